@@ -63,11 +63,6 @@ std::function<void(std::function<void()>)> EditorSessionIngressEditor::mainQueue
     };
 }
 
-bool EditorSessionIngressEditor::isOffline() const
-{
-    return parts_.offline.isOn();
-}
-
 int EditorSessionIngressEditor::adjustFeedbackCC() const
 {
     return parts_.settings.adjustFeedbackCC();
@@ -228,11 +223,6 @@ std::optional<UUID> EditorSessionIngressEditor::libraryScanTokenAtArrival(const 
 std::optional<UUID> EditorSessionIngressEditor::registerBankTokenAtArrival() const
 {
     return parts_.registerBankReads.tokenAtArrival();
-}
-
-std::optional<PCMLibraryPreset> EditorSessionIngressEditor::devicePreset() const
-{
-    return parts_.soundIdentity.devicePreset();
 }
 
 void EditorSessionIngressEditor::adopt(const PCMSingleEffectDump& dump, size_t byteCount,

@@ -33,7 +33,6 @@ public:
     Seconds decodeDelay() const override;
     std::function<void(std::function<void()>)> mainQueueHandBack() override;
 
-    bool isOffline() const override;
     int adjustFeedbackCC() const override;
     bool followsDevice() const override;
     std::optional<uint8_t> devicePresetBank() const override;
@@ -68,7 +67,6 @@ public:
     std::optional<UUID> libraryScanTokenAtArrival(const SelectedEndpoints& endpoints) const override;
     std::optional<UUID> registerBankTokenAtArrival() const override;
 
-    std::optional<PCMLibraryPreset> devicePreset() const override;
     void adopt(const PCMSingleEffectDump& dump, size_t byteCount,
                const std::optional<UUID>& readTokenAtArrival) override;
 

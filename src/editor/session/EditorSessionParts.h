@@ -4,6 +4,7 @@
 #include "editor/session/EditorSessionComparisonSnapshotsEditor.h"
 #include "editor/session/EditorSessionContext.h"
 #include "editor/session/EditorSessionCreativeEditor.h"
+#include "editor/session/EditorSessionDeviceLink.h"
 #include "editor/session/EditorSessionDeviceSettingsEditor.h"
 #include "editor/session/EditorSessionDocumentsEditor.h"
 #include "editor/session/EditorSessionIdentityEditor.h"
@@ -97,6 +98,8 @@ struct EditorSessionParts {
     EditorSession& session;
     // The concerns see the session only through this.
     EditorSessionContext context{session, *this};
+    // The concerns reach the device only through this.
+    EditorSessionDeviceLink deviceLink{session, *this};
     SessionEventLog eventLog{context, [this] { session.diagnosticPresentation().raiseRevision(); },
                              [this] { session.sendWillChange(); }};
     // Which request each answer of the device belongs to, in send order across the lanes.
@@ -216,29 +219,29 @@ struct EditorSessionParts {
     RegisterBankCache registerBankCache{context,           registerStoreEditor, libraryScans,
                                         registerBankReads, registerStore,       session};
     EditorSessionReadingEditor readingEditor{session, *this};
-    VerboseMode verbose{context, readingEditor};
-    CurrentEditBufferReads currentEditBufferReads{context, readingEditor, session.mainQueue(),
+    VerboseMode verbose{context, deviceLink, readingEditor};
+    CurrentEditBufferReads currentEditBufferReads{context, deviceLink, readingEditor, session.mainQueue(),
                                                   session.deviceRequestSend()};
     ReadQuiescence readQuiescence{context, readingEditor, currentEditBufferReads, sysExIngress};
     PresetLoadGenerations presetLoadGenerations{readQuiescence};
     EditorSessionStartupReadEditor startupReadEditor{session, *this};
-    StartupRead startupRead{context, startupReadEditor, currentEditBufferReads, readQuiescence, sysExIngress};
-    CurrentEditBufferReplies currentEditBufferReplies{context, readingEditor, currentEditBufferReads,
+    StartupRead startupRead{context, deviceLink, startupReadEditor, currentEditBufferReads, readQuiescence, sysExIngress};
+    CurrentEditBufferReplies currentEditBufferReplies{context, deviceLink, readingEditor, currentEditBufferReads,
                                                       presetLoadGenerations, startupRead};
     MetadataReplyHolds metadataReplyHolds{context, readingEditor};
     EditorSessionProgramSelectionEditor programSelectionEditor{session, *this};
-    ProgramSelection programSelection{context, programSelectionEditor, sysExIngress};
+    ProgramSelection programSelection{context, deviceLink, programSelectionEditor, sysExIngress};
     EditorSessionIngressEditor ingressEditor{session, *this};
     ArrivalCorrelation arrivalCorrelation{context, ingressEditor, currentEditBufferReads, programSelection};
-    SysExIngress sysExIngress{context, ingressEditor};
-    MessageDispatch messageDispatch{context, ingressEditor, sysExIngress};
+    SysExIngress sysExIngress{context, deviceLink, ingressEditor};
+    MessageDispatch messageDispatch{context, deviceLink, ingressEditor, sysExIngress};
     EditorSessionPresetLoadsEditor presetLoadsEditor{session, *this};
     ReadingLanes readingLanes{currentEditBufferReads, readQuiescence, presetLoadGenerations,
                               programSelection,       startupRead,    sysExIngress};
-    QuietReadOwners quietReadOwners{context, presetLoadsEditor, readingLanes};
+    QuietReadOwners quietReadOwners{context, deviceLink, presetLoadsEditor, readingLanes};
     ActionStateReads actionStateReads{context, creativeEditor, readingLanes};
-    DevicePresetLoads devicePresetLoads{context, presetLoadsEditor, readingLanes};
-    SingleEffectDumpGate singleEffectDumpGate{context,
+    DevicePresetLoads devicePresetLoads{context, deviceLink, presetLoadsEditor, readingLanes};
+    SingleEffectDumpGate singleEffectDumpGate{context, deviceLink,
                                               ingressEditor,
                                               {currentEditBufferReads, readQuiescence, presetLoadGenerations,
                                                programSelection, quietReadOwners, sysExIngress}};
@@ -250,7 +253,7 @@ struct EditorSessionParts {
                                     ingressEditor,
                                     {currentEditBufferReads, presetLoadGenerations, sysExIngress, quietReadOwners,
                                      devicePresetLoads, actionStateReads}};
-    ManualRead manualRead{context,          presetLoadsEditor, currentEditBufferReads,  readQuiescence,
+    ManualRead manualRead{context, deviceLink,          presetLoadsEditor, currentEditBufferReads,  readQuiescence,
                           programSelection, startupRead,       currentEditBufferReplies};
     EditorSessionIdentityEditor identityEditor{session, *this};
     SoundIdentity soundIdentity{context, identityEditor, session};

@@ -17,19 +17,9 @@ bool EditorSessionPresetLoadsEditor::outputIsSelected() const
     return session_.transport().selectedDestinationID().has_value();
 }
 
-std::string EditorSessionPresetLoadsEditor::routeUnavailableReason(bool needsInput, bool needsOutput) const
-{
-    return session_.routeUnavailableReason(needsInput, needsOutput);
-}
-
 bool EditorSessionPresetLoadsEditor::isVOR91Proven() const
 {
     return parts_.productProof.isVOR91Proven();
-}
-
-bool EditorSessionPresetLoadsEditor::offlineMode() const
-{
-    return parts_.offline.isOn();
 }
 
 void EditorSessionPresetLoadsEditor::openOffline(const PCMLibraryPreset& preset)
@@ -145,16 +135,6 @@ const std::optional<PCMLibraryPreset>& EditorSessionPresetLoadsEditor::loadingPr
 std::function<void()> EditorSessionPresetLoadsEditor::loadingCompletion() const
 {
     return parts_.libraryPresetLoads.awaitedCompletion();
-}
-
-const std::optional<PCMLibraryPreset>& EditorSessionPresetLoadsEditor::devicePreset() const
-{
-    return parts_.soundIdentity.devicePreset();
-}
-
-std::optional<PCMProductID> EditorSessionPresetLoadsEditor::provenProduct() const
-{
-    return parts_.productProof.provenProduct();
 }
 
 std::optional<StartupActionRead> EditorSessionPresetLoadsEditor::startupCreativeAction() const

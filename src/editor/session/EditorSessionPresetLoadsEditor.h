@@ -22,9 +22,7 @@ public:
 
     bool inputIsSelected() const override;
     bool outputIsSelected() const override;
-    std::string routeUnavailableReason(bool needsInput, bool needsOutput) const override;
     bool isVOR91Proven() const override;
-    bool offlineMode() const override;
     void openOffline(const PCMLibraryPreset& preset) override;
     void soundIsNoLongerEditorOnly() override;
     bool probeRegisterName(const PCMLibraryPreset& preset, std::function<void(const PCMLibraryPreset&)> load) override;
@@ -49,8 +47,6 @@ public:
 
     const std::optional<PCMLibraryPreset>& loadingPreset() const override;
     std::function<void()> loadingCompletion() const override;
-    const std::optional<PCMLibraryPreset>& devicePreset() const override;
-    std::optional<PCMProductID> provenProduct() const override;
     std::optional<StartupActionRead> startupCreativeAction() const override;
     std::optional<StartupActionRead> startupRandomParameters() const override;
     void expectStartupCreativeRead(const UUID& token) override;

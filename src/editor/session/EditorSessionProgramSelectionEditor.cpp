@@ -11,19 +11,9 @@ bool EditorSessionProgramSelectionEditor::followsDevice() const
     return parts_.settings.followHardwareChanges();
 }
 
-bool EditorSessionProgramSelectionEditor::routeIsSelected() const
-{
-    return session_.transport().selectedSourceID() && session_.transport().selectedDestinationID();
-}
-
 bool EditorSessionProgramSelectionEditor::isVOR91Proven() const
 {
     return parts_.productProof.isVOR91Proven();
-}
-
-std::optional<PCMProductID> EditorSessionProgramSelectionEditor::provenProduct() const
-{
-    return parts_.productProof.provenProduct();
 }
 
 PCMLibraryPreset EditorSessionProgramSelectionEditor::listedPreset(uint8_t bank, uint8_t program) const
@@ -32,11 +22,6 @@ PCMLibraryPreset EditorSessionProgramSelectionEditor::listedPreset(uint8_t bank,
     if (const auto index = presetNameInList(presets, bank, program))
         return presets[*index];
     return PCMLibraryPreset{bank, program, "", ""};
-}
-
-const std::optional<PCMLibraryPreset>& EditorSessionProgramSelectionEditor::devicePreset() const
-{
-    return parts_.soundIdentity.devicePreset();
 }
 
 void EditorSessionProgramSelectionEditor::setDevicePreset(std::optional<PCMLibraryPreset> preset)

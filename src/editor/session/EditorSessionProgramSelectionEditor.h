@@ -17,12 +17,9 @@ public:
     }
 
     bool followsDevice() const override;
-    bool routeIsSelected() const override;
     bool isVOR91Proven() const override;
-    std::optional<PCMProductID> provenProduct() const override;
     PCMLibraryPreset listedPreset(uint8_t bank, uint8_t program) const override;
 
-    const std::optional<PCMLibraryPreset>& devicePreset() const override;
     void setDevicePreset(std::optional<PCMLibraryPreset> preset) override;
     void forgetRegisterConfirmation() override;
     void forgetLoadedLibraryPreset() override;

@@ -40,11 +40,6 @@ VerboseSuppressionRoute EditorSessionReadingEditor::selectedRoute(PCMProductID p
     return {product, deviceID, t.selectedSourceID(), t.selectedDestinationID()};
 }
 
-bool EditorSessionReadingEditor::routeIsStillSelected(const VerboseSuppressionRoute& route) const
-{
-    return session_.routeIsStillSelected(route);
-}
-
 void EditorSessionReadingEditor::suppressVerboseMode(const UUID& owner, const VerboseSuppressionRoute& route,
                                                      VerboseSuppressionCompletion completion)
 {
@@ -228,11 +223,6 @@ void EditorSessionReadingEditor::stopped(PresetReadQuiescenceOwner owner)
     parts_.quietReadOwners.stopped(owner);
 }
 
-std::optional<std::string> EditorSessionReadingEditor::selectedDestination() const
-{
-    return session_.transport().selectedDestinationID();
-}
-
 void EditorSessionReadingEditor::send(std::vector<uint8_t> message, MIDISendCompletion done)
 {
     session_.transport().send(std::move(message), whileAlive(session_, std::move(done)));
@@ -259,11 +249,6 @@ bool EditorSessionReadingEditor::isLoadingLibraryPreset() const
 std::optional<PCMLibraryPreset> EditorSessionReadingEditor::pendingLibraryPreset() const
 {
     return parts_.libraryPresetLoads.awaitedPreset();
-}
-
-std::optional<PCMLibraryPreset> EditorSessionReadingEditor::devicePreset() const
-{
-    return parts_.soundIdentity.devicePreset();
 }
 
 bool EditorSessionReadingEditor::metadataReplyLaneIsQuiet() const

@@ -28,7 +28,6 @@ public:
     void setReading(bool reading) override;
     std::string inputFramingDiagnostics() const override;
     VerboseSuppressionRoute selectedRoute(PCMProductID product, uint8_t deviceID) const override;
-    bool routeIsStillSelected(const VerboseSuppressionRoute& route) const override;
     void suppressVerboseMode(const UUID& owner, const VerboseSuppressionRoute& route,
                              VerboseSuppressionCompletion completion) override;
     void releaseVerboseMode(const std::optional<UUID>& previous, const std::optional<UUID>& current) override;
@@ -67,13 +66,11 @@ public:
     void expired(const PendingPresetReadQuiescence& record, bool incomplete, const std::string& reason) override;
     void stopped(PresetReadQuiescenceOwner owner) override;
 
-    std::optional<std::string> selectedDestination() const override;
     void send(std::vector<uint8_t> message, MIDISendCompletion done) override;
 
     std::optional<CreativeLoadAwaited> creativeLoadAwaited() const override;
     bool isLoadingLibraryPreset() const override;
     std::optional<PCMLibraryPreset> pendingLibraryPreset() const override;
-    std::optional<PCMLibraryPreset> devicePreset() const override;
 
     bool metadataReplyLaneIsQuiet() const override;
 

@@ -7,11 +7,6 @@
 
 namespace ostrel {
 
-bool EditorSessionStartupReadEditor::offlineMode() const
-{
-    return parts_.offline.isOn();
-}
-
 bool EditorSessionStartupReadEditor::routeIsBound() const
 {
     return session_.transport().isRouteBound();
@@ -44,11 +39,6 @@ Subscription EditorSessionStartupReadEditor::observeTransport(std::function<void
         if (auto self = weak.lock())
             self->asyncOnMain([changed](EditorSession&) { changed(); });
     });
-}
-
-std::optional<std::string> EditorSessionStartupReadEditor::selectedDestination() const
-{
-    return session_.transport().selectedDestinationID();
 }
 
 void EditorSessionStartupReadEditor::routeChanged()

@@ -15,14 +15,12 @@ public:
     {
     }
 
-    bool offlineMode() const override;
     bool routeIsBound() const override;
     bool routeIsReady() const override;
     void verifyRoute() override;
     void refreshEndpoints() override;
     void handOffProductProof() override;
     Subscription observeTransport(std::function<void()> changed) override;
-    std::optional<std::string> selectedDestination() const override;
     void routeChanged() override;
     void flushVerboseRestores() override;
     void cancelStartupActions(const std::string& reason) override;

@@ -70,6 +70,16 @@ struct EditorSessionTimings {
 // The pacing the session keeps fixed, in seconds unless they say otherwise: the device's own habits
 // and the clock's grain, which no session sets. The settings above are the ones tests change.
 struct EditorSessionPacing {
+    // ---- Floors under the settings tests shorten
+    // However short the set read time-out, a read waits at least this long for its answer.
+    static constexpr double readTimeoutFloor = 0.05;
+    // A timer armed for a moment already reached still waits this long, so it never fires inside
+    // the call that armed it.
+    static constexpr double timerDelayFloor = 0.005;
+    // However short the set completion time-out, a Program Change waits at least this long for
+    // the transport to confirm it.
+    static constexpr double programSelectionCompletionFloor = 0.01;
+
     // ---- Parameter display values
     // However short the set throttle, display refreshes come no closer than this.
     static constexpr double displayRefreshThrottleFloor = 0.15;

@@ -35,7 +35,7 @@ void HistoryRestore::apply(const EditorHistoryState& state, HistoryScope scope, 
     if (scope == HistoryScope::fullContext) {
         const auto& t = context_.timings();
         editor_.ignoreUnsolicitedEffectsFor(
-            std::max(std::max(t.readTimeoutDelay, 0.05), t.historyProgramRecallSettleDelay));
+            std::max(std::max(t.readTimeoutDelay, EditorSessionPacing::readTimeoutFloor), t.historyProgramRecallSettleDelay));
     }
     editor_.restoreLocally(state, scope);
     context_.showStatus(label);
@@ -216,7 +216,7 @@ std::optional<std::string> HistoryRestore::scalarRestoreRefusal(const PCMEffect&
 
 void HistoryRestore::extendUnsolicitedEffectGuard()
 {
-    editor_.ignoreUnsolicitedEffectsFor(std::max(context_.timings().readTimeoutDelay, 0.05));
+    editor_.ignoreUnsolicitedEffectsFor(std::max(context_.timings().readTimeoutDelay, EditorSessionPacing::readTimeoutFloor));
 }
 
 // ---- The whole Current Edit Buffer

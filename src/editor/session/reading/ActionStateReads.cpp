@@ -48,7 +48,7 @@ void ActionStateReads::dropRandomParametersRead(const std::optional<UUID>& token
 void ActionStateReads::dropUnlocatedReads()
 {
     const Seconds now = context_.now();
-    const double readWait = std::max(context_.timings().readTimeoutDelay, 0.05);
+    const double readWait = std::max(context_.timings().readTimeoutDelay, EditorSessionPacing::readTimeoutFloor);
     const double automaticWait = std::max(context_.timings().automaticReadDelay, 0.0);
     if (quiescence_.pending()) {
         quiescence_.drop();

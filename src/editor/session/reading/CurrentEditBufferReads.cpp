@@ -9,15 +9,15 @@
 
 namespace ostrel {
 
-CurrentEditBufferReads::CurrentEditBufferReads(SessionContext& context, Editor& editor, MainQueue& queue,
+CurrentEditBufferReads::CurrentEditBufferReads(SessionContext& context, DeviceLink& link, Editor& editor, MainQueue& queue,
                                                DeviceRequestLane::Send send)
-    : context_(context), editor_(editor), lane_(queue, std::move(send))
+    : context_(context), link_(link), editor_(editor), lane_(queue, std::move(send))
 {
 }
 
 Seconds CurrentEditBufferReads::drainInterval() const
 {
-    return std::max(context_.timings().readTimeoutDelay, 0.05);
+    return std::max(context_.timings().readTimeoutDelay, EditorSessionPacing::readTimeoutFloor);
 }
 
 void CurrentEditBufferReads::setToken(std::optional<UUID> token)
@@ -139,7 +139,7 @@ void CurrentEditBufferReads::startRequest(const VerboseSuppressionOutcome& outco
     VerboseSuppressionRoute route = requested;
     if (outcome.route) {
         route = *outcome.route;
-    } else if (!editor_.routeIsStillSelected(requested)) {
+    } else if (!link_.routeIsStillSelected(requested)) {
         startFailed(token,
                     "the Current Edit Buffer request was not sent because the MIDI route changed while "
                     "verbose-mode preparation was pending",
@@ -150,7 +150,7 @@ void CurrentEditBufferReads::startRequest(const VerboseSuppressionOutcome& outco
         context_.log("Verbose mode 0 was not confirmed (" + outcome.error.errorDescription() +
                      "); continuing with the Current Edit Buffer request on the unchanged MIDI route");
     }
-    if (!editor_.routeIsStillSelected(route)) {
+    if (!link_.routeIsStillSelected(route)) {
         startFailed(token, "the Current Edit Buffer request was not sent because the MIDI destination changed",
                     "Read PCM request was not sent because the MIDI destination changed.", routeChanged.what());
         return;

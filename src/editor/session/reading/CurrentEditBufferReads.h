@@ -1,5 +1,6 @@
 #pragma once
 
+#include "editor/session/DeviceLink.h"
 #include "editor/session/DeviceRequestLane.h"
 #include "editor/session/SessionContext.h"
 #include "editor/session/SessionPhases.h"
@@ -60,7 +61,6 @@ public:
         virtual std::string inputFramingDiagnostics() const = 0;
         // The selected source and destination with the format and Device ID of a request.
         virtual VerboseSuppressionRoute selectedRoute(PCMProductID product, uint8_t deviceID) const = 0;
-        virtual bool routeIsStillSelected(const VerboseSuppressionRoute& route) const = 0;
         // Verbose display traffic is suspended for `owner` on `route` (mode 0) before its request.
         virtual void suppressVerboseMode(const UUID& owner, const VerboseSuppressionRoute& route,
                                          VerboseSuppressionCompletion completion) = 0;
@@ -96,7 +96,7 @@ public:
     };
 
     // All outlive the reads (the session owns them); `send` puts a request on the wire.
-    CurrentEditBufferReads(SessionContext& context, Editor& editor, MainQueue& queue, DeviceRequestLane::Send send);
+    CurrentEditBufferReads(SessionContext& context, DeviceLink& link, Editor& editor, MainQueue& queue, DeviceRequestLane::Send send);
     CurrentEditBufferReads(const CurrentEditBufferReads&) = delete;
     CurrentEditBufferReads& operator=(const CurrentEditBufferReads&) = delete;
 
@@ -144,6 +144,7 @@ private:
     bool handedOver(const UUID& token, const std::string& reason, const std::string& how);
 
     SessionContext& context_;
+    DeviceLink& link_;
     Editor& editor_;
     DeviceRequestLane lane_;
     std::optional<UUID> token_;

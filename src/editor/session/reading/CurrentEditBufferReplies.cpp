@@ -11,10 +11,10 @@
 
 namespace ostrel {
 
-CurrentEditBufferReplies::CurrentEditBufferReplies(SessionContext& context, Editor& editor,
+CurrentEditBufferReplies::CurrentEditBufferReplies(SessionContext& context, DeviceLink& link, Editor& editor,
                                                    const CurrentEditBufferReads& reads,
                                                    const PresetLoadGenerations& generations, const StartupRead& startup)
-    : context_(context), editor_(editor), reads_(reads), generations_(generations), startup_(startup)
+    : context_(context), link_(link), editor_(editor), reads_(reads), generations_(generations), startup_(startup)
 {
 }
 
@@ -97,7 +97,7 @@ CurrentEditBufferReplyLocation CurrentEditBufferReplies::location(const CurrentE
                                                                   const PCMEffect& sound)
 {
     CurrentEditBufferReplyLocation result;
-    const auto device = editor_.devicePreset();
+    const auto device = link_.devicePreset();
     const bool mayNameFactoryPreset = answer.activeReadReply && !place.externalReadBack;
     if (place.resolvedChannelSelection) {
         result.location = place.resolvedChannelSelection;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "editor/session/DeviceLink.h"
 #include "editor/session/PCMLibraryPreset.h"
 #include "editor/session/SessionContext.h"
 #include "editor/session/reading/CurrentEditBufferReads.h"
@@ -74,15 +75,13 @@ public:
         virtual std::optional<CreativeLoadAwaited> creativeLoadAwaited() const = 0;
         virtual bool isLoadingLibraryPreset() const = 0;
         virtual std::optional<PCMLibraryPreset> pendingLibraryPreset() const = 0;
-        // The program the device is known to be on.
-        virtual std::optional<PCMLibraryPreset> devicePreset() const = 0;
         virtual bool recoverCreativeAction(const UUID& token, std::optional<uint64_t> generation,
                                            const std::string& reason) = 0;
     };
 
     // All outlive it (the session owns them). `generations` tell which load the read stands for and
     // which load is on its way, `startup` whether the read is the start-up read.
-    CurrentEditBufferReplies(SessionContext& context, Editor& editor, const CurrentEditBufferReads& reads,
+    CurrentEditBufferReplies(SessionContext& context, DeviceLink& link, Editor& editor, const CurrentEditBufferReads& reads,
                              const PresetLoadGenerations& generations, const StartupRead& startup);
     CurrentEditBufferReplies(const CurrentEditBufferReplies&) = delete;
     CurrentEditBufferReplies& operator=(const CurrentEditBufferReplies&) = delete;
@@ -109,6 +108,7 @@ public:
 
 private:
     SessionContext& context_;
+    DeviceLink& link_;
     Editor& editor_;
     const CurrentEditBufferReads& reads_;
     const PresetLoadGenerations& generations_;

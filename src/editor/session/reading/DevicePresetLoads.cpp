@@ -6,8 +6,8 @@
 
 namespace ostrel {
 
-DevicePresetLoads::DevicePresetLoads(SessionContext& context, Editor& editor, const ReadingLanes& lanes)
-    : context_(context), editor_(editor), reads_(lanes.reads), quiescence_(lanes.quiescence),
+DevicePresetLoads::DevicePresetLoads(SessionContext& context, DeviceLink& link, Editor& editor, const ReadingLanes& lanes)
+    : context_(context), link_(link), editor_(editor), reads_(lanes.reads), quiescence_(lanes.quiescence),
       generations_(lanes.generations), selection_(lanes.selection), startup_(lanes.startup), ingress_(lanes.ingress)
 {
 }
@@ -16,7 +16,7 @@ DevicePresetLoads::DevicePresetLoads(SessionContext& context, Editor& editor, co
 
 void DevicePresetLoads::loadInDevice(const PCMLibraryPreset& preset)
 {
-    if (editor_.offlineMode()) {
+    if (link_.isOffline()) {
         editor_.openOffline(preset);
         return;
     }
@@ -30,7 +30,7 @@ void DevicePresetLoads::loadInDevice(const PCMLibraryPreset& preset)
     startup_.retire("the user chose " + slot + " " + preset.name + " from Library", true, false);
     if (!editor_.outputIsSelected()) {
         context_.showError("The preset was not loaded in the PCM because " +
-                           editor_.routeUnavailableReason(false, true) + ".");
+                           link_.routeUnavailableReason(false, true) + ".");
         return;
     }
     const auto wireBank = selection_.wireBank(preset.bank, preset.program, "Loading " + slot + " in PCM");
@@ -64,7 +64,7 @@ void DevicePresetLoads::loadForEditing(const PCMLibraryPreset& preset, bool isCr
                                        std::function<void()> completion)
 {
     if (!editor_.inputIsSelected() || !editor_.outputIsSelected()) {
-        context_.showError("The Library preset was not loaded because " + editor_.routeUnavailableReason(true, true) +
+        context_.showError("The Library preset was not loaded because " + link_.routeUnavailableReason(true, true) +
                            ".");
         return;
     }

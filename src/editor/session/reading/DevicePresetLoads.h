@@ -1,5 +1,6 @@
 #pragma once
 
+#include "editor/session/DeviceLink.h"
 #include "editor/session/EditorHistoryState.h"
 #include "editor/session/PCMLibraryPreset.h"
 #include "editor/session/SessionContext.h"
@@ -43,15 +44,13 @@ public:
     public:
         virtual ~Editor() = default;
 
-        // A MIDI input, a MIDI output is selected; why the route cannot serve, lower case.
+        // A MIDI input, a MIDI output is selected.
         virtual bool inputIsSelected() const = 0;
         virtual bool outputIsSelected() const = 0;
-        virtual std::string routeUnavailableReason(bool needsInput, bool needsOutput) const = 0;
         virtual bool isVOR91Proven() const = 0;
 
         // Offline mode opens the slot without MIDI; a sound loaded from the device is no longer
         // the editor's own.
-        virtual bool offlineMode() const = 0;
         virtual void openOffline(const PCMLibraryPreset& preset) = 0;
         virtual void soundIsNoLongerEditorOnly() = 0;
         // A register is first asked for its current name: true while it is, and `load` runs with
@@ -93,7 +92,7 @@ public:
     };
 
     // All outlive the loads (the session owns them).
-    DevicePresetLoads(SessionContext& context, Editor& editor, const ReadingLanes& lanes);
+    DevicePresetLoads(SessionContext& context, DeviceLink& link, Editor& editor, const ReadingLanes& lanes);
     DevicePresetLoads(const DevicePresetLoads&) = delete;
     DevicePresetLoads& operator=(const DevicePresetLoads&) = delete;
 
@@ -126,6 +125,7 @@ private:
     void waitForQuietBeforeRead(uint64_t generation, const PCMLibraryPreset& preset, std::function<void()> completion);
 
     SessionContext& context_;
+    DeviceLink& link_;
     Editor& editor_;
     CurrentEditBufferReads& reads_;
     ReadQuiescence& quiescence_;

@@ -4,17 +4,17 @@
 
 namespace ostrel {
 
-ManualRead::ManualRead(SessionContext& context, Editor& editor, CurrentEditBufferReads& reads,
+ManualRead::ManualRead(SessionContext& context, DeviceLink& link, Editor& editor, CurrentEditBufferReads& reads,
                        ReadQuiescence& quiescence, ProgramSelection& selection, StartupRead& startup,
                        CurrentEditBufferReplies& replies)
-    : context_(context), editor_(editor), reads_(reads), quiescence_(quiescence), selection_(selection),
+    : context_(context), link_(link), editor_(editor), reads_(reads), quiescence_(quiescence), selection_(selection),
       startup_(startup), replies_(replies)
 {
 }
 
 void ManualRead::read()
 {
-    if (editor_.offlineMode()) {
+    if (link_.isOffline()) {
         context_.showStatus("Offline mode: Read PCM is off. Switch Offline off to read the PCM.");
         return;
     }
@@ -23,7 +23,7 @@ void ManualRead::read()
     startup_.retire("the user requested Read PCM explicitly", true, false);
     std::optional<PCMLibraryPreset> chosen = selection_.deviceOnlySelection();
     if (!chosen && selection_.isAwaitingReadback())
-        chosen = editor_.devicePreset();
+        chosen = link_.devicePreset();
     replies_.rememberSoundBeforeManualRead(chosen ? std::nullopt : context_.effect());
     const bool startsAtOnce = !chosen && quiescence_.mayReadWithoutWaiting(true) && !selection_.hasSendsInFlight();
 
@@ -35,7 +35,7 @@ void ManualRead::read()
     else if (startsAtOnce)
         reads_.arm(std::nullopt, std::nullopt, false);
     else
-        readOnceQuiet(PresetReadQuiescenceOwner::manualRead, editor_.devicePreset());
+        readOnceQuiet(PresetReadQuiescenceOwner::manualRead, link_.devicePreset());
 }
 
 void ManualRead::readOnceQuiet(PresetReadQuiescenceOwner owner, std::optional<PCMLibraryPreset> preset)

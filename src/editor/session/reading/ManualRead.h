@@ -1,5 +1,6 @@
 #pragma once
 
+#include "editor/session/DeviceLink.h"
 #include "editor/session/PCMLibraryPreset.h"
 #include "editor/session/SessionContext.h"
 #include "editor/session/reading/CurrentEditBufferReads.h"
@@ -25,14 +26,11 @@ public:
     public:
         virtual ~Editor() = default;
 
-        virtual bool offlineMode() const = 0;
-        // The program the sound's identity believes the device plays.
-        virtual const std::optional<PCMLibraryPreset>& devicePreset() const = 0;
         virtual void dropPendingLibraryLoad() = 0;
     };
 
     // All outlive the read (the session owns them).
-    ManualRead(SessionContext& context, Editor& editor, CurrentEditBufferReads& reads, ReadQuiescence& quiescence,
+    ManualRead(SessionContext& context, DeviceLink& link, Editor& editor, CurrentEditBufferReads& reads, ReadQuiescence& quiescence,
                ProgramSelection& selection, StartupRead& startup, CurrentEditBufferReplies& replies);
     ManualRead(const ManualRead&) = delete;
     ManualRead& operator=(const ManualRead&) = delete;
@@ -43,6 +41,7 @@ private:
     void readOnceQuiet(PresetReadQuiescenceOwner owner, std::optional<PCMLibraryPreset> preset);
 
     SessionContext& context_;
+    DeviceLink& link_;
     Editor& editor_;
     CurrentEditBufferReads& reads_;
     ReadQuiescence& quiescence_;

@@ -17,8 +17,8 @@ template <class... Ts> Overloaded(Ts...) -> Overloaded<Ts...>;
 
 } // namespace
 
-MessageDispatch::MessageDispatch(SessionContext& context, Editor& editor, SysExIngress& ingress)
-    : context_(context), editor_(editor), ingress_(ingress)
+MessageDispatch::MessageDispatch(SessionContext& context, DeviceLink& link, Editor& editor, SysExIngress& ingress)
+    : context_(context), link_(link), editor_(editor), ingress_(ingress)
 {
 }
 
@@ -46,7 +46,7 @@ bool MessageDispatch::followsEcho() const
 void MessageDispatch::dispatch(const PCM91Message& message, size_t byteCount,
                                const ReceivedSysExCorrelation& correlation)
 {
-    if (editor_.isOffline())
+    if (link_.isOffline())
         return;
     if (ingress_.liftQuarantine()) {
         const auto* dump = std::get_if<PCMSingleEffectDump>(&message);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "editor/session/DeviceLink.h"
 #include "editor/session/SessionContext.h"
 #include "editor/session/reading/ReceivedSysExCorrelation.h"
 #include "protocol/PCM91Message.h"
@@ -28,7 +29,6 @@ public:
     public:
         virtual ~Editor() = default;
 
-        virtual bool isOffline() const = 0;
         virtual bool followsDevice() const = 0;
         // The Device ID the editor is set to (127: every device).
 
@@ -66,7 +66,7 @@ public:
     };
 
     // Both outlive the dispatch (the session owns them).
-    MessageDispatch(SessionContext& context, Editor& editor, SysExIngress& ingress);
+    MessageDispatch(SessionContext& context, DeviceLink& link, Editor& editor, SysExIngress& ingress);
     MessageDispatch(const MessageDispatch&) = delete;
     MessageDispatch& operator=(const MessageDispatch&) = delete;
 
@@ -81,6 +81,7 @@ private:
     bool followsEcho() const;
 
     SessionContext& context_;
+    DeviceLink& link_;
     Editor& editor_;
     SysExIngress& ingress_;
 };

@@ -15,8 +15,8 @@ std::string wireLocationText(const PendingExternalFollowSelection& selection)
     return fmt::format("wire bank {}, program {}", selection.wireBank, selection.program);
 }
 
-ProgramSelection::ProgramSelection(SessionContext& context, Editor& editor, SysExIngress& ingress)
-    : context_(context), editor_(editor), ingress_(ingress)
+ProgramSelection::ProgramSelection(SessionContext& context, DeviceLink& link, Editor& editor, SysExIngress& ingress)
+    : context_(context), link_(link), editor_(editor), ingress_(ingress)
 {
 }
 
@@ -39,7 +39,7 @@ std::optional<uint8_t> ProgramSelection::wireBank(uint8_t logicalBank, uint8_t p
         context_.log("Blocked unsafe " + slot + " Program Change without live PCM91 route proof");
         return std::nullopt;
     }
-    const auto proof = editor_.provenProduct();
+    const auto proof = link_.provenProduct();
     if ((logicalBank == 9 || logicalBank == 10) && proof)
         return *proof == PCMProductID::pcm91 ? logicalBank : uint8_t(logicalBank - 4);
     context_.showStatus(label + " was not sent. Read PCM must first identify this route before addressing " + slot +
@@ -59,7 +59,7 @@ void ProgramSelection::send(uint8_t bank, uint8_t program, int channel, MIDISend
     recentSelections_.push_back(
         {bank, program, context_.now() + std::max(context_.timings().appProgramSelectionEchoGuardDuration, 0.0)});
     const UUID token = context_.makeToken();
-    const double wait = std::max(context_.timings().programSelectionCompletionTimeout, 0.01);
+    const double wait = std::max(context_.timings().programSelectionCompletionTimeout, EditorSessionPacing::programSelectionCompletionFloor);
     WatchedSend::Handlers on;
     on.answered = [this, token, bank, program, completion](const MIDISendResult& result) {
         sends_.erase(token);
@@ -281,7 +281,7 @@ void ProgramSelection::follow(const std::optional<PCMLibraryPreset>& preset, con
     cancelFollowRead();
     if (!editor_.followsDevice())
         return;
-    if (!editor_.routeIsSelected()) {
+    if (!link_.routeIsSelected()) {
         context_.showStatus("Follow PCM detected " + description + ", but MIDI Input/Output is not ready.");
         return;
     }
@@ -306,9 +306,9 @@ void ProgramSelection::follow(const std::optional<PCMLibraryPreset>& preset, con
 void ProgramSelection::readFollowed(int generation, std::optional<std::pair<uint8_t, uint8_t>> expected,
                                     const std::string& description, const std::optional<PCMLibraryPreset>& preset)
 {
-    if (!editor_.followsDevice() || followGeneration_ != generation || !editor_.routeIsSelected())
+    if (!editor_.followsDevice() || followGeneration_ != generation || !link_.routeIsSelected())
         return;
-    const auto& device = editor_.devicePreset();
+    const auto& device = link_.devicePreset();
     if (expected && (!device || device->bank != expected->first || device->program != expected->second))
         return;
     if (ingress_.isBusy()) {

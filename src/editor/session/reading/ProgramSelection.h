@@ -1,5 +1,6 @@
 #pragma once
 
+#include "editor/session/DeviceLink.h"
 #include "editor/session/PCMLibraryPreset.h"
 #include "editor/session/SessionContext.h"
 #include "editor/session/SessionRouteRecords.h"
@@ -52,15 +53,10 @@ public:
         virtual ~Editor() = default;
 
         virtual bool followsDevice() const = 0;
-        // Both a MIDI input and output are selected.
-        virtual bool routeIsSelected() const = 0;
         virtual bool isVOR91Proven() const = 0;
-        virtual std::optional<PCMProductID> provenProduct() const = 0;
         // The slot as the Library lists it, else an unnamed one.
         virtual PCMLibraryPreset listedPreset(uint8_t bank, uint8_t program) const = 0;
 
-        // The program the sound's identity believes the device plays.
-        virtual const std::optional<PCMLibraryPreset>& devicePreset() const = 0;
         virtual void setDevicePreset(std::optional<PCMLibraryPreset> preset) = 0;
         virtual void forgetRegisterConfirmation() = 0;
         virtual void forgetLoadedLibraryPreset() = 0;
@@ -98,7 +94,7 @@ public:
 
     // All outlive the selection (the session owns them). `ingress` tells whether an older reply is
     // still arriving and keeps the device's echoes of the Follow read's selection from being followed.
-    ProgramSelection(SessionContext& context, Editor& editor, SysExIngress& ingress);
+    ProgramSelection(SessionContext& context, DeviceLink& link, Editor& editor, SysExIngress& ingress);
     ProgramSelection(const ProgramSelection&) = delete;
     ProgramSelection& operator=(const ProgramSelection&) = delete;
 
@@ -190,6 +186,7 @@ private:
     void pruneEchoGuards();
 
     SessionContext& context_;
+    DeviceLink& link_;
     Editor& editor_;
     SysExIngress& ingress_;
     std::optional<WorkItem> followRead_;

@@ -14,8 +14,8 @@ using Owner = PresetReadQuiescenceOwner;
 
 } // namespace
 
-QuietReadOwners::QuietReadOwners(SessionContext& context, Editor& editor, const ReadingLanes& lanes)
-    : context_(context), editor_(editor), reads_(lanes.reads), quiescence_(lanes.quiescence),
+QuietReadOwners::QuietReadOwners(SessionContext& context, DeviceLink& link, Editor& editor, const ReadingLanes& lanes)
+    : context_(context), link_(link), editor_(editor), reads_(lanes.reads), quiescence_(lanes.quiescence),
       generations_(lanes.generations), selection_(lanes.selection), startup_(lanes.startup), ingress_(lanes.ingress)
 {
 }
@@ -30,7 +30,7 @@ std::optional<std::string> QuietReadOwners::staleReason(const PendingPresetReadQ
     case Owner::followSelection:
         if (selection_.followGeneration() != record.followGeneration)
             return "Stopped a superseded Follow PCM read and released its loading owner.";
-        if (record.preset && !sameSlot(editor_.devicePreset(), record.preset))
+        if (record.preset && !sameSlot(link_.devicePreset(), record.preset))
             return "Stopped a stale Follow PCM read for a no-longer-selected preset.";
         break;
     case Owner::startupRead:
@@ -51,7 +51,7 @@ std::optional<std::string> QuietReadOwners::staleReason(const PendingPresetReadQ
     }
     case Owner::selectedProgramRead:
         if (!record.preset || !(sameSlot(record.preset, selection_.deviceOnlySelection()) ||
-                                (selection_.isAwaitingReadback() && sameSlot(editor_.devicePreset(), record.preset))))
+                                (selection_.isAwaitingReadback() && sameSlot(link_.devicePreset(), record.preset))))
             return "Stopped a stale selected-program read before it could retain a loading owner.";
         break;
     case Owner::manualRead: break;
@@ -66,7 +66,7 @@ QuietReadFormat QuietReadOwners::readFormat(const PendingPresetReadQuiescence& r
         return {selection_.isVOR91Selection(*q) ? PCMProductID::pcm91 : PCMProductID::pcm90, q->deviceID, true};
     if (record.preset && record.preset->bank >= 5 && record.preset->bank <= 8)
         return {PCMProductID::pcm91, std::nullopt, false}; // only a VOR 91 has P5-P8
-    if (const auto proven = editor_.provenProduct())
+    if (const auto proven = link_.provenProduct())
         return {proven, std::nullopt, false};
     return {};
 }
@@ -174,7 +174,7 @@ void QuietReadOwners::staleReplyArrived()
         request.ownerID = *startup_.operation();
     } else {
         request.owner = Owner::manualRead;
-        request.preset = editor_.devicePreset();
+        request.preset = link_.devicePreset();
     }
     quiescence_.begin(std::move(request));
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "editor/session/DeviceLink.h"
 #include "editor/session/PCMLibraryPreset.h"
 #include "editor/session/SessionContext.h"
 #include "editor/session/reading/CurrentEditBufferReads.h"
@@ -42,9 +43,6 @@ public:
         // The Library preset whose buffer a load waits for, and what runs once it is read.
         virtual const std::optional<PCMLibraryPreset>& loadingPreset() const = 0;
         virtual std::function<void()> loadingCompletion() const = 0;
-        // The program the sound's identity believes the device plays.
-        virtual const std::optional<PCMLibraryPreset>& devicePreset() const = 0;
-        virtual std::optional<PCMProductID> provenProduct() const = 0;
         // The Creative start waiting for the start-up question, and Random Parameters waiting for
         // the device's state.
         virtual std::optional<StartupActionRead> startupCreativeAction() const = 0;
@@ -63,7 +61,7 @@ public:
     };
 
     // All outlive the owners (the session owns them).
-    QuietReadOwners(SessionContext& context, Editor& editor, const ReadingLanes& lanes);
+    QuietReadOwners(SessionContext& context, DeviceLink& link, Editor& editor, const ReadingLanes& lanes);
     QuietReadOwners(const QuietReadOwners&) = delete;
     QuietReadOwners& operator=(const QuietReadOwners&) = delete;
 
@@ -84,6 +82,7 @@ public:
 
 private:
     SessionContext& context_;
+    DeviceLink& link_;
     Editor& editor_;
     CurrentEditBufferReads& reads_;
     ReadQuiescence& quiescence_;

@@ -13,8 +13,8 @@
 
 namespace ostrel {
 
-SingleEffectDumpGate::SingleEffectDumpGate(SessionContext& context, Editor& editor, Reading reading)
-    : context_(context), editor_(editor), reading_(reading)
+SingleEffectDumpGate::SingleEffectDumpGate(SessionContext& context, DeviceLink& link, Editor& editor, Reading reading)
+    : context_(context), link_(link), editor_(editor), reading_(reading)
 {
 }
 
@@ -109,7 +109,7 @@ bool SingleEffectDumpGate::passesFollowRead(const PCMSingleEffectDump& dump,
         return true;
     if (!arrivalToken || !reads.token() || arrivalToken != reads.token()) {
         std::string label = "the latest PCM selection";
-        const auto device = editor_.devicePreset();
+        const auto device = link_.devicePreset();
         if (device)
             label = PCMLibraryPreset::locationLabel(device->bank, device->program);
         else if (const auto& followed = selection.followedSelection())

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "editor/session/DeviceLink.h"
 #include "editor/session/PCMLibraryPreset.h"
 #include "editor/session/SessionContext.h"
 #include "editor/session/reading/ReceivedSysExCorrelation.h"
@@ -33,7 +34,6 @@ public:
     // the device, and the adoption of a dump let through.
     class Editor : public ReplyIntakeEditor {
     public:
-        virtual std::optional<PCMLibraryPreset> devicePreset() const = 0;
         virtual bool followsDevice() const = 0;
         virtual void adopt(const PCMSingleEffectDump& dump, size_t byteCount,
                            const std::optional<UUID>& readTokenAtArrival) = 0;
@@ -50,7 +50,7 @@ public:
     };
 
     // All outlive it (the session owns them).
-    SingleEffectDumpGate(SessionContext& context, Editor& editor, Reading reading);
+    SingleEffectDumpGate(SessionContext& context, DeviceLink& link, Editor& editor, Reading reading);
     SingleEffectDumpGate(const SingleEffectDumpGate&) = delete;
     SingleEffectDumpGate& operator=(const SingleEffectDumpGate&) = delete;
 
@@ -68,6 +68,7 @@ private:
     void extendUnsolicitedWindow();
 
     SessionContext& context_;
+    DeviceLink& link_;
     Editor& editor_;
     Reading reading_;
 };

@@ -6,15 +6,15 @@
 
 namespace ostrel {
 
-StartupRead::StartupRead(SessionContext& context, Editor& editor, CurrentEditBufferReads& reads,
+StartupRead::StartupRead(SessionContext& context, DeviceLink& link, Editor& editor, CurrentEditBufferReads& reads,
                          ReadQuiescence& quiescence, SysExIngress& ingress)
-    : context_(context), editor_(editor), reads_(reads), quiescence_(quiescence), ingress_(ingress)
+    : context_(context), link_(link), editor_(editor), reads_(reads), quiescence_(quiescence), ingress_(ingress)
 {
 }
 
 void StartupRead::observeRoute()
 {
-    destination_ = editor_.selectedDestination();
+    destination_ = link_.selectedDestination();
     // The transport announces before it changes: the route is looked at one turn later.
     routeObservation_ = editor_.observeTransport([this] { routeChanged(); });
 }
@@ -30,7 +30,7 @@ void StartupRead::routeChanged()
     // Restores owed to a destination go out when it is selected again. Only a change of the
     // destination counts: every send announces a transport change, and a failing output would
     // otherwise have its deferred restores resent without pause.
-    const auto destination = editor_.selectedDestination();
+    const auto destination = link_.selectedDestination();
     if (destination == destination_)
         return;
     destination_ = destination;
@@ -39,7 +39,7 @@ void StartupRead::routeChanged()
 
 void StartupRead::readinessChanged()
 {
-    if (editor_.offlineMode())
+    if (link_.isOffline())
         return;
     if (!editor_.routeIsBound() || !editor_.routeIsReady()) {
         const bool bound = editor_.routeIsBound();

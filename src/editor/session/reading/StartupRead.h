@@ -1,5 +1,6 @@
 #pragma once
 
+#include "editor/session/DeviceLink.h"
 #include "editor/session/KeptEdit.h"
 #include "editor/session/PCMStateRecovery.h"
 #include "editor/session/SessionContext.h"
@@ -38,7 +39,6 @@ public:
     public:
         virtual ~Editor() = default;
 
-        virtual bool offlineMode() const = 0;
         // The selected source and destination are bound; bound and verified.
         virtual bool routeIsBound() const = 0;
         virtual bool routeIsReady() const = 0;
@@ -49,7 +49,6 @@ public:
         virtual void handOffProductProof() = 0;
         // `changed` runs one turn after each change the transport announces, while the session exists.
         virtual Subscription observeTransport(std::function<void()> changed) = 0;
-        virtual std::optional<std::string> selectedDestination() const = 0;
         // The rest of a route change: a Creative probe or parked start, the live metadata's route.
         virtual void routeChanged() = 0;
         // The verbose-mode restores owed to the selected destination go out.
@@ -72,7 +71,7 @@ public:
     };
 
     // All outlive it (the session owns them).
-    StartupRead(SessionContext& context, Editor& editor, CurrentEditBufferReads& reads, ReadQuiescence& quiescence,
+    StartupRead(SessionContext& context, DeviceLink& link, Editor& editor, CurrentEditBufferReads& reads, ReadQuiescence& quiescence,
                 SysExIngress& ingress);
     StartupRead(const StartupRead&) = delete;
     StartupRead& operator=(const StartupRead&) = delete;
@@ -123,6 +122,7 @@ private:
     void runScheduled(const UUID& operation);
 
     SessionContext& context_;
+    DeviceLink& link_;
     Editor& editor_;
     CurrentEditBufferReads& reads_;
     ReadQuiescence& quiescence_;

@@ -9,7 +9,7 @@
 
 namespace ostrel {
 
-SysExIngress::SysExIngress(SessionContext& context, Editor& editor) : context_(context), editor_(editor) {}
+SysExIngress::SysExIngress(SessionContext& context, DeviceLink& link, Editor& editor) : context_(context), link_(link), editor_(editor) {}
 
 void SysExIngress::arrived(const std::vector<uint8_t>& bytes)
 {
@@ -74,7 +74,7 @@ bool SysExIngress::isBusy() const
 
 void SysExIngress::channelMessage(const std::vector<uint8_t>& bytes)
 {
-    if (editor_.isOffline() || bytes.empty())
+    if (link_.isOffline() || bytes.empty())
         return;
     const uint8_t status = bytes[0];
     const int channel = (status & 0x0F) + 1;

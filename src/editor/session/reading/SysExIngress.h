@@ -1,5 +1,6 @@
 #pragma once
 
+#include "editor/session/DeviceLink.h"
 #include "editor/session/SessionContext.h"
 #include "editor/session/reading/ReceivedSysExCorrelation.h"
 #include "platform/SerialQueue.h"
@@ -65,7 +66,6 @@ public:
         virtual std::function<void(std::function<void()>)> mainQueueHandBack() = 0;
 
         // Channel messages: the settings they are judged by and what they change.
-        virtual bool isOffline() const = 0;
         virtual int adjustFeedbackCC() const = 0;
         virtual bool followsDevice() const = 0;
         virtual std::optional<uint8_t> devicePresetBank() const = 0;
@@ -76,7 +76,7 @@ public:
         virtual void programChangeWithoutBank(uint8_t program) = 0;
     };
 
-    SysExIngress(SessionContext& context, Editor& editor);
+    SysExIngress(SessionContext& context, DeviceLink& link, Editor& editor);
     SysExIngress(const SysExIngress&) = delete;
     SysExIngress& operator=(const SysExIngress&) = delete;
 
@@ -121,6 +121,7 @@ public:
 
 private:
     SessionContext& context_;
+    DeviceLink& link_;
     Editor& editor_;
     std::unique_ptr<SerialQueue> decodeQueue_;
     int64_t pendingDecodes_ = 0;

@@ -38,7 +38,7 @@ VerboseSuppressionOutcome failureOutcome(MIDISendResult error)
 
 } // namespace
 
-VerboseMode::VerboseMode(SessionContext& context, Editor& editor) : context_(context), editor_(editor) {}
+VerboseMode::VerboseMode(SessionContext& context, DeviceLink& link, Editor& editor) : context_(context), link_(link), editor_(editor) {}
 
 int* VerboseMode::restoreAttempts(const VerboseSuppressionRoute& route)
 {
@@ -90,7 +90,7 @@ void VerboseMode::sendNext()
         finish(); // released before its turn: nobody waits for it
         return;
     }
-    if (!editor_.routeIsStillSelected(route)) {
+    if (!link_.routeIsStillSelected(route)) {
         completion(failureOutcome(
             MIDISendResult::failure(VerboseSuppressionError(VerboseSuppressionError::Kind::destinationChanged))));
         finish();
@@ -114,7 +114,7 @@ void VerboseMode::sendNext()
 
 void VerboseMode::sendRestore(const VerboseSuppressionRoute& route)
 {
-    if (editor_.selectedDestination() != route.destinationID) {
+    if (link_.selectedDestination() != route.destinationID) {
         deferRestore(route, "Skipped verbose mode 1 because the MIDI destination changed after the read");
         finish();
         return;
@@ -201,14 +201,14 @@ void VerboseMode::deferRestore(const VerboseSuppressionRoute& route, const std::
         deferredRestoreAttempts_.emplace_back(route, 1);
     context_.log(message);
     // Two quick retries while the destination stays; after that the next flush takes it.
-    if (attempt < 3 && owners_.empty() && editor_.selectedDestination() == route.destinationID)
+    if (attempt < 3 && owners_.empty() && link_.selectedDestination() == route.destinationID)
         context_.after(attempt * 0.35, [this, route, attempt] { restoreRetryCheck(route, attempt); });
 }
 
 void VerboseMode::restoreRetryCheck(const VerboseSuppressionRoute& route, int attempt)
 {
     const int* count = restoreAttempts(route);
-    if (owners_.empty() && editor_.selectedDestination() == route.destinationID && contains(deferredRestores_, route) &&
+    if (owners_.empty() && link_.selectedDestination() == route.destinationID && contains(deferredRestores_, route) &&
         count && *count == attempt)
         flushDeferredRestores();
 }
@@ -229,7 +229,7 @@ void VerboseMode::flushDeferredRestores()
 {
     if (!owners_.empty())
         return;
-    const auto destination = editor_.selectedDestination();
+    const auto destination = link_.selectedDestination();
     std::vector<VerboseSuppressionRoute> selected;
     for (const auto& route : deferredRestores_)
         if (route.destinationID == destination)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "editor/session/DeviceLink.h"
 #include "editor/session/SessionContext.h"
 #include "editor/session/SessionRouteRecords.h"
 #include "editor/session/WatchedSend.h"
@@ -35,13 +36,11 @@ public:
     public:
         virtual ~Editor() = default;
 
-        virtual std::optional<std::string> selectedDestination() const = 0;
-        virtual bool routeIsStillSelected(const VerboseSuppressionRoute& route) const = 0;
         // Puts a message on the output; `done` runs with the output's answer while the session exists.
         virtual void send(std::vector<uint8_t> message, MIDISendCompletion done) = 0;
     };
 
-    VerboseMode(SessionContext& context, Editor& editor);
+    VerboseMode(SessionContext& context, DeviceLink& link, Editor& editor);
     VerboseMode(const VerboseMode&) = delete;
     VerboseMode& operator=(const VerboseMode&) = delete;
 
@@ -81,6 +80,7 @@ private:
     int* restoreAttempts(const VerboseSuppressionRoute& route);
 
     SessionContext& context_;
+    DeviceLink& link_;
     Editor& editor_;
     std::set<UUID> owners_;
     std::map<UUID, std::vector<VerboseSuppressionRoute>> confirmedRoutes_;

@@ -46,12 +46,12 @@ const PCMLibraryPreset deepBlue = *PCMLibraryPreset::builtInFactoryPreset(0, 0);
 
 struct Fixture : QuietReadSetup {
     FakeStartupReadEditor startupEditor;
-    StartupRead startup{context, startupEditor, reads, quiescence, ingress};
+    StartupRead startup{context, startupEditor, startupEditor, reads, quiescence, ingress};
     FakeRepliesEditor repliesEditor;
-    CurrentEditBufferReplies replies{context, repliesEditor, reads, generations, startup};
+    CurrentEditBufferReplies replies{context, repliesEditor, repliesEditor, reads, generations, startup};
     PresetLoadGenerations generations{quiescence};
     FakeProgramSelectionEditor selectionEditor;
-    ProgramSelection selection{context, selectionEditor, ingress};
+    ProgramSelection selection{context, selectionEditor, selectionEditor, ingress};
     FakeReplyBaselineEditor baselineEditor;
     ReplyBaseline baseline{context, baselineEditor, startup, replies};
     FakeAdoptionEditor editor{context};
@@ -256,7 +256,7 @@ TEST(CurrentEditBufferAdoption, TheSoundsPlaceGivesItsIdentity)
         {"Read PCM of the device's program",
          [](Fixture& f) {
              f.readInFlight();
-             f.repliesEditor.device = p34;
+             f.repliesEditor.playing = p34;
          },
          bufferOf(hall),
          p34,
@@ -269,7 +269,7 @@ TEST(CurrentEditBufferAdoption, TheSoundsPlaceGivesItsIdentity)
         {"Read PCM of a register",
          [](Fixture& f) {
              f.readInFlight();
-             f.repliesEditor.device = r02;
+             f.repliesEditor.playing = r02;
          },
          bufferOf(hall),
          r02,
@@ -295,7 +295,7 @@ TEST(CurrentEditBufferAdoption, TheSoundsPlaceGivesItsIdentity)
         {"the start-up read of a device that moved",
          [](Fixture& f) {
              f.startupReadInFlight();
-             f.repliesEditor.device = p34;
+             f.repliesEditor.playing = p34;
              f.startup.keepEdit({sound("Room"), sound("Room"), p34}, PCMStateRecovery::Reason::reconnected);
              f.editor.factoryMatch = p07;
              f.editor.creativeRestore = p34;

@@ -18,7 +18,7 @@ struct Fixture {
     ManualMainQueue queue{100};
     QueueContext context{queue};
     FakeReadingEditor editor;
-    CurrentEditBufferReads reads{context, editor, queue, editor.send()};
+    CurrentEditBufferReads reads{context, editor, editor, queue, editor.send()};
 
     // The output confirms a request; the lane takes the answer on the next turn.
     void confirm(size_t sent)

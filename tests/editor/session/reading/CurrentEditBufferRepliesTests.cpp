@@ -32,9 +32,9 @@ PCMSingleEffectDump bufferOf(const PCMEffect& effect, PCMProductID product = pcm
 struct Fixture : QuietReadSetup {
     PresetLoadGenerations generations{quiescence};
     FakeStartupReadEditor startupEditor;
-    StartupRead startup{context, startupEditor, reads, quiescence, ingress};
+    StartupRead startup{context, startupEditor, startupEditor, reads, quiescence, ingress};
     FakeRepliesEditor editor;
-    CurrentEditBufferReplies replies{context, editor, reads, generations, startup};
+    CurrentEditBufferReplies replies{context, editor, editor, reads, generations, startup};
     UUID token = context.makeToken();
     uint64_t loadGeneration = 0;
 
@@ -245,7 +245,7 @@ TEST(CurrentEditBufferReplies, TheSoundIsPlacedWhereItsReadOrLoadSaysUnlessTheDe
         Fixture f;
         f.editor.pending = loaded;
         if (c.deviceKnown)
-            f.editor.device = device;
+            f.editor.playing = device;
         const auto place = f.replies.location(c.answer, c.place, sound("Deep Blue", {1, 255}));
         EXPECT_EQ(place.location, c.location);
         EXPECT_EQ(place.locationUnknown, c.unknown);

@@ -28,7 +28,7 @@ PCMEffect effectNamed(const std::string& name)
 // The settle delay is 0.5 s.
 struct Fixture : ReadingLanesSetup {
     FakeDevicePresetLoadsEditor editor;
-    DevicePresetLoads loads{context, editor, lanes};
+    DevicePresetLoads loads{context, editor, editor, lanes};
 
     Fixture() { context.device = 3; }
 

@@ -32,7 +32,7 @@ struct Fixture : ReplyIntakeSetup {
     HoldsEditor holdsEditor;
     MetadataReplyHolds holds{context, holdsEditor};
     FakeDevicePresetLoadsEditor loadsEditor;
-    DevicePresetLoads loads{context, loadsEditor, lanes};
+    DevicePresetLoads loads{context, loadsEditor, loadsEditor, lanes};
     FakeActionStateReadsEditor actionEditor;
     ActionStateReads actionReads{context, actionEditor, lanes};
     FakeFailureRepliesEditor editor;

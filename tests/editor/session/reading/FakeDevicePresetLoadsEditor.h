@@ -1,5 +1,6 @@
 #pragma once
 
+#include "../FakeDeviceLink.h"
 #include "editor/session/reading/DevicePresetLoads.h"
 
 #include <map>
@@ -12,12 +13,11 @@ namespace ostrel {
 // The route, the Library, the sound's identity, the history and the Creative actions around the
 // loads into the device, as a test sets them: what the loads asked of them, in order, and the
 // completions a load hands on.
-class FakeDevicePresetLoadsEditor : public DevicePresetLoads::Editor {
+class FakeDevicePresetLoadsEditor : public DevicePresetLoads::Editor, public FakeDeviceLink {
 public:
     bool input = true;
     bool output = true;
     bool vor91 = false;
-    bool offline = false;
     bool probesName = false; // a register name probe is asked instead of loading
     bool exact = true; // the device can be put back into the current state
     std::map<std::pair<uint8_t, uint8_t>, PCMEffect> factory;
@@ -34,14 +34,16 @@ public:
     std::vector<std::pair<uint64_t, UUID>> armedLoads;
     std::vector<std::pair<PCMSingleEffectDump, UUID>> adopted;
 
+    FakeDevicePresetLoadsEditor()
+    {
+        unavailableReason = [](bool needsInput, bool needsOutput) {
+            return std::string("no route") + (needsInput ? " in" : "") + (needsOutput ? " out" : "");
+        };
+    }
+
     bool inputIsSelected() const override { return input; }
     bool outputIsSelected() const override { return output; }
-    std::string routeUnavailableReason(bool needsInput, bool needsOutput) const override
-    {
-        return std::string("no route") + (needsInput ? " in" : "") + (needsOutput ? " out" : "");
-    }
     bool isVOR91Proven() const override { return vor91; }
-    bool offlineMode() const override { return offline; }
     void openOffline(const PCMLibraryPreset& preset) override { calls.push_back("open offline " + preset.name); }
     void soundIsNoLongerEditorOnly() override { calls.push_back("device sound"); }
     bool probeRegisterName(const PCMLibraryPreset&, std::function<void(const PCMLibraryPreset&)> load) override

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "../FakeDeviceLink.h"
 #include "editor/session/reading/MessageDispatch.h"
 
 #include <fmt/format.h>
@@ -11,9 +12,8 @@ namespace ostrel {
 
 // The concerns around the dispatch: each hand-over is kept as a short line, in order, with the
 // arrival token it carried; the route's proof is a flag the test sets and the proof records.
-class FakeMessageDispatchEditor final : public MessageDispatch::Editor {
+class FakeMessageDispatchEditor final : public MessageDispatch::Editor, public FakeDeviceLink {
 public:
-    bool offline = false;
     bool follows = true;
     std::optional<std::string> route = "in|out";
     bool proven = false;
@@ -21,7 +21,6 @@ public:
     std::vector<PCMProductID> proofs;
     std::vector<std::string> calls;
 
-    bool isOffline() const override { return offline; }
     bool followsDevice() const override { return follows; }
     std::optional<std::string> selectedRouteKey() const override { return route; }
     bool vor91IsProven() const override { return proven; }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "../FakeDeviceLink.h"
 #include "editor/session/reading/ProgramSelection.h"
 
 #include <optional>
@@ -12,12 +13,10 @@ namespace ostrel {
 // device's program as the identity believes it, a scalar write the test says is still sending,
 // the read lane's state, and the Program Changes on the wire until the test confirms them. It
 // keeps the reads a selection asked for.
-class FakeProgramSelectionEditor : public ProgramSelection::Editor {
+class FakeProgramSelectionEditor : public ProgramSelection::Editor, public FakeDeviceLink {
 public:
     bool follows = true;
-    bool routed = true;
     bool vor91 = false;
-    std::optional<PCMLibraryPreset> playing;
     bool scalarSending = false;
     bool laneIdle = true;
     struct Sent {
@@ -38,8 +37,8 @@ public:
     int supersessions = 0;
 
     bool followsDevice() const override { return follows; }
-    bool routeIsSelected() const override { return routed; }
     bool isVOR91Proven() const override { return vor91; }
+    // A proven VOR 91 is the product the link reports.
     std::optional<PCMProductID> provenProduct() const override
     {
         return vor91 ? std::optional(PCMProductID::pcm91) : std::nullopt;
@@ -49,7 +48,6 @@ public:
         return PCMLibraryPreset{bank, program, "", ""};
     }
 
-    const std::optional<PCMLibraryPreset>& devicePreset() const override { return playing; }
     void setDevicePreset(std::optional<PCMLibraryPreset> preset) override { playing = std::move(preset); }
     void forgetRegisterConfirmation() override {}
     void forgetLoadedLibraryPreset() override {}

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "../FakeDeviceLink.h"
 #include "editor/session/reading/QuietReadOwners.h"
 
 #include <string>
@@ -10,11 +11,9 @@ namespace ostrel {
 
 // The Library load, the device's program and the Creative actions around the owners of a quiet
 // read, as a test sets them; what the owners asked of them, in order.
-class FakeQuietReadOwnersEditor : public QuietReadOwners::Editor {
+class FakeQuietReadOwnersEditor : public QuietReadOwners::Editor, public FakeDeviceLink {
 public:
     std::optional<PCMLibraryPreset> loading;
-    std::optional<PCMLibraryPreset> playing;
-    std::optional<PCMProductID> proven;
     std::optional<StartupActionRead> creativeAction;
     std::optional<StartupActionRead> randomParameters;
     std::function<void()> loadCompletion;
@@ -24,8 +23,6 @@ public:
 
     const std::optional<PCMLibraryPreset>& loadingPreset() const override { return loading; }
     std::function<void()> loadingCompletion() const override { return loadCompletion; }
-    const std::optional<PCMLibraryPreset>& devicePreset() const override { return playing; }
-    std::optional<PCMProductID> provenProduct() const override { return proven; }
     std::optional<StartupActionRead> startupCreativeAction() const override { return creativeAction; }
     std::optional<StartupActionRead> startupRandomParameters() const override { return randomParameters; }
     void expectStartupCreativeRead(const UUID& token) override

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "../FakeDeviceLink.h"
 #include "editor/session/reading/CurrentEditBufferReads.h"
 
 #include "../HeldRequestWire.h"
@@ -14,11 +15,10 @@ namespace ostrel {
 // The session around the Current Edit Buffer reads as a test sets it up: the selected route, the
 // input's counters, the verbose-mode answers the test gives, the metadata replies it holds back,
 // and the wire the requests go on.
-class FakeReadingEditor : public CurrentEditBufferReads::Editor, public HeldRequestWire {
+class FakeReadingEditor : public CurrentEditBufferReads::Editor, public HeldRequestWire, public FakeDeviceLink {
 public:
     bool provenPCM90 = false;
     std::optional<std::string> source = std::string("in");
-    std::optional<std::string> destination = std::string("out");
     bool reading = false;
     int prepared = 0;
     // Verbose mode 0 answers at once with the route unless the test holds the answers.
@@ -45,6 +45,14 @@ public:
     bool inputQuiet = true;
     std::vector<std::pair<PresetReadQuiescenceOwner, UUID>> quietReads; // reads waiting for a quiet input
 
+    FakeReadingEditor()
+    {
+        destination = std::string("out");
+        stillSelected = [this](const VerboseSuppressionRoute& route) {
+            return route.sourceID == source && route.destinationID == destination;
+        };
+    }
+
     bool routeIsProvenPCM90() const override { return provenPCM90; }
     void prepareForRead() override { ++prepared; }
     void setReading(bool value) override { reading = value; }
@@ -52,10 +60,6 @@ public:
     VerboseSuppressionRoute selectedRoute(PCMProductID product, uint8_t id) const override
     {
         return {product, id, source, destination};
-    }
-    bool routeIsStillSelected(const VerboseSuppressionRoute& route) const override
-    {
-        return route.sourceID == source && route.destinationID == destination;
     }
     void suppressVerboseMode(const UUID& owner, const VerboseSuppressionRoute& route,
                              VerboseSuppressionCompletion done) override

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "../FakeDeviceLink.h"
 #include "editor/session/reading/CurrentEditBufferReplies.h"
 
 #include <optional>
@@ -12,18 +13,16 @@ namespace ostrel {
 // The loads a reply may answer, as a test sets them: the Creative transaction's load, the Library
 // load, the start-up read, the sound Read PCM started from and the device's program; the recoveries
 // it was asked for.
-class FakeRepliesEditor : public CurrentEditBufferReplies::Editor {
+class FakeRepliesEditor : public CurrentEditBufferReplies::Editor, public FakeDeviceLink {
 public:
     std::optional<CreativeLoadAwaited> creative;
     bool loading = false;
     std::optional<PCMLibraryPreset> pending;
-    std::optional<PCMLibraryPreset> device;
     std::vector<std::tuple<UUID, std::optional<uint64_t>, std::string>> recoveries;
 
     std::optional<CreativeLoadAwaited> creativeLoadAwaited() const override { return creative; }
     bool isLoadingLibraryPreset() const override { return loading; }
     std::optional<PCMLibraryPreset> pendingLibraryPreset() const override { return pending; }
-    std::optional<PCMLibraryPreset> devicePreset() const override { return device; }
     bool recoverCreativeAction(const UUID& token, std::optional<uint64_t> generation,
                                const std::string& reason) override
     {

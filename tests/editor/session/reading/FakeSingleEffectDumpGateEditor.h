@@ -1,5 +1,6 @@
 #pragma once
 
+#include "../FakeDeviceLink.h"
 #include "FakeReplyIntake.h"
 #include "editor/session/reading/SingleEffectDumpGate.h"
 
@@ -8,13 +9,11 @@
 namespace ostrel {
 
 // The device's program and the Follow setting as a test sets them; the dumps let through are kept.
-class FakeSingleEffectDumpGateEditor : public FakeReplyIntake<SingleEffectDumpGate::Editor> {
+class FakeSingleEffectDumpGateEditor : public FakeReplyIntake<SingleEffectDumpGate::Editor>, public FakeDeviceLink {
 public:
-    std::optional<PCMLibraryPreset> device;
     bool follows = true;
     std::vector<PCMSingleEffectDump> adopted;
 
-    std::optional<PCMLibraryPreset> devicePreset() const override { return device; }
     bool followsDevice() const override { return follows; }
     void adopt(const PCMSingleEffectDump& dump, size_t, const std::optional<UUID>&) override
     {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "../FakeDeviceLink.h"
 #include "editor/session/reading/StartupRead.h"
 
 #include <functional>
@@ -13,12 +14,10 @@ namespace ostrel {
 // The route, the transport and the rest of the session around the start-up read as a test sets
 // them up: a route the test binds, verifies and changes, the edited sound, an offline sound, a read
 // in flight elsewhere, and what the start-up read asked of them.
-class FakeStartupReadEditor : public StartupRead::Editor {
+class FakeStartupReadEditor : public StartupRead::Editor, public FakeDeviceLink {
 public:
-    bool offline = false;
     bool bound = true;
     bool ready = true;
-    std::optional<std::string> destination = "dest-1";
     std::optional<KeptEdit> edit;
     bool offlineSound = false;
     std::optional<KeptEdit> offlineChanges;
@@ -34,6 +33,8 @@ public:
     int supersessions = 0;
     int libraryLoadsDropped = 0;
 
+    FakeStartupReadEditor() { destination = "dest-1"; }
+
     // The transport announces a change; every observation looks at it.
     void transportChanged()
     {
@@ -41,7 +42,6 @@ public:
             observer();
     }
 
-    bool offlineMode() const override { return offline; }
     bool routeIsBound() const override { return bound; }
     bool routeIsReady() const override { return bound && ready; }
     void verifyRoute() override { ++verifications; }
@@ -52,7 +52,6 @@ public:
         observers.push_back(std::move(changed));
         return Subscription([] {});
     }
-    std::optional<std::string> selectedDestination() const override { return destination; }
     void routeChanged() override { ++routeChanges; }
     void flushVerboseRestores() override { ++verboseFlushes; }
     void cancelStartupActions(const std::string& reason) override { cancelledActions.push_back(reason); }

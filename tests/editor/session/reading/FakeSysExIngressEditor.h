@@ -1,5 +1,6 @@
 #pragma once
 
+#include "../FakeDeviceLink.h"
 #include "editor/session/reading/SysExIngress.h"
 
 #include <deque>
@@ -11,7 +12,7 @@ namespace ostrel {
 // The session around the SysEx ingress: each arrival is stamped with its number, what reaches the
 // dispatcher or the rejected path is recorded in order, and work handed back to the main queue
 // waits until the test runs it.
-class FakeSysExIngressEditor final : public SysExIngress::Editor {
+class FakeSysExIngressEditor final : public SysExIngress::Editor, public FakeDeviceLink {
 public:
     struct Delivered {
         std::string kind; // the message's kind, or "rejected"
@@ -53,7 +54,6 @@ public:
         return [this](std::function<void()> work) { mainQueue.push_back(std::move(work)); };
     }
 
-    bool isOffline() const override { return false; }
     int adjustFeedbackCC() const override { return 12; }
     bool followsDevice() const override { return true; }
     std::optional<uint8_t> devicePresetBank() const override { return presetBank; }

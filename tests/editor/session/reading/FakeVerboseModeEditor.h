@@ -1,5 +1,6 @@
 #pragma once
 
+#include "../FakeDeviceLink.h"
 #include "editor/session/reading/VerboseMode.h"
 
 #include "../HeldRequestWire.h"
@@ -13,16 +14,18 @@ namespace ostrel {
 
 // The output and the route around verbose mode as a test sets them up: the messages it put on the
 // output, each with the answer the test gives when it chooses.
-class FakeVerboseModeEditor : public VerboseMode::Editor, public HeldRequestWire {
+class FakeVerboseModeEditor : public VerboseMode::Editor, public HeldRequestWire, public FakeDeviceLink {
 public:
     std::optional<std::string> source = std::string("in");
-    std::optional<std::string> destination = std::string("out");
 
-    std::optional<std::string> selectedDestination() const override { return destination; }
-    bool routeIsStillSelected(const VerboseSuppressionRoute& route) const override
+    FakeVerboseModeEditor()
     {
-        return route.sourceID == source && route.destinationID == destination;
+        destination = std::string("out");
+        stillSelected = [this](const VerboseSuppressionRoute& route) {
+            return route.sourceID == source && route.destinationID == destination;
+        };
     }
+
     void send(std::vector<uint8_t> message, MIDISendCompletion done) override
     {
         wire.push_back({std::move(message), std::move(done)});

@@ -18,9 +18,9 @@ const PCMLibraryPreset plate{2, 3, "Plate", "Plates"};
 
 struct Fixture : ReadingLanesSetup {
     FakeRepliesEditor repliesEditor;
-    CurrentEditBufferReplies replies{context, repliesEditor, reads, generations, startup};
+    CurrentEditBufferReplies replies{context, repliesEditor, repliesEditor, reads, generations, startup};
     FakeManualReadEditor editor;
-    ManualRead read{context, editor, reads, quiescence, selection, startup, replies};
+    ManualRead read{context, editor, editor, reads, quiescence, selection, startup, replies};
 
     Fixture()
     {

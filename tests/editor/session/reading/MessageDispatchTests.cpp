@@ -23,9 +23,9 @@ PCMSysExHeader header(uint8_t messageID, uint8_t deviceID = 0)
 struct Dispatch {
     FakeSessionContext context;
     FakeSysExIngressEditor ingressEditor;
-    SysExIngress ingress{context, ingressEditor};
+    SysExIngress ingress{context, ingressEditor, ingressEditor};
     FakeMessageDispatchEditor editor;
-    MessageDispatch dispatch{context, editor, ingress};
+    MessageDispatch dispatch{context, editor, editor, ingress};
     UUID token = context.makeToken();
 
     Dispatch() { editor.token = token; }

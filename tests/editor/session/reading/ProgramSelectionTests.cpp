@@ -19,8 +19,8 @@ struct Selection {
     FakeSessionContext context;
     FakeProgramSelectionEditor editor;
     FakeSysExIngressEditor ingressEditor;
-    SysExIngress ingress{context, ingressEditor};
-    ProgramSelection selection{context, editor, ingress};
+    SysExIngress ingress{context, ingressEditor, ingressEditor};
+    ProgramSelection selection{context, editor, editor, ingress};
     std::vector<MIDISendResult> completed;
 
     void send(uint8_t bank, uint8_t program)

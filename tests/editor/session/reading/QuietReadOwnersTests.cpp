@@ -19,7 +19,7 @@ const PCMLibraryPreset slot2_03{2, 3, "Plate", "Plates"};
 
 struct Fixture : ReadingLanesSetup {
     FakeQuietReadOwnersEditor editor;
-    QuietReadOwners owners{context, editor, lanes};
+    QuietReadOwners owners{context, editor, editor, lanes};
 
     static PendingPresetReadQuiescence record(Owner owner, std::optional<PCMLibraryPreset> preset = std::nullopt)
     {

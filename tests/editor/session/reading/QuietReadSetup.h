@@ -15,9 +15,9 @@ struct QuietReadSetup {
     ManualMainQueue queue{100};
     QueueContext context{queue};
     FakeReadingEditor readingEditor;
-    CurrentEditBufferReads reads{context, readingEditor, queue, readingEditor.send()};
+    CurrentEditBufferReads reads{context, readingEditor, readingEditor, queue, readingEditor.send()};
     FakeSysExIngressEditor ingressEditor;
-    SysExIngress ingress{context, ingressEditor};
+    SysExIngress ingress{context, ingressEditor, ingressEditor};
     FakeReadQuiescenceEditor quiescenceEditor;
     ReadQuiescence quiescence{context, quiescenceEditor, reads, ingress};
 };

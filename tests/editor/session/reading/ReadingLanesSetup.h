@@ -18,9 +18,9 @@ namespace ostrel {
 struct ReadingLanesSetup : QuietReadSetup {
     PresetLoadGenerations generations{quiescence};
     FakeProgramSelectionEditor selectionEditor;
-    ProgramSelection selection{context, selectionEditor, ingress};
+    ProgramSelection selection{context, selectionEditor, selectionEditor, ingress};
     FakeStartupReadEditor startupEditor;
-    StartupRead startup{context, startupEditor, reads, quiescence, ingress};
+    StartupRead startup{context, startupEditor, startupEditor, reads, quiescence, ingress};
     ReadingLanes lanes{reads, quiescence, generations, selection, startup, ingress};
 };
 

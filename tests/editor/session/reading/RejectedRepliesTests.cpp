@@ -37,9 +37,9 @@ const Bytes hallDump = message(0x02, {1, 5, 0x00});
 
 struct Fixture : ReplyIntakeSetup {
     FakeDevicePresetLoadsEditor loadsEditor;
-    DevicePresetLoads loads{context, loadsEditor, lanes};
+    DevicePresetLoads loads{context, loadsEditor, loadsEditor, lanes};
     FakeQuietReadOwnersEditor ownersEditor;
-    QuietReadOwners owners{context, ownersEditor, lanes};
+    QuietReadOwners owners{context, ownersEditor, ownersEditor, lanes};
     FakeActionStateReadsEditor actionEditor;
     ActionStateReads actionReads{context, actionEditor, lanes};
     FakeRejectedRepliesEditor editor;

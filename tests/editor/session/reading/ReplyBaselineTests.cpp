@@ -47,10 +47,10 @@ const PCMLibraryPreset keptBase{1, 4, "Kept", "Rooms"};
 
 struct Fixture : QuietReadSetup {
     FakeStartupReadEditor startupEditor;
-    StartupRead startup{context, startupEditor, reads, quiescence, ingress};
+    StartupRead startup{context, startupEditor, startupEditor, reads, quiescence, ingress};
     PresetLoadGenerations generations{quiescence};
     FakeRepliesEditor repliesEditor;
-    CurrentEditBufferReplies replies{context, repliesEditor, reads, generations, startup};
+    CurrentEditBufferReplies replies{context, repliesEditor, repliesEditor, reads, generations, startup};
     FakeReplyBaselineEditor editor;
     ReplyBaseline baseline{context, editor, startup, replies};
 };

@@ -27,9 +27,9 @@ const PCMSingleEffectDump editBuffer = dump(127, 127);
 
 struct Fixture : ReplyIntakeSetup {
     FakeQuietReadOwnersEditor ownersEditor;
-    QuietReadOwners owners{context, ownersEditor, lanes};
+    QuietReadOwners owners{context, ownersEditor, ownersEditor, lanes};
     FakeSingleEffectDumpGateEditor editor;
-    SingleEffectDumpGate gate{context, editor, {reads, quiescence, generations, selection, owners, ingress}};
+    SingleEffectDumpGate gate{context, editor, editor, {reads, quiescence, generations, selection, owners, ingress}};
 
     void loadAwaited() { editor.load = awaitedLoad(); }
     void followRead()
@@ -92,7 +92,7 @@ TEST(SingleEffectDumpGate, ADumpIsLetThroughOnlyToTheRequestItAnswers)
         {"a buffer before the Follow read of the device's program",
          [](Fixture& f) {
              f.selection.awaitReadback();
-             f.editor.device = f.hall;
+             f.editor.playing = f.hall;
          },
          editBuffer,
          "Ignored a Current Edit Buffer which arrived before the correlated Follow read for " +

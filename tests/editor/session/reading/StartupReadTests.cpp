@@ -23,7 +23,7 @@ KeptEdit keptSound(const std::string& name)
 // The automatic-read delay is 0.75 s.
 struct Fixture : QuietReadSetup {
     FakeStartupReadEditor editor;
-    StartupRead startup{context, editor, reads, quiescence, ingress};
+    StartupRead startup{context, editor, editor, reads, quiescence, ingress};
 
     // The route is ready and its read has started.
     void readStarted()

@@ -24,7 +24,7 @@ struct Ingress {
     FakeSessionContext context;
     FakeSysExIngressEditor editor;
     ManualSerialQueue* decodeQueue = nullptr;
-    SysExIngress ingress{context, editor};
+    SysExIngress ingress{context, editor, editor};
 
     Ingress()
     {
