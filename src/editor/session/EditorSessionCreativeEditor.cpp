@@ -66,13 +66,6 @@ void EditorSessionCreativeEditor::dropStateRead(const UUID& questionID, const st
     parts_.actionStateReads.dropStartupQuestionRead(questionID, readToken);
 }
 
-std::optional<std::string> EditorSessionCreativeEditor::routeUnavailableReason() const
-{
-    if (session_.transport().selectedSourceID() && session_.transport().selectedDestinationID())
-        return std::nullopt;
-    return session_.routeUnavailableReason(true, true);
-}
-
 bool EditorSessionCreativeEditor::identifyBeforeStart(const EditorHistoryState& before, const std::string& title,
                                                       std::function<void()> resume)
 {
@@ -103,11 +96,6 @@ bool EditorSessionCreativeEditor::holdsProtectedBank() const
 std::optional<CreativeProductProbe::Route> EditorSessionCreativeEditor::selectedRoute() const
 {
     return parts_.productProof.selectedRoute();
-}
-
-std::string EditorSessionCreativeEditor::incompleteRouteReason() const
-{
-    return session_.routeUnavailableReason(true, true);
 }
 
 bool EditorSessionCreativeEditor::isHandoffFrom(CreativeProductProofRouteClass from, bool sourceChanged,
@@ -158,19 +146,9 @@ int EditorSessionCreativeEditor::randomizeWildly()
     return parts_.randomParameters.randomize(ParameterRandomizationIntensity::wild, 0, false, true);
 }
 
-bool EditorSessionCreativeEditor::isOffline() const
-{
-    return parts_.offline.isOn();
-}
-
 void EditorSessionCreativeEditor::openOfflinePreset(const PCMLibraryPreset& preset, std::function<void()> opened)
 {
     parts_.openings.openOfflineBankPreset(preset, std::move(opened));
-}
-
-bool EditorSessionCreativeEditor::hasDestination() const
-{
-    return session_.transport().selectedDestinationID().has_value();
 }
 
 bool EditorSessionCreativeEditor::sendFinalSound(const std::string& title, const PCMEffect& start,
@@ -240,11 +218,6 @@ SessionRandomSource& EditorSessionCreativeEditor::random()
 bool EditorSessionCreativeEditor::canEditParameters() const
 {
     return session_.canEditParameters();
-}
-
-bool EditorSessionCreativeEditor::routeIsSelected() const
-{
-    return parts_.productProof.selectedRouteKey().has_value();
 }
 
 std::optional<UUID> EditorSessionCreativeEditor::activeRead() const

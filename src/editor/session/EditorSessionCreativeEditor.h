@@ -34,7 +34,6 @@ public:
     void stopStartupRead(const std::string& title) override;
     std::optional<UUID> readState(const UUID& questionID) override;
     void dropStateRead(const UUID& questionID, const std::optional<UUID>& readToken) override;
-    std::optional<std::string> routeUnavailableReason() const override;
     bool identifyBeforeStart(const EditorHistoryState& before, const std::string& title,
                              std::function<void()> resume) override;
     EditorHistoryState currentState() const override;
@@ -42,7 +41,6 @@ public:
     bool isVOR91Proven() const override;
     bool holdsProtectedBank() const override;
     std::optional<CreativeProductProbe::Route> selectedRoute() const override;
-    std::string incompleteRouteReason() const override;
     bool isHandoffFrom(CreativeProductProofRouteClass from, bool sourceChanged, bool destinationChanged) const override;
     void forgetUndoSteps(const std::string& reason) override;
 
@@ -53,10 +51,8 @@ public:
     std::optional<PCMLibraryPreset> loadedPreset() const override;
     void keepControlsMix(const PCMEffect& sound) override;
     int randomizeWildly() override;
-    bool isOffline() const override;
     void openOfflinePreset(const PCMLibraryPreset& preset, std::function<void()> opened) override;
 
-    bool hasDestination() const override;
     bool sendFinalSound(const std::string& title, const PCMEffect& start, const PCMEffect& target, bool startIsExact,
                         double fadeDuration, std::function<bool()> isCurrent,
                         std::function<void(const ScalarFadeTiming&, int sent)> finished,
@@ -72,7 +68,6 @@ public:
 
     SessionRandomSource& random() override;
     bool canEditParameters() const override;
-    bool routeIsSelected() const override;
     std::optional<UUID> activeRead() const override;
     bool readRunsOrWaits() const override;
     std::optional<UUID> readState(const UUID& actionID, bool onlyOnceQuiet) override;

@@ -5,11 +5,6 @@
 
 namespace ostrel {
 
-PCMProductID EditorSessionDocumentsEditor::wireProduct() const
-{
-    return parts_.productProof.wireProduct();
-}
-
 std::optional<std::pair<uint8_t, uint8_t>> EditorSessionDocumentsEditor::activeFactoryBase() const
 {
     const auto& bank = parts_.soundIdentity.activeFactoryBaseBank();

@@ -15,7 +15,6 @@ public:
     {
     }
 
-    PCMProductID wireProduct() const override;
     std::optional<std::pair<uint8_t, uint8_t>> activeFactoryBase() const override;
     std::optional<PCMLibraryPreset> currentSoundPresetLocation() const override;
     const std::optional<PCMLibraryPreset>& loadedLibraryPreset() const override;

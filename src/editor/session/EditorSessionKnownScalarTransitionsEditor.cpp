@@ -8,11 +8,6 @@
 
 namespace ostrel {
 
-bool EditorSessionKnownScalarTransitionsEditor::hasDestination() const
-{
-    return session_.transport().selectedDestinationID().has_value();
-}
-
 bool EditorSessionKnownScalarTransitionsEditor::hasSource() const
 {
     return session_.transport().selectedSourceID().has_value();

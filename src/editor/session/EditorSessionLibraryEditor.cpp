@@ -15,11 +15,6 @@
 
 namespace ostrel {
 
-bool EditorSessionLibraryEditor::offlineMode() const
-{
-    return parts_.offline.isOn();
-}
-
 std::optional<std::string> EditorSessionLibraryEditor::sourceID() const
 {
     return session_.transport().selectedSourceID();
@@ -28,11 +23,6 @@ std::optional<std::string> EditorSessionLibraryEditor::sourceID() const
 std::optional<std::string> EditorSessionLibraryEditor::destinationID() const
 {
     return session_.transport().selectedDestinationID();
-}
-
-std::string EditorSessionLibraryEditor::routeUnavailableReason() const
-{
-    return session_.routeUnavailableReason(true, true);
 }
 
 void EditorSessionLibraryEditor::handOverDevice()
@@ -72,11 +62,6 @@ void EditorSessionLibraryEditor::releaseVerboseMode(const std::optional<UUID>& r
                                                     const std::optional<UUID>& current)
 {
     parts_.verbose.release(retired, current);
-}
-
-bool EditorSessionLibraryEditor::routeIsStillSelected(const VerboseSuppressionRoute& route) const
-{
-    return session_.routeIsStillSelected(route);
 }
 
 DeviceRequestLane::Send EditorSessionLibraryEditor::requestSend()

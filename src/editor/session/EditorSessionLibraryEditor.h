@@ -24,10 +24,8 @@ class EditorSessionLibraryEditor final : public LibraryScans::Editor,
 public:
     EditorSessionLibraryEditor(EditorSession& session, EditorSessionParts& parts) : session_(session), parts_(parts) {}
 
-    bool offlineMode() const override;
     std::optional<std::string> sourceID() const override;
     std::optional<std::string> destinationID() const override;
-    std::string routeUnavailableReason() const override;
     void handOverDevice() override;
     std::vector<PCMLibraryPreset> factoryPresets() const override;
     std::optional<PCMEffect> dumpedRegisterEffect(const std::string& slotID) const override;
@@ -37,7 +35,6 @@ public:
         override;
     void releaseVerboseMode(const std::optional<UUID>& retired, const std::optional<UUID>& current) override;
     void scanEnded() override;
-    bool routeIsStillSelected(const VerboseSuppressionRoute& route) const override;
     DeviceRequestLane::Send requestSend() override;
     void readRegisterBanks() override;
     std::string routeChangedError() const override;

@@ -13,16 +13,6 @@ bool EditorSessionLiveEditor::liveEditingEnabled() const
     return session_.isLiveEditingEnabled();
 }
 
-bool EditorSessionLiveEditor::hasDestination() const
-{
-    return session_.transport().selectedDestinationID().has_value();
-}
-
-PCMProductID EditorSessionLiveEditor::wireProduct() const
-{
-    return parts_.productProof.wireProduct();
-}
-
 bool EditorSessionLiveEditor::linkIsWired() const
 {
     return session_.transport().selectedDestinationLinkKind() == MIDIOutputLinkKind::wiredOrUSB;
@@ -133,11 +123,6 @@ bool EditorSessionLiveEditor::offline() const
     return parts_.offline.isOn();
 }
 
-std::optional<PCMProductID> EditorSessionLiveEditor::provenProduct() const
-{
-    return parts_.productProof.provenProduct();
-}
-
 namespace {
 
 // The output's answer as the uploads read it: none when it took the message, else its error.
@@ -162,11 +147,6 @@ std::optional<PCMLibraryPreset> EditorSessionLiveEditor::soundPreset() const
 {
     const auto& loaded = parts_.soundIdentity.loadedLibraryPreset();
     return loaded ? loaded : parts_.soundIdentity.activeFactoryBasePreset();
-}
-
-const std::optional<PCMLibraryPreset>& EditorSessionLiveEditor::devicePreset() const
-{
-    return parts_.soundIdentity.devicePreset();
 }
 
 void EditorSessionLiveEditor::setDevicePreset(const PCMLibraryPreset& preset)

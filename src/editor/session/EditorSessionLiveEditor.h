@@ -16,8 +16,6 @@ public:
     EditorSessionLiveEditor(EditorSession& session, EditorSessionParts& parts) : session_(session), parts_(parts) {}
 
     bool liveEditingEnabled() const override;
-    bool hasDestination() const override;
-    PCMProductID wireProduct() const override;
     bool linkIsWired() const override;
     void send(std::vector<uint8_t> message, const std::string& label, std::function<void()> sent,
               std::function<void()> failed) override;
@@ -42,11 +40,9 @@ public:
                             std::function<void(const std::optional<std::string>& error)> done) override;
 
     bool offline() const override;
-    std::optional<PCMProductID> provenProduct() const override;
     void transmit(std::vector<uint8_t> message,
                   std::function<void(const std::optional<std::string>& error)> done) override;
     std::optional<PCMLibraryPreset> soundPreset() const override;
-    const std::optional<PCMLibraryPreset>& devicePreset() const override;
     void setDevicePreset(const PCMLibraryPreset& preset) override;
     bool soundAwaitsSend() const override;
     void setSoundAwaitsSend(bool awaits) override;

@@ -24,11 +24,6 @@ std::optional<VerboseSuppressionRoute> EditorSessionMetadataPassEditor::readRout
     return parts_.metadataDiscovery.route();
 }
 
-bool EditorSessionMetadataPassEditor::routeIsStillSelected(const VerboseSuppressionRoute& route) const
-{
-    return session_.routeIsStillSelected(route);
-}
-
 const std::vector<std::optional<uint8_t>>& EditorSessionMetadataPassEditor::presetAssignments() const
 {
     return session_.softRowPresentation().presetAssignments.get();
@@ -78,11 +73,6 @@ void EditorSessionMetadataPassEditor::stopForUnconfirmedSend(const UUID& token, 
 void EditorSessionMetadataPassEditor::finishSoftRowStage(const UUID& token, std::vector<PCMParameterKey> keys)
 {
     parts_.discoveryStages.finishSoftRowStage(token, std::move(keys));
-}
-
-PCMProductID EditorSessionMetadataPassEditor::wireProduct() const
-{
-    return parts_.productProof.wireProduct();
 }
 
 void EditorSessionMetadataPassEditor::clearCustomControlNames()
@@ -278,11 +268,6 @@ void EditorSessionMetadataPassEditor::forgetLateReplies()
 void EditorSessionMetadataPassEditor::resetDisplays()
 {
     parts_.metadataResets.resetDisplays();
-}
-
-bool EditorSessionMetadataPassEditor::isOffline() const
-{
-    return parts_.offline.isOn();
 }
 
 void EditorSessionMetadataPassEditor::useOfflineCatalogue()

@@ -42,7 +42,6 @@ public:
     DeviceRequestLane::Send requestSend() override;
     std::optional<UUID> discoveryToken() const override;
     std::optional<VerboseSuppressionRoute> readRoute() const override;
-    bool routeIsStillSelected(const VerboseSuppressionRoute& route) const override;
     const std::vector<std::optional<uint8_t>>& presetAssignments() const override;
     std::optional<LiveParameterMetadataContext> contextForReply(PCMProductID product, uint8_t deviceID) const override;
     bool contextIsCurrent(const LiveParameterMetadataContext& context) const override;
@@ -61,7 +60,6 @@ public:
     bool displaySendsOnTheWire() const override;
     void forgetDisplayExpectations() override;
 
-    PCMProductID wireProduct() const override;
     void clearCustomControlNames() override;
     void confirmLateSlot(int slot, uint8_t byte) override;
     std::vector<std::string> applySlots(const std::vector<std::optional<uint8_t>>& slots) override;
@@ -85,7 +83,6 @@ public:
     void forgetLateReplies() override;
     void resetDisplays() override;
 
-    bool isOffline() const override;
     void useOfflineCatalogue() override;
     std::optional<std::string> discoveryBlockedBy() const override;
     std::optional<std::string> builtInCatalogueSummary() const override;

@@ -9,19 +9,9 @@
 
 namespace ostrel {
 
-bool EditorSessionNativePresetRecallEditor::isOffline() const
-{
-    return parts_.offline.isOn();
-}
-
 void EditorSessionNativePresetRecallEditor::takeOfflineSoundMetadata()
 {
     parts_.offline.soundBecameEditorOnly();
-}
-
-bool EditorSessionNativePresetRecallEditor::hasDestination() const
-{
-    return session_.transport().selectedDestinationID().has_value();
 }
 
 bool EditorSessionNativePresetRecallEditor::hasSource() const
@@ -29,20 +19,10 @@ bool EditorSessionNativePresetRecallEditor::hasSource() const
     return session_.transport().selectedSourceID().has_value();
 }
 
-std::string EditorSessionNativePresetRecallEditor::routeUnavailableReason() const
-{
-    return session_.routeUnavailableReason(false, true);
-}
-
 std::optional<uint8_t> EditorSessionNativePresetRecallEditor::wireBank(uint8_t bank, uint8_t program,
                                                                        const std::string& label)
 {
     return parts_.programSelection.wireBank(bank, program, label);
-}
-
-std::optional<PCMProductID> EditorSessionNativePresetRecallEditor::provenProduct() const
-{
-    return parts_.productProof.provenProduct();
 }
 
 void EditorSessionNativePresetRecallEditor::selectProgram(

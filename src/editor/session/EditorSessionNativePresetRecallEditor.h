@@ -16,13 +16,9 @@ public:
     {
     }
 
-    bool isOffline() const override;
     void takeOfflineSoundMetadata() override;
-    bool hasDestination() const override;
     bool hasSource() const override;
-    std::string routeUnavailableReason() const override;
     std::optional<uint8_t> wireBank(uint8_t bank, uint8_t program, const std::string& label) override;
-    std::optional<PCMProductID> provenProduct() const override;
     void selectProgram(uint8_t wireBank, uint8_t program,
                        std::function<void(const std::optional<std::string>& error)> selected) override;
     void setDevicePreset(const PCMLibraryPreset& preset) override;

@@ -75,11 +75,6 @@ std::optional<PCMEffect> EditorSessionOpeningsEditor::offlineRegisterEffect(uint
     return parts_.offlineRegisters.effect(bank, program);
 }
 
-bool EditorSessionOpeningsEditor::offlineMode() const
-{
-    return parts_.offline.isOn();
-}
-
 void EditorSessionOpeningsEditor::setOfflineMode(bool on)
 {
     session_.setOfflineMode(on);

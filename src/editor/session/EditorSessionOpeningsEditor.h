@@ -16,7 +16,6 @@ public:
     PCMEffect withControlsMixLock(const PCMEffect& effect) const override;
     std::optional<PCMEffect> factoryEffect(uint8_t bank, uint8_t program) const override;
     std::optional<PCMEffect> offlineRegisterEffect(uint8_t bank, uint8_t program) const override;
-    bool offlineMode() const override;
     void setOfflineMode(bool on) override;
     void setOfflineRegisterBanks(std::map<uint8_t, PCM91SnapshotBank> banks) override;
     void setDeviceID(int deviceID) override;

@@ -75,21 +75,11 @@ std::optional<std::pair<PCMProductID, uint8_t>> EditorSessionParameterDisplayEdi
     return std::pair{s.parts().productProof.wireProduct(), uint8_t(std::clamp(s.parts().settings.deviceID(), 0, 255))};
 }
 
-bool EditorSessionParameterDisplayEditor::hasDestination() const
-{
-    return session_.transport().selectedDestinationID().has_value();
-}
-
 ParameterDisplayTarget EditorSessionParameterDisplayEditor::selectedTarget() const
 {
     const auto& s = session_;
     return {s.parts().productProof.wireProduct(), uint8_t(std::clamp(s.parts().settings.deviceID(), 0, 255)),
             s.transport().selectedSourceID(), s.transport().selectedDestinationID()};
-}
-
-bool EditorSessionParameterDisplayEditor::routeIsStillSelected(const VerboseSuppressionRoute& route) const
-{
-    return session_.routeIsStillSelected(route);
 }
 
 std::vector<PCMParameterKey> EditorSessionParameterDisplayEditor::softRowKeys() const

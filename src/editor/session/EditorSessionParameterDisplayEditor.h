@@ -32,9 +32,7 @@ public:
     bool discoveryRuns() const override;
     Seconds remainingPostWriteSettle(const PCMParameterKey& key) const override;
     std::optional<std::pair<PCMProductID, uint8_t>> displayAddress() const override;
-    bool hasDestination() const override;
     ParameterDisplayTarget selectedTarget() const override;
-    bool routeIsStillSelected(const VerboseSuppressionRoute& route) const override;
     std::vector<PCMParameterKey> softRowKeys() const override;
 
     bool liveEditingEnabled() const override;

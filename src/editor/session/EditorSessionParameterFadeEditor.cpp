@@ -8,16 +8,6 @@
 
 namespace ostrel {
 
-bool EditorSessionParameterFadeEditor::hasDestination() const
-{
-    return session_.transport().selectedDestinationID().has_value();
-}
-
-std::optional<PCMProductID> EditorSessionParameterFadeEditor::provenProduct() const
-{
-    return parts_.productProof.provenProduct();
-}
-
 void EditorSessionParameterFadeEditor::showFrame(const PCMEffect& sound)
 {
     auto& s = session_;

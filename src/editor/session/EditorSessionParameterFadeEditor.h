@@ -12,8 +12,6 @@ class EditorSessionParameterFadeEditor final : public EditorSessionScalarTransit
 public:
     using EditorSessionScalarTransitionEditor::EditorSessionScalarTransitionEditor;
 
-    bool hasDestination() const override;
-    std::optional<PCMProductID> provenProduct() const override;
     void ignoreHardwareFeedbackUntil(Seconds until) override { extendHardwareFeedbackIgnore(until); }
     void showFrame(const PCMEffect& sound) override;
     void refreshDisplays(const std::vector<PCMParameterKey>& keys) override;

@@ -107,7 +107,7 @@ struct EditorSessionParts {
     EditorSessionRestoreEditor restoreEditor{session, *this};
     EditHistory editHistory{context, [this](bool isUndo) { historyRestore.applyStep(isUndo); }};
     HistoryRestore historyRestore{context, restoreEditor, editHistory};
-    EditedSoundRecovery editedSoundRecovery{session, context, restoreEditor, editHistory, historyRestore};
+    EditedSoundRecovery editedSoundRecovery{session, context, deviceLink, restoreEditor, editHistory, historyRestore};
     LoadedPresetRevert revert{context, restoreEditor, historyRestore};
     // Undo and Redo wait while a Creative action or a transition holds the device.
     UndoRedoAvailability undoRedoAvailability{session, editHistory, [this] {
@@ -117,9 +117,9 @@ struct EditorSessionParts {
     EditorSessionLastSessionEditor lastSessionEditor{session, *this};
     LastSessionFile lastSession{context, lastSessionEditor, session.environment().paths.lastSessionFile()};
     EditorSessionDocumentsEditor documentsEditor{session, *this};
-    SessionDocuments documents{context, documentsEditor};
+    SessionDocuments documents{context, deviceLink, documentsEditor};
     EditorSessionOpeningsEditor openingsEditor{session, *this};
-    SoundOpenings openings{context, openingsEditor};
+    SoundOpenings openings{context, deviceLink, openingsEditor};
     EditorSessionOfflineEditor offlineEditor{session, *this};
     OfflineMode offline{context, offlineEditor, session};
     EditorSessionDeviceSettingsEditor settingsEditor{session, *this};
@@ -127,15 +127,15 @@ struct EditorSessionParts {
     EditorSessionSavedRecordEditor savedRecordEditor{session, *this};
     SavedSessionRecord savedRecord{context, savedRecordEditor, offline, settings, session};
     EditorSessionCreativeEditor creativeEditor{session, *this};
-    CreativeActions creativeActions{context, creativeEditor, session};
+    CreativeActions creativeActions{context, deviceLink, creativeEditor, session};
     CreativeStartup creativeStartup{context, creativeEditor, creativeActions};
-    RandomParameters randomParameters{context, creativeEditor, creativeActions};
-    CreativeProductProbe creativeProductProbe{context, creativeEditor, creativeActions, session.mainQueue(),
+    RandomParameters randomParameters{context, deviceLink, creativeEditor, creativeActions};
+    CreativeProductProbe creativeProductProbe{context, deviceLink, creativeEditor, creativeActions, session.mainQueue(),
                                               session.deviceRequestSend()};
     EditorSessionLiveEditor liveEditor{session, *this};
-    LiveEdits liveEdits{context, liveEditor};
-    SoundEdits soundEdits{context, liveEditor, liveEdits};
-    SoundUploads uploads{context, liveEditor};
+    LiveEdits liveEdits{context, deviceLink, liveEditor};
+    SoundEdits soundEdits{context, deviceLink, liveEditor, liveEdits};
+    SoundUploads uploads{context, deviceLink, liveEditor};
     EditorSessionComparisonSnapshotsEditor comparisonSnapshotsEditor{session, *this};
     ComparisonSnapshots comparisonSnapshots{context, comparisonSnapshotsEditor, session};
     EditorSessionScalarFadesEditor scalarFadesEditor{session, *this};
@@ -143,36 +143,36 @@ struct EditorSessionParts {
     EditorSessionPacedScalarSendEditor pacedSendEditor{session, *this};
     PacedScalarSend pacedScalarSend{context, pacedSendEditor, scalarFades};
     EditorSessionSnapshotRecallEditor snapshotRecallEditor{session, *this};
-    SnapshotRecall snapshotRecall{context, snapshotRecallEditor, comparisonSnapshots, scalarFades};
+    SnapshotRecall snapshotRecall{context, deviceLink, snapshotRecallEditor, comparisonSnapshots, scalarFades};
     EditorSessionParameterFadeEditor parameterFadeEditor{session, *this};
-    ParameterFade parameterFade{context, parameterFadeEditor, scalarFades};
+    ParameterFade parameterFade{context, deviceLink, parameterFadeEditor, scalarFades};
     EditorSessionKnownScalarTransitionsEditor knownScalarEditor{session, *this};
-    KnownScalarTransitions knownScalarTransitions{context, knownScalarEditor, scalarFades};
+    KnownScalarTransitions knownScalarTransitions{context, deviceLink, knownScalarEditor, scalarFades};
     EditorSessionNativePresetRecallEditor nativeRecallEditor{session, *this};
-    NativePresetRecall nativePresetRecall{context, nativeRecallEditor, knownScalarTransitions};
+    NativePresetRecall nativePresetRecall{context, deviceLink, nativeRecallEditor, knownScalarTransitions};
     EditorSessionMetadataPassEditor metadataPassEditor{session, *this};
     EditorSessionMetadataEditor metadataEditor{session, *this};
     DeviceMapMetadata deviceMapMetadata{context, metadataEditor};
     OfflineValueTexts offlineValueTexts{context, deviceMapMetadata};
-    MetadataDiscovery metadataDiscovery{context,
+    MetadataDiscovery metadataDiscovery{context, deviceLink,
                                         metadataPassEditor,
                                         {metadataCatalog, metadataReplyQuarantine, softRowAssignmentReads,
                                          customControlNameReads, softRowDisplayReads, parameterSpecificationReads}};
-    MetadataContext metadataContext{context, metadataPassEditor, metadataDiscovery};
+    MetadataContext metadataContext{context, deviceLink, metadataPassEditor, metadataDiscovery};
     MetadataCatalog metadataCatalog{context, metadataPassEditor};
-    SoftRowAssignmentReads softRowAssignmentReads{context, metadataPassEditor, session.mainQueue(),
+    SoftRowAssignmentReads softRowAssignmentReads{context, deviceLink, metadataPassEditor, session.mainQueue(),
                                                   customControlNameReads};
-    CustomControlNameReads customControlNameReads{context, metadataPassEditor, session.mainQueue(),
+    CustomControlNameReads customControlNameReads{context, deviceLink, metadataPassEditor, session.mainQueue(),
                                                   softRowAssignmentReads};
     ParameterSpecificationReads parameterSpecificationReads{
-        context,
+        context, deviceLink,
         metadataPassEditor,
         session.mainQueue(),
         {metadataCatalog, metadataDiscovery, metadataContext, parameterDisplayTexts}};
     MetadataWireSends metadataWireSends{context, session.deviceRequestSend(),
                                         [this] { metadataReplyQuarantine.retiredSendConfirmed(); },
                                         [this] { return answerOrder.ambiguousUntil(AnswerLane::metadata); }};
-    SoftRowDisplayReads softRowDisplayReads{context, metadataPassEditor, session.mainQueue()};
+    SoftRowDisplayReads softRowDisplayReads{context, deviceLink, metadataPassEditor, session.mainQueue()};
     MetadataReplyQuarantine metadataReplyQuarantine{
         context, metadataPassEditor, metadataWireSends, {softRowAssignmentReads, parameterDisplays}};
     SoftRowMetadataCache softRowMetadataCache;
@@ -184,7 +184,7 @@ struct EditorSessionParts {
         displayEditor,
         session.mainQueue(),
         {parameterDisplayTexts, metadataCatalog, softRowDisplayReads, displayRefresh}};
-    DisplayRefresh displayRefresh{context, displayEditor, parameterDisplays, parameterDisplayTexts};
+    DisplayRefresh displayRefresh{context, deviceLink, displayEditor, parameterDisplays, parameterDisplayTexts};
     ParameterCardTexts cardTexts{context, displayEditor, offlineValueTexts, parameterDisplayTexts, displayRefresh};
     DiscoveryStages discoveryStages{context,
                                     metadataPassEditor,
@@ -195,7 +195,7 @@ struct EditorSessionParts {
                                     {metadataDiscovery, metadataContext, metadataCatalog, metadataReplyQuarantine,
                                      parameterSpecificationReads, customControlNameReads, softRowDisplayReads,
                                      parameterDisplays, parameterDisplayTexts, softRowAssignmentReads, displayRefresh}};
-    MetadataRefusals metadataRefusals{context,
+    MetadataRefusals metadataRefusals{context, deviceLink,
                                       metadataPassEditor,
                                       {metadataContext, metadataCatalog, metadataReplyQuarantine, metadataReplies,
                                        parameterSpecificationReads, softRowAssignmentReads, customControlNameReads,
@@ -209,13 +209,13 @@ struct EditorSessionParts {
                                    softRowDisplayReads, parameterDisplayTexts, parameterDisplays, displayRefresh,
                                    deviceMapMetadata}};
     EditorSessionLibraryEditor libraryEditor{session, *this};
-    LibraryScans libraryScans{context, libraryEditor, session.mainQueue(), session};
-    RegisterBankReads registerBankReads{context, libraryEditor, session};
-    RegisterWrites registerWrites{context, libraryEditor};
+    LibraryScans libraryScans{context, deviceLink, libraryEditor, session.mainQueue(), session};
+    RegisterBankReads registerBankReads{context, deviceLink, libraryEditor, session};
+    RegisterWrites registerWrites{context, deviceLink, libraryEditor};
     EditorSessionRegisterStoreEditor registerStoreEditor{session, *this};
-    RegisterStore registerStore{context, registerStoreEditor, registerWrites, session};
-    RegisterCopies registerCopies{context, registerStoreEditor, registerWrites, registerStore};
-    RegisterRenames registerRenames{context, registerStoreEditor, registerWrites};
+    RegisterStore registerStore{context, deviceLink, registerStoreEditor, registerWrites, session};
+    RegisterCopies registerCopies{context, deviceLink, registerStoreEditor, registerWrites, registerStore};
+    RegisterRenames registerRenames{context, deviceLink, registerStoreEditor, registerWrites};
     RegisterBankCache registerBankCache{context,           registerStoreEditor, libraryScans,
                                         registerBankReads, registerStore,       session};
     EditorSessionReadingEditor readingEditor{session, *this};
@@ -266,10 +266,10 @@ struct EditorSessionParts {
                                                         {currentEditBufferReplies, currentEditBufferReads, startupRead,
                                                          presetLoadGenerations, programSelection, sysExIngress,
                                                          replyBaseline}};
-    RegisterNameProbes registerNameProbes{context, libraryEditor, session.mainQueue(), libraryScans};
-    LibraryPresetLoads libraryPresetLoads{context, libraryEditor, registerNameProbes};
+    RegisterNameProbes registerNameProbes{context, deviceLink, libraryEditor, session.mainQueue(), libraryScans};
+    LibraryPresetLoads libraryPresetLoads{context, deviceLink, libraryEditor, registerNameProbes};
     LibraryReplies libraryReplies{libraryScans, registerNameProbes, registerBankCache};
-    OfflineRegisters offlineRegisters{context, libraryEditor, registerWrites, session};
+    OfflineRegisters offlineRegisters{context, deviceLink, libraryEditor, registerWrites, session};
     NativePresetFiles nativePresetFileList{context, session.mainQueue(), [this] { return session.nativePresetsFolder(); },
                                            session};
 };

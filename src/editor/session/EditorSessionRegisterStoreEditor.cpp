@@ -11,11 +11,6 @@
 
 namespace ostrel {
 
-bool EditorSessionRegisterStoreEditor::offlineMode() const
-{
-    return parts_.offline.isOn();
-}
-
 std::optional<PCMEffect> EditorSessionRegisterStoreEditor::dumpedRegisterEffect(uint8_t bank, uint8_t program) const
 {
     return parts_.registerBankCache.dumpedEffect(bank, program);
@@ -117,16 +112,6 @@ std::optional<PCMEffect> EditorSessionRegisterStoreEditor::factoryEffect(uint8_t
 {
     const auto map = session_.deviceMap();
     return map ? map->factoryEffect(bank, program) : std::nullopt;
-}
-
-bool EditorSessionRegisterStoreEditor::hasOutput() const
-{
-    return session_.transport().selectedDestinationID().has_value();
-}
-
-std::string EditorSessionRegisterStoreEditor::outputUnavailableReason() const
-{
-    return session_.routeUnavailableReason(false, true);
 }
 
 bool EditorSessionRegisterStoreEditor::selectProgram(uint8_t bank, uint8_t program, const std::string& label,

@@ -22,7 +22,6 @@ public:
     {
     }
 
-    bool offlineMode() const override;
     std::optional<PCMEffect> dumpedRegisterEffect(uint8_t bank, uint8_t program) const override;
     void registerSlotWritten(uint8_t bank, uint8_t program, const PCMEffect& effect) override;
     void recordLibrarySlot(const PCMLibraryPreset& entry) override;
@@ -43,8 +42,6 @@ public:
 
     std::optional<PCMEffect> offlineRegisterEffect(uint8_t bank, uint8_t program) const override;
     std::optional<PCMEffect> factoryEffect(uint8_t bank, uint8_t program) const override;
-    bool hasOutput() const override;
-    std::string outputUnavailableReason() const override;
     bool selectProgram(uint8_t bank, uint8_t program, const std::string& label,
                        std::function<void(const std::string& error)> sent) override;
     void readDeviceState() override;

@@ -135,11 +135,6 @@ EditorSessionRestoreEditor::restorablePresetLocation(const EditorHistoryState& s
     return parts_.soundIdentity.restorablePresetLocation(state);
 }
 
-std::optional<PCMLibraryPreset> EditorSessionRestoreEditor::devicePreset() const
-{
-    return parts_.soundIdentity.devicePreset();
-}
-
 std::optional<PCMLibraryPreset> EditorSessionRestoreEditor::loadedPreset() const
 {
     return parts_.soundIdentity.loadedLibraryPreset();

@@ -35,7 +35,6 @@ public:
     void rescanNativePresets() override;
 
     std::optional<PCMLibraryPreset> restorablePresetLocation(const EditorHistoryState& state) const override;
-    std::optional<PCMLibraryPreset> devicePreset() const override;
     std::optional<PCMLibraryPreset> loadedPreset() const override;
     std::optional<PCMLibraryPreset> factoryBasePreset() const override;
     void devicePlays(const std::optional<PCMLibraryPreset>& current,

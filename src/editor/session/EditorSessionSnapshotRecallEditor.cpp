@@ -24,30 +24,10 @@ bool EditorSessionSnapshotRecallEditor::isOnline() const
     return session_.transport().selectedDestinationID() && !session_.parts().offline.isOn();
 }
 
-bool EditorSessionSnapshotRecallEditor::isOffline() const
-{
-    return session_.parts().offline.isOn();
-}
-
-std::string EditorSessionSnapshotRecallEditor::routeUnavailableReason() const
-{
-    return session_.routeUnavailableReason(false, true);
-}
-
 std::optional<uint8_t> EditorSessionSnapshotRecallEditor::wireBank(uint8_t bank, uint8_t program,
                                                                    const std::string& label)
 {
     return parts_.programSelection.wireBank(bank, program, label);
-}
-
-PCMProductID EditorSessionSnapshotRecallEditor::wireProduct() const
-{
-    return session_.parts().productProof.wireProduct();
-}
-
-std::optional<PCMProductID> EditorSessionSnapshotRecallEditor::provenProduct() const
-{
-    return parts_.productProof.provenProduct();
 }
 
 bool EditorSessionSnapshotRecallEditor::metadataContextIsCurrent() const
@@ -145,11 +125,6 @@ void EditorSessionSnapshotRecallEditor::requestPriorityDisplays()
 Seconds EditorSessionSnapshotRecallEditor::metadataQuietAt() const
 {
     return parts_.metadataReplyQuarantine.repliesIgnoredUntil();
-}
-
-std::optional<PCMLibraryPreset> EditorSessionSnapshotRecallEditor::devicePreset() const
-{
-    return parts_.soundIdentity.devicePreset();
 }
 
 void EditorSessionSnapshotRecallEditor::refreshParameterMetadata()

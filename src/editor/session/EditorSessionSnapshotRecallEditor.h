@@ -15,11 +15,7 @@ public:
     std::pair<std::optional<PCMLibraryPreset>, bool> startingPreset() const override;
     bool registerWritePending() const override;
     bool isOnline() const override;
-    bool isOffline() const override;
-    std::string routeUnavailableReason() const override;
     std::optional<uint8_t> wireBank(uint8_t bank, uint8_t program, const std::string& label) override;
-    PCMProductID wireProduct() const override;
-    std::optional<PCMProductID> provenProduct() const override;
     bool metadataContextIsCurrent() const override;
     std::optional<PCMEffect> factorySound(uint8_t bank, uint8_t program) const override;
     bool trustsFactorySounds() const override;
@@ -39,7 +35,6 @@ public:
     bool hasSource() const override;
     void requestPriorityDisplays() override;
     Seconds metadataQuietAt() const override;
-    std::optional<PCMLibraryPreset> devicePreset() const override;
     void refreshParameterMetadata() override;
 
     void showTarget(const PCMEffect& sound, PCMProductID product, bool baseChanged) override;

@@ -5,8 +5,8 @@
 
 namespace ostrel {
 
-CreativeActions::CreativeActions(SessionContext& context, Editor& editor, ObservableObject& owner)
-    : context_(context), editor_(editor), controlsMixLocked_(owner, false), busy_(owner, false),
+CreativeActions::CreativeActions(SessionContext& context, DeviceLink& link, Editor& editor, ObservableObject& owner)
+    : context_(context), link_(link), editor_(editor), controlsMixLocked_(owner, false), busy_(owner, false),
       startupQuestion_(owner, std::nullopt)
 {
 }

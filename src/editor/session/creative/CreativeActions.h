@@ -1,5 +1,6 @@
 #pragma once
 
+#include "editor/session/DeviceLink.h"
 #include "editor/session/PCMLibraryPreset.h"
 #include "editor/session/ScalarFadeTiming.h"
 #include "editor/session/SessionContext.h"
@@ -55,8 +56,6 @@ public:
         // False, with the reason shown, while the device's selected preset is still arriving.
         virtual bool presetSelectionSettled(const std::string& title) = 0;
         virtual std::optional<uint64_t> presetLoadInFlight() const = 0;
-        // Why the MIDI route cannot carry the action; none when both ends are chosen.
-        virtual std::optional<std::string> routeUnavailableReason() const = 0;
         // Asks the device to prove it is a VOR 91 when the start needs it; true when the start now
         // waits for the proof (`resume` starts it again).
         virtual bool identifyBeforeStart(const EditorHistoryState& before, const std::string& title,
@@ -79,14 +78,11 @@ public:
         virtual void keepControlsMix(const PCMEffect& sound) = 0;
         // Wild values for the active parameters, in the editor only; how many changed.
         virtual int randomizeWildly() = 0;
-        // Offline mode: the device is not asked; a preset opens from the device map.
-        virtual bool isOffline() const = 0;
-        // Opens the factory `preset` from the device map without MIDI; `opened` runs once it is in
-        // the editor (at once, or never when the map lacks it).
+        // Offline, the device is not asked: opens the factory `preset` from the device map without
+        // MIDI; `opened` runs once it is in the editor (at once, or never when the map lacks it).
         virtual void openOfflinePreset(const PCMLibraryPreset& preset, std::function<void()> opened) = 0;
 
         // ---- The final sound
-        virtual bool hasDestination() const = 0;
         // Sends `target` after `start` as scalar values over `fadeDuration` (every value unless
         // `startIsExact`); false when it could not start. `isCurrent` tells whether the caller
         // still waits; `leftValues` ends the action once the status told what did not go.
@@ -115,7 +111,7 @@ public:
     };
 
     // `owner` announces the published changes; all three outlive the actions (the session owns them).
-    CreativeActions(SessionContext& context, Editor& editor, ObservableObject& owner);
+    CreativeActions(SessionContext& context, DeviceLink& link, Editor& editor, ObservableObject& owner);
     CreativeActions(const CreativeActions&) = delete;
     CreativeActions& operator=(const CreativeActions&) = delete;
 
@@ -248,6 +244,7 @@ private:
                    const std::function<void(const std::string& title)>& beforeTexts = {});
 
     SessionContext& context_;
+    DeviceLink& link_;
     Editor& editor_;
     Published<bool> controlsMixLocked_;
     Published<bool> busy_;

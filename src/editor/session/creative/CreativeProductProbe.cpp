@@ -7,9 +7,9 @@
 
 namespace ostrel {
 
-CreativeProductProbe::CreativeProductProbe(SessionContext& context, Editor& editor, CreativeActions& actions,
+CreativeProductProbe::CreativeProductProbe(SessionContext& context, DeviceLink& link, Editor& editor, CreativeActions& actions,
                                            MainQueue& queue, DeviceRequestLane::Send send)
-    : context_(context), editor_(editor), actions_(actions), lane_(queue, std::move(send))
+    : context_(context), link_(link), editor_(editor), actions_(actions), lane_(queue, std::move(send))
 {
 }
 
@@ -39,7 +39,7 @@ void CreativeProductProbe::start(const std::string& action, const EditorHistoryS
     const auto route = editor_.selectedRoute();
     if (!route) {
         context_.showStatus(action + " was not started because the MIDI route is incomplete.");
-        context_.showError(action + " was not started because " + editor_.incompleteRouteReason() + ".");
+        context_.showError(action + " was not started because " + link_.routeUnavailableReason(true, true) + ".");
         return;
     }
     const Seconds now = context_.now();

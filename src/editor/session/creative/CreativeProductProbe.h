@@ -1,5 +1,6 @@
 #pragma once
 
+#include "editor/session/DeviceLink.h"
 #include "editor/session/DeviceRequestLane.h"
 #include "editor/session/EditorHistoryState.h"
 #include "editor/session/PCMLibraryPreset.h"
@@ -43,15 +44,13 @@ public:
         virtual bool holdsProtectedBank() const = 0;
         // None while one of the route's ends is not chosen.
         virtual std::optional<Route> selectedRoute() const = 0;
-        // Why the route cannot carry the request.
-        virtual std::string incompleteRouteReason() const = 0;
         // The MD-BT01 moving from the route kind `from` to the selected route, which keeps a proof.
         virtual bool isHandoffFrom(CreativeProductProofRouteClass from, bool sourceChanged,
                                    bool destinationChanged) const = 0;
     };
 
     // All three outlive the probe (the session owns them); `send` puts a request on the wire.
-    CreativeProductProbe(SessionContext& context, Editor& editor, CreativeActions& actions, MainQueue& queue,
+    CreativeProductProbe(SessionContext& context, DeviceLink& link, Editor& editor, CreativeActions& actions, MainQueue& queue,
                          DeviceRequestLane::Send send);
     CreativeProductProbe(const CreativeProductProbe&) = delete;
     CreativeProductProbe& operator=(const CreativeProductProbe&) = delete;
@@ -73,6 +72,7 @@ private:
     void finish(const UUID& probeID);
 
     SessionContext& context_;
+    DeviceLink& link_;
     Editor& editor_;
     CreativeActions& actions_;
     DeviceRequestLane lane_;

@@ -50,8 +50,8 @@ std::optional<PCMLibraryPreset> CreativeActions::start(CreativeRandomKind kind, 
         context_.showStatus("A preset is already loading. Wait for it to finish before starting " + name + ".");
         return std::nullopt;
     }
-    if (const auto unavailable = editor_.routeUnavailableReason()) {
-        context_.showError(name + " was not started because " + *unavailable + ".");
+    if (!link_.routeIsSelected()) {
+        context_.showError(name + " was not started because " + link_.routeUnavailableReason(true, true) + ".");
         return std::nullopt;
     }
     const EditorHistoryState state = editor_.currentState();
@@ -94,7 +94,7 @@ std::optional<PCMLibraryPreset> CreativeActions::start(CreativeRandomKind kind, 
 
 std::optional<PCMLibraryPreset> CreativeActions::randomFX(double fadeDuration, std::function<void()> onLoaded)
 {
-    if (!editor_.isOffline())
+    if (!link_.isOffline())
         return start(CreativeRandomKind::randomFX, fadeDuration, std::move(onLoaded), true, true);
     return openOffline(editor_, randomOfflinePreset(), [&](const PCMLibraryPreset&) {
         if (onLoaded)
@@ -104,7 +104,7 @@ std::optional<PCMLibraryPreset> CreativeActions::randomFX(double fadeDuration, s
 
 std::optional<PCMLibraryPreset> CreativeActions::wildFX(double fadeDuration, std::function<void()> onLoaded)
 {
-    if (!editor_.isOffline())
+    if (!link_.isOffline())
         return start(CreativeRandomKind::wildFX, fadeDuration, std::move(onLoaded), true, true);
     return openOffline(editor_, randomOfflinePreset(), [&](const PCMLibraryPreset& preset) {
         editor_.randomizeWildly();
@@ -248,7 +248,7 @@ void CreativeActions::sendFinalSound(const UUID& id, const std::string& status, 
     // The final state begins here, also when it cannot go out: its failure then ends the action.
     if (!beginFinalState(id))
         return;
-    if (!context_.effect() || !editor_.hasDestination())
+    if (!context_.effect() || !link_.hasDestination())
         return failFinalState(id, "MIDI Output disconnected before the final scalar values could be sent");
     const std::string name = title(transaction_->kind);
     const std::optional<PCMEffect> loaded = transaction_->loadedPCMEffect;

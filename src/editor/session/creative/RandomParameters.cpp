@@ -53,8 +53,8 @@ bool isAuthoritativeRange(const EditorParameterMetadata& entry)
 
 } // namespace
 
-RandomParameters::RandomParameters(SessionContext& context, Editor& editor, CreativeActions& actions)
-    : context_(context), editor_(editor), actions_(actions)
+RandomParameters::RandomParameters(SessionContext& context, DeviceLink& link, Editor& editor, CreativeActions& actions)
+    : context_(context), link_(link), editor_(editor), actions_(actions)
 {
 }
 
@@ -90,11 +90,11 @@ bool RandomParameters::waitForDeviceState(ParameterRandomizationIntensity intens
         context_.showStatus("Random Parameters is already waiting for the current PCM state.");
         return true;
     }
-    if (!editor_.routeIsSelected()) {
+    if (!link_.routeIsSelected()) {
         context_.showStatus("Random Parameters was not started because no PCM state is loaded and the MIDI route is "
                             "unavailable.");
         context_.showError("Random Parameters needs a Current Edit Buffer before it can change values, but " +
-                           editor_.incompleteRouteReason() + ".");
+                           link_.routeUnavailableReason(true, true) + ".");
         return true;
     }
     const UUID id = context_.makeToken();
@@ -216,7 +216,7 @@ void RandomParameters::readOnceQuiet(const UUID& actionID)
 {
     if (!isParked(actionID))
         return;
-    if (!editor_.routeIsSelected()) {
+    if (!link_.routeIsSelected()) {
         cancel("Follow PCM was turned off and the MIDI route is unavailable", true);
         context_.showError("Random Parameters still needs one Current Edit Buffer, but the MIDI route is unavailable.");
         return;

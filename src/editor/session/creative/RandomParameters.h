@@ -1,5 +1,6 @@
 #pragma once
 
+#include "editor/session/DeviceLink.h"
 #include "editor/session/EditorHistoryState.h"
 #include "editor/session/ParameterRandomizationIntensity.h"
 #include "editor/session/SessionContext.h"
@@ -43,9 +44,6 @@ public:
         // ---- Waiting for the device's state
         virtual bool startupReadRunning() const = 0;
         virtual bool presetSelectionUnsettled() const = 0;
-        // Both ends of the MIDI route are chosen; otherwise why the route cannot carry a read.
-        virtual bool routeIsSelected() const = 0;
-        virtual std::string incompleteRouteReason() const = 0;
         virtual std::optional<UUID> activeRead() const = 0;
         // A read runs or waits for a quiet input; its end answers for the request.
         virtual bool readRunsOrWaits() const = 0;
@@ -85,7 +83,7 @@ public:
     };
 
     // All three outlive Random Parameters (the session owns them).
-    RandomParameters(SessionContext& context, Editor& editor, CreativeActions& actions);
+    RandomParameters(SessionContext& context, DeviceLink& link, Editor& editor, CreativeActions& actions);
     RandomParameters(const RandomParameters&) = delete;
     RandomParameters& operator=(const RandomParameters&) = delete;
 
@@ -126,6 +124,7 @@ private:
     bool isParked(const UUID& actionID) const;
 
     SessionContext& context_;
+    DeviceLink& link_;
     Editor& editor_;
     CreativeActions& actions_;
 };

@@ -137,7 +137,7 @@ std::vector<uint8_t> SessionDocuments::sysExExport() const
     if (!current)
         throw DocumentError::fileNoSuchFile("Load or edit a preset before exporting SysEx.");
     // Bank 127, program 127: the dump loads into the Current Edit Buffer of whichever unit gets it.
-    return PCM91SysEx::singleEffectDump(*current, context_.deviceID(), editor_.wireProduct(), 127, 127);
+    return PCM91SysEx::singleEffectDump(*current, context_.deviceID(), link_.wireProduct(), 127, 127);
 }
 
 void SessionDocuments::openBackupOrSnapshotSet(std::span<const uint8_t> bytes)

@@ -7,6 +7,7 @@
 #include "editor/documents/PresetFileDocument.h"
 #include "editor/documents/SnapshotFileDocument.h"
 #include "editor/documents/SnapshotSetFileDocument.h"
+#include "editor/session/DeviceLink.h"
 #include "editor/session/PCMLibraryPreset.h"
 #include "editor/session/SessionContext.h"
 
@@ -40,8 +41,6 @@ public:
     class Editor {
     public:
         virtual ~Editor() = default;
-        // The product the route's messages carry.
-        virtual PCMProductID wireProduct() const = 0;
         // The factory bank and program the sound was made from, when known.
         virtual std::optional<std::pair<uint8_t, uint8_t>> activeFactoryBase() const = 0;
         // The factory preset under the sound, by name, for a Native Preset.
@@ -61,7 +60,7 @@ public:
     };
 
     // `context` and `editor` must outlive the documents (the session owns all three).
-    SessionDocuments(SessionContext& context, Editor& editor) : context_(context), editor_(editor) {}
+    SessionDocuments(SessionContext& context, DeviceLink& link, Editor& editor) : context_(context), link_(link), editor_(editor) {}
     SessionDocuments(const SessionDocuments&) = delete;
     SessionDocuments& operator=(const SessionDocuments&) = delete;
 
@@ -83,6 +82,7 @@ public:
 
 private:
     SessionContext& context_;
+    DeviceLink& link_;
     Editor& editor_;
 };
 

@@ -131,7 +131,7 @@ void SoundOpenings::openOfflineProject(const PCM91OfflineProject& project, const
 {
     if (!context_.canStartOperation("opening an Offline Project"))
         return;
-    if (!editor_.offlineMode())
+    if (!link_.isOffline())
         editor_.setOfflineMode(true);
     std::map<uint8_t, PCM91SnapshotBank> byNumber;
     for (const auto& bank : project.registerBanks)

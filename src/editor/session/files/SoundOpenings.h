@@ -4,6 +4,7 @@
 #include "editor/documents/PCM91OfflineProject.h"
 #include "editor/documents/PCM91Snapshot.h"
 #include "editor/documents/PCM91SnapshotBank.h"
+#include "editor/session/DeviceLink.h"
 #include "editor/session/NativePresetRecallRequest.h"
 #include "editor/session/PCMLibraryPreset.h"
 #include "editor/session/SessionContext.h"
@@ -72,7 +73,6 @@ public:
         virtual std::optional<PCMEffect> factoryEffect(uint8_t bank, uint8_t program) const = 0;
         // A register's sound as the offline R0/R1 hold it; none for an empty register.
         virtual std::optional<PCMEffect> offlineRegisterEffect(uint8_t bank, uint8_t program) const = 0;
-        virtual bool offlineMode() const = 0;
         virtual void setOfflineMode(bool on) = 0;
         virtual void setOfflineRegisterBanks(std::map<uint8_t, PCM91SnapshotBank> banks) = 0;
         virtual void setDeviceID(int deviceID) = 0;
@@ -90,7 +90,7 @@ public:
     };
 
     // `context` and `editor` must outlive the openings (the session owns all three).
-    SoundOpenings(SessionContext& context, Editor& editor) : context_(context), editor_(editor) {}
+    SoundOpenings(SessionContext& context, DeviceLink& link, Editor& editor) : context_(context), link_(link), editor_(editor) {}
     SoundOpenings(const SoundOpenings&) = delete;
     SoundOpenings& operator=(const SoundOpenings&) = delete;
 
@@ -107,6 +107,7 @@ public:
 
 private:
     SessionContext& context_;
+    DeviceLink& link_;
     Editor& editor_;
 };
 

@@ -8,9 +8,9 @@ const std::string restoreLabel = "Restore Edited Sound";
 
 } // namespace
 
-EditedSoundRecovery::EditedSoundRecovery(ObservableObject& owner, SessionContext& context, RestoreEditor& editor,
-                                         EditHistory& history, HistoryRestore& restore)
-    : context_(context), editor_(editor), history_(history), restore_(restore), pending_(owner, std::nullopt)
+EditedSoundRecovery::EditedSoundRecovery(ObservableObject& owner, SessionContext& context, DeviceLink& link,
+                                         RestoreEditor& editor, EditHistory& history, HistoryRestore& restore)
+    : context_(context), link_(link), editor_(editor), history_(history), restore_(restore), pending_(owner, std::nullopt)
 {
 }
 
@@ -40,7 +40,7 @@ void EditedSoundRecovery::restoreToPCM(const PCMStateRecovery& answered)
     }
     pending_ = std::nullopt;
 
-    std::optional<PCMLibraryPreset> current = editor_.devicePreset();
+    std::optional<PCMLibraryPreset> current = link_.devicePreset();
     if (!current)
         current = editor_.loadedPreset();
     if (!current)
@@ -119,7 +119,7 @@ void EditedSoundRecovery::keepOfflineSound(const UUID& id)
         return;
     const PCMStateRecovery recovery = *pending_.get();
     pending_ = std::nullopt;
-    std::optional<PCMLibraryPreset> location = editor_.devicePreset();
+    std::optional<PCMLibraryPreset> location = link_.devicePreset();
     if (!location)
         location = editor_.factoryBasePreset();
     EditorHistoryState state;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "editor/documents/NativePresetFileDocument.h"
+#include "editor/session/DeviceLink.h"
 #include "editor/session/PCMStateRecovery.h"
 #include "editor/session/SessionContext.h"
 #include "editor/session/history/EditHistory.h"
@@ -27,7 +28,7 @@ namespace ostrel {
 class EditedSoundRecovery {
 public:
     // All four must outlive the recovery (the session owns them); `owner` announces the offer's changes.
-    EditedSoundRecovery(ObservableObject& owner, SessionContext& context, RestoreEditor& editor, EditHistory& history,
+    EditedSoundRecovery(ObservableObject& owner, SessionContext& context, DeviceLink& link, RestoreEditor& editor, EditHistory& history,
                         HistoryRestore& restore);
     EditedSoundRecovery(const EditedSoundRecovery&) = delete;
     EditedSoundRecovery& operator=(const EditedSoundRecovery&) = delete;
@@ -58,6 +59,7 @@ private:
                        std::optional<uint8_t> previousAlgorithm);
 
     SessionContext& context_;
+    DeviceLink& link_;
     RestoreEditor& editor_;
     EditHistory& history_;
     HistoryRestore& restore_;

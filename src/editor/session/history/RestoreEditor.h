@@ -53,7 +53,6 @@ public:
 
     // ---- Where the device stands
     virtual std::optional<PCMLibraryPreset> restorablePresetLocation(const EditorHistoryState& state) const = 0;
-    virtual std::optional<PCMLibraryPreset> devicePreset() const = 0;
     virtual std::optional<PCMLibraryPreset> loadedPreset() const = 0;
     virtual std::optional<PCMLibraryPreset> factoryBasePreset() const = 0;
     // The device now plays `current`; `confirmedRegister` is the register it holds unchanged.

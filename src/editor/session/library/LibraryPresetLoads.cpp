@@ -8,8 +8,8 @@
 
 namespace ostrel {
 
-LibraryPresetLoads::LibraryPresetLoads(SessionContext& context, Editor& editor, RegisterNameProbes& probes)
-    : context_(context), editor_(editor), probes_(probes)
+LibraryPresetLoads::LibraryPresetLoads(SessionContext& context, DeviceLink& link, Editor& editor, RegisterNameProbes& probes)
+    : context_(context), link_(link), editor_(editor), probes_(probes)
 {
 }
 
@@ -27,7 +27,7 @@ void LibraryPresetLoads::exchangeToken(std::optional<UUID> token)
 
 void LibraryPresetLoads::load(const PCMLibraryPreset& preset, std::function<void()> completion)
 {
-    if (editor_.offlineMode()) {
+    if (link_.isOffline()) {
         editor_.openOfflineSlot(preset, std::move(completion));
         return;
     }
@@ -112,7 +112,7 @@ void LibraryPresetLoads::openDumped(const PCMLibraryPreset& preset, const PCMEff
 
 void LibraryPresetLoads::loadForEditing(const PCMLibraryPreset& preset, std::function<void()> completion)
 {
-    if (editor_.offlineMode()) {
+    if (link_.isOffline()) {
         editor_.openOfflineSlot(preset, std::move(completion));
         return;
     }
@@ -144,7 +144,7 @@ void LibraryPresetLoads::request(const UUID& token, const PCMLibraryPreset& pres
              "the Library read could not prepare its MIDI link");
         return;
     }
-    if (!editor_.routeIsStillSelected(*route)) {
+    if (!link_.routeIsStillSelected(*route)) {
         fail(token, "The MIDI destination changed before " + label + " was requested.", editor_.routeChangedError(),
              "the MIDI destination changed during the Library read");
         return;

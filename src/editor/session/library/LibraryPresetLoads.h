@@ -1,5 +1,6 @@
 #pragma once
 
+#include "editor/session/DeviceLink.h"
 #include "editor/session/PCMLibraryPreset.h"
 #include "editor/session/SessionContext.h"
 #include "editor/session/SessionRouteRecords.h"
@@ -63,7 +64,7 @@ public:
     };
 
     // All four outlive the loads (the session owns them).
-    LibraryPresetLoads(SessionContext& context, Editor& editor, RegisterNameProbes& probes);
+    LibraryPresetLoads(SessionContext& context, DeviceLink& link, Editor& editor, RegisterNameProbes& probes);
     LibraryPresetLoads(const LibraryPresetLoads&) = delete;
     LibraryPresetLoads& operator=(const LibraryPresetLoads&) = delete;
 
@@ -107,6 +108,7 @@ private:
     void exchangeToken(std::optional<UUID> token);
 
     SessionContext& context_;
+    DeviceLink& link_;
     Editor& editor_;
     RegisterNameProbes& probes_;
     std::optional<UUID> token_;

@@ -15,12 +15,9 @@ class LibraryRouteEditor {
 public:
     virtual ~LibraryRouteEditor() = default;
 
-    virtual bool offlineMode() const = 0;
     // The selected MIDI input and output; none when not selected.
     virtual std::optional<std::string> sourceID() const = 0;
     virtual std::optional<std::string> destinationID() const = 0;
-    // Why a read cannot start without the input or output, in the user's words.
-    virtual std::string routeUnavailableReason() const = 0;
     // Switches the device's verbose display mode off on `route` for `owner`; `ready` gets the
     // route once the command went out, or none with the reason it could not.
     virtual void suppressVerboseMode(
@@ -28,7 +25,6 @@ public:
         std::function<void(const std::optional<VerboseSuppressionRoute>& route, const std::string& error)> ready) = 0;
     // `retired` no longer needs the verbose mode off, unless it is still `current`.
     virtual void releaseVerboseMode(const std::optional<UUID>& retired, const std::optional<UUID>& current) = 0;
-    virtual bool routeIsStillSelected(const VerboseSuppressionRoute& route) const = 0;
 };
 
 } // namespace ostrel

@@ -24,8 +24,8 @@ int registersFirstKey(uint8_t id)
 
 } // namespace
 
-LibraryScans::LibraryScans(SessionContext& context, Editor& editor, MainQueue& queue, ObservableObject& owner)
-    : context_(context), editor_(editor), lane_(queue, editor.requestSend()), banks_(owner, PCMLibraryBank::all()),
+LibraryScans::LibraryScans(SessionContext& context, DeviceLink& link, Editor& editor, MainQueue& queue, ObservableObject& owner)
+    : context_(context), link_(link), editor_(editor), lane_(queue, editor.requestSend()), banks_(owner, PCMLibraryBank::all()),
       presets_(owner, {}), status_(owner, {}), progress_(owner, 0.0), scanning_(owner, false)
 {
 }
@@ -53,7 +53,7 @@ void LibraryScans::exchangeToken(std::optional<UUID> token)
 
 void LibraryScans::read(bool readsRegisterBanks)
 {
-    if (editor_.offlineMode()) {
+    if (link_.isOffline()) {
         status_.setIfChanged("Offline mode: reading the PCM is off.");
         return;
     }
@@ -62,7 +62,7 @@ void LibraryScans::read(bool readsRegisterBanks)
     readsRegisterBanks_ = readsRegisterBanks;
     emptySlotReplies_ = 0;
     if (!editor_.sourceID() || !editor_.destinationID()) {
-        context_.showError("The Library read was not started because " + editor_.routeUnavailableReason() + ".");
+        context_.showError("The Library read was not started because " + link_.routeUnavailableReason(true, true) + ".");
         return;
     }
     editor_.handOverDevice();
@@ -110,7 +110,7 @@ void LibraryScans::withVerboseModeOff(const UUID& token, const VerboseSuppressio
                                         return;
                                     if (!sentOn)
                                         stop(token, error);
-                                    else if (!editor_.routeIsStillSelected(*sentOn))
+                                    else if (!link_.routeIsStillSelected(*sentOn))
                                         stop(token, routeChangedText);
                                     else
                                         then();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "editor/session/DeviceLink.h"
 #include "editor/session/DeviceRequestLane.h"
 #include "editor/session/PCMLibraryBank.h"
 #include "editor/session/PCMLibraryPreset.h"
@@ -57,7 +58,7 @@ public:
     };
 
     // `owner` announces the published changes; all four outlive the scans (the session owns them).
-    LibraryScans(SessionContext& context, Editor& editor, MainQueue& queue, ObservableObject& owner);
+    LibraryScans(SessionContext& context, DeviceLink& link, Editor& editor, MainQueue& queue, ObservableObject& owner);
     LibraryScans(const LibraryScans&) = delete;
     LibraryScans& operator=(const LibraryScans&) = delete;
 
@@ -119,6 +120,7 @@ private:
     bool routeChanged() const;
 
     SessionContext& context_;
+    DeviceLink& link_;
     Editor& editor_;
     DeviceRequestLane lane_;
     Published<std::vector<PCMLibraryBank>> banks_;

@@ -38,9 +38,9 @@ std::optional<PCMEffect> slotEffect(const std::map<uint8_t, PCM91SnapshotBank>& 
 
 } // namespace
 
-OfflineRegisters::OfflineRegisters(SessionContext& context, Editor& editor, RegisterWrites& writes,
+OfflineRegisters::OfflineRegisters(SessionContext& context, DeviceLink& link, Editor& editor, RegisterWrites& writes,
                                    ObservableObject& owner)
-    : context_(context), editor_(editor), writes_(writes), banks_(owner, {}), send_(owner, std::nullopt),
+    : context_(context), link_(link), editor_(editor), writes_(writes), banks_(owner, {}), send_(owner, std::nullopt),
       awaitingSend_(owner, {})
 {
 }
@@ -99,7 +99,7 @@ void OfflineRegisters::refreshAwaitingSend()
 
 bool OfflineRegisters::canSend() const
 {
-    return !editor_.offlineMode() && editor_.destinationID() && !send_.get() && !editor_.storesRange() &&
+    return !link_.isOffline() && editor_.destinationID() && !send_.get() && !editor_.storesRange() &&
            !writes_.isWriting() && !editor_.readsDevice() && !editor_.bankStillSending();
 }
 
@@ -108,7 +108,7 @@ void OfflineRegisters::sendBank(uint8_t bank, bool backupFirst)
     if (bank != 9 && bank != 10)
         return;
     const int n = bank - 9;
-    if (editor_.offlineMode()) {
+    if (link_.isOffline()) {
         context_.showStatus(fmt::format("Switch Offline off to send R{} to the PCM.", n));
         return;
     }

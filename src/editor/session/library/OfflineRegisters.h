@@ -1,6 +1,7 @@
 #pragma once
 
 #include "editor/documents/PCM91SnapshotBank.h"
+#include "editor/session/DeviceLink.h"
 #include "editor/session/SessionContext.h"
 #include "editor/session/library/LibraryRouteEditor.h"
 #include "platform/Published.h"
@@ -66,7 +67,7 @@ public:
     };
 
     // `owner` announces the published changes; all four outlive the registers (the session owns them).
-    OfflineRegisters(SessionContext& context, Editor& editor, RegisterWrites& writes, ObservableObject& owner);
+    OfflineRegisters(SessionContext& context, DeviceLink& link, Editor& editor, RegisterWrites& writes, ObservableObject& owner);
     OfflineRegisters(const OfflineRegisters&) = delete;
     OfflineRegisters& operator=(const OfflineRegisters&) = delete;
 
@@ -106,6 +107,7 @@ private:
     std::filesystem::path writeBackup(uint8_t bank);
 
     SessionContext& context_;
+    DeviceLink& link_;
     Editor& editor_;
     RegisterWrites& writes_;
     Published<std::map<uint8_t, PCM91SnapshotBank>> banks_;

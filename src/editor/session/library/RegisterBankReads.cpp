@@ -21,8 +21,8 @@ std::string bankLabel(uint8_t bank)
 
 } // namespace
 
-RegisterBankReads::RegisterBankReads(SessionContext& context, Editor& editor, ObservableObject& owner)
-    : context_(context), editor_(editor), receivePercent_(owner, std::nullopt), stillSending_(owner, std::nullopt)
+RegisterBankReads::RegisterBankReads(SessionContext& context, DeviceLink& link, Editor& editor, ObservableObject& owner)
+    : context_(context), link_(link), editor_(editor), receivePercent_(owner, std::nullopt), stillSending_(owner, std::nullopt)
 {
 }
 
@@ -32,14 +32,14 @@ void RegisterBankReads::read(uint8_t bank, std::vector<uint8_t> chain, std::func
         if (completion)
             completion(false);
     };
-    if (editor_.offlineMode())
+    if (link_.isOffline())
         return notStarted();
     if (!context_.canStartOperation("reading a register bank"))
         return notStarted();
     if (bank != 9 && bank != 10)
         return notStarted();
     if (!editor_.sourceID() || !editor_.destinationID()) {
-        context_.showError("The R0/R1 read was not started because " + editor_.routeUnavailableReason() + ".");
+        context_.showError("The R0/R1 read was not started because " + link_.routeUnavailableReason(true, true) + ".");
         return notStarted();
     }
     editor_.handOverDeviceForBank();
@@ -84,7 +84,7 @@ void RegisterBankReads::read(uint8_t bank, std::vector<uint8_t> chain, std::func
 void RegisterBankReads::requestDump(const VerboseSuppressionRoute& route, const UUID& token, const std::string& label,
                                     const std::vector<uint8_t>& request)
 {
-    if (!editor_.routeIsStillSelected(route)) {
+    if (!link_.routeIsStillSelected(route)) {
         giveUp("The MIDI destination changed before the " + label + " request", editor_.routeChangedError());
         return;
     }
@@ -214,7 +214,7 @@ void RegisterBankReads::abandonChain()
 
 std::optional<UUID> RegisterBankReads::tokenAtArrival() const
 {
-    if (token_ && requestSentToken_ == token_ && route_ && editor_.routeIsStillSelected(*route_))
+    if (token_ && requestSentToken_ == token_ && route_ && link_.routeIsStillSelected(*route_))
         return token_;
     return std::nullopt;
 }
@@ -224,7 +224,7 @@ std::optional<RegisterBankReads::Answer> RegisterBankReads::takeDump(const PCMSy
                                                                      const std::optional<UUID>& tokenAtArrival)
 {
     const bool answers = tokenAtArrival && tokenAtArrival == token_ && route_ &&
-                         editor_.routeIsStillSelected(*route_) && header.product == route_->product &&
+                         link_.routeIsStillSelected(*route_) && header.product == route_->product &&
                          deviceIDsAgree(route_->deviceID, header.deviceID) && bank_ == wireBank && bank_ == bank;
     if (!answers)
         return std::nullopt;
@@ -253,7 +253,7 @@ RegisterBankReads::Failure RegisterBankReads::failureArrived(const PCMSysExHeade
         context_.log("Ignored a stale Failure which arrived outside the active Effect Bank request");
         return Failure::ignored;
     }
-    if (!route_ || !editor_.routeIsStillSelected(*route_)) {
+    if (!route_ || !link_.routeIsStillSelected(*route_)) {
         context_.log("Ignored Effect Bank Failure outside the active MIDI route");
         return Failure::ignored;
     }
@@ -273,7 +273,7 @@ RegisterBankReads::Failure RegisterBankReads::failureArrived(const PCMSysExHeade
 void RegisterBankReads::malformedDumpArrived(const std::vector<uint8_t>& bytes, const std::string& description,
                                              const std::optional<UUID>& tokenAtArrival)
 {
-    if (!token_ || tokenAtArrival != token_ || !route_ || !editor_.routeIsStillSelected(*route_)) {
+    if (!token_ || tokenAtArrival != token_ || !route_ || !link_.routeIsStillSelected(*route_)) {
         context_.log("Ignored a malformed Effect Bank Dump which arrived outside the active request");
         return;
     }

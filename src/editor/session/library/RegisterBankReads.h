@@ -1,5 +1,6 @@
 #pragma once
 
+#include "editor/session/DeviceLink.h"
 #include "editor/session/SessionContext.h"
 #include "editor/session/SessionRouteRecords.h"
 #include "editor/session/library/RegisterRequestEditor.h"
@@ -60,7 +61,7 @@ public:
     enum class Failure { notOurs, ignored, taken };
 
     // `owner` announces the published changes; all three outlive the reads (the session owns them).
-    RegisterBankReads(SessionContext& context, Editor& editor, ObservableObject& owner);
+    RegisterBankReads(SessionContext& context, DeviceLink& link, Editor& editor, ObservableObject& owner);
     RegisterBankReads(const RegisterBankReads&) = delete;
     RegisterBankReads& operator=(const RegisterBankReads&) = delete;
 
@@ -113,6 +114,7 @@ private:
                                const std::string& label);
 
     SessionContext& context_;
+    DeviceLink& link_;
     Editor& editor_;
     Published<std::optional<int>> receivePercent_;
     Published<std::optional<std::string>> stillSending_;

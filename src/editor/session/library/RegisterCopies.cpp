@@ -4,8 +4,8 @@
 
 namespace ostrel {
 
-RegisterCopies::RegisterCopies(SessionContext& context, Editor& editor, RegisterWrites& writes, RegisterStore& store)
-    : context_(context), editor_(editor), writes_(writes), store_(store)
+RegisterCopies::RegisterCopies(SessionContext& context, DeviceLink& link, Editor& editor, RegisterWrites& writes, RegisterStore& store)
+    : context_(context), link_(link), editor_(editor), writes_(writes), store_(store)
 {
 }
 
@@ -18,7 +18,7 @@ void RegisterCopies::copyPresetToRegister(const PCMLibraryPreset& source, uint8_
         context_.showError("Copy destination must be R0 or R1.");
         return;
     }
-    if (!editor_.offlineMode()) {
+    if (!link_.isOffline()) {
         RegisterStore::reportFailure(context_, "Copy preset to register",
                                      [&] { copyFromDevice(name, source, bank, program); });
         return;
@@ -100,8 +100,8 @@ void RegisterCopies::writePresetFileToRegister(const PCM91PresetDocument& docume
         context_.showError("Preset files can only be written to R0 or R1.");
         return;
     }
-    if (!editor_.hasOutput()) {
-        context_.showError("The preset file was not written because " + editor_.outputUnavailableReason() + ".");
+    if (!link_.hasDestination()) {
+        context_.showError("The preset file was not written because " + link_.routeUnavailableReason(false, true) + ".");
         return;
     }
     const PCMEffect written = document.effect;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "editor/session/DeviceLink.h"
 #include "editor/session/PCMLibraryPreset.h"
 #include "editor/session/SessionContext.h"
 #include "editor/session/library/RegisterSlotsEditor.h"
@@ -34,9 +35,6 @@ public:
         virtual std::optional<PCMEffect> offlineRegisterEffect(uint8_t bank, uint8_t program) const = 0;
         // The effect of a factory slot as the device map knows it.
         virtual std::optional<PCMEffect> factoryEffect(uint8_t bank, uint8_t program) const = 0;
-        // The selected MIDI output, and why a write cannot go without it, in the user's words.
-        virtual bool hasOutput() const = 0;
-        virtual std::string outputUnavailableReason() const = 0;
         // Selects `program` of `bank` on the device by Program Change for `label`: false, with the
         // reason shown, when the bank cannot be selected. `sent` gets the send's error, empty once
         // the output took it.
@@ -47,7 +45,7 @@ public:
     };
 
     // All four outlive the copies (the session owns them).
-    RegisterCopies(SessionContext& context, Editor& editor, RegisterWrites& writes, RegisterStore& store);
+    RegisterCopies(SessionContext& context, DeviceLink& link, Editor& editor, RegisterWrites& writes, RegisterStore& store);
     RegisterCopies(const RegisterCopies&) = delete;
     RegisterCopies& operator=(const RegisterCopies&) = delete;
 
@@ -67,6 +65,7 @@ private:
     void presetFileStored(uint8_t bank, uint8_t program, const PCMEffect& written, const std::string& name);
 
     SessionContext& context_;
+    DeviceLink& link_;
     Editor& editor_;
     RegisterWrites& writes_;
     RegisterStore& store_;

@@ -20,8 +20,8 @@ bool isPlaceholderRegisterName(const std::string& name)
 
 } // namespace
 
-RegisterNameProbes::RegisterNameProbes(SessionContext& context, Editor& editor, MainQueue& queue, LibraryScans& scans)
-    : context_(context), editor_(editor), scans_(scans), lane_(queue, editor.requestSend())
+RegisterNameProbes::RegisterNameProbes(SessionContext& context, DeviceLink& link, Editor& editor, MainQueue& queue, LibraryScans& scans)
+    : context_(context), link_(link), editor_(editor), scans_(scans), lane_(queue, editor.requestSend())
 {
 }
 

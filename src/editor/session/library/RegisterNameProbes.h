@@ -1,5 +1,6 @@
 #pragma once
 
+#include "editor/session/DeviceLink.h"
 #include "editor/session/DeviceRequestLane.h"
 #include "editor/session/PCMLibraryPreset.h"
 #include "editor/session/SessionContext.h"
@@ -35,7 +36,7 @@ public:
     };
 
     // `scans` holds the list whose entry the probe renames; all outlive the probes (the session owns them).
-    RegisterNameProbes(SessionContext& context, Editor& editor, MainQueue& queue, LibraryScans& scans);
+    RegisterNameProbes(SessionContext& context, DeviceLink& link, Editor& editor, MainQueue& queue, LibraryScans& scans);
     RegisterNameProbes(const RegisterNameProbes&) = delete;
     RegisterNameProbes& operator=(const RegisterNameProbes&) = delete;
 
@@ -58,6 +59,7 @@ private:
     };
 
     SessionContext& context_;
+    DeviceLink& link_;
     Editor& editor_;
     LibraryScans& scans_;
     DeviceRequestLane lane_;

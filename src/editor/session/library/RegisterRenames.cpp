@@ -6,14 +6,14 @@
 
 namespace ostrel {
 
-RegisterRenames::RegisterRenames(SessionContext& context, Editor& editor, RegisterWrites& writes)
-    : context_(context), editor_(editor), writes_(writes)
+RegisterRenames::RegisterRenames(SessionContext& context, DeviceLink& link, Editor& editor, RegisterWrites& writes)
+    : context_(context), link_(link), editor_(editor), writes_(writes)
 {
 }
 
 void RegisterRenames::renameRegisterPreset(const PCMLibraryPreset& preset, const std::string& name)
 {
-    if (editor_.offlineMode()) {
+    if (link_.isOffline()) {
         renameOfflineRegisterSlot(preset.bank, preset.program, preset.algorithmName, name);
         return;
     }
@@ -66,7 +66,7 @@ void RegisterRenames::renameOfflineRegisterSlot(uint8_t bank, uint8_t program, c
     const std::string label = PCMLibraryPreset::locationLabel(bank, program);
     auto banks = editor_.offlineRegisterBanks();
     const auto it = banks.find(bank);
-    if (!editor_.offlineMode() || !isRegisterBank(bank) || it == banks.end() || program >= it->second.effects.size() ||
+    if (!link_.isOffline() || !isRegisterBank(bank) || it == banks.end() || program >= it->second.effects.size() ||
         !it->second.effects[program].isValid()) {
         context_.showStatus("Offline · " + label + " is empty in the offline bank.");
         return;

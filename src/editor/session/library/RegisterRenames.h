@@ -1,5 +1,6 @@
 #pragma once
 
+#include "editor/session/DeviceLink.h"
 #include "editor/session/PCMLibraryPreset.h"
 #include "editor/session/SessionContext.h"
 #include "editor/session/library/RegisterSlotsEditor.h"
@@ -32,7 +33,7 @@ public:
     };
 
     // All three outlive the renames (the session owns them).
-    RegisterRenames(SessionContext& context, Editor& editor, RegisterWrites& writes);
+    RegisterRenames(SessionContext& context, DeviceLink& link, Editor& editor, RegisterWrites& writes);
     RegisterRenames(const RegisterRenames&) = delete;
     RegisterRenames& operator=(const RegisterRenames&) = delete;
 
@@ -47,6 +48,7 @@ private:
     void renamed(const PCMLibraryPreset& preset, const std::string& name);
 
     SessionContext& context_;
+    DeviceLink& link_;
     Editor& editor_;
     RegisterWrites& writes_;
 };

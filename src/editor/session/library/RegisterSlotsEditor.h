@@ -18,7 +18,6 @@ class RegisterSlotsEditor {
 public:
     virtual ~RegisterSlotsEditor() = default;
 
-    virtual bool offlineMode() const = 0;
     // The effect a bank dump or a confirmed write left in the slot; none when the session has none.
     virtual std::optional<PCMEffect> dumpedRegisterEffect(uint8_t bank, uint8_t program) const = 0;
     // The device took `effect` into the slot: the dump records and the received bank hold it now.

@@ -12,8 +12,8 @@
 
 namespace ostrel {
 
-RegisterStore::RegisterStore(SessionContext& context, Editor& editor, RegisterWrites& writes, ObservableObject& owner)
-    : context_(context), editor_(editor), writes_(writes), rangeJob_(owner, std::nullopt),
+RegisterStore::RegisterStore(SessionContext& context, DeviceLink& link, Editor& editor, RegisterWrites& writes, ObservableObject& owner)
+    : context_(context), link_(link), editor_(editor), writes_(writes), rangeJob_(owner, std::nullopt),
       lastStored_(owner, std::nullopt)
 {
 }
@@ -77,7 +77,7 @@ void RegisterStore::storeInRegister(uint8_t bank, uint8_t program, const std::st
     if (!context_.effect())
         return;
     const PCMEffect edited = *context_.effect();
-    if (editor_.offlineMode()) {
+    if (link_.isOffline()) {
         storeInOfflineBank(edited, bank, program, stored);
         return;
     }
@@ -139,7 +139,7 @@ void RegisterStore::storeRange(uint8_t bank, const std::vector<uint8_t>& request
     const PCMEffect edited = *context_.effect();
     const int n = int(programs.size());
     const auto names = numberedRegisterNames(1, n, base);
-    if (editor_.offlineMode()) {
+    if (link_.isOffline()) {
         for (int k = 0; k < n; ++k)
             storeInOfflineBank(edited, bank, programs[size_t(k)], names[size_t(k)]);
         const std::string rangeText = slotListText(bank, programs);

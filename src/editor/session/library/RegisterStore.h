@@ -1,5 +1,6 @@
 #pragma once
 
+#include "editor/session/DeviceLink.h"
 #include "editor/session/PCMLibraryPreset.h"
 #include "editor/session/SessionContext.h"
 #include "editor/session/library/RegisterSlotsEditor.h"
@@ -92,7 +93,7 @@ public:
     };
 
     // `owner` announces the published changes; all four outlive the store (the session owns them).
-    RegisterStore(SessionContext& context, Editor& editor, RegisterWrites& writes, ObservableObject& owner);
+    RegisterStore(SessionContext& context, DeviceLink& link, Editor& editor, RegisterWrites& writes, ObservableObject& owner);
     RegisterStore(const RegisterStore&) = delete;
     RegisterStore& operator=(const RegisterStore&) = delete;
 
@@ -153,6 +154,7 @@ private:
     void completeStoreOfCurrentEdit(const PCMEffect& captured, uint8_t bank, uint8_t program, const std::string& name);
 
     SessionContext& context_;
+    DeviceLink& link_;
     Editor& editor_;
     RegisterWrites& writes_;
     Published<std::optional<StoreRangeJob>> rangeJob_;

@@ -19,7 +19,7 @@ std::string registerSlotText(uint8_t bank, uint8_t program)
 
 } // namespace
 
-RegisterWrites::RegisterWrites(SessionContext& context, Editor& editor) : context_(context), editor_(editor) {}
+RegisterWrites::RegisterWrites(SessionContext& context, DeviceLink& link, Editor& editor) : context_(context), link_(link), editor_(editor) {}
 
 void RegisterWrites::write(const PCMEffect& effect, uint8_t bank, uint8_t program, const std::string& name,
                            std::function<void()> completion, std::function<void(const std::string& reason)> failure)
@@ -59,7 +59,7 @@ void RegisterWrites::send(const std::vector<uint8_t>& message, const UUID& token
     attempt_ = attempt;
     isOut_ = true;
     const std::string label = "Write " + description_ + " · " + (attempt == 0 ? "PCM 90-compatible" : "VOR 91-native");
-    if (editor_.offlineMode()) {
+    if (link_.isOffline()) {
         // Nothing goes out offline, so nothing could ever confirm or refuse this write.
         context_.log("Offline mode: " + label + " was not sent");
         fail("Offline mode is on; the register write was not sent.", token);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "editor/session/DeviceLink.h"
 #include "editor/session/PCMLibraryPreset.h"
 #include "editor/session/SessionContext.h"
 #include "editor/session/WatchedSend.h"
@@ -49,7 +50,7 @@ public:
     };
 
     // Both outlive the writes (the session owns them).
-    RegisterWrites(SessionContext& context, Editor& editor);
+    RegisterWrites(SessionContext& context, DeviceLink& link, Editor& editor);
     RegisterWrites(const RegisterWrites&) = delete;
     RegisterWrites& operator=(const RegisterWrites&) = delete;
 
@@ -96,6 +97,7 @@ private:
     void startQueuedRename();
 
     SessionContext& context_;
+    DeviceLink& link_;
     Editor& editor_;
 
     std::optional<UUID> token_;

@@ -20,7 +20,7 @@ std::string controlName(int index)
 
 } // namespace
 
-LiveEdits::LiveEdits(SessionContext& context, Editor& editor) : context_(context), editor_(editor) {}
+LiveEdits::LiveEdits(SessionContext& context, DeviceLink& link, Editor& editor) : context_(context), link_(link), editor_(editor) {}
 
 void LiveEdits::sendControlValue(int index, uint8_t value)
 {
@@ -70,7 +70,7 @@ void LiveEdits::sendPendingControlValue(int index)
 
 void LiveEdits::sendControlValueMessage(int index, uint8_t value, std::function<void()> done)
 {
-    auto message = PCM91SysEx::customControlValue(context_.deviceID(), editor_.wireProduct(), index, value);
+    auto message = PCM91SysEx::customControlValue(context_.deviceID(), link_.wireProduct(), index, value);
     // Success or failure, the lane moves on to the control's next value.
     editor_.send(std::move(message), fmt::format("{} {}", controlName(index), value), done, done);
 }
@@ -110,7 +110,7 @@ bool LiveEdits::customControlTextsDiffer(const PCMEffect& from, const PCMEffect&
 
 void LiveEdits::scheduleControlNameUpload(int index)
 {
-    if (!editor_.liveEditingEnabled() || !editor_.hasDestination())
+    if (!editor_.liveEditingEnabled() || !link_.hasDestination())
         return;
     const uint64_t token = ++state_.customControlNameUploadsArmed;
     state_.customControlNameUploads[index] = token;
@@ -125,7 +125,7 @@ void LiveEdits::scheduleControlNameUpload(int index)
 void LiveEdits::uploadControlName(int index)
 {
     state_.customControlNameUploads.erase(index);
-    if (!editor_.liveEditingEnabled() || !editor_.hasDestination())
+    if (!editor_.liveEditingEnabled() || !link_.hasDestination())
         return;
     const auto& current = context_.effect();
     if (!current)
@@ -141,7 +141,7 @@ void LiveEdits::sendControlName(int index, const PCMCustomControl& control, cons
 
 void LiveEdits::sendNameNow(int index, const PCMCustomControl& control)
 {
-    auto message = PCM91SysEx::customControlName(context_.deviceID(), editor_.wireProduct(), index, control);
+    auto message = PCM91SysEx::customControlName(context_.deviceID(), link_.wireProduct(), index, control);
     editor_.send(std::move(message), controlName(index) + " name", {}, {});
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "editor/session/DeviceLink.h"
 #include "editor/session/SessionContext.h"
 #include "editor/session/live/LiveEditsState.h"
 #include "protocol/PCMCustomControl.h"
@@ -39,9 +40,6 @@ public:
 
         // Edits go to the device as they happen: online editing, not Offline, no sound waiting for Send.
         virtual bool liveEditingEnabled() const = 0;
-        virtual bool hasDestination() const = 0;
-        // The product byte the device answers to on this route.
-        virtual PCMProductID wireProduct() const = 0;
         // A cable or USB carries messages faster than a wireless link.
         virtual bool linkIsWired() const = 0;
         // The session's common send: refused in Offline mode, every send logged, a failure shown.
@@ -56,7 +54,7 @@ public:
         virtual bool sendPreview(const PCMParameterKey& key, const PCMParameterValue& value) = 0;
     };
 
-    LiveEdits(SessionContext& context, Editor& editor);
+    LiveEdits(SessionContext& context, DeviceLink& link, Editor& editor);
     LiveEdits(const LiveEdits&) = delete;
     LiveEdits& operator=(const LiveEdits&) = delete;
 
@@ -64,7 +62,7 @@ public:
     const LiveEditsState& state() const { return state_; }
     // Edits go to the device as they happen; control values only with an output selected.
     bool writesGoLive() const { return editor_.liveEditingEnabled(); }
-    bool controlsGoLive() const { return editor_.liveEditingEnabled() && editor_.hasDestination(); }
+    bool controlsGoLive() const { return editor_.liveEditingEnabled() && link_.hasDestination(); }
 
     // ---- Parameter values
     // The value that may be written (clamped or snapped), or none when the write is refused; the
@@ -155,6 +153,7 @@ private:
     void finishDisplaySettle(const UUID& token);
 
     SessionContext& context_;
+    DeviceLink& link_;
     Editor& editor_;
     LiveEditsState state_;
 };

@@ -113,7 +113,7 @@ void LiveEdits::writeParameter(PCMParameterType type, int offset, const PCMParam
 
 void LiveEdits::sendParameterValue(PCMParameterType type, int offset, const PCMParameterValue& value)
 {
-    auto message = PCM91SysEx::parameterValueMessage(context_.deviceID(), editor_.wireProduct(), type, offset,
+    auto message = PCM91SysEx::parameterValueMessage(context_.deviceID(), link_.wireProduct(), type, offset,
                                                      value.tempoMode, value.messageValue());
     editor_.send(std::move(message), fmt::format("Live {} #{}", typeCaseName(type), offset), {}, {});
 }

@@ -19,7 +19,7 @@ constexpr int editBuffer = 127;
 
 void LiveEdits::schedulePatchUpload(int index)
 {
-    if (!editor_.liveEditingEnabled() || !editor_.hasDestination())
+    if (!editor_.liveEditingEnabled() || !link_.hasDestination())
         return;
     auto& l = state_;
     const UUID token = context_.makeToken();
@@ -72,7 +72,7 @@ void LiveEdits::uploadPatch(int index, const UUID& token)
         destination = entry->key.offset;
     }
     reportingFailure(context_, fmt::format("Live Patch {}", index + 1), [&] {
-        auto message = PCM91SysEx::patchAssignment(context_.deviceID(), editor_.wireProduct(), patch, destination);
+        auto message = PCM91SysEx::patchAssignment(context_.deviceID(), link_.wireProduct(), patch, destination);
         editor_.send(std::move(message), fmt::format("Patch {} assignment", index + 1),
                      [this, index] { scheduleReadback(index); }, {});
     });
@@ -81,14 +81,14 @@ void LiveEdits::uploadPatch(int index, const UUID& token)
 void LiveEdits::sendLivePatch(const PCMEffect& effect, int index)
 {
     auto message =
-        PCM91SysEx::singleEffectDump(effect, context_.deviceID(), editor_.wireProduct(), editBuffer, editBuffer);
+        PCM91SysEx::singleEffectDump(effect, context_.deviceID(), link_.wireProduct(), editBuffer, editBuffer);
     editor_.send(std::move(message), fmt::format("Live tempo Patch {}", index + 1),
                  [this, index] { scheduleReadback(index); }, {});
 }
 
 void LiveEdits::sendPatchAssignment(const PCMPatch& patch, int destinationOffset, const std::string& label)
 {
-    auto message = PCM91SysEx::patchAssignment(context_.deviceID(), editor_.wireProduct(), patch, destinationOffset);
+    auto message = PCM91SysEx::patchAssignment(context_.deviceID(), link_.wireProduct(), patch, destinationOffset);
     editor_.send(std::move(message), label, [this, id = int(patch.id)] { scheduleReadback(id); }, {});
 }
 
@@ -101,18 +101,18 @@ void LiveEdits::trySendPatchMatrix(const PCMEffect& effect, const std::string& l
 {
     reportingFailure(context_, label, [&] {
         auto message =
-            PCM91SysEx::singleEffectDump(effect, context_.deviceID(), editor_.wireProduct(), editBuffer, editBuffer);
+            PCM91SysEx::singleEffectDump(effect, context_.deviceID(), link_.wireProduct(), editBuffer, editBuffer);
         editor_.send(std::move(message), label + " · whole Current Edit Buffer for the Patch Matrix", {}, {});
     });
 }
 
 void LiveEdits::scheduleReadback(int patchNumber)
 {
-    if (patchNumber < 0 || patchNumber > 9 || !editor_.hasDestination())
+    if (patchNumber < 0 || patchNumber > 9 || !link_.hasDestination())
         return;
     context_.after(EditorSessionPacing::patchReadbackDelay, [this, patchNumber] {
         try {
-            editor_.request(PCM91SysEx::requestPatchAssignment(context_.deviceID(), editor_.wireProduct(), patchNumber));
+            editor_.request(PCM91SysEx::requestPatchAssignment(context_.deviceID(), link_.wireProduct(), patchNumber));
         } catch (const std::exception&) {
             // A request that cannot be built leaves the patch as edited; nothing to tell the user.
         }
@@ -121,7 +121,7 @@ void LiveEdits::scheduleReadback(int patchNumber)
 
 void LiveEdits::sendChangedPatches(const PCMEffect& from, const PCMEffect& to, const std::string& label, bool forceAll)
 {
-    if (!editor_.hasDestination())
+    if (!link_.hasDestination())
         return;
     const PCMEffect nothing;
     const PCMEffect& before = forceAll ? nothing : from;

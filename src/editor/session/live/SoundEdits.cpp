@@ -112,8 +112,8 @@ uint8_t patchSourceCode(int index)
 
 } // namespace
 
-SoundEdits::SoundEdits(SessionContext& context, Editor& editor, LiveEdits& live)
-    : context_(context), editor_(editor), live_(live)
+SoundEdits::SoundEdits(SessionContext& context, DeviceLink& link, Editor& editor, LiveEdits& live)
+    : context_(context), link_(link), editor_(editor), live_(live)
 {
 }
 
@@ -319,7 +319,7 @@ bool SoundEdits::sendDragPreview(const PCMParameterKey& key, const PCMParameterV
                                                            EditorSessionPacing::previewWriteFeedbackGuard));
     std::vector<uint8_t> message;
     try {
-        message = PCM91SysEx::parameterValueMessage(context_.deviceID(), editor_.wireProduct(), type, key.offset,
+        message = PCM91SysEx::parameterValueMessage(context_.deviceID(), link_.wireProduct(), type, key.offset,
                                                     validated->tempoMode, validated->messageValue());
     } catch (const std::exception& error) {
         context_.showError(std::string("Live parameter preview: ") + error.what());

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "editor/session/DeviceLink.h"
 #include "editor/session/SessionContext.h"
 #include "editor/session/live/LiveEdits.h"
 #include "protocol/PCM91Message.h"
@@ -29,8 +30,6 @@ public:
     public:
         virtual ~Editor() = default;
 
-        // The product byte the device answers to on this route.
-        virtual PCMProductID wireProduct() const = 0;
         // False, with the reason shown, while another operation keeps the sound from being edited.
         virtual bool canEdit() = 0;
         virtual void setSound(const PCMEffect& sound) = 0;
@@ -60,7 +59,7 @@ public:
                                         std::function<void(const std::optional<std::string>& error)> done) = 0;
     };
 
-    SoundEdits(SessionContext& context, Editor& editor, LiveEdits& live);
+    SoundEdits(SessionContext& context, DeviceLink& link, Editor& editor, LiveEdits& live);
     SoundEdits(const SoundEdits&) = delete;
     SoundEdits& operator=(const SoundEdits&) = delete;
 
@@ -112,6 +111,7 @@ private:
                    const std::string& mergeKey);
 
     SessionContext& context_;
+    DeviceLink& link_;
     Editor& editor_;
     LiveEdits& live_;
 };

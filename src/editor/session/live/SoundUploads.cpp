@@ -21,7 +21,7 @@ std::string productByteText(PCMProductID product)
 
 } // namespace
 
-SoundUploads::SoundUploads(SessionContext& context, Editor& editor) : context_(context), editor_(editor) {}
+SoundUploads::SoundUploads(SessionContext& context, DeviceLink& link, Editor& editor) : context_(context), link_(link), editor_(editor) {}
 
 void SoundUploads::send(std::vector<uint8_t> message, const std::string& label, std::function<void()> sent,
                         std::function<void(const std::string& error)> failed)
@@ -57,7 +57,7 @@ void SoundUploads::sendToDevice()
     std::optional<PCMLibraryPreset> base;
     if (context_.effect())
         base = editor_.soundPreset();
-    const auto& device = editor_.devicePreset();
+    const auto& device = link_.devicePreset();
     const bool deviceShowsBase = base && device && device->bank == base->bank && device->program == base->program;
     // The device first recalls the sound's program, so its display shows the same number.
     if (base && !deviceShowsBase && (device || editor_.soundAwaitsSend())) {
@@ -95,14 +95,14 @@ void SoundUploads::uploadEditBuffer()
     if (!current)
         return;
     auto message =
-        PCM91SysEx::singleEffectDump(*current, context_.deviceID(), editor_.wireProduct(), editBuffer, editBuffer);
+        PCM91SysEx::singleEffectDump(*current, context_.deviceID(), link_.wireProduct(), editBuffer, editBuffer);
     send(std::move(message), "Upload Current Edit Buffer", [this] { editor_.soundReachedDevice(); });
 }
 
 bool SoundUploads::sendEditBufferForRoute(const PCMEffect& sound, const std::string& label,
                                           std::function<void(bool)> completion)
 {
-    const auto proof = editor_.provenProduct();
+    const auto proof = link_.provenProduct();
     std::vector<PCMProductID> products;
     if (sound.algorithmID <= 4) {
         if (proof) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "editor/session/DeviceLink.h"
 #include "editor/session/PCMLibraryPreset.h"
 #include "editor/session/SessionContext.h"
 #include "protocol/PCMEffect.h"
@@ -32,17 +33,12 @@ public:
         virtual ~Editor() = default;
 
         virtual bool offline() const = 0;
-        // The product byte the device answers to on this route.
-        virtual PCMProductID wireProduct() const = 0;
-        // The product the selected route answered as, once proven.
-        virtual std::optional<PCMProductID> provenProduct() const = 0;
         // Puts `message` on the wire; `done` gets the output's error when it did not take it.
         virtual void transmit(std::vector<uint8_t> message,
                               std::function<void(const std::optional<std::string>& error)> done) = 0;
 
         // The Library preset the sound in the editor stands for, and the one the device shows.
         virtual std::optional<PCMLibraryPreset> soundPreset() const = 0;
-        virtual const std::optional<PCMLibraryPreset>& devicePreset() const = 0;
         virtual void setDevicePreset(const PCMLibraryPreset& preset) = 0;
         // An offline sound the device has not received: live edits wait until it is sent.
         virtual bool soundAwaitsSend() const = 0;
@@ -59,7 +55,7 @@ public:
         virtual void ignoreHardwareFeedbackUntil(Seconds moment) = 0;
     };
 
-    SoundUploads(SessionContext& context, Editor& editor);
+    SoundUploads(SessionContext& context, DeviceLink& link, Editor& editor);
     SoundUploads(const SoundUploads&) = delete;
     SoundUploads& operator=(const SoundUploads&) = delete;
 
@@ -85,6 +81,7 @@ private:
     void sendDisplayTest(PCMProductID product);
 
     SessionContext& context_;
+    DeviceLink& link_;
     Editor& editor_;
 };
 

@@ -17,10 +17,10 @@ constexpr uint8_t lastCustomControlCode = 0xE3;
 
 } // namespace
 
-CustomControlNameReads::CustomControlNameReads(SessionContext& context, Editor& editor, MainQueue& queue,
+CustomControlNameReads::CustomControlNameReads(SessionContext& context, DeviceLink& link, Editor& editor, MainQueue& queue,
                                                const SoftRowAssignmentReads& softRows)
-    : context_(context), editor_(editor), softRows_(softRows),
-      pass_(context, editor, queue,
+    : context_(context), link_(link), editor_(editor), softRows_(softRows),
+      pass_(context, link, editor, queue,
             {.interval = &EditorSessionTimings::softRowAssignmentRequestInterval,
              .responseTimeout = &EditorSessionTimings::parameterMetadataResponseTimeout},
             {.request = [this](const UUID& token, int index) { request(token, index); },
@@ -33,7 +33,7 @@ void CustomControlNameReads::begin(const UUID& token, std::vector<PCMParameterKe
 {
     const auto route = editor_.readRoute();
     const auto& effect = context_.effect();
-    if (editor_.discoveryToken() != token || !effect || !route || !editor_.routeIsStillSelected(*route))
+    if (editor_.discoveryToken() != token || !effect || !route || !link_.routeIsStillSelected(*route))
         return;
     std::set<uint8_t> ids;
     const auto& assignments = editor_.presetAssignments();

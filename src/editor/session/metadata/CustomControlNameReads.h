@@ -1,6 +1,7 @@
 #pragma once
 
 #include "editor/catalog/PCMParameterKey.h"
+#include "editor/session/DeviceLink.h"
 #include "editor/session/DeviceRequestLane.h"
 #include "editor/session/SessionContext.h"
 #include "editor/session/SessionRouteRecords.h"
@@ -41,7 +42,7 @@ public:
 
     // All of them outlive the pass (the session owns them). The names belong to the preset whose
     // Soft Row slots `softRows` read: its generation and late records hold for them too.
-    CustomControlNameReads(SessionContext& context, Editor& editor, MainQueue& queue,
+    CustomControlNameReads(SessionContext& context, DeviceLink& link, Editor& editor, MainQueue& queue,
                            const SoftRowAssignmentReads& softRows);
     CustomControlNameReads(const CustomControlNameReads&) = delete;
     CustomControlNameReads& operator=(const CustomControlNameReads&) = delete;
@@ -78,6 +79,7 @@ private:
     void finish(const UUID& token);
 
     SessionContext& context_;
+    DeviceLink& link_;
     Editor& editor_;
     const SoftRowAssignmentReads& softRows_;
     MetadataPass pass_;

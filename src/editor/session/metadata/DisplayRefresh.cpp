@@ -17,9 +17,9 @@ VerboseSuppressionRoute routeOf(const ParameterDisplayTarget& target)
 
 } // namespace
 
-DisplayRefresh::DisplayRefresh(SessionContext& context, Editor& editor, ParameterDisplayReads& displays,
+DisplayRefresh::DisplayRefresh(SessionContext& context, DeviceLink& link, Editor& editor, ParameterDisplayReads& displays,
                                const ParameterDisplayTexts& texts)
-    : context_(context), editor_(editor), displays_(displays), texts_(texts)
+    : context_(context), link_(link), editor_(editor), displays_(displays), texts_(texts)
 {
 }
 
@@ -41,7 +41,7 @@ std::optional<bool> DisplayRefresh::refresh(uint8_t type, int offset, const PCMP
         return true;
     }
     const auto address = editor_.displayAddress();
-    if (!address || !editor_.hasDestination())
+    if (!address || !link_.hasDestination())
         return std::nullopt;
     if (const auto pending = displays_.memory().expectsAnyLabel(current->algorithmID, key)) {
         if (pending->tempoMode == value.tempoMode && pending->lowByte == value.lowByte &&
@@ -112,7 +112,7 @@ void DisplayRefresh::deferDuringRead(const PCMParameterKey& key, const UUID& tok
 void DisplayRefresh::requestPriority(std::optional<VerboseSuppressionRoute> route)
 {
     if (!texts_.valuesAreTheDevicesOwn() || editor_.discoveryRuns() || !context_.effect() ||
-        !editor_.hasDestination())
+        !link_.hasDestination())
         return;
     auto keys = editor_.softRowKeys();
     if (keys.empty())
@@ -166,7 +166,7 @@ void DisplayRefresh::requestAfterFade(const UUID& token, std::optional<uint8_t> 
         return;
     const auto& effect = context_.effect();
     const std::optional<uint8_t> algorithm = effect ? std::optional<uint8_t>(effect->algorithmID) : std::nullopt;
-    if (algorithm != expectedAlgorithm || !editor_.routeIsStillSelected(routeOf(target)))
+    if (algorithm != expectedAlgorithm || !link_.routeIsStillSelected(routeOf(target)))
         return;
     fadeToken_.reset();
     requestPriority(keys, target);
@@ -184,7 +184,7 @@ void DisplayRefresh::continueBatch(std::shared_ptr<const ParameterDisplayBatch> 
         const auto route = batch->route();
         if (!route)
             return;
-        if (!editor_.routeIsStillSelected(*route)) {
+        if (!link_.routeIsStillSelected(*route)) {
             if (batch->routeChanged)
                 batch->routeChanged();
             return;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "editor/catalog/PCMParameterKey.h"
+#include "editor/session/DeviceLink.h"
 #include "editor/session/SessionContext.h"
 #include "editor/session/SessionRouteRecords.h"
 #include "editor/session/metadata/ParameterDisplayReads.h"
@@ -74,17 +75,15 @@ public:
         // The product and Device ID a refresh asks: the live metadata's, or a loaded factory
         // preset's; none when neither holds.
         virtual std::optional<std::pair<PCMProductID, uint8_t>> displayAddress() const = 0;
-        virtual bool hasDestination() const = 0;
         // The selected route, as a batch addresses it.
         virtual ParameterDisplayTarget selectedTarget() const = 0;
-        virtual bool routeIsStillSelected(const VerboseSuppressionRoute& route) const = 0;
         // The parameters of the preset's Soft Row slots.
         virtual std::vector<PCMParameterKey> softRowKeys() const = 0;
     };
 
     // A text is asked for only while the texts say the values shown are the device's own: only
     // then can an answer be matched to them.
-    DisplayRefresh(SessionContext& context, Editor& editor, ParameterDisplayReads& displays,
+    DisplayRefresh(SessionContext& context, DeviceLink& link, Editor& editor, ParameterDisplayReads& displays,
                    const ParameterDisplayTexts& texts);
     DisplayRefresh(const DisplayRefresh&) = delete;
     DisplayRefresh& operator=(const DisplayRefresh&) = delete;
@@ -125,6 +124,7 @@ private:
                           const MIDISendResult& result);
 
     SessionContext& context_;
+    DeviceLink& link_;
     Editor& editor_;
     ParameterDisplayReads& displays_;
     const ParameterDisplayTexts& texts_;

@@ -6,8 +6,8 @@
 
 namespace ostrel {
 
-MetadataContext::MetadataContext(SessionContext& context, Editor& editor, MetadataDiscovery& discovery)
-    : context_(context), editor_(editor), discovery_(discovery)
+MetadataContext::MetadataContext(SessionContext& context, DeviceLink& link, Editor& editor, MetadataDiscovery& discovery)
+    : context_(context), link_(link), editor_(editor), discovery_(discovery)
 {
 }
 
@@ -80,7 +80,7 @@ bool MetadataContext::adoptProductForRemainingRequests(const PCMSysExHeader& hea
     if (!adoptReplyProduct(header))
         return false;
     const auto& route = discovery_.route();
-    if (!route || !editor_.routeIsStillSelected(*route))
+    if (!route || !link_.routeIsStillSelected(*route))
         return true;
     if (route->deviceID != 127 && header.deviceID != 127 && route->deviceID != header.deviceID)
         return true;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "editor/session/DeviceLink.h"
 #include "editor/session/SessionContext.h"
 #include "editor/session/SessionRouteRecords.h"
 #include "editor/session/metadata/MetadataDiscovery.h"
@@ -36,7 +37,7 @@ public:
         virtual void passesAdoptProduct(PCMProductID product) = 0;
     };
 
-    MetadataContext(SessionContext& context, Editor& editor, MetadataDiscovery& discovery);
+    MetadataContext(SessionContext& context, DeviceLink& link, Editor& editor, MetadataDiscovery& discovery);
     MetadataContext(const MetadataContext&) = delete;
     MetadataContext& operator=(const MetadataContext&) = delete;
 
@@ -71,6 +72,7 @@ public:
 
 private:
     SessionContext& context_;
+    DeviceLink& link_;
     Editor& editor_;
     MetadataDiscovery& discovery_;
     std::optional<LiveParameterMetadataContext> live_;

@@ -18,8 +18,8 @@ constexpr double softRowsOnlyProgress = 0.58;
 
 } // namespace
 
-MetadataDiscovery::MetadataDiscovery(SessionContext& context, Editor& editor, Passes passes)
-    : context_(context), editor_(editor), passes_(passes)
+MetadataDiscovery::MetadataDiscovery(SessionContext& context, DeviceLink& link, Editor& editor, Passes passes)
+    : context_(context), link_(link), editor_(editor), passes_(passes)
 {
 }
 
@@ -35,7 +35,7 @@ void MetadataDiscovery::refresh(std::function<void(bool liveMetadata)> completio
         if (completion)
             context_.after(0, [completion = std::move(completion), value] { completion(value); });
     };
-    if (editor_.isOffline()) {
+    if (link_.isOffline()) {
         editor_.useOfflineCatalogue();
         completeLater(true);
         return;
@@ -101,7 +101,7 @@ void MetadataDiscovery::verboseDisplaySuspended(const std::optional<VerboseSuppr
 {
     if (token_ != token)
         return;
-    if (route && editor_.routeIsStillSelected(*route)) {
+    if (route && link_.routeIsStillSelected(*route)) {
         passes_.quarantine.waitBeforeFirstRequest(token);
         return;
     }
@@ -178,7 +178,7 @@ void MetadataDiscovery::finishQuietWait(const UUID& waitToken, const UUID& owner
     if (!drain_ || drain_->token != waitToken || drain_->owner != owner || token_ != owner)
         return;
     // A changed route leaves the pass waiting until it is ended; nothing goes to the new route.
-    if (!editor_.routeIsStillSelected(drain_->route))
+    if (!link_.routeIsStillSelected(drain_->route))
         return;
     const auto then = std::move(drain_->then);
     drain_.reset();
@@ -190,7 +190,7 @@ bool MetadataDiscovery::extendQuietWait(const PCMSysExHeader& header)
 {
     if (!drain_)
         return false;
-    if (token_ != drain_->owner || !editor_.routeIsStillSelected(drain_->route) ||
+    if (token_ != drain_->owner || !link_.routeIsStillSelected(drain_->route) ||
         !deviceIDsAgree(drain_->route.deviceID, header.deviceID))
         return false;
     editor_.adoptProductForRemainingRequests(header);

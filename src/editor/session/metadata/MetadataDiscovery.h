@@ -1,5 +1,6 @@
 #pragma once
 
+#include "editor/session/DeviceLink.h"
 #include "editor/session/SessionContext.h"
 #include "editor/session/SessionRouteRecords.h"
 #include "editor/session/SoftRowCatalogState.h"
@@ -40,7 +41,6 @@ class MetadataDiscovery {
 public:
     class Editor : public virtual MetadataPassEditor {
     public:
-        virtual bool isOffline() const = 0;
         // Offline: the device map's or built-in catalogue and Soft Rows, complete at once.
         virtual void useOfflineCatalogue() = 0;
         // The line logged when a discovery must not start now (a reply-heavy read, a register
@@ -84,7 +84,7 @@ public:
         ParameterSpecificationReads& specifications;
     };
 
-    MetadataDiscovery(SessionContext& context, Editor& editor, Passes passes);
+    MetadataDiscovery(SessionContext& context, DeviceLink& link, Editor& editor, Passes passes);
     MetadataDiscovery(const MetadataDiscovery&) = delete;
     MetadataDiscovery& operator=(const MetadataDiscovery&) = delete;
 
@@ -155,6 +155,7 @@ private:
     void resetSoftRowPasses(bool ignoresLateReplies);
 
     SessionContext& context_;
+    DeviceLink& link_;
     Editor& editor_;
     Passes passes_;
     std::optional<UUID> token_;

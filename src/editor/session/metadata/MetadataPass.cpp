@@ -4,9 +4,9 @@
 
 namespace ostrel {
 
-MetadataPass::MetadataPass(SessionContext& context, MetadataPassEditor& editor, MainQueue& queue, Pacing pacing,
+MetadataPass::MetadataPass(SessionContext& context, DeviceLink& link, MetadataPassEditor& editor, MainQueue& queue, Pacing pacing,
                            Steps steps)
-    : context_(context), editor_(editor), pacing_(pacing), steps_(std::move(steps)), lane_(queue, editor.requestSend())
+    : context_(context), link_(link), editor_(editor), pacing_(pacing), steps_(std::move(steps)), lane_(queue, editor.requestSend())
 {
 }
 
@@ -71,7 +71,7 @@ bool MetadataPass::answerIsAwaited(uint8_t deviceID, int index, std::optional<ui
         !deviceIDsAgree(target_.deviceID, deviceID) || target_.presetGeneration != presetGeneration)
         return false;
     const auto route = editor_.readRoute();
-    return route && editor_.routeIsStillSelected(*route) && algorithmHolds();
+    return route && link_.routeIsStillSelected(*route) && algorithmHolds();
 }
 
 void MetadataPass::moveOn(const UUID& token, int index, bool afterQuiet)

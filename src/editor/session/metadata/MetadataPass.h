@@ -1,6 +1,7 @@
 #pragma once
 
 #include "editor/catalog/PCMParameterKey.h"
+#include "editor/session/DeviceLink.h"
 #include "editor/session/DeviceRequestLane.h"
 #include "editor/session/EditorSessionTimings.h"
 #include "editor/session/SessionContext.h"
@@ -51,7 +52,7 @@ public:
         std::function<void(bool ignoresLateReplies)> reset;
     };
 
-    MetadataPass(SessionContext& context, MetadataPassEditor& editor, MainQueue& queue, Pacing pacing, Steps steps);
+    MetadataPass(SessionContext& context, DeviceLink& link, MetadataPassEditor& editor, MainQueue& queue, Pacing pacing, Steps steps);
     MetadataPass(const MetadataPass&) = delete;
     MetadataPass& operator=(const MetadataPass&) = delete;
 
@@ -97,6 +98,7 @@ private:
     void next(const UUID& token, int index);
 
     SessionContext& context_;
+    DeviceLink& link_;
     MetadataPassEditor& editor_;
     Pacing pacing_;
     Steps steps_;

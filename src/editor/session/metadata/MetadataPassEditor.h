@@ -27,7 +27,6 @@ public:
     // ---- The discovery a pass belongs to
     virtual std::optional<UUID> discoveryToken() const = 0;
     virtual std::optional<VerboseSuppressionRoute> readRoute() const = 0;
-    virtual bool routeIsStillSelected(const VerboseSuppressionRoute& route) const = 0;
     // The preset's Soft Row slots as published (absent until confirmed).
     virtual const std::vector<std::optional<uint8_t>>& presetAssignments() const = 0;
     // The context an answer from `product` and `deviceID` would belong to; none without one.

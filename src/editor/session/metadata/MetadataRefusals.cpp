@@ -38,8 +38,8 @@ PCMSysExHeader headerOf(const std::vector<uint8_t>& bytes)
 
 } // namespace
 
-MetadataRefusals::MetadataRefusals(SessionContext& context, Editor& editor, Passes passes)
-    : context_(context), editor_(editor), passes_(passes)
+MetadataRefusals::MetadataRefusals(SessionContext& context, DeviceLink& link, Editor& editor, Passes passes)
+    : context_(context), link_(link), editor_(editor), passes_(passes)
 {
 }
 
@@ -55,7 +55,7 @@ bool MetadataRefusals::failureArrived(const PCMSysExHeader& header)
         return true;
     const auto routeUsable = [&] {
         const auto route = editor_.readRoute();
-        return route && editor_.routeIsStillSelected(*route);
+        return route && link_.routeIsStillSelected(*route);
     };
 
     auto& softRowDisplays = passes_.softRowDisplays;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "editor/session/DeviceLink.h"
 #include "editor/session/SessionContext.h"
 #include "editor/session/metadata/MetadataPassEditor.h"
 #include "protocol/PCMSysExHeader.h"
@@ -54,7 +55,7 @@ public:
     };
 
     // All outlive the refusals (the session owns them).
-    MetadataRefusals(SessionContext& context, Editor& editor, Passes passes);
+    MetadataRefusals(SessionContext& context, DeviceLink& link, Editor& editor, Passes passes);
     MetadataRefusals(const MetadataRefusals&) = delete;
     MetadataRefusals& operator=(const MetadataRefusals&) = delete;
 
@@ -72,6 +73,7 @@ private:
     bool adoptProduct(const PCMSysExHeader& header);
 
     SessionContext& context_;
+    DeviceLink& link_;
     Editor& editor_;
     Passes passes_;
 };

@@ -75,10 +75,10 @@ std::vector<PCMParameterKey> sortedParameterKeys(std::vector<PCMParameterKey> ke
     return keys;
 }
 
-ParameterSpecificationReads::ParameterSpecificationReads(SessionContext& context, Editor& editor, MainQueue& queue,
+ParameterSpecificationReads::ParameterSpecificationReads(SessionContext& context, DeviceLink& link, Editor& editor, MainQueue& queue,
                                                          Around around)
-    : context_(context), editor_(editor), around_(around),
-      pass_(context, editor, queue,
+    : context_(context), link_(link), editor_(editor), around_(around),
+      pass_(context, link, editor, queue,
             {.interval = &EditorSessionTimings::parameterSpecificationRequestInterval,
              .responseTimeout = &EditorSessionTimings::parameterMetadataResponseTimeout},
             {.request = [this](const UUID& token, int index) { request(token, index); },
@@ -125,7 +125,7 @@ void ParameterSpecificationReads::request(const UUID& token, int index)
     const auto route = editor_.readRoute();
     if (!pass_.belongsTo(token) || editor_.discoveryToken() != token || pass_.expected() != index || !route)
         return;
-    if (!editor_.routeIsStillSelected(*route)) {
+    if (!link_.routeIsStillSelected(*route)) {
         routeChanged(token);
         return;
     }
@@ -168,7 +168,7 @@ void ParameterSpecificationReads::finish(const UUID& token)
     const auto route = editor_.readRoute();
     if (!pass_.belongsTo(token) || editor_.discoveryToken() != token || !route)
         return;
-    if (!editor_.routeIsStillSelected(*route)) {
+    if (!link_.routeIsStillSelected(*route)) {
         routeChanged(token);
         return;
     }
@@ -264,7 +264,7 @@ std::optional<PCMParameterKey> ParameterSpecificationReads::awaitedKey() const
 bool ParameterSpecificationReads::awaits(const PCMParameterKey& key, uint8_t deviceID) const
 {
     const auto route = editor_.readRoute();
-    return active_ && editor_.discoveryToken() && awaitedKey() == key && route && editor_.routeIsStillSelected(*route) &&
+    return active_ && editor_.discoveryToken() && awaitedKey() == key && route && link_.routeIsStillSelected(*route) &&
            deviceIDsAgree(route->deviceID, deviceID);
 }
 
@@ -279,7 +279,7 @@ void ParameterSpecificationReads::handleReply(const PCMParameterSpecification& r
     const PCMParameterKey key{rawValue(reply.type), reply.offset};
     const auto route = editor_.readRoute();
     const bool inPass = editor_.discoveryToken() && around_.discovery.expectsCurrentAlgorithm() && route &&
-                        editor_.routeIsStillSelected(*route) && awaitedKey() == key &&
+                        link_.routeIsStillSelected(*route) && awaitedKey() == key &&
                         deviceIDsAgree(route->deviceID, reply.header.deviceID);
     if (!inPass && !acceptsLateReply(key, reply.header.deviceID)) {
         context_.log("Ignored Parameter Specification 0x16 outside its algorithm/device/route request context");

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "editor/catalog/PCMParameterKey.h"
+#include "editor/session/DeviceLink.h"
 #include "editor/session/SessionContext.h"
 #include "editor/session/SessionRouteRecords.h"
 #include "editor/session/metadata/MetadataPass.h"
@@ -108,7 +109,7 @@ public:
         ParameterDisplayTexts& displayTexts;
     };
 
-    ParameterSpecificationReads(SessionContext& context, Editor& editor, MainQueue& queue, Around around);
+    ParameterSpecificationReads(SessionContext& context, DeviceLink& link, Editor& editor, MainQueue& queue, Around around);
     ParameterSpecificationReads(const ParameterSpecificationReads&) = delete;
     ParameterSpecificationReads& operator=(const ParameterSpecificationReads&) = delete;
 
@@ -168,6 +169,7 @@ private:
     void logSkippedOptionalSlots();
 
     SessionContext& context_;
+    DeviceLink& link_;
     Editor& editor_;
     Around around_;
     MetadataPass pass_;

@@ -18,10 +18,10 @@ constexpr int attempts = 4;
 
 } // namespace
 
-SoftRowAssignmentReads::SoftRowAssignmentReads(SessionContext& context, Editor& editor, MainQueue& queue,
+SoftRowAssignmentReads::SoftRowAssignmentReads(SessionContext& context, DeviceLink& link, Editor& editor, MainQueue& queue,
                                                CustomControlNameReads& names)
-    : context_(context), editor_(editor), names_(names),
-      pass_(context, editor, queue,
+    : context_(context), link_(link), editor_(editor), names_(names),
+      pass_(context, link, editor, queue,
             {.interval = &EditorSessionTimings::softRowAssignmentRequestInterval,
              .responseTimeout = &EditorSessionTimings::softRowAssignmentRequestTimeout,
              .finishesAtLastAnswer = true},
@@ -46,7 +46,7 @@ void SoftRowAssignmentReads::begin(const UUID& token, std::vector<PCMParameterKe
     unconfirmed_.clear();
     const auto route = editor_.readRoute();
     pass_.open(token,
-               {.product = route ? route->product : editor_.wireProduct(),
+               {.product = route ? route->product : link_.wireProduct(),
                 .deviceID = route ? route->deviceID : uint8_t(std::clamp(context_.deviceID(), 0, 255)),
                 .algorithm = current->algorithmID,
                 .presetGeneration = presetGeneration_},
@@ -61,7 +61,7 @@ void SoftRowAssignmentReads::replyArrived(const PCMSoftRowAssignment& reply)
     const int slot = reply.slot;
     const auto& current = context_.effect();
     if (!editor_.followsFrontPanel() || context_.now() < ignoresRepliesUntil() ||
-        reply.header.product != editor_.wireProduct() || reply.header.deviceID != context_.deviceID() || !current ||
+        reply.header.product != link_.wireProduct() || reply.header.deviceID != context_.deviceID() || !current ||
         slot < 0 || size_t(slot) >= current->softRowAssignments.size() ||
         size_t(slot) >= editor_.presetAssignments().size())
         return;
@@ -134,7 +134,7 @@ void SoftRowAssignmentReads::request(const UUID& token, int slot)
     };
     on.stillWanted = [this, token, slot] {
         const auto route = editor_.readRoute();
-        return route && editor_.routeIsStillSelected(*route) && pass_.requestIsCurrent(token, slot, presetGeneration_);
+        return route && link_.routeIsStillSelected(*route) && pass_.requestIsCurrent(token, slot, presetGeneration_);
     };
     const auto& timings = context_.timings();
     auto policy = metadataRequestPolicy(timings, timings.softRowAssignmentRequestTimeout, attempts);

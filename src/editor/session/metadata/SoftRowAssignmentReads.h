@@ -1,5 +1,6 @@
 #pragma once
 
+#include "editor/session/DeviceLink.h"
 #include "editor/session/SessionContext.h"
 #include "editor/session/metadata/MetadataPass.h"
 #include "editor/session/metadata/MetadataPassEditor.h"
@@ -38,8 +39,6 @@ public:
 
     class Editor : public virtual MetadataPassEditor {
     public:
-        // The product of the edited sound's device, when no route was captured.
-        virtual PCMProductID wireProduct() const = 0;
         virtual void clearCustomControlNames() = 0;
         // A late answer confirmed `slot` as `byte`: the published slots, the edited effect and its
         // baseline take it.
@@ -58,7 +57,7 @@ public:
     };
 
     // Once the slots are known, `names` reads the custom-control names they show.
-    SoftRowAssignmentReads(SessionContext& context, Editor& editor, MainQueue& queue, CustomControlNameReads& names);
+    SoftRowAssignmentReads(SessionContext& context, DeviceLink& link, Editor& editor, MainQueue& queue, CustomControlNameReads& names);
     SoftRowAssignmentReads(const SoftRowAssignmentReads&) = delete;
     SoftRowAssignmentReads& operator=(const SoftRowAssignmentReads&) = delete;
 
@@ -103,6 +102,7 @@ private:
     void finish(const UUID& token);
 
     SessionContext& context_;
+    DeviceLink& link_;
     Editor& editor_;
     CustomControlNameReads& names_;
     MetadataPass pass_;

@@ -7,8 +7,8 @@
 
 namespace ostrel {
 
-SoftRowDisplayReads::SoftRowDisplayReads(SessionContext& context, Editor& editor, MainQueue& queue)
-    : context_(context), editor_(editor), lane_(queue, editor.requestSend())
+SoftRowDisplayReads::SoftRowDisplayReads(SessionContext& context, DeviceLink& link, Editor& editor, MainQueue& queue)
+    : context_(context), link_(link), editor_(editor), lane_(queue, editor.requestSend())
 {
 }
 
@@ -67,7 +67,7 @@ void SoftRowDisplayReads::extendPreflightDrain(const PCMSysExHeader& header)
     const auto owner = preflightOwner_;
     const auto route = editor_.readRoute();
     if (!owner || !preflightIsDraining_ || editor_.discoveryToken() != owner || !route ||
-        !editor_.routeIsStillSelected(*route) || !deviceIDsAgree(route->deviceID, header.deviceID))
+        !link_.routeIsStillSelected(*route) || !deviceIDsAgree(route->deviceID, header.deviceID))
         return;
     beginPreflightDrain(*owner);
     context_.log("Extended pre-metadata 0x17 quiet lane after a late display reply");
@@ -93,7 +93,7 @@ void SoftRowDisplayReads::stopForUnconfirmedDisplaySend(const UUID& token)
 void SoftRowDisplayReads::beginCatalogue(const UUID& token)
 {
     const auto route = editor_.readRoute();
-    if (editor_.discoveryToken() != token || !route || !editor_.routeIsStillSelected(*route))
+    if (editor_.discoveryToken() != token || !route || !link_.routeIsStillSelected(*route))
         return;
     if (editor_.refreshesPresetSoftRowsOnly()) {
         editor_.readSoftRowAssignments(token, {}); // a soft-rows-only refresh asks for no specifications
@@ -110,7 +110,7 @@ bool SoftRowDisplayReads::stillWanted(const UUID& token) const
 {
     const auto route = editor_.readRoute();
     return editor_.discoveryToken() == token && requestToken_ == token && advancedToken_ != token && route &&
-           editor_.routeIsStillSelected(*route);
+           link_.routeIsStillSelected(*route);
 }
 
 void SoftRowDisplayReads::request(const UUID& token, std::vector<PCMParameterKey> keys)
@@ -199,7 +199,7 @@ std::optional<UUID> SoftRowDisplayReads::requestOwner(uint8_t deviceID) const
 {
     const auto token = editor_.discoveryToken();
     const auto route = editor_.readRoute();
-    if (token && requestToken_ == token && route && editor_.routeIsStillSelected(*route) &&
+    if (token && requestToken_ == token && route && link_.routeIsStillSelected(*route) &&
         deviceIDsAgree(route->deviceID, deviceID))
         return token;
     return std::nullopt;

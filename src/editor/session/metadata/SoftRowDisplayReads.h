@@ -1,5 +1,6 @@
 #pragma once
 
+#include "editor/session/DeviceLink.h"
 #include "editor/session/SessionContext.h"
 #include "editor/session/SoftRowCatalogState.h"
 #include "editor/session/metadata/MetadataPassEditor.h"
@@ -47,7 +48,7 @@ public:
         virtual void forgetDisplayExpectations() = 0;
     };
 
-    SoftRowDisplayReads(SessionContext& context, Editor& editor, MainQueue& queue);
+    SoftRowDisplayReads(SessionContext& context, DeviceLink& link, Editor& editor, MainQueue& queue);
     SoftRowDisplayReads(const SoftRowDisplayReads&) = delete;
     SoftRowDisplayReads& operator=(const SoftRowDisplayReads&) = delete;
 
@@ -98,6 +99,7 @@ private:
     void sendUnconfirmed(const UUID& token, int attempt);
 
     SessionContext& context_;
+    DeviceLink& link_;
     Editor& editor_;
     DeviceRequestLane lane_;
     std::optional<UUID> requestToken_;

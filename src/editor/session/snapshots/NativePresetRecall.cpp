@@ -6,8 +6,8 @@
 
 namespace ostrel {
 
-NativePresetRecall::NativePresetRecall(SessionContext& context, Editor& editor, KnownScalarTransitions& transitions)
-    : context_(context), editor_(editor), transitions_(transitions)
+NativePresetRecall::NativePresetRecall(SessionContext& context, DeviceLink& link, Editor& editor, KnownScalarTransitions& transitions)
+    : context_(context), link_(link), editor_(editor), transitions_(transitions)
 {
 }
 
@@ -15,15 +15,15 @@ void NativePresetRecall::recall(NativePresetRecallRequest request)
 {
     const std::string name = request.preset.name;
     const PCMLibraryPreset base = request.base;
-    if (editor_.isOffline()) {
+    if (link_.isOffline()) {
         forget();
         editor_.takeOfflineSoundMetadata();
         context_.showStatus("Offline · opened Native Preset " + name + " in the editor.");
         return;
     }
-    if (!editor_.hasDestination()) {
+    if (!link_.hasDestination()) {
         forget();
-        context_.showStatus("Opened Native Preset " + name + " offline because " + editor_.routeUnavailableReason() +
+        context_.showStatus("Opened Native Preset " + name + " offline because " + link_.routeUnavailableReason(false, true) +
                             ".");
         return;
     }
@@ -36,7 +36,7 @@ void NativePresetRecall::recall(NativePresetRecallRequest request)
         return;
     }
     request.wireProducts =
-        transitionProducts(request.effect, editor_.provenProduct(), "Native Preset " + name, context_);
+        transitionProducts(request.effect, link_.provenProduct(), "Native Preset " + name, context_);
     if (request.wireProducts.empty()) {
         forget();
         context_.showStatus("Opened Native Preset " + name +

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "editor/session/DeviceLink.h"
 #include "editor/session/NativePresetRecallRequest.h"
 #include "editor/session/SessionContext.h"
 #include "editor/session/transitions/KnownScalarTransitions.h"
@@ -30,17 +31,11 @@ public:
     public:
         virtual ~Editor() = default;
 
-        virtual bool isOffline() const = 0;
         // Offline, the sound's names and Soft Row come from the device map.
         virtual void takeOfflineSoundMetadata() = 0;
-        virtual bool hasDestination() const = 0;
         virtual bool hasSource() const = 0;
-        // Why the route cannot carry the recall, in the user's words.
-        virtual std::string routeUnavailableReason() const = 0;
         // The bank byte of the Program Change to `bank`; none until the route is proven to take it.
         virtual std::optional<uint8_t> wireBank(uint8_t bank, uint8_t program, const std::string& label) = 0;
-        // The product the selected route has proven to be.
-        virtual std::optional<PCMProductID> provenProduct() const = 0;
         // Sends the Program Change; `selected` gets the send's error, none when it went.
         virtual void selectProgram(uint8_t wireBank, uint8_t program,
                                    std::function<void(const std::optional<std::string>& error)> selected) = 0;
@@ -60,7 +55,7 @@ public:
     };
 
     // All three outlive the recall (the session owns them).
-    NativePresetRecall(SessionContext& context, Editor& editor, KnownScalarTransitions& transitions);
+    NativePresetRecall(SessionContext& context, DeviceLink& link, Editor& editor, KnownScalarTransitions& transitions);
     NativePresetRecall(const NativePresetRecall&) = delete;
     NativePresetRecall& operator=(const NativePresetRecall&) = delete;
 
@@ -82,6 +77,7 @@ private:
     void failed(const std::string& error, const NativePresetRecallRequest& request);
 
     SessionContext& context_;
+    DeviceLink& link_;
     Editor& editor_;
     KnownScalarTransitions& transitions_;
     std::optional<UUID> pendingID_;

@@ -31,8 +31,8 @@ int recallSlot(const PendingComparisonSnapshotRecall& recall)
 
 } // namespace
 
-SnapshotRecall::SnapshotRecall(SessionContext& context, Editor& editor, ComparisonSnapshots& slots, ScalarFades& fades)
-    : context_(context), editor_(editor), slots_(slots), fades_(fades)
+SnapshotRecall::SnapshotRecall(SessionContext& context, DeviceLink& link, Editor& editor, ComparisonSnapshots& slots, ScalarFades& fades)
+    : context_(context), link_(link), editor_(editor), slots_(slots), fades_(fades)
 {
 }
 
@@ -117,10 +117,10 @@ void SnapshotRecall::recall(int slot, double fadeDuration)
         return;
     PCMProductID product = snapshot.effect.algorithmID > 4 ? PCMProductID::pcm91 : snapshot.sourceProduct;
     const bool preservesMetadata = !baseChange && sound->algorithmID == snapshot.effect.algorithmID &&
-                                   editor_.wireProduct() == product && editor_.metadataContextIsCurrent();
+                                   link_.wireProduct() == product && editor_.metadataContextIsCurrent();
     std::vector<PCMProductID> products;
     if (online) {
-        products = transitionProducts(target, editor_.provenProduct(), label, context_);
+        products = transitionProducts(target, link_.provenProduct(), label, context_);
         if (products.empty())
             return;
         if (products.size() == 1)
@@ -157,11 +157,11 @@ void SnapshotRecall::recall(int slot, double fadeDuration)
     }
     apply(*pending_, slot, std::nullopt, target);
     pending_.reset();
-    if (editor_.isOffline()) {
+    if (link_.isOffline()) {
         context_.showStatus("Offline · recalled " + snapshot.name + " in the editor.");
         editor_.showOfflineRecall();
     } else {
-        context_.showStatus("Recalled " + snapshot.name + " offline because " + editor_.routeUnavailableReason() + ".");
+        context_.showStatus("Recalled " + snapshot.name + " offline because " + link_.routeUnavailableReason(false, true) + ".");
     }
 }
 
@@ -234,7 +234,7 @@ void SnapshotRecall::morph(const UUID& id, std::optional<uint8_t> wireBank)
         product = PCMProductID::pcm91;
     else if (recall.wireProduct)
         product = *recall.wireProduct;
-    else if (const auto proven = editor_.provenProduct())
+    else if (const auto proven = link_.provenProduct())
         product = *proven;
     recall.wireProduct = product;
     if (recall.wireProducts.empty())
@@ -411,7 +411,7 @@ void SnapshotRecall::refreshMetadataAfter(const PendingComparisonSnapshotRecall&
     if (pending_)
         return;
     const PCMEffect applied = done.appliedEffect ? *done.appliedEffect : done.snapshot->effect;
-    const auto device = editor_.devicePreset();
+    const auto device = link_.devicePreset();
     if (context_.effect() == applied && device && device->bank == done.base.bank &&
         device->program == done.base.program)
         editor_.refreshParameterMetadata();

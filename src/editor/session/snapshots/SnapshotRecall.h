@@ -1,6 +1,7 @@
 #pragma once
 
 #include "editor/documents/PCM91ComparisonSnapshot.h"
+#include "editor/session/DeviceLink.h"
 #include "editor/session/PCMLibraryPreset.h"
 #include "editor/session/SessionContext.h"
 #include "editor/session/SessionPhases.h"
@@ -67,15 +68,9 @@ public:
         virtual bool registerWritePending() const = 0;
         // A destination is chosen and the editor is online.
         virtual bool isOnline() const = 0;
-        virtual bool isOffline() const = 0;
-        // Why the route cannot carry the recall, in the user's words.
-        virtual std::string routeUnavailableReason() const = 0;
         // The bank byte of the Program Change to `bank`; none, with the error shown, when `label`
         // cannot go there.
         virtual std::optional<uint8_t> wireBank(uint8_t bank, uint8_t program, const std::string& label) = 0;
-        virtual PCMProductID wireProduct() const = 0;
-        // The product the selected route has proven to be.
-        virtual std::optional<PCMProductID> provenProduct() const = 0;
         virtual bool metadataContextIsCurrent() const = 0;
         // The device map's factory sound at `bank`/`program`, and whether the device is known to
         // hold exactly that.
@@ -109,7 +104,6 @@ public:
         virtual void requestPriorityDisplays() = 0;
         // When the metadata replies of the cancelled discovery stop counting.
         virtual Seconds metadataQuietAt() const = 0;
-        virtual std::optional<PCMLibraryPreset> devicePreset() const = 0;
         virtual void refreshParameterMetadata() = 0;
 
         // ---- The editor
@@ -131,7 +125,7 @@ public:
     };
 
     // All four outlive the recall (the session owns them).
-    SnapshotRecall(SessionContext& context, Editor& editor, ComparisonSnapshots& slots, ScalarFades& fades);
+    SnapshotRecall(SessionContext& context, DeviceLink& link, Editor& editor, ComparisonSnapshots& slots, ScalarFades& fades);
     SnapshotRecall(const SnapshotRecall&) = delete;
     SnapshotRecall& operator=(const SnapshotRecall&) = delete;
 
@@ -180,6 +174,7 @@ private:
     };
 
     SessionContext& context_;
+    DeviceLink& link_;
     Editor& editor_;
     ComparisonSnapshots& slots_;
     ScalarFades& fades_;

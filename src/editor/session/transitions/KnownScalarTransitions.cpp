@@ -22,8 +22,8 @@ struct KnownScalarTransitions::WholePass {
     std::shared_ptr<const WholeScalarSend> send;
 };
 
-KnownScalarTransitions::KnownScalarTransitions(SessionContext& context, Editor& editor, ScalarFades& fades)
-    : context_(context), editor_(editor), fades_(fades)
+KnownScalarTransitions::KnownScalarTransitions(SessionContext& context, DeviceLink& link, Editor& editor, ScalarFades& fades)
+    : context_(context), link_(link), editor_(editor), fades_(fades)
 {
 }
 
@@ -34,7 +34,7 @@ std::optional<UUID> KnownScalarTransitions::start(const std::string& label, cons
                                                   std::function<void(const std::string&)> failure,
                                                   std::function<void()> cancellation)
 {
-    if (!editor_.hasDestination() || wireProducts.empty())
+    if (!link_.hasDestination() || wireProducts.empty())
         return std::nullopt;
     if (pending_) {
         auto replaced = *std::exchange(pending_, std::nullopt);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "editor/catalog/PCMParameterKey.h"
+#include "editor/session/DeviceLink.h"
 #include "editor/session/SessionContext.h"
 #include "editor/session/transitions/ScalarFades.h"
 #include "editor/session/transitions/ScalarTransitionEditor.h"
@@ -64,7 +65,6 @@ public:
     // completions it is handed run only while the session exists.
     class Editor : public ScalarTransitionEditor {
     public:
-        virtual bool hasDestination() const = 0;
         virtual bool hasSource() const = 0;
         // How long until the device accepts writes after a Program Change.
         virtual double writesWaitFor() const = 0;
@@ -98,7 +98,7 @@ public:
     };
 
     // All three outlive the transitions (the session owns them).
-    KnownScalarTransitions(SessionContext& context, Editor& editor, ScalarFades& fades);
+    KnownScalarTransitions(SessionContext& context, DeviceLink& link, Editor& editor, ScalarFades& fades);
     KnownScalarTransitions(const KnownScalarTransitions&) = delete;
     KnownScalarTransitions& operator=(const KnownScalarTransitions&) = delete;
 
@@ -140,6 +140,7 @@ private:
                    const std::vector<ComparisonSnapshotMorphMessage>& messages);
 
     SessionContext& context_;
+    DeviceLink& link_;
     Editor& editor_;
     ScalarFades& fades_;
     std::optional<PendingKnownScalarTransition> pending_;

@@ -7,8 +7,8 @@
 
 namespace ostrel {
 
-ParameterFade::ParameterFade(SessionContext& context, Editor& editor, ScalarFades& fades)
-    : context_(context), editor_(editor), fades_(fades)
+ParameterFade::ParameterFade(SessionContext& context, DeviceLink& link, Editor& editor, ScalarFades& fades)
+    : context_(context), link_(link), editor_(editor), fades_(fades)
 {
 }
 
@@ -25,10 +25,10 @@ void ParameterFade::own(PendingRandomParameterTransition fade)
 bool ParameterFade::start(ParameterFadeWork work, const PCMEffect& start, const PCMEffect& target,
                           const std::string& label, int changedCount, double fadeDuration)
 {
-    if (!editor_.hasDestination() || start.algorithmID != target.algorithmID)
+    if (!link_.hasDestination() || start.algorithmID != target.algorithmID)
         return false;
     const ParameterKeySet allowed = editor_.allowedKeys(start, target);
-    const auto products = transitionProducts(target, editor_.provenProduct(), label, context_);
+    const auto products = transitionProducts(target, link_.provenProduct(), label, context_);
     if (products.empty()) {
         context_.showStatus(label +
                             " · changed locally; this algorithm is not compatible with the confirmed PCM route.");

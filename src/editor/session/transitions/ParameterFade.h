@@ -1,6 +1,7 @@
 #pragma once
 
 #include "editor/catalog/PCMParameterKey.h"
+#include "editor/session/DeviceLink.h"
 #include "editor/session/SessionContext.h"
 #include "editor/session/transitions/ScalarFades.h"
 #include "editor/session/transitions/ScalarTransitionEditor.h"
@@ -46,9 +47,6 @@ public:
     // What the fade asks of the editor and the link around it. The root implements it.
     class Editor : public ScalarTransitionEditor {
     public:
-        virtual bool hasDestination() const = 0;
-        // The product the selected route has proven to be.
-        virtual std::optional<PCMProductID> provenProduct() const = 0;
         // The device's own reports of its values are echoes of the fade's until `until`, or later
         // if they were.
         virtual void ignoreHardwareFeedbackUntil(Seconds until) = 0;
@@ -61,7 +59,7 @@ public:
     };
 
     // All three outlive the fade (the session owns them).
-    ParameterFade(SessionContext& context, Editor& editor, ScalarFades& fades);
+    ParameterFade(SessionContext& context, DeviceLink& link, Editor& editor, ScalarFades& fades);
     ParameterFade(const ParameterFade&) = delete;
     ParameterFade& operator=(const ParameterFade&) = delete;
 
@@ -83,6 +81,7 @@ private:
     void fail(const std::string& error);
 
     SessionContext& context_;
+    DeviceLink& link_;
     Editor& editor_;
     ScalarFades& fades_;
     std::optional<PendingRandomParameterTransition> pending_;

@@ -14,7 +14,7 @@ struct Fixture {
     FakeSessionContext context;
     FakeCreativeEditor editor;
     ObservableObject owner;
-    CreativeActions actions{context, editor, owner};
+    CreativeActions actions{context, editor, editor, owner};
 };
 
 // The row is busy while a Creative start or action is pending; Undo is held also while Random

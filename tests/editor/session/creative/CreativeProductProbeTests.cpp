@@ -18,8 +18,8 @@ struct Fixture {
     FakeCreativeEditor actionsEditor;
     FakeCreativeProbeEditor editor;
     ObservableObject owner;
-    CreativeActions actions{context, actionsEditor, owner};
-    CreativeProductProbe probe{context, editor, actions, queue, editor.send()};
+    CreativeActions actions{context, actionsEditor, actionsEditor, owner};
+    CreativeProductProbe probe{context, editor, editor, actions, queue, editor.send()};
     int resumed = 0;
 
     bool identify(const std::string& action = "Random FX")

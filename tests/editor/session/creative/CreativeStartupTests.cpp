@@ -19,7 +19,7 @@ struct Fixture {
     FakeCreativeEditor actionsEditor;
     FakeCreativeStartupEditor editor;
     ObservableObject owner;
-    CreativeActions actions{context, actionsEditor, owner};
+    CreativeActions actions{context, actionsEditor, actionsEditor, owner};
     CreativeStartup startup{context, editor, actions};
     int loaded = 0;
 

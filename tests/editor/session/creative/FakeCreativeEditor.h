@@ -1,5 +1,6 @@
 #pragma once
 
+#include "../FakeDeviceLink.h"
 #include "editor/session/creative/CreativeActions.h"
 
 #include <functional>
@@ -12,7 +13,7 @@ namespace ostrel {
 // The editor around the Creative actions as a test sets it up: a route, factory candidates, a
 // sound held in `state`, a preset load that completes when the test says so, and a final send
 // whose completions the test calls. Every call the actions make is kept where a test can see it.
-class FakeCreativeEditor : public CreativeActions::Editor {
+class FakeCreativeEditor : public CreativeActions::Editor, public FakeDeviceLink {
 public:
     EditorHistoryState state;
     std::optional<PCMLibraryPreset> restorable;
@@ -20,7 +21,6 @@ public:
     std::optional<uint64_t> loadInFlight;
     std::vector<PCMLibraryPreset> candidates;
     std::optional<std::string> excludedCandidate;
-    bool destination = true;
     bool sendStarts = true;
     int wildChanges = 3;
 
@@ -49,7 +49,6 @@ public:
     bool abandoned = false;
     bool editable = true;
     bool proven = false;
-    bool offline = false;
     bool mapHasPreset = true;
     std::vector<PCMLibraryPreset> offlineOpens;
     int wildRandomizations = 0;
@@ -62,7 +61,9 @@ public:
     bool deferUntilLibraryLoad(CreativeRandomKind, std::function<void()>, double) override { return false; }
     bool presetSelectionSettled(const std::string&) override { return true; }
     std::optional<uint64_t> presetLoadInFlight() const override { return loadInFlight; }
-    std::optional<std::string> routeUnavailableReason() const override { return routeProblem; }
+    // A route problem the test names is the link's: both ends are not chosen, for that reason.
+    bool routeIsSelected() const override { return !routeProblem; }
+    std::string routeUnavailableReason(bool, bool) const override { return routeProblem.value_or(""); }
     bool identifyBeforeStart(const EditorHistoryState&, const std::string&, std::function<void()>) override
     {
         return false;
@@ -93,7 +94,6 @@ public:
         ++wildRandomizations;
         return wildChanges;
     }
-    bool isOffline() const override { return offline; }
     // Opens at once when the device map holds the preset, as the session does.
     void openOfflinePreset(const PCMLibraryPreset& preset, std::function<void()> opened) override
     {
@@ -104,7 +104,6 @@ public:
         opened();
     }
 
-    bool hasDestination() const override { return destination; }
     bool sendFinalSound(const std::string&, const PCMEffect& start, const PCMEffect& target, bool startIsExact, double,
                         std::function<bool()> isCurrent, std::function<void(const ScalarFadeTiming&, int)> finished,
                         std::function<void()> leftValues, std::function<void(const std::string&)> failed) override

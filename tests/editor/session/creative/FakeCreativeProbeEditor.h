@@ -1,5 +1,6 @@
 #pragma once
 
+#include "../FakeDeviceLink.h"
 #include "editor/session/creative/CreativeProductProbe.h"
 
 #include "../HeldRequestWire.h"
@@ -13,8 +14,13 @@ namespace ostrel {
 
 // The route identity around the probe as a test sets it up: the selected route, whether the
 // device proved a VOR 91 on it, a sound in the protected banks, and the wire the request goes on.
-class FakeCreativeProbeEditor : public CreativeProductProbe::Editor, public HeldRequestWire {
+class FakeCreativeProbeEditor : public CreativeProductProbe::Editor, public HeldRequestWire, public FakeDeviceLink {
 public:
+    FakeCreativeProbeEditor()
+    {
+        unavailableReason = [](bool, bool) { return std::string("no MIDI output is selected"); };
+    }
+
     EditorHistoryState state;
     std::optional<PCMLibraryPreset> restorable;
     bool proven = false;
@@ -34,7 +40,6 @@ public:
     bool isVOR91Proven() const override { return proven; }
     bool holdsProtectedBank() const override { return protectedBank; }
     std::optional<CreativeProductProbe::Route> selectedRoute() const override { return route; }
-    std::string incompleteRouteReason() const override { return "no MIDI output is selected"; }
     bool isHandoffFrom(CreativeProductProofRouteClass from, bool, bool) const override { return handoffFrom == from; }
 };
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "../FakeDeviceLink.h"
 #include "editor/session/creative/RandomParameters.h"
 
 #include <functional>
@@ -11,14 +12,18 @@ namespace ostrel {
 
 // Reading, the editor and the device link around Random Parameters as a test sets them up. Each
 // read, step and fade it is asked for is kept; the range read completes when the test says so.
-class FakeRandomParametersEditor : public RandomParameters::Editor {
+class FakeRandomParametersEditor : public RandomParameters::Editor, public FakeDeviceLink {
 public:
+    FakeRandomParametersEditor()
+    {
+        unavailableReason = [](bool, bool) { return std::string("no MIDI input is selected"); };
+    }
+
     SessionRandomSource generator{std::make_shared<std::mt19937_64>(91)};
     EditorHistoryState state;
     bool editable = true;
     bool startupRead = false;
     bool selectionUnsettled = false;
-    bool route = true;
     std::optional<UUID> running;
     bool readWaiting = false;
     bool inputQuiet = true;
@@ -58,8 +63,6 @@ public:
     EditorHistoryState currentState() const override { return state; }
     bool startupReadRunning() const override { return startupRead; }
     bool presetSelectionUnsettled() const override { return selectionUnsettled; }
-    bool routeIsSelected() const override { return route; }
-    std::string incompleteRouteReason() const override { return "no MIDI input is selected"; }
     std::optional<UUID> activeRead() const override { return running; }
     bool readRunsOrWaits() const override { return running || readWaiting; }
     std::optional<UUID> readState(const UUID& actionID, bool onlyOnceQuiet) override

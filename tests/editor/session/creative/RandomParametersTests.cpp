@@ -40,8 +40,8 @@ struct Fixture {
     FakeCreativeEditor actionsEditor;
     FakeRandomParametersEditor editor;
     ObservableObject owner;
-    CreativeActions actions{context, actionsEditor, owner};
-    RandomParameters random{context, editor, actions};
+    CreativeActions actions{context, actionsEditor, actionsEditor, owner};
+    RandomParameters random{context, editor, editor, actions};
 
     void holdSound()
     {
@@ -137,7 +137,7 @@ TEST(RandomParameters, WithoutTheDevicesStateTheRequestWaitsForOneRead)
         {"a preset is loading", [](FakeRandomParametersEditor& e) { e.selectionUnsettled = true; }, true, 0, false,
          "Random Parameters is waiting for the selected PCM preset to finish loading; it will then send parameters "
          "without another read or Program Change."},
-        {"no route", [](FakeRandomParametersEditor& e) { e.route = false; }, false, 0, false,
+        {"no route", [](FakeRandomParametersEditor& e) { e.routed = false; }, false, 0, false,
          "Random Parameters was not started because no PCM state is loaded and the MIDI route is unavailable."},
     };
     for (const auto& c : cases) {

@@ -1,3 +1,4 @@
+#include "../FakeDeviceLink.h"
 #include "../FakeSessionContext.h"
 #include "SoundNamed.h"
 
@@ -12,7 +13,7 @@ namespace ostrel {
 namespace {
 
 // An editor whose identity, banks and Snapshots the test sets.
-class FakeEditor final : public SessionDocuments::Editor {
+class FakeEditor final : public SessionDocuments::Editor, public FakeDeviceLink {
 public:
     std::optional<PCMLibraryPreset> base;
     std::optional<PCMLibraryPreset> loaded;
@@ -23,7 +24,6 @@ public:
     std::string setName = "Set A";
     int clears = 0;
 
-    PCMProductID wireProduct() const override { return PCMProductID::pcm91; }
     std::optional<std::pair<uint8_t, uint8_t>> activeFactoryBase() const override
     {
         return base ? std::optional(std::pair(base->bank, base->program)) : std::nullopt;
@@ -62,7 +62,7 @@ TEST(SessionDocuments, ANativePresetNeedsAFactoryStartingPointAndSaysWhatToDoIns
         editor.base = c.base;
         editor.loaded = c.loaded;
         editor.onDevice = c.onDevice;
-        SessionDocuments documents(context, editor);
+        SessionDocuments documents(context, editor, editor);
         const auto document = documents.nativePresetForSaving();
         ASSERT_EQ(document.has_value(), c.saves) << c.errorStart;
         if (document) {
@@ -87,7 +87,7 @@ TEST(SessionDocuments, AProjectCarriesBothRegisterBanksFullAndPrefersTheOfflineO
     editor.received[9] = r0;
     editor.base = PCMLibraryPreset{1, 3, "Room", "Room"};
 
-    auto project = SessionDocuments(context, editor).offlineProject();
+    auto project = SessionDocuments(context, editor, editor).offlineProject();
     ASSERT_EQ(project.registerBanks.size(), 2u);
     EXPECT_EQ(project.registerBanks[0].logicalBank, 9);
     EXPECT_EQ(project.registerBanks[0].effects[1].name, "B");
@@ -102,7 +102,7 @@ TEST(SessionDocuments, AProjectCarriesBothRegisterBanksFullAndPrefersTheOfflineO
     // Once offline, the edited banks are the project's, not what the PCM last sent.
     editor.offline = makeOfflineRegisterBanks({});
     editor.offline[9].effects[0] = soundNamed("Edited offline");
-    project = SessionDocuments(context, editor).offlineProject();
+    project = SessionDocuments(context, editor, editor).offlineProject();
     EXPECT_EQ(project.registerBanks[0].effects[0].name, "Edited offline");
 }
 
@@ -110,7 +110,7 @@ TEST(SessionDocuments, ASnapshotSetHoldsTheCapturedSlotsInOrderAndIsNeverEmpty)
 {
     FakeSessionContext context;
     FakeEditor editor;
-    SessionDocuments documents(context, editor);
+    SessionDocuments documents(context, editor, editor);
     EXPECT_FALSE(documents.snapshotSetForSaving());
     EXPECT_EQ(context.errors, std::vector<std::string>{"Capture at least one comparison Snapshot before saving a set."});
 

@@ -1,3 +1,4 @@
+#include "../FakeDeviceLink.h"
 #include "../FakeSessionContext.h"
 #include "SoundNamed.h"
 
@@ -13,12 +14,11 @@ namespace {
 
 // An editor that keeps what it was asked to adopt and show. Its Controls Mix lock marks the name,
 // so a test sees which sound carries it.
-class FakeEditor final : public SoundOpenings::Editor {
+class FakeEditor final : public SoundOpenings::Editor, public FakeDeviceLink {
 public:
     std::vector<OpenedSound> adopted;
     std::map<std::pair<uint8_t, uint8_t>, PCMEffect> factory;
     std::map<std::pair<uint8_t, uint8_t>, PCMEffect> registers;
-    bool offline = false;
     std::map<uint8_t, PCM91SnapshotBank> offlineBanks;
     int device = 5;
     std::optional<int> channel;
@@ -41,7 +41,6 @@ public:
         const auto found = registers.find({bank, program});
         return found == registers.end() ? std::nullopt : std::optional(found->second);
     }
-    bool offlineMode() const override { return offline; }
     void setOfflineMode(bool on) override { offline = on; }
     void setOfflineRegisterBanks(std::map<uint8_t, PCM91SnapshotBank> banks) override { offlineBanks = std::move(banks); }
     void setDeviceID(int id) override { device = id; }
@@ -88,7 +87,7 @@ TEST(SoundOpenings, ABankPresetWhileOfflineOpensFromTheMapOrTheOfflineBankAsOneU
         if (c.inOfflineBank)
             editor.registers[{c.preset.bank, c.preset.program}] = soundNamed("Offline bank");
         bool completed = false;
-        SoundOpenings(context, editor).openOfflineBankPreset(c.preset, [&] { completed = true; });
+        SoundOpenings(context, editor, editor).openOfflineBankPreset(c.preset, [&] { completed = true; });
 
         EXPECT_EQ(completed, c.refusal.empty());
         if (!c.refusal.empty()) {
@@ -132,7 +131,7 @@ TEST(SoundOpenings, ABackupKeepsTheFirstR0AndR1AndOnlySettingsAMessageCanCarry)
         backup.currentEffect = soundNamed("Backed up");
         backup.registerBanks = {bankNumbered(10, "R1 first"), bankNumbered(3, "Factory bank"),
                                 bankNumbered(9, "R0"), bankNumbered(10, "R1 again")};
-        SoundOpenings(context, editor).openPCMBackup(backup);
+        SoundOpenings(context, editor, editor).openPCMBackup(backup);
 
         ASSERT_EQ(editor.adopted.size(), 1u);
         const auto& opened = editor.adopted[0];
@@ -166,7 +165,7 @@ TEST(SoundOpenings, AProjectGoesOfflineAndShowsItsSoundAsTheModificationOfItsFac
         project.currentBaseFactoryBank = 2;
         project.currentBaseFactoryProgram = 14;
         project.registerBanks = {bankNumbered(9, "First R0"), bankNumbered(9, "Second R0")};
-        SoundOpenings(context, editor).openOfflineProject(project, "Gig");
+        SoundOpenings(context, editor, editor).openOfflineProject(project, "Gig");
 
         EXPECT_TRUE(editor.offline);
         EXPECT_EQ(editor.offlineBanks.at(9).effects.at(0).name, "First R0");
@@ -184,7 +183,7 @@ TEST(SoundOpenings, NothingOpensWhileAnotherOperationHoldsTheDevice)
     FakeSessionContext context;
     context.operationsAllowed = false;
     FakeEditor editor;
-    SoundOpenings openings(context, editor);
+    SoundOpenings openings(context, editor, editor);
     PCMSingleEffectDump single;
     single.effect = soundNamed("Dumped");
     openings.openOfflinePreset(PCM91PresetDocument{1, {}, {}, PCMProductID::pcm91, soundNamed("Preset")});
@@ -208,7 +207,7 @@ TEST(SoundOpenings, ANativePresetHoldsTheDeviceFromTheOpenAndRecallsItsBaseWithT
     preset.baseFactoryBank = 2;
     preset.baseFactoryProgram = 14;
     bool opened = false;
-    SoundOpenings(context, editor).openNativePreset(preset, [&] {
+    SoundOpenings(context, editor, editor).openNativePreset(preset, [&] {
         opened = true;
         EXPECT_TRUE(editor.recalls.empty()) << "the editor holds the sound before its base is recalled";
     });

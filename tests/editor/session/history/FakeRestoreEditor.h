@@ -1,5 +1,6 @@
 #pragma once
 
+#include "../FakeDeviceLink.h"
 #include "editor/session/history/RestoreEditor.h"
 
 #include <fmt/format.h>
@@ -14,7 +15,7 @@ namespace ostrel {
 
 // The editor and the device link as the restores see them: what they asked for is written down in
 // `calls`, and each send waits until the test completes it.
-class FakeRestoreEditor : public RestoreEditor {
+class FakeRestoreEditor : public RestoreEditor, public FakeDeviceLink {
 public:
     std::optional<PCMEffect>* sound = nullptr; // the context's edited sound, which setEffect changes
     std::optional<int> activeSlot;             // the comparison snapshot active in the editor
@@ -25,7 +26,6 @@ public:
     bool follows = true;
     bool soundAwaitsSend = false;
     std::optional<PCMLibraryPreset> location; // where a full-context state can be recalled
-    std::optional<PCMLibraryPreset> playing;
     std::optional<PCMEffect> mapFactory;
     bool fadeStarts = true;
     bool transitionStarts = true;
@@ -70,7 +70,6 @@ public:
     {
         return location;
     }
-    std::optional<PCMLibraryPreset> devicePreset() const override { return playing; }
     std::optional<PCMLibraryPreset> loadedPreset() const override { return std::nullopt; }
     std::optional<PCMLibraryPreset> factoryBasePreset() const override { return std::nullopt; }
     void devicePlays(const std::optional<PCMLibraryPreset>& current, const std::optional<PCMLibraryPreset>&,

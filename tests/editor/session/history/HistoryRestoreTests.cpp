@@ -36,7 +36,7 @@ struct Fixture {
     ObservableObject owner;
     EditHistory history{context, [this](bool isUndo) { restore.applyStep(isUndo); }};
     HistoryRestore restore{context, editor, history};
-    EditedSoundRecovery recovery{owner, context, editor, history, restore};
+    EditedSoundRecovery recovery{owner, context, editor, editor, history, restore};
 
     Fixture()
     {

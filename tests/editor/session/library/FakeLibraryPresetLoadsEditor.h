@@ -96,8 +96,8 @@ struct NameProbesFixture {
     FakeLibraryScansEditor scansEditor{queue};
     FakeLibraryPresetLoadsEditor editor{queue};
     ObservableObject owner;
-    LibraryScans scans{context, scansEditor, queue, owner};
-    RegisterNameProbes probes{context, editor, queue, scans};
+    LibraryScans scans{context, scansEditor, scansEditor, queue, owner};
+    RegisterNameProbes probes{context, editor, editor, queue, scans};
 };
 
 } // namespace ostrel

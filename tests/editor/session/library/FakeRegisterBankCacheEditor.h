@@ -38,7 +38,8 @@ public:
 // `scans`.
 struct RegisterBankCacheRig {
     RegisterBankCacheRig(SessionContext& context, LibraryScans& scans, ObservableObject& owner)
-        : reads(context, readsEditor, owner), writes(context, writesEditor), store(context, storeEditor, writes, owner),
+        : reads(context, readsEditor, readsEditor, owner), writes(context, writesEditor, writesEditor),
+          store(context, storeEditor, storeEditor, writes, owner),
           cache(context, editor, scans, reads, store, owner)
     {
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "../FakeDeviceLink.h"
 #include "editor/session/library/RegisterCopies.h"
 #include "editor/session/library/RegisterRenames.h"
 #include "editor/session/library/RegisterStore.h"
@@ -18,13 +19,17 @@ namespace ostrel {
 // Program Change, and every slot the device was said to take.
 class FakeRegisterSlotsEditor : public RegisterStore::Editor,
                                 public RegisterCopies::Editor,
-                                public RegisterRenames::Editor {
+                                public RegisterRenames::Editor,
+                                public FakeDeviceLink {
 public:
+    FakeRegisterSlotsEditor()
+    {
+        unavailableReason = [](bool, bool) { return std::string("no MIDI output is selected"); };
+    }
+
     static std::string id(uint8_t bank, uint8_t program) { return PCMLibraryPreset{bank, program, {}, {}}.id(); }
 
-    bool offline = false;
     bool sendRuns = false;
-    bool output = true;
     std::map<std::string, PCMEffect> dumped;                // by slot id
     std::vector<std::pair<std::string, PCMEffect>> written; // slot id, effect, in order
     std::vector<PCMLibraryPreset> library;
@@ -50,7 +55,6 @@ public:
         return nullptr;
     }
 
-    bool offlineMode() const override { return offline; }
     std::optional<PCMEffect> dumpedRegisterEffect(uint8_t bank, uint8_t program) const override
     {
         const auto it = dumped.find(id(bank, program));
@@ -107,8 +111,6 @@ public:
         const auto it = factory.find(id(bank, program));
         return it == factory.end() ? std::nullopt : std::optional<PCMEffect>(it->second);
     }
-    bool hasOutput() const override { return output; }
-    std::string outputUnavailableReason() const override { return "no MIDI output is selected"; }
     bool selectProgram(uint8_t, uint8_t, const std::string& label,
                        std::function<void(const std::string& error)> sent) override
     {

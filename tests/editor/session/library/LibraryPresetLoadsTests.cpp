@@ -20,7 +20,7 @@ struct Fixture : NameProbesFixture {
         loads.load(preset, [this] { ++completions; });
     }
 
-    LibraryPresetLoads loads{context, editor, probes};
+    LibraryPresetLoads loads{context, editor, editor, probes};
     int completions = 0;
 };
 

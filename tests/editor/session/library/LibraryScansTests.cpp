@@ -34,7 +34,7 @@ struct Fixture {
     QueueContext context{queue};
     FakeLibraryScansEditor editor{queue};
     ObservableObject owner;
-    LibraryScans scans{context, editor, queue, owner};
+    LibraryScans scans{context, editor, editor, queue, owner};
 };
 
 TEST(LibraryScans, WalksTheReportedBanksRegistersFirstThenReadsTheRegisterBanks)

@@ -68,10 +68,10 @@ PCM91SnapshotBank bank(uint8_t number, std::map<uint8_t, std::string> names)
 struct Fixture {
     FakeSessionContext context;
     FakeRegisterWritesEditor writesEditor;
-    RegisterWrites writes{context, writesEditor};
+    RegisterWrites writes{context, writesEditor, writesEditor};
     FakeOfflineRegistersEditor editor;
     ObservableObject owner;
-    OfflineRegisters registers{context, editor, writes, owner};
+    OfflineRegisters registers{context, editor, editor, writes, owner};
 };
 
 TEST(OfflineRegisters, AnOfflineSlotDiffersWhenTheDeviceHoldsAnotherSoundOrNone)

@@ -53,7 +53,7 @@ struct Fixture {
     FakeLibraryScansEditor scansEditor{queue};
     FakeSessionContext context;
     ObservableObject owner;
-    LibraryScans scans{scansContext, scansEditor, queue, owner};
+    LibraryScans scans{scansContext, scansEditor, scansEditor, queue, owner};
     RegisterBankCacheRig rig{context, scans, owner};
     FakeRegisterBankCacheEditor& editor = rig.editor;
     RegisterBankReads& reads = rig.reads;

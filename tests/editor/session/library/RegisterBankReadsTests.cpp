@@ -23,7 +23,7 @@ struct Fixture {
     FakeSessionContext context;
     FakeRegisterBankReadsEditor editor;
     ObservableObject owner;
-    RegisterBankReads reads{context, editor, owner};
+    RegisterBankReads reads{context, editor, editor, owner};
     std::vector<bool> heard;
 };
 

@@ -13,11 +13,11 @@ namespace {
 struct Fixture {
     FakeSessionContext context;
     FakeRegisterWritesEditor writesEditor;
-    RegisterWrites writes{context, writesEditor};
+    RegisterWrites writes{context, writesEditor, writesEditor};
     FakeRegisterSlotsEditor editor;
     ObservableObject owner;
-    RegisterStore store{context, editor, writes, owner};
-    RegisterCopies copies{context, editor, writes, store};
+    RegisterStore store{context, editor, editor, writes, owner};
+    RegisterCopies copies{context, editor, editor, writes, store};
 };
 
 PCMEffect occupied(const std::string& name)
@@ -149,7 +149,7 @@ TEST(RegisterCopies, APresetFileIsWrittenOnlyIntoARegisterThroughTheOutput)
 
     f.copies.writePresetFileToRegister(document, {2, 9, "Slot", "Hall"});
     EXPECT_EQ(f.context.alert, "Preset files can only be written to R0 or R1.");
-    f.editor.output = false;
+    f.editor.destination.reset();
     f.copies.writePresetFileToRegister(document, {10, 9, "Slot", "Hall"});
     EXPECT_EQ(f.context.alert, "The preset file was not written because no MIDI output is selected.");
     EXPECT_EQ(f.writesEditor.sent.size(), 1u);

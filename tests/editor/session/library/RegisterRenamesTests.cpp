@@ -20,9 +20,9 @@ struct Fixture {
 
     FakeSessionContext context;
     FakeRegisterWritesEditor writesEditor;
-    RegisterWrites writes{context, writesEditor};
+    RegisterWrites writes{context, writesEditor, writesEditor};
     FakeRegisterSlotsEditor editor;
-    RegisterRenames renames{context, editor, writes};
+    RegisterRenames renames{context, editor, editor, writes};
 };
 
 TEST(RegisterRenames, RefusalsChangeNothingButTheirText)

@@ -15,10 +15,10 @@ namespace {
 struct Fixture {
     FakeSessionContext context;
     FakeRegisterWritesEditor writesEditor;
-    RegisterWrites writes{context, writesEditor};
+    RegisterWrites writes{context, writesEditor, writesEditor};
     FakeRegisterSlotsEditor editor;
     ObservableObject owner;
-    RegisterStore store{context, editor, writes, owner};
+    RegisterStore store{context, editor, editor, writes, owner};
 };
 
 std::vector<std::string> writtenSlots(const FakeRegisterSlotsEditor& editor)

@@ -41,7 +41,7 @@ struct Fixture {
     }
     FakeSessionContext context;
     FakeRegisterWritesEditor editor;
-    RegisterWrites writes{context, editor};
+    RegisterWrites writes{context, editor, editor};
 };
 
 TEST(RegisterWrites, TheCompatibleFormIsConfirmedBySilenceAfterItsSend)

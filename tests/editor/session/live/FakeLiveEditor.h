@@ -1,5 +1,6 @@
 #pragma once
 
+#include "../FakeDeviceLink.h"
 #include "editor/session/live/LiveEdits.h"
 
 #include <functional>
@@ -11,10 +12,9 @@ namespace ostrel {
 // The session around the live lanes as a test sets it up: live editing and the output switched by
 // the test, every send kept with its completions (called at once while `confirms` is set), every
 // readback request and every time the cards were told to ask again.
-class FakeLiveEditor : public LiveEdits::Editor {
+class FakeLiveEditor : public LiveEdits::Editor, public FakeDeviceLink {
 public:
     bool live = true;
-    bool destination = true;
     bool wired = true;
     bool confirms = true;
 
@@ -39,8 +39,6 @@ public:
     }
 
     bool liveEditingEnabled() const override { return live; }
-    bool hasDestination() const override { return destination; }
-    PCMProductID wireProduct() const override { return PCMProductID::pcm91; }
     bool linkIsWired() const override { return wired; }
     void send(std::vector<uint8_t> message, const std::string& label, std::function<void()> sent,
               std::function<void()> failed) override

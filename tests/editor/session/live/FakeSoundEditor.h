@@ -1,5 +1,6 @@
 #pragma once
 
+#include "../FakeDeviceLink.h"
 #include "editor/session/live/SoundEdits.h"
 
 #include "../FakeSessionContext.h"
@@ -12,7 +13,7 @@ namespace ostrel {
 
 // The session around the sound's edits as a test sets it up: an editor that is busy when the test
 // says so, the sound kept in the context, every undo step and every display asked for kept.
-class FakeSoundEditor : public SoundEdits::Editor {
+class FakeSoundEditor : public SoundEdits::Editor, public FakeDeviceLink {
 public:
     explicit FakeSoundEditor(FakeSessionContext& context) : context_(context) {}
 
@@ -31,7 +32,6 @@ public:
     Seconds feedbackHeldOffUntil = 0;
     std::vector<std::vector<uint8_t>> previewMessages;
 
-    PCMProductID wireProduct() const override { return PCMProductID::pcm91; }
     bool canEdit() override { return editable; }
     void setSound(const PCMEffect& sound) override { context_.sound = sound; }
     void recordEdit(const PCMEffect&, const PCMEffect&, const std::string& label, const std::string& mergeKey) override

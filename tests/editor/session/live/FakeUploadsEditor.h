@@ -1,5 +1,6 @@
 #pragma once
 
+#include "../FakeDeviceLink.h"
 #include "editor/session/live/SoundUploads.h"
 
 #include <string>
@@ -10,14 +11,12 @@ namespace ostrel {
 // The session around the uploads as a test sets it up: Offline and the route's proof switched by
 // the test, every message put on the wire kept with its completion, which the test runs (with the
 // output's error or none) or lets run at once while `confirms` is set.
-class FakeUploadsEditor : public SoundUploads::Editor {
+class FakeUploadsEditor : public SoundUploads::Editor, public FakeDeviceLink {
 public:
     bool offlineMode = false;
     bool confirms = true;
-    std::optional<PCMProductID> proof;
     std::optional<std::string> transportError;
     std::optional<PCMLibraryPreset> preset;
-    std::optional<PCMLibraryPreset> device;
     bool awaitsSend = false;
     int reachedDevice = 0;
     std::optional<Seconds> feedbackIgnoredUntil;
@@ -31,8 +30,6 @@ public:
     std::vector<std::pair<uint8_t, uint8_t>> programs;
 
     bool offline() const override { return offlineMode; }
-    PCMProductID wireProduct() const override { return PCMProductID::pcm91; }
-    std::optional<PCMProductID> provenProduct() const override { return proof; }
     void transmit(std::vector<uint8_t> message, Done done) override
     {
         wire.push_back({std::move(message), done});
@@ -40,8 +37,7 @@ public:
             done(transportError);
     }
     std::optional<PCMLibraryPreset> soundPreset() const override { return preset; }
-    const std::optional<PCMLibraryPreset>& devicePreset() const override { return device; }
-    void setDevicePreset(const PCMLibraryPreset& p) override { device = p; }
+    void setDevicePreset(const PCMLibraryPreset& p) override { playing = p; }
     bool soundAwaitsSend() const override { return awaitsSend; }
     void setSoundAwaitsSend(bool awaits) override { awaitsSend = awaits; }
     void soundReachedDevice() override

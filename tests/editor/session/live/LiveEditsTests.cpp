@@ -15,7 +15,7 @@ namespace {
 struct Fixture {
     FakeSessionContext context;
     FakeLiveEditor editor;
-    LiveEdits live{context, editor};
+    LiveEdits live{context, editor, editor};
 
     Fixture() { context.sound = PCMEffect::emptyRegister(); }
 };
@@ -266,7 +266,7 @@ TEST(LivePatchUploads, AnUnknownDestinationIsShownAndAForgottenUploadNeverGoes)
 
     f.live.schedulePatchUpload(2);
     f.live.forgetPatchUploads(); // a Snapshot recall sends the whole sound instead
-    f.editor.destination = false;
+    f.editor.destination.reset();
     f.live.schedulePatchUpload(2);
     f.context.advance(1.0);
     EXPECT_TRUE(f.editor.sends.empty());
@@ -302,7 +302,7 @@ TEST(LivePatchUploads, ChangedPatchesGoSinglyUnlessOneNeedsTheWholeBuffer)
         {"every patch", [](PatchFixture&, PCMEffect&) {}, true, {whole}},
         {"no output",
          [](PatchFixture& f, PCMEffect& s) {
-             f.editor.destination = false;
+             f.editor.destination.reset();
              s.patches[2].points[1].position = 90;
          },
          false,

@@ -38,9 +38,9 @@ EditorParameterMetadata measured(uint8_t type, int offset, uint16_t maximum, std
 struct Fixture {
     FakeSessionContext context;
     FakeLiveEditor liveEditor;
-    LiveEdits live{context, liveEditor};
+    LiveEdits live{context, liveEditor, liveEditor};
     FakeSoundEditor editor{context};
-    SoundEdits edits{context, editor, live};
+    SoundEdits edits{context, editor, editor, live};
 
     explicit Fixture(std::vector<EditorParameterMetadata> metadata = {})
     {

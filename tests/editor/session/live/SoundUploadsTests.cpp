@@ -12,7 +12,7 @@ namespace {
 struct Fixture {
     FakeSessionContext context;
     FakeUploadsEditor editor;
-    SoundUploads uploads{context, editor};
+    SoundUploads uploads{context, editor, editor};
 };
 
 // The common send: nothing goes in Offline mode, and neither completion runs; what goes is logged
@@ -68,7 +68,7 @@ TEST(SoundUploadEditBuffer, EachRouteGetsTheFormatsItMayNeed)
     };
     for (const auto& c : cases) {
         Fixture f;
-        f.editor.proof = c.proof;
+        f.editor.proven = c.proof;
         PCMEffect sound = PCMEffect::emptyRegister();
         sound.algorithmID = c.algorithm;
         std::optional<bool> anySent;

@@ -32,9 +32,9 @@ struct Fixture {
     ManualMainQueue queue{100};
     QueueContext context{queue};
     FakeSoftRowAssignmentEditor softRowEditor;
-    SoftRowAssignmentReads softRows{context, softRowEditor, queue, reads};
+    SoftRowAssignmentReads softRows{context, softRowEditor, softRowEditor, queue, reads};
     FakeCustomControlNameEditor editor;
-    CustomControlNameReads reads{context, editor, queue, softRows};
+    CustomControlNameReads reads{context, editor, editor, queue, softRows};
     UUID token = context.makeToken();
 };
 

@@ -16,7 +16,6 @@ namespace ostrel {
 // test answers it.
 class FakeMetadataDiscoveryEditor : public MetadataDiscovery::Editor, public FakeMetadataPassEditor {
 public:
-    bool offline = false;
     std::optional<std::string> blockedBy;
     std::optional<std::string> builtInSummary;
     bool hasOutput = true;
@@ -34,7 +33,6 @@ public:
     std::vector<Suspension> suspensions;
     int noneLeft = 0;
 
-    bool isOffline() const override { return offline; }
     void useOfflineCatalogue() override { catalogues.push_back("offline"); }
     std::optional<std::string> discoveryBlockedBy() const override { return blockedBy; }
     std::optional<std::string> builtInCatalogueSummary() const override { return builtInSummary; }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "../FakeDeviceLink.h"
 #include "editor/session/metadata/MetadataPassEditor.h"
 
 #include <optional>
@@ -12,10 +13,15 @@ namespace ostrel {
 // The discovery around a metadata pass as a test sets it up: a discovery token, a selected
 // route, the preset's published slots and a context that holds until the test says otherwise.
 // Sends wait until the test confirms them; every call the pass makes is kept.
-class FakeMetadataPassEditor : public virtual MetadataPassEditor {
+class FakeMetadataPassEditor : public virtual MetadataPassEditor, public virtual FakeDeviceLink {
 public:
     std::optional<UUID> discovery;
     VerboseSuppressionRoute route{PCMProductID::pcm91, 0, "in", "out"};
+
+    FakeMetadataPassEditor()
+    {
+        stillSelected = [this](const VerboseSuppressionRoute& r) { return r == route; };
+    }
     std::vector<std::optional<uint8_t>> assignments = std::vector<std::optional<uint8_t>>(10);
     bool contextHolds = true;
 
@@ -56,7 +62,6 @@ public:
     }
     std::optional<UUID> discoveryToken() const override { return discovery; }
     std::optional<VerboseSuppressionRoute> readRoute() const override { return route; }
-    bool routeIsStillSelected(const VerboseSuppressionRoute& r) const override { return r == route; }
     const std::vector<std::optional<uint8_t>>& presetAssignments() const override { return assignments; }
     std::optional<LiveParameterMetadataContext> contextForReply(PCMProductID product, uint8_t deviceID) const override
     {

@@ -13,11 +13,15 @@ namespace ostrel {
 class FakeMetadataRefusalsEditor : public MetadataRefusals::Editor, public FakeMetadataPassEditor {
 public:
     bool routeSelected = true;
+
+    FakeMetadataRefusalsEditor()
+    {
+        stillSelected = [this](const VerboseSuppressionRoute& r) { return routeSelected && r == route; };
+    }
     bool quietWaitRuns = false;
     std::vector<PCMProductID> proofs;
     std::vector<std::string> statuses;
 
-    bool routeIsStillSelected(const VerboseSuppressionRoute& r) const override { return routeSelected && r == route; }
     bool extendQuietWait(const PCMSysExHeader&) override { return quietWaitRuns; }
     void recordProductProof(PCMProductID product) override { proofs.push_back(product); }
     void publishStatus(const std::string& text) override { statuses.push_back(text); }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "../FakeDeviceLink.h"
 #include "editor/session/metadata/DisplayRefresh.h"
 #include "editor/session/metadata/ParameterDisplayReads.h"
 #include "platform/ManualMainQueue.h"
@@ -14,9 +15,15 @@ namespace ostrel {
 
 // The edited sound's values and the wire as a test sets them: the output
 // confirms each send after `confirmDelay` on the test's queue; every send and every call is kept.
-class FakeParameterDisplayEditor : public ParameterDisplayReads::Editor, public DisplayRefresh::Editor {
+class FakeParameterDisplayEditor : public ParameterDisplayReads::Editor, public DisplayRefresh::Editor, public FakeDeviceLink {
 public:
-    explicit FakeParameterDisplayEditor(ManualMainQueue& queue) : queue_(queue) {}
+    explicit FakeParameterDisplayEditor(ManualMainQueue& queue) : queue_(queue)
+    {
+        stillSelected = [this](const VerboseSuppressionRoute& route) {
+            return route == VerboseSuppressionRoute{selected.product, selected.deviceID, selected.sourceID,
+                                                    selected.destinationID};
+        };
+    }
 
     std::unordered_map<PCMParameterKey, PCMParameterValue, PCMParameterKeyHash> values;
     std::unordered_set<PCMParameterKey, PCMParameterKeyHash> offlineTexts;
@@ -68,13 +75,9 @@ public:
     {
         return context ? std::optional(std::pair{context->product, context->deviceID}) : std::nullopt;
     }
+    // The link's destination is the target's.
     bool hasDestination() const override { return selected.destinationID.has_value(); }
     ParameterDisplayTarget selectedTarget() const override { return selected; }
-    bool routeIsStillSelected(const VerboseSuppressionRoute& route) const override
-    {
-        return route == VerboseSuppressionRoute{selected.product, selected.deviceID, selected.sourceID,
-                                                selected.destinationID};
-    }
     std::vector<PCMParameterKey> softRowKeys() const override { return softRows; }
 
 private:

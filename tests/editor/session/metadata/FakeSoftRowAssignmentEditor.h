@@ -23,7 +23,6 @@ public:
     bool following = true;
     std::vector<std::pair<int, uint8_t>> frontPanelSlots;
 
-    PCMProductID wireProduct() const override { return PCMProductID::pcm91; }
     void clearCustomControlNames() override { ++namesCleared; }
     void confirmLateSlot(int slot, uint8_t byte) override { lateSlots.emplace_back(slot, byte); }
     std::vector<std::string> applySlots(const std::vector<std::optional<uint8_t>>& slots) override

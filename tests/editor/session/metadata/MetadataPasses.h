@@ -54,8 +54,8 @@ struct MetadataPasses {
     QueueContext context{queue};
     FakeMetadataContextEditor discoveryEditor;
     MetadataDiscovery discovery{
-        context, discoveryEditor, {catalog, quarantine, softRows, names, softRowDisplays, specifications}};
-    MetadataContext metadataContext{context, discoveryEditor, discovery};
+        context, discoveryEditor, discoveryEditor, {catalog, quarantine, softRows, names, softRowDisplays, specifications}};
+    MetadataContext metadataContext{context, discoveryEditor, discoveryEditor, discovery};
     FakeMetadataCatalogEditor catalogEditor;
     MetadataCatalog catalog{context, catalogEditor};
     FakeReplyQuarantineEditor quarantineEditor;
@@ -67,19 +67,19 @@ struct MetadataPasses {
                                 [] {}};
     MetadataReplyQuarantine quarantine{context, quarantineEditor, wireSends, {softRows, displays}};
     FakeSoftRowAssignmentEditor softRowEditor;
-    SoftRowAssignmentReads softRows{context, softRowEditor, queue, names};
+    SoftRowAssignmentReads softRows{context, softRowEditor, softRowEditor, queue, names};
     FakeCustomControlNameEditor namesEditor;
-    CustomControlNameReads names{context, namesEditor, queue, softRows};
+    CustomControlNameReads names{context, namesEditor, namesEditor, queue, softRows};
     FakeParameterSpecificationEditor specificationEditor;
     ParameterSpecificationReads specifications{
-        context, specificationEditor, queue, {catalog, discovery, metadataContext, displayTexts}};
+        context, specificationEditor, specificationEditor, queue, {catalog, discovery, metadataContext, displayTexts}};
     FakeSoftRowDisplayEditor softRowDisplayEditor;
-    SoftRowDisplayReads softRowDisplays{context, softRowDisplayEditor, queue};
+    SoftRowDisplayReads softRowDisplays{context, softRowDisplayEditor, softRowDisplayEditor, queue};
     int publications = 0; // of the display texts
     ParameterDisplayTexts displayTexts{context, [this] { ++publications; }};
     FakeParameterDisplayEditor displayEditor{queue};
     ParameterDisplayReads displays{context, displayEditor, queue, {displayTexts, catalog, softRowDisplays, refresh}};
-    DisplayRefresh refresh{context, displayEditor, displays, displayTexts};
+    DisplayRefresh refresh{context, displayEditor, displayEditor, displays, displayTexts};
     FakeDeviceMapMetadataEditor mapEditor;
     DeviceMapMetadata deviceMap{context, mapEditor};
 };

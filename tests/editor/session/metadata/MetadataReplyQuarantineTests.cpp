@@ -52,13 +52,13 @@ struct Fixture {
                             },
                             [this] { quarantine.retiredSendConfirmed(); }};
     FakeSoftRowAssignmentEditor softRowEditor;
-    SoftRowAssignmentReads softRows{context, softRowEditor, queue, names};
+    SoftRowAssignmentReads softRows{context, softRowEditor, softRowEditor, queue, names};
     FakeCustomControlNameEditor namesEditor;
-    CustomControlNameReads names{context, namesEditor, queue, softRows};
+    CustomControlNameReads names{context, namesEditor, namesEditor, queue, softRows};
     FakeParameterDisplayEditor displayEditor{queue};
     DisplayReadsAround around{context, queue};
     ParameterDisplayReads displays{context, displayEditor, queue, around.around(refresh)};
-    DisplayRefresh refresh{context, displayEditor, displays, around.texts};
+    DisplayRefresh refresh{context, displayEditor, displayEditor, displays, around.texts};
     MetadataReplyQuarantine quarantine{context, editor, sends, {softRows, displays}};
 };
 

@@ -64,7 +64,7 @@ struct Fixture {
     ParameterDisplayTexts& texts = around.texts;
     FakeParameterDisplayEditor display{queue};
     ParameterDisplayReads reads{context, display, queue, around.around(refresh)};
-    DisplayRefresh refresh{context, display, reads, texts};
+    DisplayRefresh refresh{context, display, display, reads, texts};
     FakeCardTextsEditor editor;
     ParameterCardTexts cards{context, editor, offline, texts, refresh};
 };

@@ -41,7 +41,7 @@ struct Fixture {
     FakeParameterDisplayEditor editor{queue};
     DisplayReadsAround around{context, queue};
     ParameterDisplayReads reads{context, editor, queue, around.around(refresh)};
-    DisplayRefresh refresh{context, editor, reads, around.texts};
+    DisplayRefresh refresh{context, editor, editor, reads, around.texts};
 };
 
 TEST(ParameterDisplayReads, AnUnansweredRequestIsRetriedOnceThenReportedAndStaysExpected)

@@ -33,9 +33,9 @@ struct Fixture {
     ManualMainQueue queue{100};
     QueueContext context{queue};
     FakeSoftRowAssignmentEditor editor;
-    SoftRowAssignmentReads reads{context, editor, queue, names};
+    SoftRowAssignmentReads reads{context, editor, editor, queue, names};
     FakeCustomControlNameEditor namesEditor; // no custom control shown: the name pass ends the stage at once
-    CustomControlNameReads names{context, namesEditor, queue, reads};
+    CustomControlNameReads names{context, namesEditor, namesEditor, queue, reads};
     UUID token = context.makeToken();
 };
 

@@ -26,7 +26,7 @@ struct Fixture {
     ManualMainQueue queue{100};
     QueueContext context{queue};
     FakeSoftRowDisplayEditor editor;
-    SoftRowDisplayReads reads{context, editor, queue};
+    SoftRowDisplayReads reads{context, editor, editor, queue};
     UUID token = context.makeToken();
 };
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "../FakeDeviceLink.h"
 #include "../transitions/SentFrame.h"
 #include "editor/session/snapshots/SnapshotRecall.h"
 
@@ -13,8 +14,14 @@ namespace ostrel {
 // The editor and the device around a snapshot recall as a test sets them up: where the device
 // stands, and a record of what the recall did to the editor and sent to the device. Program
 // Changes and frames wait until the test completes them.
-class FakeSnapshotRecallEditor : public SnapshotRecall::Editor {
+class FakeSnapshotRecallEditor : public SnapshotRecall::Editor, public FakeDeviceLink {
 public:
+    FakeSnapshotRecallEditor()
+    {
+        proven = PCMProductID::pcm91;
+        unavailableReason = [](bool, bool) { return std::string("no MIDI output is selected"); };
+    }
+
     struct Adopted {
         PCMEffect sound;
         PCMLibraryPreset base;
@@ -31,10 +38,8 @@ public:
     std::optional<PCMLibraryPreset> starting;
     bool startingIsOnDevice = false;
     bool online = true;
-    bool offline = false;
     bool registerWrite = false;
     bool source = false;
-    std::optional<PCMLibraryPreset> device;
     Seconds metadataQuiet = 0;
 
     std::vector<Selection> selections;
@@ -57,11 +62,7 @@ public:
     }
     bool registerWritePending() const override { return registerWrite; }
     bool isOnline() const override { return online; }
-    bool isOffline() const override { return offline; }
-    std::string routeUnavailableReason() const override { return "no MIDI output is selected"; }
     std::optional<uint8_t> wireBank(uint8_t bank, uint8_t, const std::string&) override { return uint8_t(bank + 100); }
-    PCMProductID wireProduct() const override { return PCMProductID::pcm91; }
-    std::optional<PCMProductID> provenProduct() const override { return PCMProductID::pcm91; }
     bool metadataContextIsCurrent() const override { return true; }
     std::optional<PCMEffect> factorySound(uint8_t, uint8_t) const override { return std::nullopt; }
     bool trustsFactorySounds() const override { return false; }
@@ -71,7 +72,7 @@ public:
 
     void cancelOtherActivity() override { ++cancelledActivities; }
     void forgetEditHistory() override { ++forgottenHistories; }
-    void forgetDevicePreset() override { device.reset(); }
+    void forgetDevicePreset() override { playing.reset(); }
     void selectProgram(uint8_t wireBank, uint8_t program,
                        std::function<void(const std::optional<std::string>& error)> selected) override
     {
@@ -92,7 +93,6 @@ public:
     bool hasSource() const override { return source; }
     void requestPriorityDisplays() override {}
     Seconds metadataQuietAt() const override { return metadataQuiet; }
-    std::optional<PCMLibraryPreset> devicePreset() const override { return device; }
     void refreshParameterMetadata() override { ++metadataRefreshes; }
 
     void showTarget(const PCMEffect& sound, PCMProductID, bool) override { shown.push_back(sound); }
@@ -104,7 +104,7 @@ public:
     }
     void showOfflineRecall() override { ++offlineRecalls; }
     void forgetRecallBeliefs() override { ++forgottenBeliefs; }
-    void keepSupersededBase(const PCMLibraryPreset& base, bool) override { device = base; }
+    void keepSupersededBase(const PCMLibraryPreset& base, bool) override { playing = base; }
     void setBaseline(const PCMEffect& sound) override { baselines.push_back(sound); }
 
     // The last frame sent goes out whole: every message completes and the device holds it.

@@ -1,3 +1,4 @@
+#include "../FakeDeviceLink.h"
 #include "editor/session/snapshots/NativePresetRecall.h"
 
 #include "../FakeSessionContext.h"
@@ -13,17 +14,20 @@ namespace {
 
 // The editor and the device link around the recall: Program Changes wait until the test completes
 // them.
-class FakeRecallEditor : public NativePresetRecall::Editor {
+class FakeRecallEditor : public NativePresetRecall::Editor, public FakeDeviceLink {
 public:
+    FakeRecallEditor()
+    {
+        proven = PCMProductID::pcm91;
+        unavailableReason = [](bool, bool) { return std::string("no MIDI output is selected"); };
+    }
+
     struct Selection {
         uint8_t wireBank;
         uint8_t program;
         std::function<void(const std::optional<std::string>&)> selected;
     };
-    bool offline = false;
-    bool destination = true;
     bool provenRoute = true;
-    std::optional<PCMProductID> proven = PCMProductID::pcm91;
     std::optional<PCMEffect> factory;
     std::vector<Selection> selections;
     std::optional<PCMLibraryPreset> device;
@@ -32,16 +36,12 @@ public:
     int offlineMetadata = 0;
     int metadataRefreshes = 0;
 
-    bool isOffline() const override { return offline; }
     void takeOfflineSoundMetadata() override { ++offlineMetadata; }
-    bool hasDestination() const override { return destination; }
     bool hasSource() const override { return true; }
-    std::string routeUnavailableReason() const override { return "no MIDI output is selected"; }
     std::optional<uint8_t> wireBank(uint8_t bank, uint8_t, const std::string&) override
     {
         return provenRoute ? std::optional<uint8_t>(bank) : std::nullopt;
     }
-    std::optional<PCMProductID> provenProduct() const override { return proven; }
     void selectProgram(uint8_t wireBank, uint8_t program,
                        std::function<void(const std::optional<std::string>& error)> selected) override
     {
@@ -87,9 +87,9 @@ struct Fixture {
     FakeScalarFadesEditor link;
     ScalarFades fades{context, link};
     FakeKnownScalarTransitionsEditor transitionEditor;
-    KnownScalarTransitions transitions{context, transitionEditor, fades};
+    KnownScalarTransitions transitions{context, transitionEditor, transitionEditor, fades};
     FakeRecallEditor editor;
-    NativePresetRecall recall{context, editor, transitions};
+    NativePresetRecall recall{context, editor, editor, transitions};
     NativePresetRecallRequest request;
 };
 
@@ -101,7 +101,7 @@ TEST(NativePresetRecall, WithoutARouteThatTakesItTheSoundStaysInTheEditor)
     };
     const Case cases[] = {
         {[](Fixture& f) { f.editor.offline = true; }, "Offline · opened Native Preset Warm in the editor."},
-        {[](Fixture& f) { f.editor.destination = false; },
+        {[](Fixture& f) { f.editor.destination.reset(); },
          "Opened Native Preset Warm offline because no MIDI output is selected."},
         {[](Fixture& f) { f.editor.provenRoute = false; },
          "Opened Native Preset Warm locally, but did not send its P2 1.5 base until Read PCM proves this route is a "

@@ -49,7 +49,7 @@ struct Fixture {
     FakeScalarFadesEditor link;
     ScalarFades fades{context, link};
     FakeSnapshotRecallEditor editor;
-    SnapshotRecall recall{context, editor, slots, fades};
+    SnapshotRecall recall{context, editor, editor, slots, fades};
 };
 
 TEST(SnapshotRecall, TheDeviceMustSelectTheBaseUnlessItHoldsTheSnapshotsOwnStart)
@@ -122,7 +122,7 @@ TEST(SnapshotRecall, OnAnotherBaseItSelectsTheBaseLetsItSettleSendsEveryValueAnd
     Fixture f;
     f.hold(2, "Warm", brightHall);
     f.editor.starting = smallRoom;
-    f.editor.device = smallRoom;
+    f.editor.playing = smallRoom;
     f.editor.source = true;
     f.slots.setActiveSlot(7);
     f.recall.recall(2, 0);
@@ -131,7 +131,7 @@ TEST(SnapshotRecall, OnAnotherBaseItSelectsTheBaseLetsItSettleSendsEveryValueAnd
     EXPECT_EQ(f.running().phase, ComparisonSnapshotRecallPhase::selectingFactoryBase);
     EXPECT_EQ(f.editor.cancelledActivities, 1);
     EXPECT_FALSE(f.slots.active()) << "the device leaves the active slot's sound";
-    EXPECT_FALSE(f.editor.device) << "the device's preset is unknown until the base is selected";
+    EXPECT_FALSE(f.editor.playing) << "the device's preset is unknown until the base is selected";
     ASSERT_EQ(f.editor.selections.size(), 1u);
     EXPECT_EQ(f.editor.selections[0].wireBank, 102);
     EXPECT_EQ(f.editor.selections[0].program, 15);
@@ -149,7 +149,7 @@ TEST(SnapshotRecall, OnAnotherBaseItSelectsTheBaseLetsItSettleSendsEveryValueAnd
     EXPECT_TRUE(f.editor.frames[0].plan.forceAll) << "nothing is known of the base's values";
     EXPECT_EQ(f.context.statuses.back(), "Applying all 3 addressable scalar values for Warm without Read PCM…");
 
-    f.editor.device = brightHall;
+    f.editor.playing = brightHall;
     f.editor.finishFrame(f.context.now());
     f.context.advance(metadataReplyQuietInterval(f.context.timings())); // no Failure: every value was taken
     EXPECT_FALSE(f.recall.isRunning());

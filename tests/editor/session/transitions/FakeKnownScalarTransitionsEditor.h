@@ -1,5 +1,6 @@
 #pragma once
 
+#include "../FakeDeviceLink.h"
 #include "editor/session/transitions/KnownScalarTransitions.h"
 
 #include "SentFrame.h"
@@ -13,9 +14,8 @@ namespace ostrel {
 
 // The editor and the link around the transitions: frames and descriptions wait until the test
 // completes them.
-class FakeKnownScalarTransitionsEditor : public KnownScalarTransitions::Editor {
+class FakeKnownScalarTransitionsEditor : public KnownScalarTransitions::Editor, public FakeDeviceLink {
 public:
-    bool destination = true;
     bool source = true;
     bool discoveryBusy = false;
     double writesWait = 0;
@@ -29,7 +29,6 @@ public:
     int awaitingSend = 0;
     int wireLeftByEndedTransition = 0;
 
-    bool hasDestination() const override { return destination; }
     bool hasSource() const override { return source; }
     ParameterKeySet allowedKeys(const PCMEffect&, const PCMEffect&) const override { return {{2, 0}, {2, 1}}; }
     double writesWaitFor() const override { return writesWait; }

@@ -28,7 +28,7 @@ struct Fixture {
     FakeScalarFadesEditor link;
     ScalarFades fades{context, link};
     FakeKnownScalarTransitionsEditor editor;
-    KnownScalarTransitions transitions{context, editor, fades};
+    KnownScalarTransitions transitions{context, editor, editor, fades};
     std::vector<std::string> ends;
 
     std::optional<UUID> start(const PCMEffect& from, const PCMEffect& to, double fade = 0, bool forceAll = false)
@@ -51,9 +51,9 @@ TEST(KnownScalarTransitions, WithoutDifferingValuesTheTargetIsTheEditorsAtOnceAn
     EXPECT_EQ(f.ends, std::vector<std::string>{"sent 0"});
     EXPECT_TRUE(f.editor.frames.empty());
 
-    f.editor.destination = false;
+    f.editor.destination.reset();
     EXPECT_FALSE(f.start(sound(1, 2), sound(3, 4)));
-    f.editor.destination = true;
+    f.editor.destination = "destination";
     EXPECT_FALSE(f.transitions.start("Undo", sound(1, 2), sound(3, 4), {}, false, false, 0, {}, {}, {}))
         << "no product to send to";
 }

@@ -1,3 +1,4 @@
+#include "../FakeDeviceLink.h"
 #include "editor/session/transitions/ParameterFade.h"
 
 #include "../FakeSessionContext.h"
@@ -12,18 +13,19 @@ namespace ostrel {
 namespace {
 
 // The editor and the link around the fade: frames wait until the test completes them.
-class FakeFadeEditor : public ParameterFade::Editor {
+class FakeFadeEditor : public ParameterFade::Editor, public FakeDeviceLink {
 public:
-    bool destination = true;
-    std::optional<PCMProductID> proven = PCMProductID::pcm91;
+    FakeFadeEditor()
+    {
+        proven = PCMProductID::pcm91;
+    }
+
     std::vector<SentFrame> frames;
     std::vector<PCMEffect> shown;
     std::vector<std::vector<PCMParameterKey>> refreshed;
     std::optional<Seconds> feedbackIgnoredUntil;
     int undoPublications = 0;
 
-    bool hasDestination() const override { return destination; }
-    std::optional<PCMProductID> provenProduct() const override { return proven; }
     ParameterKeySet allowedKeys(const PCMEffect&, const PCMEffect&) const override { return {{2, 0}, {2, 1}}; }
     void ignoreHardwareFeedbackUntil(Seconds until) override { feedbackIgnoredUntil = until; }
     void sendFrame(const ComparisonSnapshotMorphPlan& plan, const PCMEffect&, int frame,
@@ -49,7 +51,7 @@ struct Fixture {
     FakeScalarFadesEditor link;
     ScalarFades fades{context, link};
     FakeFadeEditor editor;
-    ParameterFade fade{context, editor, fades};
+    ParameterFade fade{context, editor, editor, fades};
 
     // The last frame sent goes out whole and the device holds it.
     void finishFrame()
@@ -75,7 +77,7 @@ TEST(ParameterFade, NothingGoesWithoutADestinationAChangeOrARouteForTheAlgorithm
     const std::string local = "Random Parameters · changed locally; this algorithm is not compatible with the "
                               "confirmed PCM route.";
     const Case cases[] = {
-        {"no destination", [](Fixture& f) { f.editor.destination = false; }, sound(1, 2), sound(5, 6), std::nullopt},
+        {"no destination", [](Fixture& f) { f.editor.destination.reset(); }, sound(1, 2), sound(5, 6), std::nullopt},
         {"another algorithm", [](Fixture&) {}, sound(1, 2), sound(5, 6, 2), std::nullopt},
         {"a VOR 91 algorithm on a PCM 90", [](Fixture& f) { f.editor.proven = PCMProductID::pcm90; }, sound(1, 2, 5),
          sound(5, 6, 5), local},
