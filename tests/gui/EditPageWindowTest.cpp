@@ -391,7 +391,7 @@ TEST_F(EditPageWindow, TheCompactRowsNativePresetsOpenTheChosenPresetAndResetThe
     const PCMParameterKey mix{1, 0};
 
     // Offline the two opens share one tempo context, so only the reset forgets Mix's plain value.
-    session().setOfflineMode(true);
+    EditorSessionViewAdapter(shell->session()).setOfflineMode(true);
     ASSERT_TRUE(choose("Warm"));
     ASSERT_TRUE(runMessageLoopUntil(
         [&] { return session().effect()->name == "Warm" && memory.values().count(mix) && memory.values().at(mix) == 50; },
@@ -446,7 +446,7 @@ TEST_F(EditPageWindow, OfflineEditsShowInTheHeaderAndCtrlIOpensEffectInfoUntilEs
     shell->window().setSize(1440, 900);
     ASSERT_TRUE(runMessageLoopUntil([&] { return !edit()->isCompactChromeShown(); }, 5.0));
     auto& header = edit()->header();
-    session().setOfflineMode(true);
+    EditorSessionViewAdapter(shell->session()).setOfflineMode(true);
     session().parts().soundEdits.setControlValue(4, 99);
     const auto expected =
         "OFFLINE · " + session().parts().deviceMapMetadata.algorithmName() + " · Algorithm 3 · MODIFIED";

@@ -586,7 +586,7 @@ TEST_F(LibraryWindow, FavouritesAreListedUnderTheirScopeAndKeptForTheNextPage)
 
 TEST_F(LibraryWindow, OfflineSlotsReachTheDeviceAfterABackup)
 {
-    session().setOfflineMode(true);
+    EditorSessionViewAdapter(shell->session()).setOfflineMode(true);
     ASSERT_TRUE(runMessageLoopUntil([&] { return session().parts().offline.isOn(); }, 5.0));
     content().presentStoreSheet({UUID::random(), 9, 7, std::nullopt, std::nullopt});
     auto* sheet = dynamic_cast<StoreSheet*>(content().sheet());
@@ -595,7 +595,7 @@ TEST_F(LibraryWindow, OfflineSlotsReachTheDeviceAfterABackup)
     sheet->nameField().setText("Offline A", true);
     click(sheet->storeButton());
     ASSERT_TRUE(runMessageLoopUntil([&] { return !content().isSheetShown(); }, 5.0));
-    session().setOfflineMode(false);
+    EditorSessionViewAdapter(shell->session()).setOfflineMode(false);
 
     // The send button is the connection bar's, which a compact window does not show.
     content().state().execute(CantorelCommand::zoom(CantorelZoomPoint::full));

@@ -98,7 +98,7 @@ void prepareOfflineShots(EditorSession& session)
     const auto preset = PCMLibraryPreset::builtInFactoryPreset(0, 1);
     if (!preset)
         return;
-    session.setOfflineMode(true);
+    session.parts().offline.switchOn();
     session.parts().devicePresetLoads.loadInDevice(*preset);
     runMessageLoop(0.15);
     session.parts().soundEdits.setParameter(PCMParameterType::patchable, 0,
@@ -150,7 +150,7 @@ void run(const fs::path& output, const std::optional<fs::path>& lastSession,
     environment.paths = paths;
     environment.defaults = suite;
     auto session = EditorSession::create(std::move(environment), transport, sessionCopy, banksCopy);
-    session->setOfflineMode(false);
+    session->parts().offline.switchOff();
     session->parts().settings.setOnlineEditing(true);
     session->parts().settings.setFollowHardwareChanges(true);
     nameSnapshots(*session);
@@ -189,7 +189,7 @@ void run(const fs::path& output, const std::optional<fs::path>& lastSession,
     }
 
     say("Rendering offline-send…");
-    session->setOfflineMode(false);
+    session->parts().offline.switchOff();
     OfflineRegisterSendSheet sheet(std::make_shared<EditorSessionViewAdapter>(session), queue, [] {});
     sheet.setSize(540, 400);
     renderShot(sheet, output / "offline-send.png");

@@ -1,7 +1,7 @@
 #include "editor/presentation/StoreSheetModel.h"
 
-#include "editor/session/EditorSession.h"
 #include "editor/session/NumberedRegisterNames.h"
+#include "editor/session/library/RegisterStore.h"
 #include "platform/UnicodeText.h"
 #include "platform/UserDefaults.h"
 #include "protocol/PCM91SysEx.h"
@@ -133,7 +133,7 @@ std::string StoreSheetModel::title() const
 
 std::string StoreSheetModel::destinationText() const
 {
-    return EditorSession::slotListText(uint8_t(bank_), destinationPrograms());
+    return RegisterStore::slotListText(uint8_t(bank_), destinationPrograms());
 }
 
 std::string StoreSheetModel::storeButtonTitle() const

@@ -4,6 +4,8 @@
 #include "editor/session/SessionRouteRecords.h"
 #include "protocol/PCMProductID.h"
 
+#include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -11,7 +13,8 @@ namespace ostrel {
 
 // The one way a concern of the session reaches the device: whether the session works Offline,
 // the selected MIDI route and whether it is ready, the product the device proved and the product
-// byte the editor's requests carry, and the program the device is believed to play. A concern
+// byte the editor's requests carry, the program the device is believed to play, and the
+// selection of another program. A concern
 // takes it by reference beside its SessionContext; the session implements it once
 // (EditorSessionDeviceLink) and the concerns' tests share one fake.
 class DeviceLink {
@@ -41,6 +44,13 @@ public:
     virtual PCMProductID wireProduct() const = 0;
     // The program the sound's identity believes the device plays; none once the sound left it.
     virtual const std::optional<PCMLibraryPreset>& devicePreset() const = 0;
+
+    // ---- Program selection
+    // Selects `program` of the device's bank `wireBank` on the set MIDI channel, through the
+    // session's program selection (its echo guard and completion watch); `done` gets the
+    // output's error, none once the output took it, and never runs once the session is gone.
+    virtual void selectProgram(uint8_t wireBank, uint8_t program,
+                               std::function<void(const std::optional<std::string>& error)> done) = 0;
 };
 
 } // namespace ostrel

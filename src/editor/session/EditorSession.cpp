@@ -423,11 +423,6 @@ bool EditorSession::messageMatchesRoute(PCMProductID product, uint8_t deviceID,
     return selectedEndpoints().mayAnswer(route, product, deviceID);
 }
 
-bool EditorSession::routeIsStillSelected(const VerboseSuppressionRoute& route) const
-{
-    return selectedEndpoints().carry(route);
-}
-
 bool EditorSession::activeReadRouteIsSelected(const std::vector<VerboseSuppressionRoute>& routes) const
 {
     return selectedEndpoints().carryAny(routes);
@@ -488,37 +483,6 @@ std::vector<PCMParameterKey> EditorSession::softRowParameterMetadata(const std::
 const std::vector<PCMSoftRowDescriptor>& EditorSession::softRowCatalog() const
 {
     return softRowPresentation_.catalog.get();
-}
-
-void EditorSession::setOfflineMode(bool on)
-{
-    on ? parts_->offline.switchOn() : parts_->offline.switchOff();
-}
-
-std::map<uint8_t, PCM91SnapshotBank>
-EditorSession::makeOfflineRegisterBanks(const std::map<uint8_t, PCM91SnapshotBank>& received)
-{
-    return ostrel::makeOfflineRegisterBanks(received);
-}
-
-std::string EditorSession::routeUnavailableReason(bool needsInput, bool needsOutput) const
-{
-    return ostrel::routeUnavailableReason(*transport_, needsInput, needsOutput);
-}
-
-PCMLibraryPreset EditorSession::nativePresetBase(const PCM91NativePreset& preset)
-{
-    return ostrel::nativePresetBase(preset);
-}
-
-bool EditorSession::isPlaceholderParameter(uint8_t algorithmID, PCMParameterType type, int offset) const
-{
-    return ostrel::isPlaceholderParameter(deviceMap().get(), algorithmID, type, offset);
-}
-
-std::string EditorSession::slotListText(uint8_t bank, const std::vector<uint8_t>& programs)
-{
-    return RegisterStore::slotListText(bank, programs);
 }
 
 bool EditorSession::registerSlotHasDumpedEffect(uint8_t bank, uint8_t program) const

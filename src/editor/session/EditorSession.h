@@ -18,8 +18,6 @@
 #include "editor/session/EditorSoftRowPresentationState.h"
 #include "editor/session/KeptEdit.h"
 #include "editor/session/PersistedEditorSession.h"
-#include "editor/session/PlaceholderParameters.h"
-#include "editor/session/RouteUnavailableReason.h"
 #include "editor/session/ScalarDifferences.h"
 #include "editor/session/SessionEventLog.h"
 #include "editor/session/SessionRouteRecords.h"
@@ -201,8 +199,6 @@ public:
     // The parameters the Soft Row `codes` show, in position order, each once: a code's metadata
     // from the Soft Row metadata cache, found by the device's name for it, else the map's.
     std::vector<PCMParameterKey> softRowParameterMetadata(const std::vector<std::optional<uint8_t>>& codes);
-    // A slot the device map does not describe as a live parameter (PlaceholderParameters.h)
-    bool isPlaceholderParameter(uint8_t algorithmID, PCMParameterType type, int offset) const;
 
     // ---- The supersession of preset loads and reads across the concerns (EditorSessionReading.cpp)
     void supersedePresetOperations(SupersedePresetOperationsOptions options);
@@ -220,11 +216,7 @@ public:
     // ---- The route (reading/SelectedEndpoints) and a change of it (EditorSessionStartupRead.cpp)
     SelectedEndpoints selectedEndpoints() const;
     bool messageMatchesRoute(PCMProductID product, uint8_t deviceID, const VerboseSuppressionRoute& route) const;
-    bool routeIsStillSelected(const VerboseSuppressionRoute& route) const;
     bool activeReadRouteIsSelected(const std::vector<VerboseSuppressionRoute>& routes) const;
-    // Why a command that needs the device cannot use the route: lower case, no final full stop
-    // (RouteUnavailableReason.h).
-    std::string routeUnavailableReason(bool needsInput, bool needsOutput) const;
     void handleRouteChange();
     void handOffProductProofToSelectedRoute();
     // The edited sound with its baseline and where it came from; none without both.
@@ -233,11 +225,6 @@ public:
     bool isLiveEditingEnabled() const;
 
     // ---- Offline mode and the files and registers it works with (files/, library/)
-    void setOfflineMode(bool on);
-    static std::map<uint8_t, PCM91SnapshotBank>
-    makeOfflineRegisterBanks(const std::map<uint8_t, PCM91SnapshotBank>& received);
-    static PCMLibraryPreset nativePresetBase(const PCM91NativePreset& preset);
-    static std::string slotListText(uint8_t bank, const std::vector<uint8_t>& programs);
     bool registerSlotHasDumpedEffect(uint8_t bank, uint8_t program) const;
 
 private:

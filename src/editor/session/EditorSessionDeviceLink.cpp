@@ -2,6 +2,7 @@
 
 #include "editor/session/EditorSession.h"
 #include "editor/session/EditorSessionParts.h"
+#include "editor/session/EditorSessionWhileAlive.h"
 #include "editor/session/RouteUnavailableReason.h"
 
 namespace ostrel {
@@ -29,12 +30,12 @@ bool EditorSessionDeviceLink::routeIsSelected() const
 
 std::string EditorSessionDeviceLink::routeUnavailableReason(bool needsInput, bool needsOutput) const
 {
-    return session_.routeUnavailableReason(needsInput, needsOutput);
+    return ostrel::routeUnavailableReason(session_.transport(), needsInput, needsOutput);
 }
 
 bool EditorSessionDeviceLink::routeIsStillSelected(const VerboseSuppressionRoute& route) const
 {
-    return session_.routeIsStillSelected(route);
+    return session_.selectedEndpoints().carry(route);
 }
 
 std::optional<PCMProductID> EditorSessionDeviceLink::provenProduct() const
@@ -50,6 +51,16 @@ PCMProductID EditorSessionDeviceLink::wireProduct() const
 const std::optional<PCMLibraryPreset>& EditorSessionDeviceLink::devicePreset() const
 {
     return parts_.soundIdentity.devicePreset();
+}
+
+void EditorSessionDeviceLink::selectProgram(uint8_t wireBank, uint8_t program,
+                                            std::function<void(const std::optional<std::string>& error)> done)
+{
+    MIDISendCompletion completion = [done = std::move(done)](const MIDISendResult& result) {
+        done(result.failed() ? std::optional<std::string>(result.errorDescription()) : std::nullopt);
+    };
+    parts_.programSelection.send(wireBank, program, parts_.settings.midiChannel(),
+                                 whileAlive(session_, std::move(completion)));
 }
 
 } // namespace ostrel

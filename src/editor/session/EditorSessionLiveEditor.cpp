@@ -175,13 +175,6 @@ std::optional<uint8_t> EditorSessionLiveEditor::wireBank(uint8_t bank, uint8_t p
     return parts_.programSelection.wireBank(bank, program, label);
 }
 
-void EditorSessionLiveEditor::selectProgram(uint8_t wireBank, uint8_t program,
-                                            std::function<void(const std::optional<std::string>& error)> done)
-{
-    parts_.programSelection.send(wireBank, program, parts_.settings.midiChannel(),
-                                 outputAnswer(session_, std::move(done)));
-}
-
 void EditorSessionLiveEditor::ignoreHardwareFeedbackUntil(Seconds moment)
 {
     parts_.sysExIngress.ignoreHardwareFeedbackUntil(moment);

@@ -48,8 +48,6 @@ public:
     void setSoundAwaitsSend(bool awaits) override;
     void soundReachedDevice() override;
     std::optional<uint8_t> wireBank(uint8_t bank, uint8_t program, const std::string& label) override;
-    void selectProgram(uint8_t wireBank, uint8_t program,
-                       std::function<void(const std::optional<std::string>& error)> done) override;
     void ignoreHardwareFeedbackUntil(Seconds moment) override;
 
 private:

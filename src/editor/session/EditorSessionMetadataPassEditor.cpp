@@ -1,5 +1,7 @@
 #include "editor/session/EditorSessionMetadataPassEditor.h"
 
+#include "editor/session/PlaceholderParameters.h"
+
 #include "editor/session/EditorSession.h"
 #include "editor/session/EditorSessionWhileAlive.h"
 
@@ -153,7 +155,7 @@ void EditorSessionMetadataPassEditor::showName(uint8_t controlID, const std::str
 
 bool EditorSessionMetadataPassEditor::isPlaceholder(uint8_t algorithm, PCMParameterType type, int offset) const
 {
-    return session_.isPlaceholderParameter(algorithm, type, offset);
+    return ostrel::isPlaceholderParameter(session_.deviceMap().get(), algorithm, type, offset);
 }
 
 void EditorSessionMetadataPassEditor::publishStatus(const std::string& text)

@@ -25,16 +25,6 @@ std::optional<uint8_t> EditorSessionNativePresetRecallEditor::wireBank(uint8_t b
     return parts_.programSelection.wireBank(bank, program, label);
 }
 
-void EditorSessionNativePresetRecallEditor::selectProgram(
-    uint8_t wireBank, uint8_t program, std::function<void(const std::optional<std::string>& error)> selected)
-{
-    MIDISendCompletion completion = [selected = std::move(selected)](const MIDISendResult& result) {
-        selected(result.failed() ? std::optional<std::string>(result.errorDescription()) : std::nullopt);
-    };
-    parts_.programSelection.send(wireBank, program, parts_.settings.midiChannel(),
-                                 whileAlive(session_, std::move(completion)));
-}
-
 void EditorSessionNativePresetRecallEditor::setDevicePreset(const PCMLibraryPreset& preset)
 {
     parts_.soundIdentity.setDevicePreset(preset);

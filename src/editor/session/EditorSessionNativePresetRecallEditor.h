@@ -19,8 +19,6 @@ public:
     void takeOfflineSoundMetadata() override;
     bool hasSource() const override;
     std::optional<uint8_t> wireBank(uint8_t bank, uint8_t program, const std::string& label) override;
-    void selectProgram(uint8_t wireBank, uint8_t program,
-                       std::function<void(const std::optional<std::string>& error)> selected) override;
     void setDevicePreset(const PCMLibraryPreset& preset) override;
     std::optional<PCMEffect> knownFactorySound(uint8_t bank, uint8_t program) const override;
     double fadeSeconds() const override;

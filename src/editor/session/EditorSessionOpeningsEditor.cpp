@@ -77,7 +77,7 @@ std::optional<PCMEffect> EditorSessionOpeningsEditor::offlineRegisterEffect(uint
 
 void EditorSessionOpeningsEditor::setOfflineMode(bool on)
 {
-    session_.setOfflineMode(on);
+    parts_.offline.switchTo(on);
 }
 
 void EditorSessionOpeningsEditor::setOfflineRegisterBanks(std::map<uint8_t, PCM91SnapshotBank> banks)

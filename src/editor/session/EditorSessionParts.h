@@ -106,7 +106,7 @@ struct EditorSessionParts {
     DeviceAnswerOrder answerOrder{context};
     EditorSessionRestoreEditor restoreEditor{session, *this};
     EditHistory editHistory{context, [this](bool isUndo) { historyRestore.applyStep(isUndo); }};
-    HistoryRestore historyRestore{context, restoreEditor, editHistory};
+    HistoryRestore historyRestore{context, deviceLink, restoreEditor, parameterFade, editHistory};
     EditedSoundRecovery editedSoundRecovery{session, context, deviceLink, restoreEditor, editHistory, historyRestore};
     LoadedPresetRevert revert{context, restoreEditor, historyRestore};
     // Undo and Redo wait while a Creative action or a transition holds the device.
@@ -143,11 +143,11 @@ struct EditorSessionParts {
     EditorSessionPacedScalarSendEditor pacedSendEditor{session, *this};
     PacedScalarSend pacedScalarSend{context, pacedSendEditor, scalarFades};
     EditorSessionSnapshotRecallEditor snapshotRecallEditor{session, *this};
-    SnapshotRecall snapshotRecall{context, deviceLink, snapshotRecallEditor, comparisonSnapshots, scalarFades};
+    SnapshotRecall snapshotRecall{context, deviceLink, snapshotRecallEditor, comparisonSnapshots, scalarFades, pacedScalarSend};
     EditorSessionParameterFadeEditor parameterFadeEditor{session, *this};
-    ParameterFade parameterFade{context, deviceLink, parameterFadeEditor, scalarFades};
+    ParameterFade parameterFade{context, deviceLink, parameterFadeEditor, scalarFades, pacedScalarSend};
     EditorSessionKnownScalarTransitionsEditor knownScalarEditor{session, *this};
-    KnownScalarTransitions knownScalarTransitions{context, deviceLink, knownScalarEditor, scalarFades};
+    KnownScalarTransitions knownScalarTransitions{context, deviceLink, knownScalarEditor, scalarFades, pacedScalarSend};
     EditorSessionNativePresetRecallEditor nativeRecallEditor{session, *this};
     NativePresetRecall nativePresetRecall{context, deviceLink, nativeRecallEditor, knownScalarTransitions};
     EditorSessionMetadataPassEditor metadataPassEditor{session, *this};

@@ -225,12 +225,6 @@ void EditorSessionRestoreEditor::sendPatchAssignment(const PCMPatch& patch, int 
     parts_.liveEdits.trySendPatchAssignment(patch, destinationOffset, label);
 }
 
-bool EditorSessionRestoreEditor::startParameterFade(const PCMEffect& from, const PCMEffect& to,
-                                                    const std::string& label, int changedCount)
-{
-    return parts_.parameterFade.start(ParameterFadeWork::undoRedo, from, to, label, changedCount, 0);
-}
-
 void EditorSessionRestoreEditor::uploadWholeBuffer(const PCMEffect& sound, const std::string& label,
                                                    std::function<void(bool sent)> done)
 {
@@ -248,17 +242,6 @@ std::vector<PCMProductID> EditorSessionRestoreEditor::wireProducts(const PCMEffe
     if (products.empty())
         session_.setErrorText(pcm90RouteRefusal(label));
     return products;
-}
-
-void EditorSessionRestoreEditor::selectProgram(uint8_t wireBank, uint8_t program,
-                                               std::function<void(const std::optional<std::string>& error)> done)
-{
-    parts_.programSelection.send(wireBank, program, parts_.settings.midiChannel(),
-                                 [weak = session_.weak_from_this(), done = std::move(done)](const MIDISendResult& r) {
-                                     if (auto alive = weak.lock())
-                                         done(r.failed() ? std::optional<std::string>(r.errorDescription())
-                                                         : std::nullopt);
-                                 });
 }
 
 bool EditorSessionRestoreEditor::startKnownScalarTransition(

@@ -52,14 +52,10 @@ public:
     bool patchesMayGo() const override;
     void forgetPatchUpload(int index) override;
     void sendPatchAssignment(const PCMPatch& patch, int destinationOffset, const std::string& label) override;
-    bool startParameterFade(const PCMEffect& from, const PCMEffect& to, const std::string& label,
-                            int changedCount) override;
     void uploadWholeBuffer(const PCMEffect& sound, const std::string& label,
                            std::function<void(bool sent)> done) override;
     std::optional<uint8_t> wireBank(uint8_t bank, uint8_t program, const std::string& label) override;
     std::vector<PCMProductID> wireProducts(const PCMEffect& effect, const std::string& label) override;
-    void selectProgram(uint8_t wireBank, uint8_t program,
-                       std::function<void(const std::optional<std::string>& error)> done) override;
     bool startKnownScalarTransition(const std::string& label, const std::string& location, const PCMEffect& start,
                                     const PCMEffect& target, std::vector<PCMProductID> products, bool forceAllValues,
                                     bool leavesDeviceExact, std::function<bool()> stillWanted,

@@ -16,14 +16,6 @@ ParameterKeySet EditorSessionScalarTransitionEditor<Interface>::allowedKeys(cons
 }
 
 template <class Interface>
-void EditorSessionScalarTransitionEditor<Interface>::sendFrame(const ComparisonSnapshotMorphPlan& plan,
-                                                               const PCMEffect& previous, int frame,
-                                                               ScalarFadeFrameHandlers handlers)
-{
-    parts_.pacedScalarSend.sendFrame(plan, previous, frame, std::move(handlers));
-}
-
-template <class Interface>
 void EditorSessionScalarTransitionEditor<Interface>::extendHardwareFeedbackIgnore(Seconds until)
 {
     parts_.sysExIngress.extendHardwareFeedbackIgnore(until);

@@ -19,8 +19,6 @@ public:
     }
 
     ParameterKeySet allowedKeys(const PCMEffect& from, const PCMEffect& to) const override;
-    void sendFrame(const ComparisonSnapshotMorphPlan& plan, const PCMEffect& previous, int frame,
-                   ScalarFadeFrameHandlers handlers) override;
 
 protected:
     // The device's own reports of its values are echoes until `until`, or later if they were.

@@ -86,16 +86,6 @@ void EditorSessionSnapshotRecallEditor::forgetDevicePreset()
     parts_.soundIdentity.setConfirmedRegisterSnapshotPreset(std::nullopt);
 }
 
-void EditorSessionSnapshotRecallEditor::selectProgram(
-    uint8_t wireBank, uint8_t program, std::function<void(const std::optional<std::string>& error)> selected)
-{
-    MIDISendCompletion completion = [selected = std::move(selected)](const MIDISendResult& result) {
-        selected(result.failed() ? std::optional<std::string>(result.errorDescription()) : std::nullopt);
-    };
-    session_.parts().programSelection.send(wireBank, program, session_.parts().settings.midiChannel(),
-                                           whileAlive(session_, std::move(completion)));
-}
-
 void EditorSessionSnapshotRecallEditor::extendEchoGuard(uint8_t wireBank, uint8_t program, Seconds until)
 {
     parts_.programSelection.extendEchoGuard(wireBank, program, until);

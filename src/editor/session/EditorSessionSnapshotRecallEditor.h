@@ -25,8 +25,6 @@ public:
     void cancelOtherActivity() override;
     void forgetEditHistory() override;
     void forgetDevicePreset() override;
-    void selectProgram(uint8_t wireBank, uint8_t program,
-                       std::function<void(const std::optional<std::string>& error)> selected) override;
     void extendEchoGuard(uint8_t wireBank, uint8_t program, Seconds until) override;
     void ignoreHardwareFeedbackUntil(Seconds until) override;
     void endedRecallLeftTheWire() override;

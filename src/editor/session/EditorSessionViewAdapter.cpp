@@ -136,7 +136,7 @@ bool EditorSessionViewAdapter::isRoutingReady() const
 
 void EditorSessionViewAdapter::setOfflineMode(bool on)
 {
-    session_->setOfflineMode(on);
+    session_->parts().offline.switchTo(on);
 }
 
 bool EditorSessionViewAdapter::canRevertToLoadedPreset() const
@@ -265,7 +265,7 @@ std::optional<PCMLibraryPreset> EditorSessionViewAdapter::confirmedLoadedRegiste
 
 std::string EditorSessionViewAdapter::routeUnavailableReason(bool needsInput, bool needsOutput) const
 {
-    return session_->routeUnavailableReason(needsInput, needsOutput);
+    return session_->parts().deviceLink.routeUnavailableReason(needsInput, needsOutput);
 }
 
 void EditorSessionViewAdapter::sendToPCM()

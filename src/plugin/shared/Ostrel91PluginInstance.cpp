@@ -282,9 +282,9 @@ void Ostrel91PluginInstance::applyState(std::span<const uint8_t> bytes)
         restored = restoreFromPluginState(*sessionView_, *state.session);
         // Only the instance that drives the device is online.
         if (control_->session.lock()) {
-            session_->setOfflineMode(true);
+            sessionView_->setOfflineMode(true);
             if (control_->state() == Ostrel91InstanceControl::State::active)
-                session_->setOfflineMode(false);
+                sessionView_->setOfflineMode(false);
         }
     }
     automation_->forgetHostValues();
@@ -458,7 +458,7 @@ void Ostrel91PluginInstance::shutdown()
         stateRefresh_->cancel();
     host_->coordinator().unregisterControl(control_.get());
     control_->previewSink.reset();
-    session_->setOfflineMode(true);
+    sessionView_->setOfflineMode(true);
 }
 
 } // namespace ostrel

@@ -5,13 +5,15 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace ostrel {
 
 // The device as a concern's test sets it up: online, with both ends of a route chosen and every
-// captured route still selected, nothing proven yet, requests carrying the PCM 91's product byte
-// and no program known. A concern's fake port derives from it, so a test sets the device's state
-// on the same object it hands the concern as both its port and its link.
+// captured route still selected, nothing proven yet, requests carrying the PCM 91's product byte,
+// no program known, and every program selection taken at once. A concern's fake port derives from it, so a test sets
+// the device's state on the same object it hands the concern as both its port and its link.
 class FakeDeviceLink : public DeviceLink {
 public:
     bool offline = false;
@@ -26,6 +28,8 @@ public:
     std::optional<PCMProductID> proven;
     PCMProductID requestProduct = PCMProductID::pcm91;
     std::optional<PCMLibraryPreset> playing;
+    // The programs selected, as wire bank and program; the output takes each at once.
+    std::vector<std::pair<uint8_t, uint8_t>> selections;
 
     bool isOffline() const override { return offline; }
     bool hasDestination() const override { return destination.has_value(); }
@@ -39,6 +43,12 @@ public:
     std::optional<PCMProductID> provenProduct() const override { return proven; }
     PCMProductID wireProduct() const override { return requestProduct; }
     const std::optional<PCMLibraryPreset>& devicePreset() const override { return playing; }
+    void selectProgram(uint8_t wireBank, uint8_t program,
+                       std::function<void(const std::optional<std::string>& error)> done) override
+    {
+        selections.emplace_back(wireBank, program);
+        done(std::nullopt);
+    }
 };
 
 } // namespace ostrel

@@ -1,4 +1,5 @@
 #include "SessionTestSupport.h"
+#include "editor/session/PlaceholderParameters.h"
 
 #include "devicemap/SyntheticDeviceMap.h"
 
@@ -144,7 +145,7 @@ TEST(FilesComparisons, PlaceholderSlotsAreThoseTheMapDoesNotDescribeAsLive)
         {200, PCMParameterType::patchable, 0, false},         // an algorithm the map does not know
     };
     for (const auto& c : cases)
-        EXPECT_EQ(s->isPlaceholderParameter(c.algorithmID, c.type, c.offset), c.placeholder)
+        EXPECT_EQ(isPlaceholderParameter(s->deviceMap().get(), c.algorithmID, c.type, c.offset), c.placeholder)
             << int(c.algorithmID) << " " << c.offset;
 }
 

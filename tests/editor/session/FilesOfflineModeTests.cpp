@@ -1,4 +1,6 @@
 #include "SessionTestSupport.h"
+#include "editor/session/EditorSessionViewAdapter.h"
+#include "editor/session/files/SessionDocuments.h"
 
 #include "editor/session/EditorSessionParts.h"
 #include <gtest/gtest.h>
@@ -17,7 +19,7 @@ PCM91SnapshotBank bankOf(uint8_t number, std::vector<PCMEffect> effects)
 
 TEST(FilesOfflineMode, OfflineBanksAreFilledToFiftyProgramsFromWhatThePCMSent)
 {
-    const auto none = EditorSession::makeOfflineRegisterBanks({});
+    const auto none = makeOfflineRegisterBanks({});
     ASSERT_EQ(none.size(), 2u);
     for (uint8_t number : {9, 10}) {
         const auto& bank = none.at(number);
@@ -31,7 +33,7 @@ TEST(FilesOfflineMode, OfflineBanksAreFilledToFiftyProgramsFromWhatThePCMSent)
 
     std::vector<PCMEffect> twelve(12, effectNamed("Twelve"));
     std::vector<PCMEffect> sixty(60, effectNamed("Sixty"));
-    const auto built = EditorSession::makeOfflineRegisterBanks({{9, bankOf(9, twelve)}, {10, bankOf(10, sixty)}});
+    const auto built = makeOfflineRegisterBanks({{9, bankOf(9, twelve)}, {10, bankOf(10, sixty)}});
     EXPECT_EQ(built.at(9).bankLabel, "Mine");
     ASSERT_EQ(built.at(9).effects.size(), 50u);
     EXPECT_EQ(built.at(9).effects[11].name, "Twelve");
@@ -48,7 +50,7 @@ TEST(FilesOfflineMode, SwitchingOnKeepsTheSoundSendsNothingAndIsIdempotent)
     s->setEffect(sound);
     const size_t sentBefore = h.fake->sentSysEx().size() + h.fake->sentProgramSelections().size();
 
-    s->setOfflineMode(true);
+    EditorSessionViewAdapter(s).setOfflineMode(true);
     EXPECT_TRUE(s->parts().offline.isOn());
     EXPECT_EQ(s->effect(), sound);
     EXPECT_TRUE(s->parts().offline.soundUsesMap());
@@ -59,7 +61,7 @@ TEST(FilesOfflineMode, SwitchingOnKeepsTheSoundSendsNothingAndIsIdempotent)
     EXPECT_EQ(logCount(*s, "Offline mode on"), 1);
 
     s->setReadStatus("untouched");
-    s->setOfflineMode(true);
+    EditorSessionViewAdapter(s).setOfflineMode(true);
     EXPECT_EQ(s->readStatus(), "untouched");
     EXPECT_EQ(logCount(*s, "Offline mode on"), 1);
     h.queue.advance(10);
@@ -75,7 +77,7 @@ TEST(FilesOfflineMode, SwitchingOnWithoutAnEffectStillEndsTheLibraryScan)
     ASSERT_TRUE(s->parts().libraryScans.isScanning());
     ASSERT_GT(s->parts().libraryScans.progressFraction(), 0.0);
 
-    s->setOfflineMode(true);
+    EditorSessionViewAdapter(s).setOfflineMode(true);
     EXPECT_FALSE(s->parts().offline.soundUsesMap());
     EXPECT_FALSE(s->parts().offline.soundAwaitsSend());
     EXPECT_FALSE(s->parts().libraryScans.isReading());
@@ -88,12 +90,12 @@ TEST(FilesOfflineMode, OfflineBanksEditedBetweenTwoSessionsOfflineAreKept)
 {
     SessionHarness h;
     auto s = h.injected();
-    s->setOfflineMode(true);
+    EditorSessionViewAdapter(s).setOfflineMode(true);
     auto banks = s->parts().offlineRegisters.banks().get();
     banks[9].effects[3] = effectNamed("Stored");
     s->parts().offlineRegisters.setBanks(banks);
-    s->setOfflineMode(false);
-    s->setOfflineMode(true);
+    EditorSessionViewAdapter(s).setOfflineMode(false);
+    EditorSessionViewAdapter(s).setOfflineMode(true);
     EXPECT_EQ(s->parts().offlineRegisters.banks().get().at(9).effects[3].name, "Stored");
 }
 
@@ -126,9 +128,9 @@ TEST(FilesOfflineMode, ComingBackOnlineTellsWhetherThePCMStillHoldsTheSound)
         s->parts().settings.setOnlineEditing(c.onlineEditing);
         s->setEffect(sound);
         s->parts().soundIdentity.setLoadedEffectBaseline(sound);
-        s->setOfflineMode(true);
+        EditorSessionViewAdapter(s).setOfflineMode(true);
         s->setEffect(c.after);
-        s->setOfflineMode(false);
+        EditorSessionViewAdapter(s).setOfflineMode(false);
         EXPECT_FALSE(s->parts().offline.isOn());
         EXPECT_EQ(s->readStatus(), c.status);
         EXPECT_EQ(s->parts().offline.soundAwaitsSend(), c.awaitsSend);
@@ -146,14 +148,14 @@ TEST(FilesOfflineMode, OnlyAReadyRouteReadsAgainAfterComingBackOnline)
         SessionHarness h;
         auto s = h.injected();
         s->parts().startupRead.readinessChanged(); // this connection's read is scheduled, then stopped by Offline
-        s->setOfflineMode(true);
+        EditorSessionViewAdapter(s).setOfflineMode(true);
         ASSERT_TRUE(s->parts().startupRead.hasReadForConnection());
         ASSERT_FALSE(s->parts().startupRead.isScheduled());
         // The stopped read never went out: no reply of it can come, and nothing waits for one.
         EXPECT_FALSE(s->parts().readQuiescence.retiredReadMayAnswer());
         if (!ready)
             h.fake->setConnected(false);
-        s->setOfflineMode(false);
+        EditorSessionViewAdapter(s).setOfflineMode(false);
         EXPECT_EQ(s->parts().startupRead.isScheduled(), ready) << ready;
         EXPECT_EQ(s->parts().startupRead.operation().has_value(), ready) << ready;
     }
@@ -175,7 +177,7 @@ TEST(FilesOfflineMode, AnOfflineSlotAwaitsSendWhenItDiffersFromThePCMsCopy)
     pcm[1] = a;
     pcm[3] = a;
     s->parts().registerBankCache.putReceivedBank(9, bankOf(9, pcm));
-    s->setOfflineMode(true);
+    EditorSessionViewAdapter(s).setOfflineMode(true);
     auto banks = s->parts().offlineRegisters.banks().get();
     banks[9].effects[0] = renamed;     // same values, another name
     banks[9].effects[2] = a;           // the PCM has nothing there
@@ -193,7 +195,7 @@ TEST(FilesOfflineMode, OfflineBanksAreListedInTheOrderAsked)
     auto s = h.injected();
     s->parts().offlineRegisters.setBanks({{10, bankOf(10, {})}});
     EXPECT_EQ(s->parts().offlineRegisters.ordered({9, 10}).size(), 1u);
-    s->parts().offlineRegisters.setBanks(EditorSession::makeOfflineRegisterBanks({}));
+    s->parts().offlineRegisters.setBanks(makeOfflineRegisterBanks({}));
     const auto ordered = s->parts().offlineRegisters.ordered({10, 9});
     ASSERT_EQ(ordered.size(), 2u);
     EXPECT_EQ(ordered[0].logicalBank, 10);
@@ -257,7 +259,7 @@ TEST(FilesRouteReason, NamesWhatIsMissingUnverifiedOrUnselected)
         h.fake->setEndpoints(c.sources, c.destinations);
         h.fake->setBleAutoReconnectEnabled(c.autoReconnect);
         h.fake->setRouteVerificationState(c.state);
-        EXPECT_EQ(s->routeUnavailableReason(c.needsInput, true), c.expected);
+        EXPECT_EQ(EditorSessionViewAdapter(s).routeUnavailableReason(c.needsInput, true), c.expected);
     }
 }
 
@@ -269,9 +271,9 @@ TEST(FilesRouteReason, FallsBackWhenOnlyAnUnaskedDirectionIsUnselected)
     h.fake->setBleAutoReconnectEnabled(false);
     h.fake->selectSource(std::nullopt); // not bound, so no verification text either
     const std::string fallback = "the required MIDI endpoints are available but not selected under Device";
-    EXPECT_EQ(s->routeUnavailableReason(false, true), fallback);
+    EXPECT_EQ(EditorSessionViewAdapter(s).routeUnavailableReason(false, true), fallback);
     h.fake->selectSource("usb-in");
-    EXPECT_EQ(s->routeUnavailableReason(true, true), fallback);
+    EXPECT_EQ(EditorSessionViewAdapter(s).routeUnavailableReason(true, true), fallback);
 }
 
 } // namespace

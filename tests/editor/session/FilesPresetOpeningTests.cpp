@@ -1,4 +1,6 @@
 #include "SessionTestSupport.h"
+#include "editor/session/EditorSessionViewAdapter.h"
+#include "editor/session/files/SessionDocuments.h"
 
 #include "devicemap/SyntheticDeviceMap.h"
 #include "editor/documents/PresetLibraryFolders.h"
@@ -76,7 +78,7 @@ TEST(FilesNativePresets, OpeningPutsTheSoundInTheEditorAndSaysWhatTheDeviceGets)
         h.queue.runUntilIdle();
         h.fake->resetSentMessages();
         h.fake->programSelectionCompletionDelay = 0.5;
-        s->setOfflineMode(c.offline);
+        EditorSessionViewAdapter(s).setOfflineMode(c.offline);
         if (!c.destination)
             h.fake->selectDestination(std::nullopt);
         s->setEffect(effectNamed("Previous"));
@@ -88,12 +90,12 @@ TEST(FilesNativePresets, OpeningPutsTheSoundInTheEditorAndSaysWhatTheDeviceGets)
         EXPECT_EQ(s->effect(), preset.effect);
         EXPECT_EQ(s->parts().soundIdentity.loadedEffectBaseline(), preset.effect);
         EXPECT_FALSE(s->isDirty());
-        EXPECT_EQ(s->parts().soundIdentity.loadedLibraryPreset(), EditorSession::nativePresetBase(preset));
+        EXPECT_EQ(s->parts().soundIdentity.loadedLibraryPreset(), nativePresetBase(preset));
         EXPECT_EQ(s->parts().soundIdentity.activeFactoryBaseBank(), c.baseBank);
         EXPECT_TRUE(logContains(*s, "Opened Native Preset Warm in the editor"));
         std::string status = c.status;
         if (auto at = status.find("{reason}"); at != std::string::npos)
-            status.replace(at, 8, s->routeUnavailableReason(false, true));
+            status.replace(at, 8, EditorSessionViewAdapter(s).routeUnavailableReason(false, true));
         if (auto at = status.find("{base}"); at != std::string::npos)
             status.replace(at, 6, preset.baseFactoryName);
         EXPECT_EQ(s->readStatus(), status);
@@ -186,7 +188,7 @@ TEST(FilesOpening, AMissingSlotLeavesTheEditorAlone)
     SessionHarness h;
     auto s = h.injected(); // no device map
     s->setEffect(effectNamed("Kept"));
-    s->parts().offlineRegisters.setBanks(EditorSession::makeOfflineRegisterBanks({}));
+    s->parts().offlineRegisters.setBanks(makeOfflineRegisterBanks({}));
     bool completed = false;
     s->parts().openings.openOfflineBankPreset({10, 3, "Empty", "Hall"}, [&] { completed = true; });
     EXPECT_EQ(s->readStatus(), "Offline · R1 0.3 is empty in the offline bank.");
@@ -214,7 +216,7 @@ TEST(FilesOpening, ASlotBecomesTheCleanBaselineWithItsProvenance)
     EXPECT_TRUE(s->parts().editHistory.undoEntries().empty()); // nothing was loaded before
     EXPECT_TRUE(s->parts().offline.soundAwaitsSend());
 
-    auto banks = EditorSession::makeOfflineRegisterBanks({});
+    auto banks = makeOfflineRegisterBanks({});
     banks[9].effects[14] = effectNamed("Stored");
     s->parts().offlineRegisters.setBanks(banks);
     const PCMLibraryPreset slot{9, 14, "Stored", "Hall"};
@@ -239,7 +241,7 @@ TEST(FilesOpening, ALockedControlsMixSurvivesAndShowsAsAnEdit)
     s->parts().creativeActions.setControlsMixLocked(true);
     PCMEffect stored = effectNamed("Stored");
     stored.type1Parameters[0] = PCMParameterValue::fromAbsoluteValue(20);
-    auto banks = EditorSession::makeOfflineRegisterBanks({});
+    auto banks = makeOfflineRegisterBanks({});
     banks[10].effects[0] = stored;
     s->parts().offlineRegisters.setBanks(banks);
 

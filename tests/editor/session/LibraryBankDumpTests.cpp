@@ -1,4 +1,5 @@
 #include "LibraryTestSupport.h"
+#include "editor/session/EditorSessionViewAdapter.h"
 
 #include "editor/documents/PersistedRegisterBankCache.h"
 #include "platform/FileIO.h"
@@ -234,8 +235,8 @@ TEST(RegisterBankDump, AReadThatCannotStartSaysSoToItsCaller)
     const auto read = requestBank(h, 9);
     EXPECT_EQ(read->completions, std::vector<bool>{false});
     ASSERT_TRUE(h.s().errorText());
-    EXPECT_EQ(*h.s().errorText(),
-              "The R0/R1 read was not started because " + h.s().routeUnavailableReason(true, true) + ".");
+    EXPECT_EQ(*h.s().errorText(), "The R0/R1 read was not started because " +
+                                      EditorSessionViewAdapter(h.session).routeUnavailableReason(true, true) + ".");
     EXPECT_TRUE(sentRequests(*h.wire, 0x01).empty());
 }
 

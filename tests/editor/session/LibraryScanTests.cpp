@@ -1,4 +1,5 @@
 #include "LibraryTestSupport.h"
+#include "editor/session/EditorSessionViewAdapter.h"
 
 #include <gtest/gtest.h>
 
@@ -132,8 +133,8 @@ TEST(LibraryScan, ScansThatCannotStart)
     h.wire->selectSource(std::nullopt);
     h.s().parts().libraryScans.read(true);
     ASSERT_TRUE(h.s().errorText());
-    EXPECT_EQ(*h.s().errorText(),
-              "The Library read was not started because " + h.s().routeUnavailableReason(true, true) + ".");
+    EXPECT_EQ(*h.s().errorText(), "The Library read was not started because " +
+                                      EditorSessionViewAdapter(h.session).routeUnavailableReason(true, true) + ".");
     EXPECT_FALSE(h.s().parts().libraryScans.isReading());
     EXPECT_TRUE(h.wire->sentSysEx().empty());
 }

@@ -1,4 +1,5 @@
 #include "LibraryTestSupport.h"
+#include "editor/session/EditorSessionViewAdapter.h"
 
 #include "editor/catalog/ParameterCatalog.h"
 #include "editor/session/RegisterStorageForm.h"
@@ -380,7 +381,7 @@ TEST(PresetFileWrite, WritesTheDocumentsEffectAndRecordsTheSlot)
     h.s().parts().registerCopies.writePresetFileToRegister(document, {10, 9, "Slot", "Hall"});
     ASSERT_TRUE(h.s().errorText());
     EXPECT_EQ(*h.s().errorText(),
-              "The preset file was not written because " + h.s().routeUnavailableReason(false, true) + ".");
+              "The preset file was not written because " + EditorSessionViewAdapter(h.session).routeUnavailableReason(false, true) + ".");
     h.s().parts().registerCopies.writePresetFileToRegister(document, {2, 9, "Slot", "Hall"});
     EXPECT_EQ(h.s().errorText(), "Preset files can only be written to R0 or R1.");
 }

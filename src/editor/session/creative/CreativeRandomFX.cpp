@@ -288,7 +288,8 @@ void CreativeActions::complete(const UUID& id)
     // The device may still answer the reads of the action: its late dumps are not a new sound.
     const auto& timings = context_.timings();
     editor_.ignoreUnsolicitedEffectsFor(
-        std::max(std::max(timings.readTimeoutDelay, EditorSessionPacing::readTimeoutFloor), timings.creativeRandomReplyDrainInterval));
+        std::max(std::max(timings.readTimeoutDelay, EditorSessionPacing::readTimeoutFloor),
+                 timings.creativeRandomReplyDrainInterval));
     if (ended->recordsHistory && ended->before)
         editor_.recordStep(*ended->before, editor_.currentState(), title(ended->kind),
                            "creative-random:" + ended->id.uuidString());

@@ -50,6 +50,7 @@ public:
     bool isOn() const { return mode_.get(); }
     void switchOn();
     void switchOff();
+    void switchTo(bool on) { on ? switchOn() : switchOff(); }
     // The mode as a restored session had it: nothing is stopped or started.
     void restore(bool on) { mode_.setIfChanged(on); }
 

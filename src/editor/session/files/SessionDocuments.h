@@ -60,7 +60,10 @@ public:
     };
 
     // `context` and `editor` must outlive the documents (the session owns all three).
-    SessionDocuments(SessionContext& context, DeviceLink& link, Editor& editor) : context_(context), link_(link), editor_(editor) {}
+    SessionDocuments(SessionContext& context, DeviceLink& link, Editor& editor)
+        : context_(context), link_(link), editor_(editor)
+    {
+    }
     SessionDocuments(const SessionDocuments&) = delete;
     SessionDocuments& operator=(const SessionDocuments&) = delete;
 

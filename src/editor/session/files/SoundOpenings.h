@@ -90,7 +90,10 @@ public:
     };
 
     // `context` and `editor` must outlive the openings (the session owns all three).
-    SoundOpenings(SessionContext& context, DeviceLink& link, Editor& editor) : context_(context), link_(link), editor_(editor) {}
+    SoundOpenings(SessionContext& context, DeviceLink& link, Editor& editor)
+        : context_(context), link_(link), editor_(editor)
+    {
+    }
     SoundOpenings(const SoundOpenings&) = delete;
     SoundOpenings& operator=(const SoundOpenings&) = delete;
 

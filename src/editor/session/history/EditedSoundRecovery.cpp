@@ -10,7 +10,8 @@ const std::string restoreLabel = "Restore Edited Sound";
 
 EditedSoundRecovery::EditedSoundRecovery(ObservableObject& owner, SessionContext& context, DeviceLink& link,
                                          RestoreEditor& editor, EditHistory& history, HistoryRestore& restore)
-    : context_(context), link_(link), editor_(editor), history_(history), restore_(restore), pending_(owner, std::nullopt)
+    : context_(context), link_(link), editor_(editor), history_(history), restore_(restore),
+      pending_(owner, std::nullopt)
 {
 }
 
@@ -89,10 +90,10 @@ void EditedSoundRecovery::restoreByRecallingBase(const PCMStateRecovery& recover
     const std::string location = PCMLibraryPreset::locationLabel(base.bank, base.program);
     context_.log(restoreLabel + ": recalling " + location + " " + base.name + ", then the whole edited sound");
     context_.showStatus(restoreLabel + " · selecting " + location + ", then sending the edited sound…");
-    editor_.selectProgram(wireBank, base.program,
-                          [this, location, previousAlgorithm](const std::optional<std::string>& error) {
-                              baseDidSelect(error, location, previousAlgorithm);
-                          });
+    link_.selectProgram(wireBank, base.program,
+                        [this, location, previousAlgorithm](const std::optional<std::string>& error) {
+                            baseDidSelect(error, location, previousAlgorithm);
+                        });
 }
 
 void EditedSoundRecovery::baseDidSelect(const std::optional<std::string>& error, const std::string& location,

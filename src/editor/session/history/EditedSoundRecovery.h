@@ -28,8 +28,8 @@ namespace ostrel {
 class EditedSoundRecovery {
 public:
     // All four must outlive the recovery (the session owns them); `owner` announces the offer's changes.
-    EditedSoundRecovery(ObservableObject& owner, SessionContext& context, DeviceLink& link, RestoreEditor& editor, EditHistory& history,
-                        HistoryRestore& restore);
+    EditedSoundRecovery(ObservableObject& owner, SessionContext& context, DeviceLink& link, RestoreEditor& editor,
+                        EditHistory& history, HistoryRestore& restore);
     EditedSoundRecovery(const EditedSoundRecovery&) = delete;
     EditedSoundRecovery& operator=(const EditedSoundRecovery&) = delete;
 

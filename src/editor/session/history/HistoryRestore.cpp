@@ -6,8 +6,8 @@
 
 namespace ostrel {
 
-HistoryRestore::HistoryRestore(SessionContext& context, RestoreEditor& editor, EditHistory& history)
-    : context_(context), editor_(editor), history_(history)
+HistoryRestore::HistoryRestore(SessionContext& context, DeviceLink& link, RestoreEditor& editor, UndoRedoFade& fade, EditHistory& history)
+    : context_(context), link_(link), editor_(editor), fade_(fade), history_(history)
 {
 }
 
@@ -118,7 +118,7 @@ void HistoryRestore::synchronizeDevice(const EditorHistoryState& state, HistoryS
         return;
     case HistoryScope::parametersOnly:
         if (previous && previous->algorithmID == target.algorithmID) {
-            editor_.startParameterFade(*previous, target, label, editor_.scalarDifferenceCount(*previous, target));
+            fade_.startUndoRedoFade(*previous, target, label, editor_.scalarDifferenceCount(*previous, target));
             return;
         }
         return upload(label);
@@ -160,7 +160,7 @@ void HistoryRestore::restoreScalars(const PCMEffect& from, const PCMEffect& to, 
     const int count = editor_.scalarDifferenceCount(from, to);
     if (count == 0)
         return;
-    if (!editor_.startParameterFade(from, to, label, count))
+    if (!fade_.startUndoRedoFade(from, to, label, count))
         uploadEffect(to, label, label, refreshesMetadata);
 }
 
@@ -292,7 +292,7 @@ void HistoryRestore::startProgramRecall(const EditorHistoryState& state, const P
     context_.showStatus(label + " · selecting " + location +
                         ", then applying every saved scalar value without Read PCM…");
     editor_.publishUndoRedoState();
-    editor_.selectProgram(*wireBank, preset.program,
+    link_.selectProgram(*wireBank, preset.program,
                           [this, id](const std::optional<std::string>& error) { programDidSelect(id, error); });
 }
 

@@ -1,11 +1,13 @@
 #pragma once
 
+#include "editor/session/DeviceLink.h"
 #include "editor/session/EditorHistoryState.h"
 #include "editor/session/PCMLibraryPreset.h"
 #include "editor/session/SessionContext.h"
 #include "editor/session/SessionPhases.h"
 #include "editor/session/history/EditHistory.h"
 #include "editor/session/history/RestoreEditor.h"
+#include "editor/session/transitions/UndoRedoFade.h"
 #include "platform/UUID.h"
 
 #include <optional>
@@ -45,7 +47,7 @@ struct PendingHistoryHardwareRestore {
 class HistoryRestore {
 public:
     // All three must outlive the restore (the session owns them).
-    HistoryRestore(SessionContext& context, RestoreEditor& editor, EditHistory& history);
+    HistoryRestore(SessionContext& context, DeviceLink& link, RestoreEditor& editor, UndoRedoFade& fade, EditHistory& history);
     HistoryRestore(const HistoryRestore&) = delete;
     HistoryRestore& operator=(const HistoryRestore&) = delete;
 
@@ -108,7 +110,9 @@ private:
     void failProgramRecall(const UUID& id, const std::string& message);
 
     SessionContext& context_;
+    DeviceLink& link_;
     RestoreEditor& editor_;
+    UndoRedoFade& fade_;
     EditHistory& history_;
     std::optional<PendingHistoryHardwareRestore> recall_;
     std::optional<UUID> uploadID_;

@@ -78,16 +78,12 @@ public:
     virtual bool patchesMayGo() const = 0;
     virtual void forgetPatchUpload(int index) = 0;
     virtual void sendPatchAssignment(const PCMPatch& patch, int destinationOffset, const std::string& label) = 0;
-    virtual bool startParameterFade(const PCMEffect& from, const PCMEffect& to, const std::string& label,
-                                    int changedCount) = 0;
     virtual void uploadWholeBuffer(const PCMEffect& sound, const std::string& label,
                                    std::function<void(bool sent)> done) = 0;
     virtual std::optional<uint8_t> wireBank(uint8_t bank, uint8_t program, const std::string& label) = 0;
     // The products a scalar write may name on this route; none, with the reason shown, when the
     // route refuses the algorithm.
     virtual std::vector<PCMProductID> wireProducts(const PCMEffect& effect, const std::string& label) = 0;
-    virtual void selectProgram(uint8_t wireBank, uint8_t program,
-                               std::function<void(const std::optional<std::string>& error)> done) = 0;
     // A value the device has not described yet goes once it has (while `stillWanted`); when some
     // still cannot go, `leftValues` ends the restore and the status tells how many went to `location`.
     virtual bool startKnownScalarTransition(const std::string& label, const std::string& location,

@@ -8,7 +8,8 @@
 
 namespace ostrel {
 
-LibraryPresetLoads::LibraryPresetLoads(SessionContext& context, DeviceLink& link, Editor& editor, RegisterNameProbes& probes)
+LibraryPresetLoads::LibraryPresetLoads(SessionContext& context, DeviceLink& link, Editor& editor,
+                                       RegisterNameProbes& probes)
     : context_(context), link_(link), editor_(editor), probes_(probes)
 {
 }

@@ -24,9 +24,11 @@ int registersFirstKey(uint8_t id)
 
 } // namespace
 
-LibraryScans::LibraryScans(SessionContext& context, DeviceLink& link, Editor& editor, MainQueue& queue, ObservableObject& owner)
-    : context_(context), link_(link), editor_(editor), lane_(queue, editor.requestSend()), banks_(owner, PCMLibraryBank::all()),
-      presets_(owner, {}), status_(owner, {}), progress_(owner, 0.0), scanning_(owner, false)
+LibraryScans::LibraryScans(SessionContext& context, DeviceLink& link, Editor& editor, MainQueue& queue,
+                           ObservableObject& owner)
+    : context_(context), link_(link), editor_(editor), lane_(queue, editor.requestSend()),
+      banks_(owner, PCMLibraryBank::all()), presets_(owner, {}), status_(owner, {}), progress_(owner, 0.0),
+      scanning_(owner, false)
 {
 }
 
@@ -62,7 +64,8 @@ void LibraryScans::read(bool readsRegisterBanks)
     readsRegisterBanks_ = readsRegisterBanks;
     emptySlotReplies_ = 0;
     if (!editor_.sourceID() || !editor_.destinationID()) {
-        context_.showError("The Library read was not started because " + link_.routeUnavailableReason(true, true) + ".");
+        context_.showError("The Library read was not started because " + link_.routeUnavailableReason(true, true) +
+                           ".");
         return;
     }
     editor_.handOverDevice();

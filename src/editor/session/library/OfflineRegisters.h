@@ -67,7 +67,8 @@ public:
     };
 
     // `owner` announces the published changes; all four outlive the registers (the session owns them).
-    OfflineRegisters(SessionContext& context, DeviceLink& link, Editor& editor, RegisterWrites& writes, ObservableObject& owner);
+    OfflineRegisters(SessionContext& context, DeviceLink& link, Editor& editor, RegisterWrites& writes,
+                     ObservableObject& owner);
     OfflineRegisters(const OfflineRegisters&) = delete;
     OfflineRegisters& operator=(const OfflineRegisters&) = delete;
 

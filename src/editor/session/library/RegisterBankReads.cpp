@@ -22,7 +22,8 @@ std::string bankLabel(uint8_t bank)
 } // namespace
 
 RegisterBankReads::RegisterBankReads(SessionContext& context, DeviceLink& link, Editor& editor, ObservableObject& owner)
-    : context_(context), link_(link), editor_(editor), receivePercent_(owner, std::nullopt), stillSending_(owner, std::nullopt)
+    : context_(context), link_(link), editor_(editor), receivePercent_(owner, std::nullopt),
+      stillSending_(owner, std::nullopt)
 {
 }
 
@@ -223,9 +224,9 @@ std::optional<RegisterBankReads::Answer> RegisterBankReads::takeDump(const PCMSy
                                                                      uint8_t bank,
                                                                      const std::optional<UUID>& tokenAtArrival)
 {
-    const bool answers = tokenAtArrival && tokenAtArrival == token_ && route_ &&
-                         link_.routeIsStillSelected(*route_) && header.product == route_->product &&
-                         deviceIDsAgree(route_->deviceID, header.deviceID) && bank_ == wireBank && bank_ == bank;
+    const bool answers = tokenAtArrival && tokenAtArrival == token_ && route_ && link_.routeIsStillSelected(*route_) &&
+                         header.product == route_->product && deviceIDsAgree(route_->deviceID, header.deviceID) &&
+                         bank_ == wireBank && bank_ == bank;
     if (!answers)
         return std::nullopt;
     Answer answer{storeGenerationAtRequest_.value_or(0), std::exchange(completion_, nullptr)};

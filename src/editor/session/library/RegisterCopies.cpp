@@ -4,7 +4,8 @@
 
 namespace ostrel {
 
-RegisterCopies::RegisterCopies(SessionContext& context, DeviceLink& link, Editor& editor, RegisterWrites& writes, RegisterStore& store)
+RegisterCopies::RegisterCopies(SessionContext& context, DeviceLink& link, Editor& editor, RegisterWrites& writes,
+                               RegisterStore& store)
     : context_(context), link_(link), editor_(editor), writes_(writes), store_(store)
 {
 }
@@ -101,7 +102,8 @@ void RegisterCopies::writePresetFileToRegister(const PCM91PresetDocument& docume
         return;
     }
     if (!link_.hasDestination()) {
-        context_.showError("The preset file was not written because " + link_.routeUnavailableReason(false, true) + ".");
+        context_.showError("The preset file was not written because " + link_.routeUnavailableReason(false, true) +
+                           ".");
         return;
     }
     const PCMEffect written = document.effect;

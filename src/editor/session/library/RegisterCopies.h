@@ -45,7 +45,8 @@ public:
     };
 
     // All four outlive the copies (the session owns them).
-    RegisterCopies(SessionContext& context, DeviceLink& link, Editor& editor, RegisterWrites& writes, RegisterStore& store);
+    RegisterCopies(SessionContext& context, DeviceLink& link, Editor& editor, RegisterWrites& writes,
+                   RegisterStore& store);
     RegisterCopies(const RegisterCopies&) = delete;
     RegisterCopies& operator=(const RegisterCopies&) = delete;
 

@@ -20,7 +20,8 @@ bool isPlaceholderRegisterName(const std::string& name)
 
 } // namespace
 
-RegisterNameProbes::RegisterNameProbes(SessionContext& context, DeviceLink& link, Editor& editor, MainQueue& queue, LibraryScans& scans)
+RegisterNameProbes::RegisterNameProbes(SessionContext& context, DeviceLink& link, Editor& editor, MainQueue& queue,
+                                       LibraryScans& scans)
     : context_(context), link_(link), editor_(editor), scans_(scans), lane_(queue, editor.requestSend())
 {
 }

@@ -36,7 +36,8 @@ public:
     };
 
     // `scans` holds the list whose entry the probe renames; all outlive the probes (the session owns them).
-    RegisterNameProbes(SessionContext& context, DeviceLink& link, Editor& editor, MainQueue& queue, LibraryScans& scans);
+    RegisterNameProbes(SessionContext& context, DeviceLink& link, Editor& editor, MainQueue& queue,
+                       LibraryScans& scans);
     RegisterNameProbes(const RegisterNameProbes&) = delete;
     RegisterNameProbes& operator=(const RegisterNameProbes&) = delete;
 

@@ -12,7 +12,8 @@
 
 namespace ostrel {
 
-RegisterStore::RegisterStore(SessionContext& context, DeviceLink& link, Editor& editor, RegisterWrites& writes, ObservableObject& owner)
+RegisterStore::RegisterStore(SessionContext& context, DeviceLink& link, Editor& editor, RegisterWrites& writes,
+                             ObservableObject& owner)
     : context_(context), link_(link), editor_(editor), writes_(writes), rangeJob_(owner, std::nullopt),
       lastStored_(owner, std::nullopt)
 {

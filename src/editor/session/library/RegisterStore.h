@@ -93,7 +93,8 @@ public:
     };
 
     // `owner` announces the published changes; all four outlive the store (the session owns them).
-    RegisterStore(SessionContext& context, DeviceLink& link, Editor& editor, RegisterWrites& writes, ObservableObject& owner);
+    RegisterStore(SessionContext& context, DeviceLink& link, Editor& editor, RegisterWrites& writes,
+                  ObservableObject& owner);
     RegisterStore(const RegisterStore&) = delete;
     RegisterStore& operator=(const RegisterStore&) = delete;
 

@@ -19,7 +19,10 @@ std::string registerSlotText(uint8_t bank, uint8_t program)
 
 } // namespace
 
-RegisterWrites::RegisterWrites(SessionContext& context, DeviceLink& link, Editor& editor) : context_(context), link_(link), editor_(editor) {}
+RegisterWrites::RegisterWrites(SessionContext& context, DeviceLink& link, Editor& editor)
+    : context_(context), link_(link), editor_(editor)
+{
+}
 
 void RegisterWrites::write(const PCMEffect& effect, uint8_t bank, uint8_t program, const std::string& name,
                            std::function<void()> completion, std::function<void(const std::string& reason)> failure)

@@ -20,7 +20,10 @@ std::string controlName(int index)
 
 } // namespace
 
-LiveEdits::LiveEdits(SessionContext& context, DeviceLink& link, Editor& editor) : context_(context), link_(link), editor_(editor) {}
+LiveEdits::LiveEdits(SessionContext& context, DeviceLink& link, Editor& editor)
+    : context_(context), link_(link), editor_(editor)
+{
+}
 
 void LiveEdits::sendControlValue(int index, uint8_t value)
 {

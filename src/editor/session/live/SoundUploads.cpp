@@ -21,7 +21,10 @@ std::string productByteText(PCMProductID product)
 
 } // namespace
 
-SoundUploads::SoundUploads(SessionContext& context, DeviceLink& link, Editor& editor) : context_(context), link_(link), editor_(editor) {}
+SoundUploads::SoundUploads(SessionContext& context, DeviceLink& link, Editor& editor)
+    : context_(context), link_(link), editor_(editor)
+{
+}
 
 void SoundUploads::send(std::vector<uint8_t> message, const std::string& label, std::function<void()> sent,
                         std::function<void(const std::string& error)> failed)
@@ -67,7 +70,7 @@ void SoundUploads::sendToDevice()
                          " first, so the PCM shows the same number");
             context_.showStatus("Send · selecting " + slot + ", then sending the sound…");
             editor_.setSoundAwaitsSend(true);
-            editor_.selectProgram(
+            link_.selectProgram(
                 *wireBank, base->program,
                 [this, base = *base](const std::optional<std::string>& error) { afterProgramSelection(error, base); });
             return;

@@ -57,7 +57,8 @@ public:
     };
 
     // Once the slots are known, `names` reads the custom-control names they show.
-    SoftRowAssignmentReads(SessionContext& context, DeviceLink& link, Editor& editor, MainQueue& queue, CustomControlNameReads& names);
+    SoftRowAssignmentReads(SessionContext& context, DeviceLink& link, Editor& editor, MainQueue& queue,
+                           CustomControlNameReads& names);
     SoftRowAssignmentReads(const SoftRowAssignmentReads&) = delete;
     SoftRowAssignmentReads& operator=(const SoftRowAssignmentReads&) = delete;
 

@@ -96,7 +96,8 @@ public:
     };
 
     // All outlive the reads (the session owns them); `send` puts a request on the wire.
-    CurrentEditBufferReads(SessionContext& context, DeviceLink& link, Editor& editor, MainQueue& queue, DeviceRequestLane::Send send);
+    CurrentEditBufferReads(SessionContext& context, DeviceLink& link, Editor& editor, MainQueue& queue,
+                           DeviceRequestLane::Send send);
     CurrentEditBufferReads(const CurrentEditBufferReads&) = delete;
     CurrentEditBufferReads& operator=(const CurrentEditBufferReads&) = delete;
 

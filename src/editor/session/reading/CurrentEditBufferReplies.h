@@ -81,8 +81,9 @@ public:
 
     // All outlive it (the session owns them). `generations` tell which load the read stands for and
     // which load is on its way, `startup` whether the read is the start-up read.
-    CurrentEditBufferReplies(SessionContext& context, DeviceLink& link, Editor& editor, const CurrentEditBufferReads& reads,
-                             const PresetLoadGenerations& generations, const StartupRead& startup);
+    CurrentEditBufferReplies(SessionContext& context, DeviceLink& link, Editor& editor,
+                             const CurrentEditBufferReads& reads, const PresetLoadGenerations& generations,
+                             const StartupRead& startup);
     CurrentEditBufferReplies(const CurrentEditBufferReplies&) = delete;
     CurrentEditBufferReplies& operator=(const CurrentEditBufferReplies&) = delete;
 

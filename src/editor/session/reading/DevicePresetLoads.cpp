@@ -6,7 +6,8 @@
 
 namespace ostrel {
 
-DevicePresetLoads::DevicePresetLoads(SessionContext& context, DeviceLink& link, Editor& editor, const ReadingLanes& lanes)
+DevicePresetLoads::DevicePresetLoads(SessionContext& context, DeviceLink& link, Editor& editor,
+                                     const ReadingLanes& lanes)
     : context_(context), link_(link), editor_(editor), reads_(lanes.reads), quiescence_(lanes.quiescence),
       generations_(lanes.generations), selection_(lanes.selection), startup_(lanes.startup), ingress_(lanes.ingress)
 {
@@ -29,8 +30,8 @@ void DevicePresetLoads::loadInDevice(const PCMLibraryPreset& preset)
     const std::string slot = PCMLibraryPreset::locationLabel(preset.bank, preset.program);
     startup_.retire("the user chose " + slot + " " + preset.name + " from Library", true, false);
     if (!editor_.outputIsSelected()) {
-        context_.showError("The preset was not loaded in the PCM because " +
-                           link_.routeUnavailableReason(false, true) + ".");
+        context_.showError("The preset was not loaded in the PCM because " + link_.routeUnavailableReason(false, true) +
+                           ".");
         return;
     }
     const auto wireBank = selection_.wireBank(preset.bank, preset.program, "Loading " + slot + " in PCM");

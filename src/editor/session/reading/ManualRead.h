@@ -30,8 +30,9 @@ public:
     };
 
     // All outlive the read (the session owns them).
-    ManualRead(SessionContext& context, DeviceLink& link, Editor& editor, CurrentEditBufferReads& reads, ReadQuiescence& quiescence,
-               ProgramSelection& selection, StartupRead& startup, CurrentEditBufferReplies& replies);
+    ManualRead(SessionContext& context, DeviceLink& link, Editor& editor, CurrentEditBufferReads& reads,
+               ReadQuiescence& quiescence, ProgramSelection& selection, StartupRead& startup,
+               CurrentEditBufferReplies& replies);
     ManualRead(const ManualRead&) = delete;
     ManualRead& operator=(const ManualRead&) = delete;
 

@@ -68,7 +68,8 @@ void ReadQuiescence::scheduleCheck(const UUID& token)
         return;
     const Seconds deadline =
         pending_->phase == Phase::draining ? std::min(pending_->quietUntil, pending_->expiresAt) : pending_->expiresAt;
-    context_.after(std::max(deadline - context_.now(), EditorSessionPacing::timerDelayFloor), [this, token] { checkFired(token); });
+    context_.after(std::max(deadline - context_.now(), EditorSessionPacing::timerDelayFloor),
+                   [this, token] { checkFired(token); });
 }
 
 void ReadQuiescence::checkFired(const UUID& token)

@@ -71,8 +71,8 @@ public:
     };
 
     // All outlive it (the session owns them).
-    StartupRead(SessionContext& context, DeviceLink& link, Editor& editor, CurrentEditBufferReads& reads, ReadQuiescence& quiescence,
-                SysExIngress& ingress);
+    StartupRead(SessionContext& context, DeviceLink& link, Editor& editor, CurrentEditBufferReads& reads,
+                ReadQuiescence& quiescence, SysExIngress& ingress);
     StartupRead(const StartupRead&) = delete;
     StartupRead& operator=(const StartupRead&) = delete;
 

@@ -38,7 +38,10 @@ VerboseSuppressionOutcome failureOutcome(MIDISendResult error)
 
 } // namespace
 
-VerboseMode::VerboseMode(SessionContext& context, DeviceLink& link, Editor& editor) : context_(context), link_(link), editor_(editor) {}
+VerboseMode::VerboseMode(SessionContext& context, DeviceLink& link, Editor& editor)
+    : context_(context), link_(link), editor_(editor)
+{
+}
 
 int* VerboseMode::restoreAttempts(const VerboseSuppressionRoute& route)
 {

@@ -6,7 +6,8 @@
 
 namespace ostrel {
 
-NativePresetRecall::NativePresetRecall(SessionContext& context, DeviceLink& link, Editor& editor, KnownScalarTransitions& transitions)
+NativePresetRecall::NativePresetRecall(SessionContext& context, DeviceLink& link, Editor& editor,
+                                       KnownScalarTransitions& transitions)
     : context_(context), link_(link), editor_(editor), transitions_(transitions)
 {
 }
@@ -23,8 +24,8 @@ void NativePresetRecall::recall(NativePresetRecallRequest request)
     }
     if (!link_.hasDestination()) {
         forget();
-        context_.showStatus("Opened Native Preset " + name + " offline because " + link_.routeUnavailableReason(false, true) +
-                            ".");
+        context_.showStatus("Opened Native Preset " + name + " offline because " +
+                            link_.routeUnavailableReason(false, true) + ".");
         return;
     }
     const auto wireBank = editor_.wireBank(base.bank, base.program, "Native Preset " + name + " synchronization");
@@ -35,8 +36,7 @@ void NativePresetRecall::recall(NativePresetRecallRequest request)
                             " base until Read PCM proves this route is a VOR 91.");
         return;
     }
-    request.wireProducts =
-        transitionProducts(request.effect, link_.provenProduct(), "Native Preset " + name, context_);
+    request.wireProducts = transitionProducts(request.effect, link_.provenProduct(), "Native Preset " + name, context_);
     if (request.wireProducts.empty()) {
         forget();
         context_.showStatus("Opened Native Preset " + name +
@@ -45,10 +45,10 @@ void NativePresetRecall::recall(NativePresetRecallRequest request)
     }
     context_.showStatus("Recalling " + PCMLibraryPreset::locationLabel(base.bank, base.program) + " " +
                         request.preset.baseFactoryName + " for Native Preset " + name + " without Read PCM…");
-    editor_.selectProgram(*wireBank, base.program,
-                          [this, request = std::move(request)](const std::optional<std::string>& error) {
-                              baseSelected(request, error);
-                          });
+    link_.selectProgram(*wireBank, base.program,
+                        [this, request = std::move(request)](const std::optional<std::string>& error) {
+                            baseSelected(request, error);
+                        });
 }
 
 void NativePresetRecall::baseSelected(const NativePresetRecallRequest& request, const std::optional<std::string>& error)

@@ -36,9 +36,6 @@ public:
         virtual bool hasSource() const = 0;
         // The bank byte of the Program Change to `bank`; none until the route is proven to take it.
         virtual std::optional<uint8_t> wireBank(uint8_t bank, uint8_t program, const std::string& label) = 0;
-        // Sends the Program Change; `selected` gets the send's error, none when it went.
-        virtual void selectProgram(uint8_t wireBank, uint8_t program,
-                                   std::function<void(const std::optional<std::string>& error)> selected) = 0;
         // The device holds `preset` now.
         virtual void setDevicePreset(const PCMLibraryPreset& preset) = 0;
         // The device map's factory sound at `bank`/`program` when the device is known to hold

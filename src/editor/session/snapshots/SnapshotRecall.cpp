@@ -31,8 +31,9 @@ int recallSlot(const PendingComparisonSnapshotRecall& recall)
 
 } // namespace
 
-SnapshotRecall::SnapshotRecall(SessionContext& context, DeviceLink& link, Editor& editor, ComparisonSnapshots& slots, ScalarFades& fades)
-    : context_(context), link_(link), editor_(editor), slots_(slots), fades_(fades)
+SnapshotRecall::SnapshotRecall(SessionContext& context, DeviceLink& link, Editor& editor, ComparisonSnapshots& slots,
+                               ScalarFades& fades, ScalarFrameSender& frames)
+    : context_(context), link_(link), editor_(editor), slots_(slots), fades_(fades), frames_(frames)
 {
 }
 
@@ -161,7 +162,8 @@ void SnapshotRecall::recall(int slot, double fadeDuration)
         context_.showStatus("Offline · recalled " + snapshot.name + " in the editor.");
         editor_.showOfflineRecall();
     } else {
-        context_.showStatus("Recalled " + snapshot.name + " offline because " + link_.routeUnavailableReason(false, true) + ".");
+        context_.showStatus("Recalled " + snapshot.name + " offline because " +
+                            link_.routeUnavailableReason(false, true) + ".");
     }
 }
 
@@ -187,7 +189,7 @@ void SnapshotRecall::selectBase(const UUID& id)
         pending_.reset();
         return;
     }
-    editor_.selectProgram(
+    link_.selectProgram(
         *wireBank, start.program,
         [this, id, bank = *wireBank](const std::optional<std::string>& error) { baseSelected(id, bank, error); });
 }
@@ -312,7 +314,7 @@ void SnapshotRecall::sendFrame(const UUID& id, const ComparisonSnapshotMorphPlan
                                            const std::vector<ComparisonSnapshotMorphMessage>& messages) {
         frameSent(id, plan, frame, frameEffect, frameStart, messages);
     };
-    editor_.sendFrame(plan, previous, frame, std::move(on));
+    frames_.sendFrame(plan, previous, frame, std::move(on));
 }
 
 bool SnapshotRecall::messageCompleted(const UUID& id, const ComparisonSnapshotMorphMessage& message,

@@ -86,9 +86,6 @@ public:
         virtual void forgetEditHistory() = 0;
         // The device's preset is unknown until the recall's base is selected.
         virtual void forgetDevicePreset() = 0;
-        // Sends the Program Change; `selected` gets the send's error, none when it went.
-        virtual void selectProgram(uint8_t wireBank, uint8_t program,
-                                   std::function<void(const std::optional<std::string>& error)> selected) = 0;
         // The device's echo of this Program Change is the editor's own until `until`.
         virtual void extendEchoGuard(uint8_t wireBank, uint8_t program, Seconds until) = 0;
         // The device's own reports of its values are echoes of the recall's until `until`, and no
@@ -125,7 +122,8 @@ public:
     };
 
     // All four outlive the recall (the session owns them).
-    SnapshotRecall(SessionContext& context, DeviceLink& link, Editor& editor, ComparisonSnapshots& slots, ScalarFades& fades);
+    SnapshotRecall(SessionContext& context, DeviceLink& link, Editor& editor, ComparisonSnapshots& slots, ScalarFades& fades,
+        ScalarFrameSender& frames);
     SnapshotRecall(const SnapshotRecall&) = delete;
     SnapshotRecall& operator=(const SnapshotRecall&) = delete;
 
@@ -178,6 +176,7 @@ private:
     Editor& editor_;
     ComparisonSnapshots& slots_;
     ScalarFades& fades_;
+    ScalarFrameSender& frames_;
     std::optional<PendingComparisonSnapshotRecall> pending_;
     std::optional<Successor> successor_;
 };

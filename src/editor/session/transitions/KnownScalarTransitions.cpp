@@ -22,8 +22,9 @@ struct KnownScalarTransitions::WholePass {
     std::shared_ptr<const WholeScalarSend> send;
 };
 
-KnownScalarTransitions::KnownScalarTransitions(SessionContext& context, DeviceLink& link, Editor& editor, ScalarFades& fades)
-    : context_(context), link_(link), editor_(editor), fades_(fades)
+KnownScalarTransitions::KnownScalarTransitions(SessionContext& context, DeviceLink& link, Editor& editor,
+                                               ScalarFades& fades, ScalarFrameSender& frames)
+    : context_(context), link_(link), editor_(editor), fades_(fades), frames_(frames)
 {
 }
 
@@ -220,7 +221,7 @@ void KnownScalarTransitions::sendFrame(const UUID& id, const PCMEffect& previous
                                      const std::vector<ComparisonSnapshotMorphMessage>& messages) {
         frameSent(id, frame, frameEffect, frameStart, messages);
     };
-    editor_.sendFrame(plan, previous, frame, std::move(on));
+    frames_.sendFrame(plan, previous, frame, std::move(on));
 }
 
 void KnownScalarTransitions::frameSent(const UUID& id, int frame, const PCMEffect& frameEffect, Seconds frameStart,

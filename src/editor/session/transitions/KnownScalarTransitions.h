@@ -98,7 +98,8 @@ public:
     };
 
     // All three outlive the transitions (the session owns them).
-    KnownScalarTransitions(SessionContext& context, DeviceLink& link, Editor& editor, ScalarFades& fades);
+    KnownScalarTransitions(SessionContext& context, DeviceLink& link, Editor& editor, ScalarFades& fades,
+                           ScalarFrameSender& frames);
     KnownScalarTransitions(const KnownScalarTransitions&) = delete;
     KnownScalarTransitions& operator=(const KnownScalarTransitions&) = delete;
 
@@ -143,6 +144,7 @@ private:
     DeviceLink& link_;
     Editor& editor_;
     ScalarFades& fades_;
+    ScalarFrameSender& frames_;
     std::optional<PendingKnownScalarTransition> pending_;
 };
 

@@ -2,6 +2,7 @@
 
 #include "editor/session/SessionContext.h"
 #include "editor/session/transitions/ScalarFades.h"
+#include "editor/session/transitions/ScalarTransitionEditor.h"
 
 #include <cstdint>
 #include <functional>
@@ -23,7 +24,7 @@ namespace ostrel {
 //
 // Called by the snapshot recall, the known-scalar transitions and the parameter fade;
 // main thread only.
-class PacedScalarSend {
+class PacedScalarSend final : public ScalarFrameSender {
 public:
     // The link and the frame's messages, as the root provides them.
     class Editor {
@@ -50,7 +51,7 @@ public:
     // Sends frame `frame` of `plan`: the values that far between the plan's start and target, as
     // changes from `previous` (from the start for the last frame).
     void sendFrame(const ComparisonSnapshotMorphPlan& plan, const PCMEffect& previous, int frame,
-                   ScalarFadeFrameHandlers handlers);
+                   ScalarFadeFrameHandlers handlers) override;
 
 private:
     struct List;

@@ -7,8 +7,9 @@
 
 namespace ostrel {
 
-ParameterFade::ParameterFade(SessionContext& context, DeviceLink& link, Editor& editor, ScalarFades& fades)
-    : context_(context), link_(link), editor_(editor), fades_(fades)
+ParameterFade::ParameterFade(SessionContext& context, DeviceLink& link, Editor& editor, ScalarFades& fades,
+                             ScalarFrameSender& frames)
+    : context_(context), link_(link), editor_(editor), fades_(fades), frames_(frames)
 {
 }
 
@@ -99,7 +100,7 @@ void ParameterFade::sendFrame(const UUID& id, const PCMEffect& start, const PCME
                                             const std::vector<ComparisonSnapshotMorphMessage>& messages) {
         frameSent(id, start, frame, frameEffect, frameStart, messages);
     };
-    editor_.sendFrame(plan, previous, frame, std::move(on));
+    frames_.sendFrame(plan, previous, frame, std::move(on));
 }
 
 void ParameterFade::frameSent(const UUID& id, const PCMEffect& start, int frame, const PCMEffect& frameEffect,

@@ -5,6 +5,7 @@
 #include "editor/session/SessionContext.h"
 #include "editor/session/transitions/ScalarFades.h"
 #include "editor/session/transitions/ScalarTransitionEditor.h"
+#include "editor/session/transitions/UndoRedoFade.h"
 
 #include <optional>
 #include <string>
@@ -42,7 +43,7 @@ struct PendingRandomParameterTransition {
 //
 // Called by Random Parameters with a Fade, and without one by Undo, Redo and the other restores of
 // a recorded state (Revert, the end of a Creative action that failed); main thread only.
-class ParameterFade {
+class ParameterFade final : public UndoRedoFade {
 public:
     // What the fade asks of the editor and the link around it. The root implements it.
     class Editor : public ScalarTransitionEditor {
@@ -59,7 +60,8 @@ public:
     };
 
     // All three outlive the fade (the session owns them).
-    ParameterFade(SessionContext& context, DeviceLink& link, Editor& editor, ScalarFades& fades);
+    ParameterFade(SessionContext& context, DeviceLink& link, Editor& editor, ScalarFades& fades,
+                  ScalarFrameSender& frames);
     ParameterFade(const ParameterFade&) = delete;
     ParameterFade& operator=(const ParameterFade&) = delete;
 
@@ -67,6 +69,12 @@ public:
     // them, over `fadeDuration` seconds; false when nothing goes to the device.
     bool start(ParameterFadeWork work, const PCMEffect& start, const PCMEffect& target, const std::string& label,
                int changedCount, double fadeDuration);
+    // Undo and Redo fade at once, with no Fade of the user's.
+    bool startUndoRedoFade(const PCMEffect& from, const PCMEffect& to, const std::string& label,
+                           int changedCount) override
+    {
+        return start(ParameterFadeWork::undoRedo, from, to, label, changedCount, 0);
+    }
     // `fade` owns the device from now on.
     void own(PendingRandomParameterTransition fade);
     const std::optional<PendingRandomParameterTransition>& pending() const { return pending_; }
@@ -84,6 +92,7 @@ private:
     DeviceLink& link_;
     Editor& editor_;
     ScalarFades& fades_;
+    ScalarFrameSender& frames_;
     std::optional<PendingRandomParameterTransition> pending_;
 };
 

@@ -14,6 +14,13 @@ public:
 
     // The parameters a transition between the two sounds may write.
     virtual ParameterKeySet allowedKeys(const PCMEffect& from, const PCMEffect& to) const = 0;
+};
+
+// Where a transition's frames go: the paced scalar send, which every transition holds directly.
+class ScalarFrameSender {
+public:
+    virtual ~ScalarFrameSender() = default;
+
     // Sends frame `frame` of `plan` paced on the link.
     virtual void sendFrame(const ComparisonSnapshotMorphPlan& plan, const PCMEffect& previous, int frame,
                            ScalarFadeFrameHandlers handlers) = 0;

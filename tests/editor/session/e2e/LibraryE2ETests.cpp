@@ -265,9 +265,9 @@ TEST(StoreInRegister, StoreBackWritesTheEditedNameIntoTheRegisterItCameFrom)
 // Offline slots stored for R0, then Send R0 with a backup first, as the Library's button does.
 void storeOfflineAndSend(EmulatorSession& h, uint8_t program, const std::string& name)
 {
-    h.s().setOfflineMode(true);
+    EditorSessionViewAdapter(h.session).setOfflineMode(true);
     h.s().parts().registerStore.storeInRegister(9, program, name);
-    h.s().setOfflineMode(false);
+    EditorSessionViewAdapter(h.session).setOfflineMode(false);
     h.advance(5);
     h.s().parts().offlineRegisters.sendBank(9, true);
     h.advance(10);

@@ -1,4 +1,5 @@
 #include "EmulatorSession.h"
+#include "editor/session/EditorSessionViewAdapter.h"
 
 #include "devicemap/ScratchFolder.h"
 #include "devicemap/SyntheticDeviceMap.h"
@@ -178,7 +179,7 @@ TEST(MetadataDiscovery, OfflineOrDuringAReplyHeavyReadNothingIsSent)
         DescribingDevice h;
         openAndRead(h);
         ASSERT_TRUE(h.advanceUntil([&] { return !h.discovering() && h.requests(softRowDisplayID) > 0; }, 60));
-        h.s().setOfflineMode(true);
+        EditorSessionViewAdapter(h.session).setOfflineMode(true);
         h.advance(1);
         const size_t heard = h.heard().size();
         std::optional<bool> completed;
@@ -692,7 +693,7 @@ TEST(MetadataDiscovery, AnOfflinePresetOpenedDuringDiscoveryKeepsItsOwnSoftRow)
         ASSERT_TRUE(h.advanceUntil([&] { return !h.requestsFor(softRowDisplayID).empty(); }, 10));
         ASSERT_TRUE(h.s().parts().metadataDiscovery.token()) << "the device's preset is being asked about";
         if (offlineMode)
-            h.s().setOfflineMode(true);
+            EditorSessionViewAdapter(h.session).setOfflineMode(true);
 
         h.s().parts().openings.openOfflinePreset(
             PCM91PresetDocument{1, h.wallClock, h.wallClock, PCMProductID::pcm91, opened});

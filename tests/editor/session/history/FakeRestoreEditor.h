@@ -2,6 +2,7 @@
 
 #include "../FakeDeviceLink.h"
 #include "editor/session/history/RestoreEditor.h"
+#include "editor/session/transitions/UndoRedoFade.h"
 
 #include <fmt/format.h>
 
@@ -15,7 +16,7 @@ namespace ostrel {
 
 // The editor and the device link as the restores see them: what they asked for is written down in
 // `calls`, and each send waits until the test completes it.
-class FakeRestoreEditor : public RestoreEditor, public FakeDeviceLink {
+class FakeRestoreEditor : public RestoreEditor, public UndoRedoFade, public FakeDeviceLink {
 public:
     std::optional<PCMEffect>* sound = nullptr; // the context's edited sound, which setEffect changes
     std::optional<int> activeSlot;             // the comparison snapshot active in the editor
@@ -101,7 +102,7 @@ public:
     {
         calls.push_back(fmt::format("patch {} -> {}", label, offset));
     }
-    bool startParameterFade(const PCMEffect&, const PCMEffect& to, const std::string& label, int count) override
+    bool startUndoRedoFade(const PCMEffect&, const PCMEffect& to, const std::string& label, int count) override
     {
         calls.push_back(fmt::format("fade {} to {} ({})", label, to.name, count));
         return fadeStarts;

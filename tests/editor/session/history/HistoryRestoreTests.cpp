@@ -35,7 +35,7 @@ struct Fixture {
     FakeRestoreEditor editor;
     ObservableObject owner;
     EditHistory history{context, [this](bool isUndo) { restore.applyStep(isUndo); }};
-    HistoryRestore restore{context, editor, history};
+    HistoryRestore restore{context, editor, editor, editor, history};
     EditedSoundRecovery recovery{owner, context, editor, editor, history, restore};
 
     Fixture()

@@ -34,7 +34,7 @@ struct Fixture {
     FakeRestoreEditor restoreEditor;
     FakeRevertEditor editor;
     EditHistory history{context, [this](bool isUndo) { restore.applyStep(isUndo); }};
-    HistoryRestore restore{context, restoreEditor, history};
+    HistoryRestore restore{context, restoreEditor, restoreEditor, restoreEditor, history};
     LoadedPresetRevert revert{context, editor, restore};
 
     Fixture()

@@ -39,8 +39,7 @@ public:
 struct RegisterBankCacheRig {
     RegisterBankCacheRig(SessionContext& context, LibraryScans& scans, ObservableObject& owner)
         : reads(context, readsEditor, readsEditor, owner), writes(context, writesEditor, writesEditor),
-          store(context, storeEditor, storeEditor, writes, owner),
-          cache(context, editor, scans, reads, store, owner)
+          store(context, storeEditor, storeEditor, writes, owner), cache(context, editor, scans, reads, store, owner)
     {
     }
     FakeRegisterBankReadsEditor readsEditor;

@@ -15,7 +15,8 @@ namespace ostrel {
 // the display texts, the catalogue and the Soft Row catalogue lane, each on a fake of its editor.
 struct DisplayReadsAround {
     DisplayReadsAround(SessionContext& context, ManualMainQueue& queue)
-        : texts(context, [] {}), catalog(context, catalogEditor), softRowDisplays(context, softRowEditor, softRowEditor, queue)
+        : texts(context, [] {}), catalog(context, catalogEditor),
+          softRowDisplays(context, softRowEditor, softRowEditor, queue)
     {
     }
     // The reads with `refresh`, which asks again once a drain ends.

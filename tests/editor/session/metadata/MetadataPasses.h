@@ -53,8 +53,10 @@ struct MetadataPasses {
     ManualMainQueue queue{100};
     QueueContext context{queue};
     FakeMetadataContextEditor discoveryEditor;
-    MetadataDiscovery discovery{
-        context, discoveryEditor, discoveryEditor, {catalog, quarantine, softRows, names, softRowDisplays, specifications}};
+    MetadataDiscovery discovery{context,
+                                discoveryEditor,
+                                discoveryEditor,
+                                {catalog, quarantine, softRows, names, softRowDisplays, specifications}};
     MetadataContext metadataContext{context, discoveryEditor, discoveryEditor, discovery};
     FakeMetadataCatalogEditor catalogEditor;
     MetadataCatalog catalog{context, catalogEditor};

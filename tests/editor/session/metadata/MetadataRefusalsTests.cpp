@@ -22,7 +22,8 @@ struct Fixture : MetadataRepliesSetup {
 
     FakeMetadataRefusalsEditor editor;
     MetadataRefusals refusals{context,
-                              editor, editor,
+                              editor,
+                              editor,
                               {metadataContext, catalog, quarantine, replies, specifications, softRows, names,
                                softRowDisplays, displays, displayTexts}};
 };

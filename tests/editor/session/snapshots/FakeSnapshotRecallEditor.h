@@ -14,7 +14,7 @@ namespace ostrel {
 // The editor and the device around a snapshot recall as a test sets them up: where the device
 // stands, and a record of what the recall did to the editor and sent to the device. Program
 // Changes and frames wait until the test completes them.
-class FakeSnapshotRecallEditor : public SnapshotRecall::Editor, public FakeDeviceLink {
+class FakeSnapshotRecallEditor : public SnapshotRecall::Editor, public ScalarFrameSender, public FakeDeviceLink {
 public:
     FakeSnapshotRecallEditor()
     {

@@ -87,7 +87,7 @@ struct Fixture {
     FakeScalarFadesEditor link;
     ScalarFades fades{context, link};
     FakeKnownScalarTransitionsEditor transitionEditor;
-    KnownScalarTransitions transitions{context, transitionEditor, transitionEditor, fades};
+    KnownScalarTransitions transitions{context, transitionEditor, transitionEditor, fades, transitionEditor};
     FakeRecallEditor editor;
     NativePresetRecall recall{context, editor, editor, transitions};
     NativePresetRecallRequest request;

@@ -49,7 +49,7 @@ struct Fixture {
     FakeScalarFadesEditor link;
     ScalarFades fades{context, link};
     FakeSnapshotRecallEditor editor;
-    SnapshotRecall recall{context, editor, editor, slots, fades};
+    SnapshotRecall recall{context, editor, editor, slots, fades, editor};
 };
 
 TEST(SnapshotRecall, TheDeviceMustSelectTheBaseUnlessItHoldsTheSnapshotsOwnStart)

@@ -14,7 +14,9 @@ namespace ostrel {
 
 // The editor and the link around the transitions: frames and descriptions wait until the test
 // completes them.
-class FakeKnownScalarTransitionsEditor : public KnownScalarTransitions::Editor, public FakeDeviceLink {
+class FakeKnownScalarTransitionsEditor : public KnownScalarTransitions::Editor,
+                                         public ScalarFrameSender,
+                                         public FakeDeviceLink {
 public:
     bool source = true;
     bool discoveryBusy = false;

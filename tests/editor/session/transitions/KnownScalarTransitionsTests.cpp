@@ -28,7 +28,7 @@ struct Fixture {
     FakeScalarFadesEditor link;
     ScalarFades fades{context, link};
     FakeKnownScalarTransitionsEditor editor;
-    KnownScalarTransitions transitions{context, editor, editor, fades};
+    KnownScalarTransitions transitions{context, editor, editor, fades, editor};
     std::vector<std::string> ends;
 
     std::optional<UUID> start(const PCMEffect& from, const PCMEffect& to, double fade = 0, bool forceAll = false)

@@ -13,12 +13,9 @@ namespace ostrel {
 namespace {
 
 // The editor and the link around the fade: frames wait until the test completes them.
-class FakeFadeEditor : public ParameterFade::Editor, public FakeDeviceLink {
+class FakeFadeEditor : public ParameterFade::Editor, public ScalarFrameSender, public FakeDeviceLink {
 public:
-    FakeFadeEditor()
-    {
-        proven = PCMProductID::pcm91;
-    }
+    FakeFadeEditor() { proven = PCMProductID::pcm91; }
 
     std::vector<SentFrame> frames;
     std::vector<PCMEffect> shown;
@@ -51,7 +48,7 @@ struct Fixture {
     FakeScalarFadesEditor link;
     ScalarFades fades{context, link};
     FakeFadeEditor editor;
-    ParameterFade fade{context, editor, editor, fades};
+    ParameterFade fade{context, editor, editor, fades, editor};
 
     // The last frame sent goes out whole and the device holds it.
     void finishFrame()

@@ -1,0 +1,21 @@
+#pragma once
+
+#include "protocol/PCMEffect.h"
+
+#include <string>
+
+namespace ostrel {
+
+// How Undo and Redo restore the device's parameters when only their values differ: a paced fade
+// from the sound the device holds to the restored one, marked as Undo/Redo work for the edit
+// gates. The parameter fade implements it; the history restore holds it.
+class UndoRedoFade {
+public:
+    virtual ~UndoRedoFade() = default;
+
+    // False when the fade could not start (no destination, nothing the product takes).
+    virtual bool startUndoRedoFade(const PCMEffect& from, const PCMEffect& to, const std::string& label,
+                                   int changedCount) = 0;
+};
+
+} // namespace ostrel
