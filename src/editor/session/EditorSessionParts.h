@@ -130,8 +130,8 @@ struct EditorSessionParts {
     CreativeActions creativeActions{context, deviceLink, creativeEditor, session};
     CreativeStartup creativeStartup{context, creativeEditor, creativeActions};
     RandomParameters randomParameters{context, deviceLink, creativeEditor, creativeActions};
-    CreativeProductProbe creativeProductProbe{context, deviceLink, creativeEditor, creativeActions, session.mainQueue(),
-                                              session.deviceRequestSend()};
+    CreativeProductProbe creativeProductProbe{context,         deviceLink,          creativeEditor,
+                                              creativeActions, session.mainQueue(), session.deviceRequestSend()};
     EditorSessionLiveEditor liveEditor{session, *this};
     LiveEdits liveEdits{context, deviceLink, liveEditor};
     SoundEdits soundEdits{context, deviceLink, liveEditor, liveEdits};
@@ -143,7 +143,8 @@ struct EditorSessionParts {
     EditorSessionPacedScalarSendEditor pacedSendEditor{session, *this};
     PacedScalarSend pacedScalarSend{context, pacedSendEditor, scalarFades};
     EditorSessionSnapshotRecallEditor snapshotRecallEditor{session, *this};
-    SnapshotRecall snapshotRecall{context, deviceLink, snapshotRecallEditor, comparisonSnapshots, scalarFades, pacedScalarSend};
+    SnapshotRecall snapshotRecall{context,     deviceLink,     snapshotRecallEditor, comparisonSnapshots,
+                                  scalarFades, pacedScalarSend};
     EditorSessionParameterFadeEditor parameterFadeEditor{session, *this};
     ParameterFade parameterFade{context, deviceLink, parameterFadeEditor, scalarFades, pacedScalarSend};
     EditorSessionKnownScalarTransitionsEditor knownScalarEditor{session, *this};
@@ -154,7 +155,8 @@ struct EditorSessionParts {
     EditorSessionMetadataEditor metadataEditor{session, *this};
     DeviceMapMetadata deviceMapMetadata{context, metadataEditor};
     OfflineValueTexts offlineValueTexts{context, deviceMapMetadata};
-    MetadataDiscovery metadataDiscovery{context, deviceLink,
+    MetadataDiscovery metadataDiscovery{context,
+                                        deviceLink,
                                         metadataPassEditor,
                                         {metadataCatalog, metadataReplyQuarantine, softRowAssignmentReads,
                                          customControlNameReads, softRowDisplayReads, parameterSpecificationReads}};
@@ -165,7 +167,8 @@ struct EditorSessionParts {
     CustomControlNameReads customControlNameReads{context, deviceLink, metadataPassEditor, session.mainQueue(),
                                                   softRowAssignmentReads};
     ParameterSpecificationReads parameterSpecificationReads{
-        context, deviceLink,
+        context,
+        deviceLink,
         metadataPassEditor,
         session.mainQueue(),
         {metadataCatalog, metadataDiscovery, metadataContext, parameterDisplayTexts}};
@@ -195,7 +198,8 @@ struct EditorSessionParts {
                                     {metadataDiscovery, metadataContext, metadataCatalog, metadataReplyQuarantine,
                                      parameterSpecificationReads, customControlNameReads, softRowDisplayReads,
                                      parameterDisplays, parameterDisplayTexts, softRowAssignmentReads, displayRefresh}};
-    MetadataRefusals metadataRefusals{context, deviceLink,
+    MetadataRefusals metadataRefusals{context,
+                                      deviceLink,
                                       metadataPassEditor,
                                       {metadataContext, metadataCatalog, metadataReplyQuarantine, metadataReplies,
                                        parameterSpecificationReads, softRowAssignmentReads, customControlNameReads,
@@ -225,9 +229,10 @@ struct EditorSessionParts {
     ReadQuiescence readQuiescence{context, readingEditor, currentEditBufferReads, sysExIngress};
     PresetLoadGenerations presetLoadGenerations{readQuiescence};
     EditorSessionStartupReadEditor startupReadEditor{session, *this};
-    StartupRead startupRead{context, deviceLink, startupReadEditor, currentEditBufferReads, readQuiescence, sysExIngress};
-    CurrentEditBufferReplies currentEditBufferReplies{context, deviceLink, readingEditor, currentEditBufferReads,
-                                                      presetLoadGenerations, startupRead};
+    StartupRead startupRead{context,        deviceLink,  startupReadEditor, currentEditBufferReads,
+                            readQuiescence, sysExIngress};
+    CurrentEditBufferReplies currentEditBufferReplies{
+        context, deviceLink, readingEditor, currentEditBufferReads, presetLoadGenerations, startupRead};
     MetadataReplyHolds metadataReplyHolds{context, readingEditor};
     EditorSessionProgramSelectionEditor programSelectionEditor{session, *this};
     ProgramSelection programSelection{context, deviceLink, programSelectionEditor, sysExIngress};
@@ -241,7 +246,8 @@ struct EditorSessionParts {
     QuietReadOwners quietReadOwners{context, deviceLink, presetLoadsEditor, readingLanes};
     ActionStateReads actionStateReads{context, creativeEditor, readingLanes};
     DevicePresetLoads devicePresetLoads{context, deviceLink, presetLoadsEditor, readingLanes};
-    SingleEffectDumpGate singleEffectDumpGate{context, deviceLink,
+    SingleEffectDumpGate singleEffectDumpGate{context,
+                                              deviceLink,
                                               ingressEditor,
                                               {currentEditBufferReads, readQuiescence, presetLoadGenerations,
                                                programSelection, quietReadOwners, sysExIngress}};
@@ -253,8 +259,8 @@ struct EditorSessionParts {
                                     ingressEditor,
                                     {currentEditBufferReads, presetLoadGenerations, sysExIngress, quietReadOwners,
                                      devicePresetLoads, actionStateReads}};
-    ManualRead manualRead{context, deviceLink,          presetLoadsEditor, currentEditBufferReads,  readQuiescence,
-                          programSelection, startupRead,       currentEditBufferReplies};
+    ManualRead manualRead{context,        deviceLink,       presetLoadsEditor, currentEditBufferReads,
+                          readQuiescence, programSelection, startupRead,       currentEditBufferReplies};
     EditorSessionIdentityEditor identityEditor{session, *this};
     SoundIdentity soundIdentity{context, identityEditor, session};
     FactoryOrigin factoryOrigin{context, soundIdentity, session};

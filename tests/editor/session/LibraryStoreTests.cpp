@@ -380,8 +380,8 @@ TEST(PresetFileWrite, WritesTheDocumentsEffectAndRecordsTheSlot)
     h.wire->selectDestination(std::nullopt);
     h.s().parts().registerCopies.writePresetFileToRegister(document, {10, 9, "Slot", "Hall"});
     ASSERT_TRUE(h.s().errorText());
-    EXPECT_EQ(*h.s().errorText(),
-              "The preset file was not written because " + EditorSessionViewAdapter(h.session).routeUnavailableReason(false, true) + ".");
+    EXPECT_EQ(*h.s().errorText(), "The preset file was not written because " +
+                                      EditorSessionViewAdapter(h.session).routeUnavailableReason(false, true) + ".");
     h.s().parts().registerCopies.writePresetFileToRegister(document, {2, 9, "Slot", "Hall"});
     EXPECT_EQ(h.s().errorText(), "Preset files can only be written to R0 or R1.");
 }

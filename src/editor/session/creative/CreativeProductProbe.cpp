@@ -7,8 +7,8 @@
 
 namespace ostrel {
 
-CreativeProductProbe::CreativeProductProbe(SessionContext& context, DeviceLink& link, Editor& editor, CreativeActions& actions,
-                                           MainQueue& queue, DeviceRequestLane::Send send)
+CreativeProductProbe::CreativeProductProbe(SessionContext& context, DeviceLink& link, Editor& editor,
+                                           CreativeActions& actions, MainQueue& queue, DeviceRequestLane::Send send)
     : context_(context), link_(link), editor_(editor), actions_(actions), lane_(queue, std::move(send))
 {
 }

@@ -50,8 +50,8 @@ public:
     };
 
     // All three outlive the probe (the session owns them); `send` puts a request on the wire.
-    CreativeProductProbe(SessionContext& context, DeviceLink& link, Editor& editor, CreativeActions& actions, MainQueue& queue,
-                         DeviceRequestLane::Send send);
+    CreativeProductProbe(SessionContext& context, DeviceLink& link, Editor& editor, CreativeActions& actions,
+                         MainQueue& queue, DeviceRequestLane::Send send);
     CreativeProductProbe(const CreativeProductProbe&) = delete;
     CreativeProductProbe& operator=(const CreativeProductProbe&) = delete;
 

@@ -4,8 +4,8 @@
 #include "editor/session/EditorHistoryState.h"
 #include "editor/session/ParameterRandomizationIntensity.h"
 #include "editor/session/SessionContext.h"
-#include "editor/session/creative/SessionRandomSource.h"
 #include "editor/session/creative/CreativeActions.h"
+#include "editor/session/creative/SessionRandomSource.h"
 
 #include <cstdint>
 #include <functional>

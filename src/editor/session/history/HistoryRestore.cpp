@@ -6,7 +6,8 @@
 
 namespace ostrel {
 
-HistoryRestore::HistoryRestore(SessionContext& context, DeviceLink& link, RestoreEditor& editor, UndoRedoFade& fade, EditHistory& history)
+HistoryRestore::HistoryRestore(SessionContext& context, DeviceLink& link, RestoreEditor& editor, UndoRedoFade& fade,
+                               EditHistory& history)
     : context_(context), link_(link), editor_(editor), fade_(fade), history_(history)
 {
 }
@@ -34,8 +35,8 @@ void HistoryRestore::apply(const EditorHistoryState& state, HistoryScope scope, 
     const PCMProductID oldProduct = context_.sourceProduct();
     if (scope == HistoryScope::fullContext) {
         const auto& t = context_.timings();
-        editor_.ignoreUnsolicitedEffectsFor(
-            std::max(std::max(t.readTimeoutDelay, EditorSessionPacing::readTimeoutFloor), t.historyProgramRecallSettleDelay));
+        editor_.ignoreUnsolicitedEffectsFor(std::max(
+            std::max(t.readTimeoutDelay, EditorSessionPacing::readTimeoutFloor), t.historyProgramRecallSettleDelay));
     }
     editor_.restoreLocally(state, scope);
     context_.showStatus(label);
@@ -216,7 +217,8 @@ std::optional<std::string> HistoryRestore::scalarRestoreRefusal(const PCMEffect&
 
 void HistoryRestore::extendUnsolicitedEffectGuard()
 {
-    editor_.ignoreUnsolicitedEffectsFor(std::max(context_.timings().readTimeoutDelay, EditorSessionPacing::readTimeoutFloor));
+    editor_.ignoreUnsolicitedEffectsFor(
+        std::max(context_.timings().readTimeoutDelay, EditorSessionPacing::readTimeoutFloor));
 }
 
 // ---- The whole Current Edit Buffer
@@ -293,7 +295,7 @@ void HistoryRestore::startProgramRecall(const EditorHistoryState& state, const P
                         ", then applying every saved scalar value without Read PCM…");
     editor_.publishUndoRedoState();
     link_.selectProgram(*wireBank, preset.program,
-                          [this, id](const std::optional<std::string>& error) { programDidSelect(id, error); });
+                        [this, id](const std::optional<std::string>& error) { programDidSelect(id, error); });
 }
 
 bool HistoryRestore::isRecall(const UUID& id, HistoryHardwareRestorePhase phase) const

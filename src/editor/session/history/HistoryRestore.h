@@ -47,7 +47,8 @@ struct PendingHistoryHardwareRestore {
 class HistoryRestore {
 public:
     // All three must outlive the restore (the session owns them).
-    HistoryRestore(SessionContext& context, DeviceLink& link, RestoreEditor& editor, UndoRedoFade& fade, EditHistory& history);
+    HistoryRestore(SessionContext& context, DeviceLink& link, RestoreEditor& editor, UndoRedoFade& fade,
+                   EditHistory& history);
     HistoryRestore(const HistoryRestore&) = delete;
     HistoryRestore& operator=(const HistoryRestore&) = delete;
 

@@ -17,8 +17,8 @@ constexpr uint8_t lastCustomControlCode = 0xE3;
 
 } // namespace
 
-CustomControlNameReads::CustomControlNameReads(SessionContext& context, DeviceLink& link, Editor& editor, MainQueue& queue,
-                                               const SoftRowAssignmentReads& softRows)
+CustomControlNameReads::CustomControlNameReads(SessionContext& context, DeviceLink& link, Editor& editor,
+                                               MainQueue& queue, const SoftRowAssignmentReads& softRows)
     : context_(context), link_(link), editor_(editor), softRows_(softRows),
       pass_(context, link, editor, queue,
             {.interval = &EditorSessionTimings::softRowAssignmentRequestInterval,

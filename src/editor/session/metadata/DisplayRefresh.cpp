@@ -17,8 +17,8 @@ VerboseSuppressionRoute routeOf(const ParameterDisplayTarget& target)
 
 } // namespace
 
-DisplayRefresh::DisplayRefresh(SessionContext& context, DeviceLink& link, Editor& editor, ParameterDisplayReads& displays,
-                               const ParameterDisplayTexts& texts)
+DisplayRefresh::DisplayRefresh(SessionContext& context, DeviceLink& link, Editor& editor,
+                               ParameterDisplayReads& displays, const ParameterDisplayTexts& texts)
     : context_(context), link_(link), editor_(editor), displays_(displays), texts_(texts)
 {
 }
@@ -111,8 +111,7 @@ void DisplayRefresh::deferDuringRead(const PCMParameterKey& key, const UUID& tok
 
 void DisplayRefresh::requestPriority(std::optional<VerboseSuppressionRoute> route)
 {
-    if (!texts_.valuesAreTheDevicesOwn() || editor_.discoveryRuns() || !context_.effect() ||
-        !link_.hasDestination())
+    if (!texts_.valuesAreTheDevicesOwn() || editor_.discoveryRuns() || !context_.effect() || !link_.hasDestination())
         return;
     auto keys = editor_.softRowKeys();
     if (keys.empty())

@@ -6,7 +6,8 @@
 
 namespace ostrel {
 
-MetadataContext::MetadataContext(SessionContext& context, DeviceLink& link, Editor& editor, MetadataDiscovery& discovery)
+MetadataContext::MetadataContext(SessionContext& context, DeviceLink& link, Editor& editor,
+                                 MetadataDiscovery& discovery)
     : context_(context), link_(link), editor_(editor), discovery_(discovery)
 {
 }

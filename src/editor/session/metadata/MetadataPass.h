@@ -52,7 +52,8 @@ public:
         std::function<void(bool ignoresLateReplies)> reset;
     };
 
-    MetadataPass(SessionContext& context, DeviceLink& link, MetadataPassEditor& editor, MainQueue& queue, Pacing pacing, Steps steps);
+    MetadataPass(SessionContext& context, DeviceLink& link, MetadataPassEditor& editor, MainQueue& queue, Pacing pacing,
+                 Steps steps);
     MetadataPass(const MetadataPass&) = delete;
     MetadataPass& operator=(const MetadataPass&) = delete;
 

@@ -174,7 +174,8 @@ void MetadataReplyQuarantine::scheduleCleanup()
     const UUID cleanup = context_.makeToken();
     cleanup_ = cleanup;
     const Seconds at = !wireSends_.hasRetired() ? deadline : now + context_.timings().verboseModeCommandTimeout;
-    context_.after(std::max(at - now, EditorSessionPacing::timerDelayFloor), [this, cleanup] { releaseOwnerless(cleanup); });
+    context_.after(std::max(at - now, EditorSessionPacing::timerDelayFloor),
+                   [this, cleanup] { releaseOwnerless(cleanup); });
 }
 
 void MetadataReplyQuarantine::releaseOwnerless(const UUID& cleanup)

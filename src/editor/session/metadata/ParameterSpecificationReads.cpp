@@ -75,8 +75,8 @@ std::vector<PCMParameterKey> sortedParameterKeys(std::vector<PCMParameterKey> ke
     return keys;
 }
 
-ParameterSpecificationReads::ParameterSpecificationReads(SessionContext& context, DeviceLink& link, Editor& editor, MainQueue& queue,
-                                                         Around around)
+ParameterSpecificationReads::ParameterSpecificationReads(SessionContext& context, DeviceLink& link, Editor& editor,
+                                                         MainQueue& queue, Around around)
     : context_(context), link_(link), editor_(editor), around_(around),
       pass_(context, link, editor, queue,
             {.interval = &EditorSessionTimings::parameterSpecificationRequestInterval,

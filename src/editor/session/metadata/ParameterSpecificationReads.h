@@ -109,7 +109,8 @@ public:
         ParameterDisplayTexts& displayTexts;
     };
 
-    ParameterSpecificationReads(SessionContext& context, DeviceLink& link, Editor& editor, MainQueue& queue, Around around);
+    ParameterSpecificationReads(SessionContext& context, DeviceLink& link, Editor& editor, MainQueue& queue,
+                                Around around);
     ParameterSpecificationReads(const ParameterSpecificationReads&) = delete;
     ParameterSpecificationReads& operator=(const ParameterSpecificationReads&) = delete;
 

@@ -18,8 +18,8 @@ constexpr int attempts = 4;
 
 } // namespace
 
-SoftRowAssignmentReads::SoftRowAssignmentReads(SessionContext& context, DeviceLink& link, Editor& editor, MainQueue& queue,
-                                               CustomControlNameReads& names)
+SoftRowAssignmentReads::SoftRowAssignmentReads(SessionContext& context, DeviceLink& link, Editor& editor,
+                                               MainQueue& queue, CustomControlNameReads& names)
     : context_(context), link_(link), editor_(editor), names_(names),
       pass_(context, link, editor, queue,
             {.interval = &EditorSessionTimings::softRowAssignmentRequestInterval,

@@ -9,8 +9,8 @@
 
 namespace ostrel {
 
-CurrentEditBufferReads::CurrentEditBufferReads(SessionContext& context, DeviceLink& link, Editor& editor, MainQueue& queue,
-                                               DeviceRequestLane::Send send)
+CurrentEditBufferReads::CurrentEditBufferReads(SessionContext& context, DeviceLink& link, Editor& editor,
+                                               MainQueue& queue, DeviceRequestLane::Send send)
     : context_(context), link_(link), editor_(editor), lane_(queue, std::move(send))
 {
 }

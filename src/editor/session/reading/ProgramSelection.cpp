@@ -59,7 +59,8 @@ void ProgramSelection::send(uint8_t bank, uint8_t program, int channel, MIDISend
     recentSelections_.push_back(
         {bank, program, context_.now() + std::max(context_.timings().appProgramSelectionEchoGuardDuration, 0.0)});
     const UUID token = context_.makeToken();
-    const double wait = std::max(context_.timings().programSelectionCompletionTimeout, EditorSessionPacing::programSelectionCompletionFloor);
+    const double wait = std::max(context_.timings().programSelectionCompletionTimeout,
+                                 EditorSessionPacing::programSelectionCompletionFloor);
     WatchedSend::Handlers on;
     on.answered = [this, token, bank, program, completion](const MIDISendResult& result) {
         sends_.erase(token);

@@ -9,7 +9,10 @@
 
 namespace ostrel {
 
-SysExIngress::SysExIngress(SessionContext& context, DeviceLink& link, Editor& editor) : context_(context), link_(link), editor_(editor) {}
+SysExIngress::SysExIngress(SessionContext& context, DeviceLink& link, Editor& editor)
+    : context_(context), link_(link), editor_(editor)
+{
+}
 
 void SysExIngress::arrived(const std::vector<uint8_t>& bytes)
 {

@@ -122,8 +122,8 @@ public:
     };
 
     // All four outlive the recall (the session owns them).
-    SnapshotRecall(SessionContext& context, DeviceLink& link, Editor& editor, ComparisonSnapshots& slots, ScalarFades& fades,
-        ScalarFrameSender& frames);
+    SnapshotRecall(SessionContext& context, DeviceLink& link, Editor& editor, ComparisonSnapshots& slots,
+                   ScalarFades& fades, ScalarFrameSender& frames);
     SnapshotRecall(const SnapshotRecall&) = delete;
     SnapshotRecall& operator=(const SnapshotRecall&) = delete;
 

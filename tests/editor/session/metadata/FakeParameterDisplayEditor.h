@@ -15,7 +15,9 @@ namespace ostrel {
 
 // The edited sound's values and the wire as a test sets them: the output
 // confirms each send after `confirmDelay` on the test's queue; every send and every call is kept.
-class FakeParameterDisplayEditor : public ParameterDisplayReads::Editor, public DisplayRefresh::Editor, public FakeDeviceLink {
+class FakeParameterDisplayEditor : public ParameterDisplayReads::Editor,
+                                   public DisplayRefresh::Editor,
+                                   public FakeDeviceLink {
 public:
     explicit FakeParameterDisplayEditor(ManualMainQueue& queue) : queue_(queue)
     {
