@@ -207,8 +207,12 @@ TEST_F(NoMIDIWindow, WorkOfflineDoesWhatItsQuestionPromisedAndTheLibrarySaysWhyA
         10.0));
     for (const auto& text : said)
         EXPECT_EQ(text.find("until PCM answers"), std::string::npos) << text;
-    for (const auto& cut : test::cutLabels(content()))
-        EXPECT_EQ(cut.find("describes it"), std::string::npos) << cut;
+    // Every text of the page whole, the metadata strip's too: the missing map's long reason has no
+    // room in the actions row, and the strip's tooltip keeps it whole.
+    EXPECT_EQ(test::lines(test::cutLabels(content())), "");
+    EXPECT_TRUE(std::any_of(said.begin(), said.end(), [](const std::string& t) {
+        return t.starts_with("The device map is unavailable: device-map.json was not found");
+    }));
     screenshot("offline-pro-page.png");
 }
 
