@@ -357,14 +357,40 @@ TEST_F(LayoutWindowUnderOpenbox, AfterTheSectionMenuChangesThePageTheTopStripSho
     ASSERT_TRUE(runMessageLoopUntil([&] { return staleShare(display, content, stripArea) < 0.01; }, 5.0))
         << "the strip is painted before the menu opens";
 
+    // The user's pointer rests away from where the menu opens, then picks Library with a click.
+    ASSERT_TRUE(display.movePointerTo(0, 0)) << "the display has no XTest";
     click(*sectionMenu);
     auto& modal = *juce::ModalComponentManager::getInstance();
     ASSERT_TRUE(runMessageLoopUntil([&] { return modal.getNumModalComponents() > 0; }, 5.0));
+    const auto opened = juce::Time::getMillisecondCounter();
     auto* menu = modal.getModalComponent(0);
-    // The sidebar entry, Edit, then Library.
-    for (int i = 0; i < 3; ++i)
-        menu->keyPressed(juce::KeyPress(juce::KeyPress::downKey));
-    menu->keyPressed(juce::KeyPress(juce::KeyPress::returnKey));
+    juce::Component* library = nullptr;
+    ASSERT_TRUE(runMessageLoopUntil(
+        [&] {
+            for (auto* item : menu->getChildren())
+                if (auto* handler = item->getAccessibilityHandler(); handler && handler->getTitle() == "Library")
+                    library = item;
+            return library != nullptr && library->isShowing() && menu->getPeer() != nullptr;
+        },
+        5.0));
+    const auto plain = library->createComponentSnapshot(library->getLocalBounds());
+    const auto centre = menu->getLocalPoint(library, library->getLocalBounds().getCentre());
+    const auto [x, y] = display.onScreen((unsigned long)menu->getPeer()->getNativeHandle(), centre.x, centre.y);
+    ASSERT_TRUE(display.movePointerTo(x, y));
+    // The menu takes a click once it has drawn the item under the pointer highlighted and has been
+    // open longer than a click that opened it lasts.
+    ASSERT_TRUE(runMessageLoopUntil(
+        [&] {
+            const auto now = library->createComponentSnapshot(library->getLocalBounds());
+            bool differs = false;
+            for (int py = 0; py < now.getHeight() && !differs; ++py)
+                for (int px = 0; px < now.getWidth() && !differs; ++px)
+                    differs = now.getPixelAt(px, py) != plain.getPixelAt(px, py);
+            return differs && juce::Time::getMillisecondCounter() > opened + 300;
+        },
+        5.0))
+        << "the item under the pointer is not highlighted";
+    ASSERT_TRUE(display.clickPointer());
     ASSERT_TRUE(runMessageLoopUntil(
         [&] { return content.pageTitle() == "Library" && modal.getNumModalComponents() == 0; }, 5.0));
     EXPECT_TRUE(runMessageLoopUntil([&] { return staleShare(display, content, stripArea) < 0.01; }, 3.0))

@@ -3,6 +3,7 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
 
 #include <algorithm>
 #include <atomic>
@@ -238,6 +239,35 @@ void X11Display::sendPointerMove(unsigned long window, int x, int y)
     event.xmotion.same_screen = True;
     XSendEvent(display_, window, False, PointerMotionMask, &event);
     XFlush(display_);
+}
+
+bool X11Display::movePointerTo(int rootX, int rootY)
+{
+    int event = 0, error = 0, major = 0, minor = 0;
+    if (!XTestQueryExtension(display_, &event, &error, &major, &minor))
+        return false;
+    XTestFakeMotionEvent(display_, DefaultScreen(display_), rootX, rootY, CurrentTime);
+    XSync(display_, False);
+    return true;
+}
+
+bool X11Display::clickPointer()
+{
+    int event = 0, error = 0, major = 0, minor = 0;
+    if (!XTestQueryExtension(display_, &event, &error, &major, &minor))
+        return false;
+    XTestFakeButtonEvent(display_, Button1, True, CurrentTime);
+    XTestFakeButtonEvent(display_, Button1, False, CurrentTime);
+    XSync(display_, False);
+    return true;
+}
+
+std::pair<int, int> X11Display::onScreen(unsigned long window, int x, int y)
+{
+    int rootX = 0, rootY = 0;
+    Window child = 0;
+    XTranslateCoordinates(display_, window, DefaultRootWindow(display_), x, y, &rootX, &rootY, &child);
+    return {rootX, rootY};
 }
 
 } // namespace ostrel::test

@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 struct _XDisplay;
@@ -66,6 +67,12 @@ public:
     // Sends a pointer move to a window, at (x, y) in its own coordinates. It reaches the window's
     // program after every event the display sent that window before.
     void sendPointerMove(unsigned long window, int x, int y);
+    // The display's own pointer, as the user moves and clicks it: the events come from the server
+    // to whatever window lies under it (XTest). False when the display lacks the extension.
+    bool movePointerTo(int rootX, int rootY);
+    bool clickPointer();
+    // Where `window`'s point (x, y) lies on the screen.
+    std::pair<int, int> onScreen(unsigned long window, int x, int y);
     // What the screen shows of a window in the area (its own coordinates), row by row as 0xRRGGBB:
     // with no compositor, the pixels the display holds now, stale ones too. Empty on failure.
     std::vector<unsigned long> pixels(unsigned long window, int x, int y, int width, int height);
