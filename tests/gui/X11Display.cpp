@@ -191,7 +191,7 @@ void X11Display::sendProtocolMessage(unsigned long window, const char* protocol)
     event.xclient.data.l[1] = CurrentTime;
     event.xclient.data.l[2] = static_cast<long>(window);
     XSendEvent(display_, window, False, NoEventMask, &event);
-    XFlush(display_);
+    XSync(display_, False);
 }
 
 void X11Display::sendDeleteWindow(unsigned long window)
@@ -199,9 +199,22 @@ void X11Display::sendDeleteWindow(unsigned long window)
     sendProtocolMessage(window, "WM_DELETE_WINDOW");
 }
 
-void X11Display::sendPing(unsigned long window)
+std::string X11Display::netWMName(unsigned long window)
 {
-    sendProtocolMessage(window, "_NET_WM_PING");
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    std::string name;
+    if (XGetWindowProperty(display_, window, XInternAtom(display_, "_NET_WM_NAME", False), 0, 1024, False,
+                           XInternAtom(display_, "UTF8_STRING", False), &type, &format, &count, &after,
+                           &data) == Success &&
+        data != nullptr) {
+        if (format == 8)
+            name.assign(reinterpret_cast<const char*>(data), count);
+        XFree(data);
+    }
+    return name;
 }
 
 void X11Display::moveWindow(unsigned long window, int x, int y)

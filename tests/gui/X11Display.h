@@ -58,10 +58,11 @@ public:
     std::vector<unsigned long> topLevelWindowsMapped();
 
     bool offersDeleteWindow(unsigned long window);
-    // Sends WM_DELETE_WINDOW, as a window manager does when the user closes the window.
+    // Sends WM_DELETE_WINDOW, as a window manager does when the user closes the window. On return
+    // the server has passed it on to the window's program.
     void sendDeleteWindow(unsigned long window);
-    // Sends _NET_WM_PING, as a window manager does to see whether a program still answers.
-    void sendPing(unsigned long window);
+    // The window's _NET_WM_NAME (UTF-8), as window lists read its title; empty when it has none.
+    std::string netWMName(unsigned long window);
     // Moves a window, as the user dragging its title bar would.
     void moveWindow(unsigned long window, int x, int y);
     // Sends a pointer move to a window, at (x, y) in its own coordinates. It reaches the window's
