@@ -167,6 +167,68 @@ TEST_F(LayoutWindow, EachSidebarRowDrawsItsSectionsSymbol)
     screenshot("layout-sidebar-symbols.png");
 }
 
+// The compact section control's menu leads each entry with its own symbol and keeps the tick on
+// the section shown.
+TEST_F(LayoutWindow, TheCompactSectionMenuDrawsEachEntrysSymbolAndKeepsTheTick)
+{
+    shell->window().setSize(980, 680);
+    auto& content = shell->content();
+    ASSERT_TRUE(runMessageLoopUntil([&] { return content.isCompactNavigationShown(); }, 5.0));
+    // The menu as it opens over the window: its look draws the entries.
+    auto* control = content.findChildWithID("compact.navigation")->findChildWithID("compact.section-control");
+    ASSERT_NE(control, nullptr);
+    click(*control);
+    auto& modal = *juce::ModalComponentManager::getInstance();
+    ASSERT_TRUE(runMessageLoopUntil([&] { return modal.getNumModalComponents() > 0; }, 5.0));
+    auto* menu = modal.getModalComponent(0);
+    ASSERT_TRUE(runMessageLoopUntil([&] { return menu->isShowing() && menu->getWidth() > 0; }, 5.0));
+    test::saveScreenshot(*menu, "layout-compact-section-menu.png");
+    auto* theme = dynamic_cast<PCM91Theme*>(&menu->getLookAndFeel());
+    ASSERT_NE(theme, nullptr) << "the menu is not drawn in the window's theme";
+    modal.cancelAllModalComponents();
+    ASSERT_TRUE(runMessageLoopUntil([&] { return modal.getNumModalComponents() == 0; }, 5.0));
+    // Each entry as the menu draws it, on a picture of its own.
+    const auto drawn = [&](const juce::PopupMenu::Item& item, bool ticked) {
+        juce::Image picture(juce::Image::ARGB, 220, 24, true);
+        juce::Graphics g(picture);
+        theme->drawPopupMenuItem(g, picture.getBounds(), false, true, false, ticked, false, item.text, {},
+                                 item.image.get(), nullptr);
+        return picture;
+    };
+    const auto differing = [](const juce::Image& a, const juce::Image& b) {
+        int count = 0;
+        for (int y = 0; y < a.getHeight(); ++y)
+            for (int x = 0; x < a.getWidth(); ++x)
+                count += std::abs(a.getPixelAt(x, y).getBrightness() - b.getPixelAt(x, y).getBrightness()) > 0.3f;
+        return count;
+    };
+    std::vector<std::pair<std::string, juce::Image>> symbols;
+    const auto sectionMenu = content.compactSectionMenu();
+    for (juce::PopupMenu::MenuItemIterator it(sectionMenu); it.next();) {
+        const auto& item = it.getItem();
+        if (item.isSeparator)
+            continue;
+        SCOPED_TRACE(item.text.toStdString());
+        ASSERT_NE(item.image, nullptr) << "the entry has no symbol";
+        auto plain = item;
+        plain.image.reset();
+        const auto withSymbol = drawn(item, false);
+        EXPECT_GT(differing(withSymbol, drawn(plain, false)), 20) << "the symbol is not drawn";
+        EXPECT_GT(differing(drawn(item, true), withSymbol), 10) << "the tick is not drawn beside the symbol";
+        // Only the symbol, on the same ground: the entry's text drawn as none.
+        auto bare = item;
+        bare.text = {};
+        symbols.emplace_back(item.text.toStdString(), drawn(bare, false));
+    }
+    ASSERT_EQ(symbols.size(), allAppSections.size() + 1);
+    for (size_t i = 0; i < allAppSections.size(); ++i)
+        EXPECT_EQ(symbols[i + 1].first, rawValue(allAppSections[i]));
+    for (size_t a = 0; a < symbols.size(); ++a)
+        for (size_t b = a + 1; b < symbols.size(); ++b)
+            EXPECT_GT(differing(symbols[a].second, symbols[b].second), 10)
+                << symbols[a].first << " and " << symbols[b].first << " look alike";
+}
+
 // The sheets the user reads whole: the Store sheet's slot grid and names, Undo History's lines.
 TEST_F(LayoutWindow, TheStoreSheetAndUndoHistoryShowTheirWholeTextsInsideTheirFrames)
 {
