@@ -391,6 +391,43 @@ TEST_F(EditCardsFixture, AnUnnamedAdjustIsTitledByWhatItsPatchesReachAndShowsIts
     screenshot("patch-adjust-to-mix.png");
 }
 
+// A patch with all eight pivots: on the Patch page and beside the ADJUST it drives on the
+// Controls page, at both sizes, every field stays inside its card and every text whole.
+TEST_F(EditCardsFixture, APatchOfEightPivotsKeepsEveryFieldInsideItsCardAtBothSizes)
+{
+    auto& effect = device->currentEditBuffer;
+    PCMPatch patch;
+    patch.isConnected = true;
+    patch.sourceIndex = 157; // ADJUST
+    patch.destinationListID = 1;
+    patch.destinationListIndex = 0; // Mix
+    patch.pointCount = PCMPatch::storedPointCount;
+    patch.points.resize(PCMPatch::storedPointCount);
+    for (size_t p = 0; p < patch.points.size(); ++p)
+        patch.points[p] = {uint8_t(p * 127 / (patch.points.size() - 1)), uint16_t(p * 1024 / (patch.points.size() - 1))};
+    effect.patches.at(0) = patch;
+    session().parts().manualRead.read();
+    ASSERT_TRUE(runMessageLoopUntil(
+        [&] { return session().effect() && session().effect()->patches.at(0).pointCount == patch.pointCount; }, 10.0));
+    for (const auto& [width, height, tier] : {std::tuple{980, 680, "compact"}, std::tuple{1440, 900, "full"}}) {
+        SCOPED_TRACE(tier);
+        shell->window().setSize(width, height);
+        ASSERT_TRUE(runMessageLoopUntil([&, w = width] { return shell->content().getWidth() == w; }, 5.0));
+        auto& matrix = show<PatchMatrixView>(AppSection::patch);
+        ASSERT_TRUE(runMessageLoopUntil(
+            [&] { return matrix.cards().size() == 1 && matrix.cards()[0]->isShowing(); }, 5.0));
+        EXPECT_EQ(test::lines(test::cutByTheirParent(*matrix.cards()[0])), "");
+        EXPECT_EQ(test::layoutFaults(shell->content()), "");
+        screenshot(("patch-eight-pivots-" + std::string(tier) + ".png").c_str());
+        auto& controls = show<ControlsView>(AppSection::controls);
+        ASSERT_TRUE(runMessageLoopUntil([&] { return !controls.cards().empty() && controls.cards()[0]->isShowing(); }, 5.0));
+        for (auto* card : controls.cards())
+            EXPECT_EQ(test::lines(test::cutByTheirParent(*card)), "");
+        EXPECT_EQ(test::layoutFaults(shell->content()), "");
+        screenshot(("controls-eight-pivots-" + std::string(tier) + ".png").c_str());
+    }
+}
+
 TEST_F(EditCardsFixture, TheControlsPageShowsThePresetHeaderUnderItsOwnSettings)
 {
     auto& page = show<ControlsView>(AppSection::controls);

@@ -50,40 +50,9 @@ struct LayoutWindow : test::EmulatorWindow {
     {
         EXPECT_EQ(test::layoutFaults(shell->content()), "") << name;
         if (auto* page = edit()) {
-            EXPECT_EQ(lines(contentOutsideInsets(*page)), "") << name;
+            EXPECT_EQ(lines(test::contentOutsideInsets(*page)), "") << name;
         }
         screenshot(("layout-" + name + ".png").c_str());
-    }
-
-    // The parts of the Edit page's Go or Pro content (whichever shows) that leave the page's side
-    // insets or lie under its scroll bar.
-    static std::vector<std::string> contentOutsideInsets(EffectEditorView& page)
-    {
-        constexpr int inset = 12;
-        juce::Viewport* viewport = &page.goViewport();
-        if (auto* pro = page.proPages(); pro && pro->isVisible() && pro->getAlpha() > 0.0f)
-            viewport = &pro->viewport();
-        std::vector<std::string> found;
-        auto* content = viewport->getViewedComponent();
-        if (!content)
-            return {"no content"};
-        int right = page.getWidth() - inset;
-        if (viewport->getVerticalScrollBar().isVisible())
-            right = std::min(right, page.getLocalArea(viewport, viewport->getVerticalScrollBar().getBounds()).getX() - 2);
-        std::function<void(juce::Component&, int)> walk = [&](juce::Component& c, int depth) {
-            for (auto* child : c.getChildren()) {
-                if (!test::isDrawn(*child))
-                    continue;
-                const auto frame = page.getLocalArea(child, child->getLocalBounds());
-                if (frame.getX() < inset || frame.getRight() > right)
-                    found.push_back(test::describe(*child) + " " + frame.toString().toStdString() +
-                                    " outside " + juce::String(inset).toStdString() + "…" + std::to_string(right));
-                else if (depth < 1)
-                    walk(*child, depth + 1);
-            }
-        };
-        walk(*content, 0);
-        return found;
     }
 };
 

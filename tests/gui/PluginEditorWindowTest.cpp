@@ -272,25 +272,46 @@ TEST_F(PluginEditorFixture, TheEditorCarriesItsOwnHistoryButtonsAndCommandMenu)
     EXPECT_EQ(menu.getNumItems(), 10) << "four dividers between ten entries";
 }
 
-// Every page of the editor, in the host's compact and full frames: its parts keep apart, its texts
-// whole, and the history buttons beside the file menus, not over them.
+// Every page of the editor with a sound to show, in the host's compact and full frames, the Edit
+// page in Go and (full frame) in Pro: its parts keep apart, its texts whole, its content inside the page's
+// insets, and the history buttons beside the file menus, not over them.
 TEST_F(PluginEditorFixture, EveryPageInBothFramesKeepsItsPartsApartAndItsTextsWhole)
 {
+    device->currentEditBuffer = VOR91Emulator::makeEffect("Hall", 3);
+    test::describeEveryParameter(*device, device->currentEditBuffer);
     for (const auto& [width, height, frame] : {std::tuple{980, 680, "compact"}, std::tuple{1440, 900, "full"}}) {
         openEditor(width, height);
         auto& content = view->root().content();
+        ASSERT_TRUE(runMessageLoopUntil([&] { return instance().session().effect().has_value(); }, 15.0));
+        const auto edit = [&] { return dynamic_cast<EffectEditorView*>(content.page()); };
         for (const auto section : allAppSections) {
             const auto name = std::string(rawValue(section)) + "-" + frame;
             SCOPED_TRACE(name);
             content.state().select(section);
             ASSERT_TRUE(runMessageLoopUntil(
                 [&] {
-                    return content.page() && content.page()->isShowing() && content.pageTitle() == rawValue(section);
+                    return content.page() && content.page()->isShowing() && content.pageTitle() == rawValue(section) &&
+                           (section != AppSection::edit || (edit() && edit()->goPage().adjustCard()));
                 },
                 5.0));
             EXPECT_EQ(test::layoutFaults(content), "");
+            if (edit()) {
+                EXPECT_EQ(test::lines(test::contentOutsideInsets(*edit())), "");
+            }
             screenshot(("layout-plugin-" + name + ".png").c_str());
         }
+        // Pro shows from the full frame on; the compact one asks the host to grow first.
+        if (width < 1440)
+            continue;
+        instance().presentation().setPreferredViewMode(CantorelViewMode::expert);
+        content.state().select(AppSection::edit);
+        ASSERT_TRUE(runMessageLoopUntil([&] { return edit() && edit()->isShowing(); }, 5.0));
+        edit()->state().selectMode(CantorelDetailMode::expert);
+        ASSERT_TRUE(runMessageLoopUntil(
+            [&] { return edit()->proAdjustCard() && edit()->proAdjustCard()->isShowing(); }, 5.0));
+        EXPECT_EQ(test::layoutFaults(content), "") << "Pro " << frame;
+        EXPECT_EQ(test::lines(test::contentOutsideInsets(*edit())), "") << "Pro " << frame;
+        screenshot(("layout-plugin-Edit-Pro-" + std::string(frame) + ".png").c_str());
     }
 }
 
