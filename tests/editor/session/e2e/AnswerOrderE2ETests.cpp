@@ -127,7 +127,7 @@ TEST(AnswerOrder, ARefusedLastValueEndsAHistoryRestoreAndASnapshotMorphAsFailed)
         h.device.refuseNextValueWrites(1);
 
         h.view().undo();
-        ASSERT_TRUE(h.advanceUntil([&] { return !s.parts().historyRestore.programRecall(); }, 60));
+        ASSERT_TRUE(h.advanceUntil([&] { return h.view().canRedo(); }, 60));
         h.advance(1);
         ASSERT_EQ(stage.valueWrites(heard).size(), 1u) << "the Undo's one value";
         EXPECT_NE(h.device.currentEditBuffer.type1Parameters[0], plain(90)) << "the device did not take it";

@@ -44,9 +44,10 @@ TEST(UndoAcrossALoad, SelectsTheProgramAgainAndWritesTheSavedValuesAfterItSettle
 
         h.view().undo();
         EXPECT_EQ(*s.effect(), edited) << "the editor is restored at once";
+        EXPECT_FALSE(h.view().canRedo()) << "Redo waits until the device has the restored sound";
         // Without the map, values the device never described cannot go: it is asked to describe
-        // them first, and the restore ends telling what went.
-        ASSERT_TRUE(h.advanceUntil([&] { return !s.parts().historyRestore.programRecall(); }, 60));
+        // them first, and the restore ends telling what went; then Redo is offered.
+        ASSERT_TRUE(h.advanceUntil([&] { return h.view().canRedo(); }, 60));
 
         EXPECT_EQ(programSelections(h, heard), (std::vector<std::pair<int, int>>{{0, 5}}));
         const auto selected = firstArrival(h, heard, [](const auto& m) { return (m[0] & 0xF0) == 0xC0; });

@@ -589,7 +589,7 @@ TEST(KnownScalarSend, RightAfterStartUpTheDeviceEndsAtTheSoundAndTheStatusCounts
              stage.h.device.programs[{0, 5}].type1Parameters[0] = plain(66);
              stage.v.undo();
          },
-         [](NativePresetStage& stage) { return stage.s.parts().historyRestore.programRecall().has_value(); },
+         [](NativePresetStage& stage) { return !stage.v.canRedo(); },
          " restored P0 0.5 with ", " exact scalar values and no readback."},
         {"Wild FX", [](NativePresetStage& stage) { stage.v.wildFX(0); },
          [](NativePresetStage& stage) { return stage.v.isCreativeRandomBusy(); }, " Sent ", " changed values"},

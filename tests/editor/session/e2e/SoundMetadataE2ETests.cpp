@@ -141,7 +141,7 @@ TEST(SoundOpenings, UndoAcrossALoadShowsTheRestoredSoundsNamesNeverThoseOfTheLoa
         EXPECT_FALSE(showsControlName(h, "Bloom")) << "the loaded preset's names go at once";
         // Without a device map every value waits for the device to describe its parameters; this
         // device declines each description, one quiet interval apart.
-        ASSERT_TRUE(h.advanceUntil([&] { return !h.s().parts().historyRestore.programRecall(); }, 240))
+        ASSERT_TRUE(h.advanceUntil([&] { return h.view().canRedo(); }, 240))
             << h.s().readStatus().value_or("") << "\n"
             << logText(h);
         awaitDiscovery(h);
