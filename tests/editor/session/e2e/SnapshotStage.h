@@ -112,6 +112,13 @@ struct SnapshotStage {
         h.advance(0.7); // an undo step of its own
     }
     // The window shows no mark of a recall in flight but its status texts, which the tests judge.
+    // Snapshot 01 holds the loaded sound; then Mix and Size move away from it, an undo step each.
+    void captureThenMoveAway()
+    {
+        v.captureComparisonSnapshot(0);
+        edit(0, 90);
+        edit(1, 60);
+    }
     bool recalling() const { return s.parts().snapshotRecall.pending().has_value(); }
 };
 

@@ -21,9 +21,7 @@ TEST(SnapshotRecall, AFadeTooShortForTheLinkSaysSoAndNamesTheLink)
 {
     SnapshotStage stage;
     auto& s = stage.s;
-    stage.v.captureComparisonSnapshot(0);
-    stage.edit(0, 90);
-    stage.edit(1, 60);
+    stage.captureThenMoveAway();
     s.timings().comparisonSnapshotMorphMessageIntervalOverride = 0.012;
     stage.v.recallComparisonSnapshot(0, 0.02);
     ASSERT_TRUE(s.readStatus());
@@ -37,9 +35,7 @@ TEST(SnapshotRecall, MorphsTheDeviceToTheSnapshotPacedToTheLink)
     SnapshotStage stage;
     auto& s = stage.s;
     ASSERT_TRUE(stage.v.canCaptureComparisonSnapshot()) << s.readStatus().value_or("");
-    stage.v.captureComparisonSnapshot(0);
-    stage.edit(0, 90);
-    stage.edit(1, 60);
+    stage.captureThenMoveAway();
     stage.v.captureComparisonSnapshot(1);
     ASSERT_EQ(stage.h.device.currentEditBuffer.type1Parameters[0], plain(90));
     const size_t heard = stage.h.device.received.size();
@@ -107,9 +103,7 @@ TEST(SnapshotRecall, AMorphMessageThatNeverCompletesFailsTheRecall)
 {
     SnapshotStage stage;
     auto& s = stage.s;
-    stage.v.captureComparisonSnapshot(0);
-    stage.edit(0, 90);
-    stage.edit(1, 60);
+    stage.captureThenMoveAway();
     int values = 0;
     // The device's link takes the first frame, then never confirms a message again.
     stage.h.advance(3); // the edits' display texts have been asked for and answered
@@ -175,9 +169,7 @@ TEST(SnapshotRecall, AFailureReplyToAMorphMessageOnTheWireFailsTheRecall)
     SnapshotStage stage;
     auto& s = stage.s;
     auto& h = stage.h;
-    stage.v.captureComparisonSnapshot(0);
-    stage.edit(0, 90);
-    stage.edit(1, 60);
+    stage.captureThenMoveAway();
     h.advance(3);
     stage.v.recallComparisonSnapshot(0, 2.0);
     h.advance(0.5);
