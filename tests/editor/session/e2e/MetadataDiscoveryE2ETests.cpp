@@ -77,6 +77,7 @@ struct DescribingDevice : EmulatorSession {
         return view().deviceDisplayText(type, key.offset, *s().parameterValue(type, key.offset));
     }
     size_t requests(uint8_t message) const { return requestsFor(message).size(); }
+    // The window shows no mark of a discovery's start and end on every path (see awaitDiscovery).
     bool discovering() const { return session->parts().metadataDiscovery.token().has_value(); }
 };
 
@@ -172,6 +173,8 @@ TEST(MetadataDiscovery, AnUnansweredRangeIsReportedAndMakesTheNextRefreshAFullPa
     EXPECT_EQ(h.requests(softRowDisplayID), 2u);
 }
 
+// A refresh with a waiter is the session's own (a Native Preset's values wait on it); the window's
+// refresh has none, so these start it on the discovery.
 TEST(MetadataDiscovery, OfflineOrDuringAReplyHeavyReadNothingIsSent)
 {
     {
@@ -490,6 +493,7 @@ TEST(MetadataDiscovery, ABankReadDuringDiscoveryGetsTheBank)
     h.device.programs[{9, 1}] = VOR91Emulator::makeEffect("Old Name", 2);
     const auto declined = readUntilADeclineIsOut(h);
     std::optional<bool> read;
+    // The bank read as the Library starts it after its scan, with its completion.
     h.s().parts().registerBankReads.read(9, {}, [&](bool received) { read = received; });
     ASSERT_TRUE(h.advanceUntil([&] { return read.has_value(); }, 60));
 

@@ -87,6 +87,7 @@ TEST(SnapshotRecall, EqualValuesSendNothingAndAProgramChangeMakesTheMorphWait)
 
     // An editor Program Change 1 s before the recall: the device takes writes 1.5 s later.
     stage.edit(0, 70);
+    // The editor's own Program Change, as a load sends it; Load in PCM would also read the buffer back.
     s.parts().programSelection.send(0, 5, stage.v.midiChannel(), {});
     stage.h.advance(1);
     const Seconds recalledAt = stage.h.queue.now();
@@ -377,6 +378,7 @@ struct NativePresetStage {
             described.maximumValue = entry.maximumValue;
         }
     }
+    // The window shows the recall in flight only in the status texts the tests judge.
     bool recalling() const { return s.parts().nativePresetRecall.pending().has_value(); }
     // The keys the device was sent a value for since `from`.
     std::set<std::pair<int, int>> writtenKeys(size_t from) const
