@@ -315,9 +315,14 @@ struct RecoveryWindowFixture : DeviceWindowFixture {
         shell->session()->setEffect(edited);
         device->disconnect();
         ASSERT_TRUE(runMessageLoopUntil([&] { return !shell->session()->transport().isRoutingReady(); }, 5.0));
-        // The session notices the loss before the device comes back.
+        // The session notices the loss, and keeps the edit, before the device comes back.
         ASSERT_TRUE(runMessageLoopUntil(
-            [&] { return shell->session()->parts().startupRead.editBeforeConnectionLoss().has_value(); }, 5.0));
+            [&] {
+                return std::ranges::any_of(shell->sessionView()->eventLogBuffer(), [](const std::string& line) {
+                    return line.ends_with("VOR 91 connection lost; the editor keeps the edited state");
+                });
+            },
+            5.0));
         device->currentEditBuffer = VOR91Emulator::makeEffect("Other Sound", 2);
         device->reconnect();
         const bool asked = runMessageLoopUntil([&] { return shell->content().alertTitle().has_value(); }, 15.0);

@@ -269,8 +269,18 @@ TEST_F(EditCardsFixture, SwitchingOnAnEmptyPatchAndDraggingItsPivotUploadsEachCh
     EXPECT_EQ(card.routeSummary(), std::string(ParameterCatalog::sourceName(0)) + " \xe2\x86\x92 Reverb \xc2\xb7 Mix");
     EXPECT_EQ(card.shownPivotEditors(), 2);
 
-    // Wait for every upload of what came before, so each move below stands alone.
-    const auto settled = [&] { return session().parts().liveEdits.state().patchUploadTokens.empty(); };
+    // Wait for every upload of what came before, so each move below stands alone: the last upload
+    // the device heard carries the patch as the editor holds it, and none followed for longer than
+    // an upload is held back.
+    const auto settled = [&] {
+        std::optional<size_t> last;
+        for (size_t i = 0; i < device->received.size(); ++i)
+            if (device->received[i].size() > 5 && device->received[i][4] == PCM91SysEx::patchAssignmentMessageID)
+                last = i;
+        return last && sentPivot(device->received[*last], 0) == patch().points[0] &&
+               sentPivot(device->received[*last], 1) == patch().points[1] &&
+               queue.now() - device->receivedAt[*last] > 2 * session().timings().patchUploadMaximumWait;
+    };
     ASSERT_TRUE(runMessageLoopUntil(settled, 5.0));
     const size_t before = patchUploads().size();
 

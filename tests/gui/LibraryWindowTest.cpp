@@ -75,12 +75,18 @@ struct LibraryWindow : test::EmulatorWindow {
     // The Bank Select and Program Change pairs sent to the device.
     size_t programChanges() const { return device->transport()->sentProgramSelections().size(); }
     int lastProgram() const { return device->transport()->sentProgramSelections().back().program; }
-    // R0 as the device holds it, listed on the page.
+    // The Library read from the page's Read button, the register banks with it, until the page says
+    // R1, the last, is loaded: R0 as the device holds it, listed on the page, its dump received.
     bool readR0()
     {
-        bool read = false;
-        session().parts().registerBankReads.read(9, {}, [&](bool received) { read = received; });
-        return runMessageLoopUntil([&] { return read && listed(9, 1) && listed(9, 1)->name == "Old Name"; }, 30.0);
+        page()->setScope(LibraryScope::all);
+        click(page()->readButton());
+        return runMessageLoopUntil(
+            [&] {
+                return view().libraryStatus().starts_with("Loaded R1 \u00B7 ") && view().registerSlotInReceivedDump(9, 1) &&
+                       listed(9, 1) && listed(9, 1)->name == "Old Name";
+            },
+            60.0);
     }
     std::optional<PCMLibraryPreset> listed(uint8_t bank, uint8_t program)
     {

@@ -130,9 +130,9 @@ std::shared_ptr<EditorSession> Benchmark::makeBenchmarkSession(const std::map<st
         if (!in)
             throw std::runtime_error("The native preset " + *preset + " cannot be read.");
         const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-        session->parts().openings.openNativePreset(NativePresetFileDocument::decodePreset(bytes), {});
+        EditorSessionViewAdapter(session).openNativePreset(NativePresetFileDocument::decodePreset(bytes), {});
     } else {
-        session->parts().openings.openNativePreset(sampleNativePreset(systemNow()), {});
+        EditorSessionViewAdapter(session).openNativePreset(sampleNativePreset(systemNow()), {});
     }
     // No device map ships and the route is not connected, so nobody reports the sound's Soft Row:
     // the benchmark takes the assignments the sound itself holds, else the Go page has no cards.
