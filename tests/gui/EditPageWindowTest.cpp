@@ -78,6 +78,11 @@ struct EditPageWindow : test::EmulatorWindow {
         ASSERT_TRUE(runMessageLoopUntil(
             [&] { return session().effect() && session().effect()->name == "Hall" && edit(); }, 15.0));
     }
+    void TearDown() override
+    {
+        EmulatorWindow::TearDown();
+        DeviceMap::replaceShared(nullptr); // a test may have given the session a device map
+    }
 
     // The Soft Row of the device's preset as its discovery would publish it. Call it only once the
     // discovery that follows the read has ended: until then what the device tells replaces it.
@@ -824,16 +829,25 @@ TEST_F(EditPageWindow, TheCompactTitlesModificationMarkTakesTheColourOfEachState
     ink = inkOfMark();
     EXPECT_TRUE(ink.getRed() > 200 && ink.getGreen() > 200 && ink.getBlue() > 200) << ink.toDisplayString(false);
 
-    // Found, the loaded sound a changed factory preset the device holds: cyan.
-    const auto baseline = *view().loadedEffectBaseline();
-    view().setControlValue(4, baseline.adjust.lastValue);
-    session().parts().factoryOrigin.set(FoundFactoryOrigin{baseline, PCMLibraryPreset{0, 1, "Deep", "Halls"}, baseline});
+    // Found, the loaded sound a changed factory preset the device holds: cyan. A device map that
+    // knows the factory sounds, and Read PCM of the device holding one of them changed.
+    ASSERT_TRUE(useMillisecondsDeviceMap(concertHall, [](testsupport::SyntheticDeviceMap& map) {
+        map.addFactoryEditBuffers();
+    }));
+    const auto factory = DeviceMap::shared()->factoryEffect(0, 1);
+    ASSERT_TRUE(factory);
+    auto changed = *factory;
+    changed.type1Parameters[0] =
+        PCMParameterValue::fromAbsoluteValue(uint16_t(changed.type1Parameters[0].absoluteValue() ^ 1));
+    describeEveryParameter(changed);
+    device->currentEditBuffer = changed;
+    view().readPCM();
     ASSERT_TRUE(runMessageLoopUntil(
         [&] {
             return edit()->compactTooltip() ==
                    edit()->compactTitle() + " · MODIFIED already in the PCM (a changed factory preset)";
         },
-        5.0))
+        15.0))
         << edit()->compactTooltip();
     ink = inkOfMark();
     EXPECT_TRUE(ink.getRed() < 140 && ink.getGreen() > 200 && ink.getBlue() > 200) << ink.toDisplayString(false);
