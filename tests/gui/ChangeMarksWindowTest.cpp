@@ -4,7 +4,6 @@
 #include "devicemap/SyntheticDeviceMap.h"
 #include "editor/presentation/CantorelPresentationModel.h"
 #include "editor/presentation/EffectEditorState.h"
-#include "editor/session/EditorSessionParts.h"
 #include "editor/session/EditorSessionViewAdapter.h"
 #include "ui/controls/PCM91SubParameterStar.h"
 #include "ui/edit/EffectEditorView.h"

@@ -5,7 +5,6 @@
 #include "editor/presentation/PCM91StartupLayout.h"
 #include "editor/presentation/PCM91StartupSearch.h"
 #include "editor/session/EditorSession.h"
-#include "editor/session/EditorSessionParts.h"
 #include "editor/shell/AppInfo.h"
 #include "emulator/VOR91Emulator.h"
 #include "midi/AnyPCM91Transport.h"

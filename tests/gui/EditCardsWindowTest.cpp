@@ -8,7 +8,6 @@
 #include "editor/presentation/CantorelCommand.h"
 #include "editor/presentation/PCM91DisplayFieldNavigator.h"
 #include "editor/session/EditorSession.h"
-#include "editor/session/EditorSessionParts.h"
 #include "editor/session/EditorSessionViewAdapter.h"
 #include "emulator/VOR91Emulator.h"
 #include "platform/UserDefaults.h"

@@ -26,7 +26,6 @@
 #include "ui/library/StoreSheet.h"
 #include "ui/controls/OptionClickResetArea.h"
 #include "ui/controls/PCM91SymbolMark.h"
-#include "editor/session/EditorSessionParts.h"
 #include "editor/session/EditorSessionViewAdapter.h"
 #include "ui/parameters/NamedParameterCard.h"
 #include "ui/parameters/ProPagesView.h"

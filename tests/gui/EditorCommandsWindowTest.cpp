@@ -3,7 +3,6 @@
 
 #include "editor/catalog/TempoPlainScalarMemory.h"
 #include "editor/documents/SnapshotFadeDuration.h"
-#include "editor/session/EditorSessionParts.h"
 #include "protocol/PCM91SysEx.h"
 #include "ui/controls/PCM91Stepper.h"
 #include "ui/device/ConnectionBar.h"

@@ -8,7 +8,6 @@
 #include "editor/presentation/QuickLibraryModel.h"
 #include "editor/preview/IRPreviewPlayer.h"
 #include "editor/session/EditorSession.h"
-#include "editor/session/EditorSessionParts.h"
 #include "emulator/VOR91Emulator.h"
 #include "platform/FileIO.h"
 #include "platform/UnicodeText.h"

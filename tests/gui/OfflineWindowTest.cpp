@@ -7,7 +7,6 @@
 #include "bluetooth/PrivateBus.h"
 
 #include "editor/presentation/PCM91StartupSearch.h"
-#include "editor/session/EditorSessionParts.h"
 #include "emulator/FakeMidiSystem.h"
 #include "protocol/PCM91PresetDocument.h"
 #include "ui/device/ConnectionBar.h"

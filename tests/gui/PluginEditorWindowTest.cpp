@@ -8,7 +8,6 @@
 #include "editor/presentation/AppSection.h"
 #include "editor/presentation/PCM91StartupSearch.h"
 #include "editor/session/EditorSession.h"
-#include "editor/session/EditorSessionParts.h"
 #include "emulator/VOR91Emulator.h"
 #include "platform/UserDefaults.h"
 #include "plugin/editor/Ostrel91ControlBanner.h"

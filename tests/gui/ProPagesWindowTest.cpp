@@ -5,7 +5,6 @@
 #include "devicemap/SyntheticDeviceMap.h"
 #include "editor/presentation/PCM91DisplayFieldNavigator.h"
 #include "editor/session/EditorSession.h"
-#include "editor/session/EditorSessionParts.h"
 #include "emulator/VOR91Emulator.h"
 #include "ui/JuceMainQueue.h"
 #include "ui/controls/PCM91Slider.h"

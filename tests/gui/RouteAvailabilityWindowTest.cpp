@@ -5,7 +5,6 @@
 #include "bluetooth/PrivateBus.h"
 
 #include "editor/session/DiagnosticLogFile.h"
-#include "editor/session/EditorSessionParts.h"
 #include "emulator/FakeMidiSystem.h"
 #include "midi/AnyPCM91Transport.h"
 #include "ui/device/ConnectionBar.h"
