@@ -7,7 +7,6 @@
 #include "bluetooth/PrivateBus.h"
 
 #include "editor/presentation/PCM91StartupSearch.h"
-#include "editor/session/EditorSessionParts.h"
 #include "emulator/FakeMidiSystem.h"
 #include "protocol/PCM91PresetDocument.h"
 #include "ui/device/ConnectionBar.h"
@@ -121,7 +120,7 @@ TEST_F(NoMIDIWindow, WorkOfflineDoesWhatItsQuestionPromisedAndTheLibrarySaysWhyA
     const auto promise = content().alertMessage();
     ASSERT_NE(content().alertButton("Work Offline"), nullptr);
     content().alertButton("Work Offline")->triggerClick();
-    ASSERT_TRUE(runMessageLoopUntil([&] { return session().parts().offline.isOn() && !content().alertTitle(); }, 5.0));
+    ASSERT_TRUE(runMessageLoopUntil([&] { return view().offlineMode() && !content().alertTitle(); }, 5.0));
     EXPECT_EQ(content().pageTitle(), "Edit");
 
     // Either the factory preset is in the editor, or the question said that nothing would open.
@@ -182,7 +181,7 @@ TEST_F(NoMIDIWindow, WorkOfflineDoesWhatItsQuestionPromisedAndTheLibrarySaysWhyA
     screenshot("offline-library-refused-factory-open.png");
 
     // With a sound opened offline, the Edit page's Random FX and Wild FX stay disabled and say why.
-    session().parts().openings.openOfflinePreset(
+    view().openOfflinePreset(
         PCM91PresetDocument{.effect = VOR91Emulator::makeEffect("Imported", 2)});
     content().state().select(AppSection::edit);
     ASSERT_TRUE(runMessageLoopUntil([&] { return windowButton("PCM91.RandomFX") != nullptr; }, 10.0));

@@ -8,7 +8,6 @@
 #include "editor/presentation/AppSection.h"
 #include "editor/presentation/PCM91StartupSearch.h"
 #include "editor/session/EditorSession.h"
-#include "editor/session/EditorSessionParts.h"
 #include "emulator/VOR91Emulator.h"
 #include "platform/UserDefaults.h"
 #include "plugin/editor/Ostrel91ControlBanner.h"
@@ -178,7 +177,7 @@ TEST_F(QuickSearchPluginEditor, WithoutADeviceTheSearchNeverAsksAndThenSaysWhyTh
 {
     device->disconnect();
     ASSERT_TRUE(runMessageLoopUntil([&] { return instance().control().state() == State::active; }, 5.0));
-    ASSERT_FALSE(instance().session().parts().offline.isOn());
+    ASSERT_FALSE(instance().sessionView()->offlineMode());
     openEditor(980, 680);
     auto& content = view->root().content();
     bool asked = false;
@@ -227,14 +226,14 @@ TEST_F(PluginEditorFixture, WhileTheApplicationRunsTheEditorIsDimmedUnderTheBann
     EXPECT_EQ(root.banner().title(), "The Ostrel 91 app controls the PCM");
     EXPECT_FALSE(root.content().isEnabled());
     EXPECT_NEAR(root.content().getAlpha(), 0.55f, 0.005f) << "kept in eight bits";
-    EXPECT_TRUE(instance().session().parts().offline.isOn()) << "the plug-in sends nothing while the app runs";
+    EXPECT_TRUE(instance().sessionView()->offlineMode()) << "the plug-in sends nothing while the app runs";
 
     root.banner().connectButton().triggerClick();
     ASSERT_TRUE(runMessageLoopUntil([&] { return !root.isBannerShown(); }));
     EXPECT_EQ(instance().control().state(), State::active);
     EXPECT_TRUE(root.content().isEnabled());
     EXPECT_FLOAT_EQ(root.content().getAlpha(), 1.0f);
-    EXPECT_FALSE(instance().session().parts().offline.isOn());
+    EXPECT_FALSE(instance().sessionView()->offlineMode());
 }
 
 TEST_F(PluginEditorFixture, TheBannersIconIsTheWindowWhileTheApplicationRunsAndThenAPlug)
