@@ -411,7 +411,7 @@ TEST_F(EditCardsFixture, APatchOfEightPivotsKeepsEveryFieldInsideItsCardAtBothSi
     for (size_t p = 0; p < patch.points.size(); ++p)
         patch.points[p] = {uint8_t(p * 127 / (patch.points.size() - 1)), uint16_t(p * 1024 / (patch.points.size() - 1))};
     effect.patches.at(0) = patch;
-    session().parts().manualRead.read();
+    view().readPCM();
     ASSERT_TRUE(runMessageLoopUntil(
         [&] { return session().effect() && session().effect()->patches.at(0).pointCount == patch.pointCount; }, 10.0));
     for (const auto& [width, height, tier] : {std::tuple{980, 680, "compact"}, std::tuple{1440, 900, "full"}}) {
