@@ -43,9 +43,6 @@ class ComparisonSnapshotsView::Card final : public juce::Button {
 public:
     Card(ComparisonSnapshotsView& owner, int position) : juce::Button(juce::String()), owner_(owner), position_(position)
     {
-        // Drawn again only when it changes (its model, hover, size): a resize of the window that
-        // leaves a card's size alone copies it.
-        setBufferedToImage(true);
     }
 
     void setModel(const ComparisonSnapshotCardModel& model, SnapshotFadeDuration fade)
