@@ -30,42 +30,28 @@ struct Gio {
     decltype(&g_variant_unref) variantUnref = nullptr;
 };
 
-// Loaded once, by the first action that hands something to the desktop; null, with why, when the
+// Loaded by the first action that hands something to the desktop; null, with why, when the
 // library cannot be loaded.
 const Gio* gio(std::string& failure)
 {
-    struct Loaded {
-        Gio api;
-        bool ready = false;
-        std::string failure;
-    };
-    static const Loaded loaded = [] {
-        Loaded result;
-        auto& api = result.api;
-        auto& why = result.failure;
+    return loadedOnce<Gio>(failure, [](Gio& api, std::string& why) {
         const auto library = SharedLibrary::open("libgio-2.0.so.0", "libglib2.0-0", why);
-        result.ready = library && library.bind("g_free", api.free, why) & library.bind("g_error_free", api.errorFree, why) &
-                       library.bind("g_clear_error", api.clearError, why) &
-                       library.bind("g_object_unref", api.objectUnref, why) &
-                       library.bind("g_file_new_for_path", api.fileNewForPath, why) &
-                       library.bind("g_file_get_uri", api.fileGetURI, why) &
-                       library.bind("g_file_trash", api.fileTrash, why) &
-                       library.bind("g_app_info_launch_default_for_uri", api.launchDefaultForURI, why) &
-                       library.bind("g_dbus_address_get_for_bus_sync", api.busAddress, why) &
-                       library.bind("g_dbus_connection_new_for_address_sync", api.connectionForAddress, why) &
-                       library.bind("g_dbus_connection_call_sync", api.callSync, why) &
-                       library.bind("g_dbus_connection_close_sync", api.closeSync, why) &
-                       library.bind("g_variant_builder_init", api.builderInit, why) &
-                       library.bind("g_variant_builder_add", api.builderAdd, why) &
-                       library.bind("g_variant_new", api.variantNew, why) &
-                       library.bind("g_variant_unref", api.variantUnref, why);
-        return result;
-    }();
-    if (!loaded.ready) {
-        failure = loaded.failure;
-        return nullptr;
-    }
-    return &loaded.api;
+        return library && library.bind("g_free", api.free, why) & library.bind("g_error_free", api.errorFree, why) &
+                              library.bind("g_clear_error", api.clearError, why) &
+                              library.bind("g_object_unref", api.objectUnref, why) &
+                              library.bind("g_file_new_for_path", api.fileNewForPath, why) &
+                              library.bind("g_file_get_uri", api.fileGetURI, why) &
+                              library.bind("g_file_trash", api.fileTrash, why) &
+                              library.bind("g_app_info_launch_default_for_uri", api.launchDefaultForURI, why) &
+                              library.bind("g_dbus_address_get_for_bus_sync", api.busAddress, why) &
+                              library.bind("g_dbus_connection_new_for_address_sync", api.connectionForAddress, why) &
+                              library.bind("g_dbus_connection_call_sync", api.callSync, why) &
+                              library.bind("g_dbus_connection_close_sync", api.closeSync, why) &
+                              library.bind("g_variant_builder_init", api.builderInit, why) &
+                              library.bind("g_variant_builder_add", api.builderAdd, why) &
+                              library.bind("g_variant_new", api.variantNew, why) &
+                              library.bind("g_variant_unref", api.variantUnref, why);
+    });
 }
 
 DesktopOpener::Result failure(const Gio& api, GError* error, const char* fallback)

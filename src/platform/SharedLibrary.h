@@ -32,4 +32,27 @@ private:
     const char* soname_ = "";
 };
 
+// A table of a library's functions, filled by `fill` (which opens the library and binds them) once
+// for the whole process, on first use; null, with why (the same text at every call), when `fill`
+// returns false.
+template <typename Table, typename Fill>
+const Table* loadedOnce(std::string& failure, Fill fill)
+{
+    struct Loaded {
+        Table table;
+        bool ready = false;
+        std::string failure;
+    };
+    static const Loaded loaded = [&] {
+        Loaded result;
+        result.ready = fill(result.table, result.failure);
+        return result;
+    }();
+    if (!loaded.ready) {
+        failure = loaded.failure;
+        return nullptr;
+    }
+    return &loaded.table;
+}
+
 } // namespace ostrel

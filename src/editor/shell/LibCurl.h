@@ -7,8 +7,8 @@
 namespace ostrel {
 
 // libcurl's calls the program makes, taken from the Debian library when the first fetch or address
-// check needs them instead of with the program: loaded at start, libcurl and the two dozen libraries
-// it pulls in cost every launch about as long as the rest of the window takes to show.
+// check needs them instead of with the program: loaded at launch, libcurl and the two dozen
+// libraries it pulls in add several milliseconds to every start, before the window can show.
 struct LibCurl {
     decltype(&curl_global_init) globalInit = nullptr;
     decltype(&curl_easy_init) easyInit = nullptr;
@@ -22,7 +22,7 @@ struct LibCurl {
     decltype(&curl_url_set) urlSet = nullptr;
 
     // The library, loaded and initialised once for the whole process; null when it cannot be
-    // loaded, with the reason in `failure` (the same text at every call).
+    // loaded, with the reason in `failure`.
     static const LibCurl* get(std::string& failure);
 
     static constexpr const char* soname = "libcurl.so.4";
