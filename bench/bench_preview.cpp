@@ -12,11 +12,13 @@
 #include <benchmark/benchmark.h>
 #include <fftw3.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <complex>
 #include <cstring>
 #include <random>
+#include <vector>
 
 namespace {
 
@@ -237,7 +239,9 @@ private:
     fftwf_plan inverse_ = nullptr;
 };
 
-// The render and the floor, alternately in the same run, so that both see the same machine.
+// The render and the floor, alternately in the same run, so that both see the same machine; each
+// ratio is the median of the iterations' own ratios, which a moment of load on the shared machine
+// during one part of one iteration does not move as it moves a ratio of sums.
 // realtimeFactor: seconds of sample per second of rendering from the files (goal ≥ 100);
 // renderFloorRatio: the whole render from the files (both read and decoded, converted, convolved,
 // mixed and limited: what the user waits for) over the floor (goal ≤ 1.3); floorRatio: the
@@ -255,6 +259,7 @@ void BM_PreviewRenderLongSample(benchmark::State& state)
     cached.cachedSample =
         std::make_shared<const IRPreviewClip>(IRPreviewClip::read(cached.sampleFile, rate, previewSampleSeconds));
     double render = 0, cachedRender = 0, convolution = 0, floorTime = 0;
+    std::vector<double> renderRatios, cachedRatios, convolutionRatios;
     for (auto _ : state) {
         const auto t0 = Clock::now();
         auto fromFiles = renderPreview(fixture.input, [] { return true; });
@@ -274,19 +279,28 @@ void BM_PreviewRenderLongSample(benchmark::State& state)
         cachedRender += seconds(t1, t2);
         convolution += seconds(t2, t3);
         floorTime += seconds(t3, t4);
+        renderRatios.push_back(seconds(t0, t1) / seconds(t3, t4));
+        cachedRatios.push_back(seconds(t1, t2) / seconds(t3, t4));
+        convolutionRatios.push_back(seconds(t2, t3) / seconds(t3, t4));
     }
+    const auto median = [](std::vector<double> values) {
+        std::sort(values.begin(), values.end());
+        const size_t middle = values.size() / 2;
+        return values.size() % 2 == 1 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+    };
+    const double renderFloorRatio = median(renderRatios), floorRatio = median(convolutionRatios);
     const double iterations = double(state.iterations());
     state.counters["renderMilliseconds"] = 1000 * render / iterations;
     state.counters["realtimeFactor"] = 20.0 * iterations / render;
     state.counters["cachedRenderMilliseconds"] = 1000 * cachedRender / iterations;
     state.counters["convolutionMilliseconds"] = 1000 * convolution / iterations;
     state.counters["floorMilliseconds"] = 1000 * floorTime / iterations;
-    state.counters["floorRatio"] = convolution / floorTime;
-    state.counters["renderFloorRatio"] = render / floorTime;
-    state.counters["cachedRenderFloorRatio"] = cachedRender / floorTime;
+    state.counters["floorRatio"] = floorRatio;
+    state.counters["renderFloorRatio"] = renderFloorRatio;
+    state.counters["cachedRenderFloorRatio"] = median(cachedRatios);
     bench::labelGoals(state, {bench::atLeast("realtimeFactor", 20.0 * iterations / render, 100),
-                              bench::atMost("renderFloorRatio", render / floorTime, 1.3),
-                              bench::atMost("floorRatio", convolution / floorTime, 1.2)});
+                              bench::atMost("renderFloorRatio", renderFloorRatio, 1.3),
+                              bench::atMost("floorRatio", floorRatio, 1.2)});
 }
 BENCHMARK(BM_PreviewRenderLongSample)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
 

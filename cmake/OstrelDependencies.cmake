@@ -13,6 +13,17 @@ pkg_check_modules(FFTW3F REQUIRED IMPORTED_TARGET fftw3f)
 pkg_check_modules(MPG123 REQUIRED IMPORTED_TARGET libmpg123)
 pkg_check_modules(GIO REQUIRED IMPORTED_TARGET gio-2.0)
 
+# Libraries the program loads when it first needs them (platform/SharedLibrary), not at launch:
+# their headers only. libcurl serves the update check, GIO the desktop's file manager and browser.
+foreach(loaded IN ITEMS "curl;CURL::libcurl" "gio;PkgConfig::GIO")
+    list(GET loaded 0 name)
+    list(GET loaded 1 library)
+    add_library(ostrel_${name}_headers INTERFACE)
+    target_include_directories(ostrel_${name}_headers INTERFACE $<TARGET_PROPERTY:${library},INTERFACE_INCLUDE_DIRECTORIES>)
+    target_compile_options(ostrel_${name}_headers INTERFACE $<TARGET_PROPERTY:${library},INTERFACE_COMPILE_OPTIONS>)
+    target_link_libraries(ostrel_${name}_headers INTERFACE ${CMAKE_DL_LIBS})
+endforeach()
+
 if(OSTREL_BUILD_TESTS OR OSTREL_FUZZ)
     find_package(GTest REQUIRED)
 endif()

@@ -1,4 +1,5 @@
 #include "installer/Ostrel91InstallerApp.h"
+#include "ui/window/X11Events.h"
 
 #include "installer/view/InstallerView.h"
 
@@ -56,6 +57,7 @@ public:
         setResizable(false, false);
         centreWithSize(getWidth(), getHeight());
         setVisible(true);
+        x11::dispatchEventsReadDuringCalls();
     }
 
     void closeButtonPressed() override
@@ -63,6 +65,9 @@ public:
         if (auto* app = juce::JUCEApplication::getInstance())
             app->systemRequestedQuit();
     }
+
+private:
+    x11::Utf8WindowName utf8Name_{*this};
 };
 
 Ostrel91InstallerApp::Ostrel91InstallerApp() = default;

@@ -11,7 +11,7 @@ namespace ostrel {
 struct DesktopOpener {
     struct Result {
         bool opened = false;
-        std::string error; // GIO's own words when nothing could be done
+        std::string error; // GIO's own words when nothing could be done, or why GIO is missing
     };
     // Opens the address with the application the desktop opens it with (the browser for https).
     static Result openURI(const std::string& uri);

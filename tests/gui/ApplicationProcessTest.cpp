@@ -154,14 +154,12 @@ TEST_F(ApplicationHome, TermEndsTheApplicationAsQuitDoesAndTheNextStartComesBack
     const auto window = windowOf(*first);
     ASSERT_TRUE(window);
     // Moved as the user would drag it; once the program has taken its own place on the screen
-    // the move stays. The pings wake the program for X events it has already drawn in, as a
-    // window manager's traffic does on a desktop (see the close test).
+    // the move stays.
     ASSERT_TRUE(waitFor(
         [&] {
             for (const auto& shown : display.viewableWindowsOf(first->pid()))
                 if (shown.id == window->id && (shown.x != 140 || shown.y != 90))
                     display.moveWindow(window->id, 140, 90);
-            display.sendPing(window->id);
             const auto frame = settings().value("NSWindow Frame CantorelMainWindow", "");
             return frame.rfind("140 90 980 680 ", 0) == 0;
         },

@@ -4,7 +4,6 @@
 #include "devicemap/SyntheticDeviceMap.h"
 #include "editor/presentation/CantorelPresentationModel.h"
 #include "editor/presentation/EffectEditorState.h"
-#include "editor/session/EditorSessionParts.h"
 #include "editor/session/EditorSessionViewAdapter.h"
 #include "ui/controls/PCM91SubParameterStar.h"
 #include "ui/edit/EffectEditorView.h"
@@ -26,8 +25,6 @@ const PCMParameterKey mix{1, 0}, delay{1, 1}, size{1, 10};
 // row: "Mix", which holds Mix and, behind its ✱, Delay; and "Size". The device's Soft Row points
 // its first entry at the Mix cell.
 struct ChangeMarksWindow : test::EmulatorWindow {
-    std::unique_ptr<EditorSessionViewAdapter> view;
-
     void SetUp() override
     {
         ASSERT_TRUE(useMillisecondsDeviceMap(concertHall, [](testsupport::SyntheticDeviceMap& map) {
@@ -42,7 +39,6 @@ struct ChangeMarksWindow : test::EmulatorWindow {
         shell = std::make_unique<Ostrel91Shell>(services());
         ASSERT_TRUE(
             runMessageLoopUntil([&] { return session().effect() && session().effect()->name == "Hall"; }, 15.0));
-        view = std::make_unique<EditorSessionViewAdapter>(shell->session());
         ASSERT_TRUE(awaitMetadataDiscovery());
 
         // What the device described of the Reverb row; the matrix lays it out.
@@ -59,7 +55,7 @@ struct ChangeMarksWindow : test::EmulatorWindow {
             metadata.push_back(m);
         }
         session().setEditorMetadata(metadata);
-        ASSERT_TRUE(runMessageLoopUntil([&] { return view->pcmMatrixLayout().has_value(); }, 5.0));
+        ASSERT_TRUE(runMessageLoopUntil([&] { return view().pcmMatrixLayout().has_value(); }, 5.0));
         auto& softRow = session().softRowPresentation();
         softRow.catalog = std::vector<PCMSoftRowDescriptor>{{0, 0, "Reverb Mix"}};
         softRow.presetAssignments = std::vector<std::optional<uint8_t>>{0x00};
@@ -67,7 +63,6 @@ struct ChangeMarksWindow : test::EmulatorWindow {
 
     void TearDown() override
     {
-        view.reset();
         EmulatorWindow::TearDown();
         DeviceMap::replaceShared(nullptr);
     }
@@ -91,7 +86,7 @@ TEST_F(ChangeMarksWindow, AChangedHiddenParameterMarksItsCellOnBothPagesAndUndoC
     EXPECT_EQ(goStar()->controller().others(), std::vector<std::string>{"Delay"});
 
     // Delay, which only the ✱ shows, moves on the device.
-    session().parts().soundEdits.setParameter(PCMParameterType::patchable, 1, PCMParameterValue::fromAbsoluteValue(60));
+    view().setType1Value(1, PCMParameterValue::fromAbsoluteValue(60));
     ASSERT_TRUE(runMessageLoopUntil([&] { return delayOnDevice() == 60; }, 5.0));
     ASSERT_TRUE(runMessageLoopUntil([&] { return goStar() && goStar()->controller().marksChange(); }, 5.0));
     EXPECT_NE(goStar()->getTooltip().indexOf(juce::String::fromUTF8("A white ✱")), -1);

@@ -5,7 +5,6 @@
 #include "editor/presentation/PCM91StartupLayout.h"
 #include "editor/presentation/PCM91StartupSearch.h"
 #include "editor/session/EditorSession.h"
-#include "editor/session/EditorSessionParts.h"
 #include "editor/shell/AppInfo.h"
 #include "emulator/VOR91Emulator.h"
 #include "midi/AnyPCM91Transport.h"
@@ -118,15 +117,15 @@ TEST_F(DeviceWindowFixture, TheConnectionBarFollowsTheReadAndItsControlsAct)
     // Follow PCM: a program recalled on the front panel is read into the editor.
     ASSERT_TRUE(runMessageLoopUntil([&] { return !shell->session()->isReadingCurrentBuffer(); }, 5.0));
     device->programs[{2, 7}] = VOR91Emulator::makeEffect("Front Panel", 3);
-    const bool following = shell->session()->parts().settings.followHardwareChanges();
+    const bool following = shell->sessionView()->followHardwareChanges();
     ASSERT_TRUE(bar.followSwitch().isEnabled());
     bar.followSwitch().triggerClick();
     ASSERT_TRUE(runMessageLoopUntil(
-        [&] { return shell->session()->parts().settings.followHardwareChanges() != following; }, 5.0));
+        [&] { return shell->sessionView()->followHardwareChanges() != following; }, 5.0));
     if (following) {
         bar.followSwitch().triggerClick();
         ASSERT_TRUE(
-            runMessageLoopUntil([&] { return shell->session()->parts().settings.followHardwareChanges(); }, 5.0));
+            runMessageLoopUntil([&] { return shell->sessionView()->followHardwareChanges(); }, 5.0));
     }
     ASSERT_TRUE(runMessageLoopUntil([&] { return bar.followSwitch().getToggleState(); }, 5.0));
     device->selectFromFrontPanel(2, 7);
@@ -156,18 +155,18 @@ TEST_F(DeviceWindowFixture, DeviceIDAndChannelChangeWhatTheDeviceIsAddressedWith
 
     page.deviceIDStepper().step(1);
     page.channelStepper().step(1);
-    EXPECT_EQ(shell->session()->parts().settings.deviceID(), 1);
-    EXPECT_EQ(shell->session()->parts().settings.midiChannel(), 2);
+    EXPECT_EQ(shell->sessionView()->deviceID(), 1);
+    EXPECT_EQ(shell->sessionView()->midiChannel(), 2);
     ASSERT_TRUE(runMessageLoopUntil([&] { return page.channelStepper().text() == "MIDI Receive Channel: 2"; }, 5.0));
     // The stepper stops at its ends.
     for (int i = 0; i < 20; ++i)
         page.channelStepper().step(1);
-    EXPECT_EQ(shell->session()->parts().settings.midiChannel(), 16);
+    EXPECT_EQ(shell->sessionView()->midiChannel(), 16);
     page.channelStepper().step(-14);
 
     // The next request goes to Device ID 1.
     const auto before = requestsTo(1);
-    shell->session()->parts().manualRead.read();
+    shell->sessionView()->readPCM();
     ASSERT_TRUE(runMessageLoopUntil([&] { return requestsTo(1) > before; }, 5.0));
 
     // A later start comes back with the same addressing.
@@ -175,8 +174,8 @@ TEST_F(DeviceWindowFixture, DeviceIDAndChannelChangeWhatTheDeviceIsAddressedWith
     shell.reset();
     device = std::make_unique<VOR91Emulator>(queue, 1);
     auto again = makeShell();
-    EXPECT_EQ(again->session()->parts().settings.deviceID(), 1);
-    EXPECT_EQ(again->session()->parts().settings.midiChannel(), 2);
+    EXPECT_EQ(again->sessionView()->deviceID(), 1);
+    EXPECT_EQ(again->sessionView()->midiChannel(), 2);
 }
 
 TEST_F(DeviceWindowFixture, ItsSettingsStartAsTheUserExpectsAndOutliveThePage)
@@ -218,7 +217,7 @@ TEST_F(DeviceWindowFixture, CopyDiagnosticLogPutsTheWholeLogOnTheClipboard)
     auto shell = makeShell();
     ASSERT_TRUE(runMessageLoopUntil([&] { return shell->session()->effect().has_value(); }, 15.0));
     for (int i = 0; i < 40; ++i)
-        shell->session()->parts().eventLog.log("diagnostic line " + std::to_string(i));
+        shell->sessionView()->log("diagnostic line " + std::to_string(i));
     auto& content = shell->content();
     content.state().select(AppSection::device);
     ASSERT_TRUE(runMessageLoopUntil(
@@ -246,7 +245,7 @@ TEST_F(DeviceWindowFixture, CopyDiagnosticLogPutsTheWholeLogOnTheClipboard)
     // logged newer lines since, which come first in the log.
     const std::string copiedText = juce::SystemClipboard::getTextFromClipboard().toStdString();
     std::string log;
-    for (const auto& line : shell->session()->parts().eventLog.lines())
+    for (const auto& line : shell->sessionView()->eventLogBuffer())
         log += (log.empty() ? "" : "\n") + line;
     EXPECT_TRUE(log.ends_with(copiedText));
     // The lines the page showed are there, in order and together (a line the discovery logs may
@@ -268,7 +267,7 @@ TEST_F(DeviceWindowFixture, WithNothingAnsweringTheWindowAsksThenReportsAfterThe
     // No answer: the last round closes the question and says why nothing was read.
     ASSERT_TRUE(runMessageLoopUntil([&] { return !content.startupSearch().isRunning(); }, 10.0));
     EXPECT_EQ(content.pageTitle(), "Device");
-    const auto& log = shell->session()->parts().eventLog.lines();
+    const auto& log = shell->sessionView()->eventLogBuffer();
     const auto reported = std::find_if(log.begin(), log.end(), [](const std::string& line) {
         return line.find("Error shown: VOR 91 was not read because ") != std::string::npos;
     });
@@ -286,7 +285,7 @@ TEST_F(DeviceWindowFixture, WorkOfflineAnswersTheQuestion)
     auto& content = shell->content();
     ASSERT_TRUE(runMessageLoopUntil([&] { return content.alertButton("Work Offline") != nullptr; }, 10.0));
     content.alertButton("Work Offline")->triggerClick();
-    ASSERT_TRUE(runMessageLoopUntil([&] { return shell->session()->parts().offline.isOn(); }, 5.0));
+    ASSERT_TRUE(runMessageLoopUntil([&] { return shell->sessionView()->offlineMode(); }, 5.0));
     ASSERT_TRUE(runMessageLoopUntil([&] { return !content.alertTitle().has_value(); }, 5.0));
     EXPECT_EQ(content.pageTitle(), "Edit");
     ASSERT_TRUE(runMessageLoopUntil([&] { return !content.startupSearch().isRunning(); }, 10.0));
@@ -315,14 +314,19 @@ struct RecoveryWindowFixture : DeviceWindowFixture {
         shell->session()->setEffect(edited);
         device->disconnect();
         ASSERT_TRUE(runMessageLoopUntil([&] { return !shell->session()->transport().isRoutingReady(); }, 5.0));
-        // The session notices the loss before the device comes back.
+        // The session notices the loss, and keeps the edit, before the device comes back.
         ASSERT_TRUE(runMessageLoopUntil(
-            [&] { return shell->session()->parts().startupRead.editBeforeConnectionLoss().has_value(); }, 5.0));
+            [&] {
+                return std::ranges::any_of(shell->sessionView()->eventLogBuffer(), [](const std::string& line) {
+                    return line.ends_with("VOR 91 connection lost; the editor keeps the edited state");
+                });
+            },
+            5.0));
         device->currentEditBuffer = VOR91Emulator::makeEffect("Other Sound", 2);
         device->reconnect();
         const bool asked = runMessageLoopUntil([&] { return shell->content().alertTitle().has_value(); }, 15.0);
         std::string log;
-        for (const auto& line : shell->session()->parts().eventLog.lines())
+        for (const auto& line : shell->sessionView()->eventLogBuffer())
             log += line + "\n";
         ASSERT_TRUE(asked) << log;
         EXPECT_EQ(shell->content().alertTitle(), "VOR 91 no longer holds your edited sound");
@@ -340,7 +344,7 @@ TEST_F(RecoveryWindowFixture, RestoreSendsTheEditedSoundBack)
         << device->currentEditBuffer.name << " / " << shell->session()->readStatus().value_or("-") << " / "
         << shell->session()->errorText().value_or("-");
     EXPECT_EQ(device->currentEditBuffer.type1Parameters, edited.type1Parameters);
-    EXPECT_FALSE(shell->session()->parts().editedSoundRecovery.offer());
+    EXPECT_FALSE(shell->sessionView()->pendingPCMStateRecovery());
     EXPECT_FALSE(shell->content().alertTitle());
 }
 
@@ -350,7 +354,7 @@ TEST_F(RecoveryWindowFixture, KeepPCMStateLeavesTheDeviceAsItIs)
     ASSERT_FALSE(HasFatalFailure());
     const auto heard = device->received.size();
     shell->content().alertButton("Keep PCM State")->triggerClick();
-    ASSERT_TRUE(runMessageLoopUntil([&] { return !shell->session()->parts().editedSoundRecovery.offer(); }, 5.0));
+    ASSERT_TRUE(runMessageLoopUntil([&] { return !shell->sessionView()->pendingPCMStateRecovery(); }, 5.0));
     EXPECT_EQ(device->currentEditBuffer.name, "Other Sound");
     ASSERT_TRUE(shell->session()->effect());
     EXPECT_EQ(shell->session()->effect()->name, device->currentEditBuffer.name);

@@ -7,7 +7,6 @@
 #include "editor/documents/NativePresetFileDocument.h"
 #include "editor/documents/PresetLibraryFolders.h"
 #include "editor/session/EditorSession.h"
-#include "editor/session/EditorSessionParts.h"
 #include "emulator/VOR91Emulator.h"
 #include "installer/engine/OstrelInstaller.h"
 #include "platform/FileIO.h"
@@ -241,6 +240,7 @@ TEST_F(DocumentWindowFixture, AnOfflinePresetSavedFromTheFileMenuOpensAgainAndRe
     open();
     ASSERT_FALSE(HasFatalFailure());
     auto& session = *shell->session();
+    auto& view = *shell->sessionView();
     const auto saved = *session.effect();
 
     fileItem("Save Offline Preset\xe2\x80\xa6")();
@@ -252,8 +252,8 @@ TEST_F(DocumentWindowFixture, AnOfflinePresetSavedFromTheFileMenuOpensAgainAndRe
     EXPECT_EQ(session.readStatus(), "Saved offline preset to room.pcm91preset.");
 
     // An edit the device has not received (Live Edit off) makes Reload from PCM ask first.
-    session.parts().settings.setOnlineEditing(false);
-    session.parts().soundEdits.setControlValue(0, uint8_t(saved.customControls[0].lastValue ^ 0x40));
+    view.setOnlineEditing(false);
+    view.setControlValue(0, uint8_t(saved.customControls[0].lastValue ^ 0x40));
     ASSERT_TRUE(runMessageLoopUntil([&] { return session.isDirty(); }, 5.0));
     const auto reads = readRequests();
     fileItem("Reload from PCM")();
@@ -320,6 +320,7 @@ TEST_F(DocumentWindowFixture, TheNativePresetsMenuOpensSavesAndLoadsTheListedFil
     open();
     ASSERT_FALSE(HasFatalFailure());
     auto& session = *shell->session();
+    auto& view = *shell->sessionView();
     // A Native Preset kept in a sub-folder, based on P0 0.2.
     PCM91NativePreset kept;
     kept.name = "Big Room";
@@ -331,8 +332,8 @@ TEST_F(DocumentWindowFixture, TheNativePresetsMenuOpensSavesAndLoadsTheListedFil
     std::filesystem::create_directories(folder / "Halls" / "Large");
     ASSERT_FALSE(writeFileAtomically(folder / "Halls" / "Large" / "Big Room.pcm91native",
                                      NativePresetFileDocument::encodePreset(kept)));
-    session.parts().nativePresetFileList.scan();
-    ASSERT_TRUE(runMessageLoopUntil([&] { return !session.parts().nativePresetFileList.list().empty(); }, 5.0));
+    view.scanNativePresetFolder();
+    ASSERT_TRUE(runMessageLoopUntil([&] { return !view.nativePresetFiles().empty(); }, 5.0));
 
     auto& menus = toolbarMenus();
     ASSERT_EQ(menus.nativePresetButton().getTooltip(),
@@ -378,7 +379,7 @@ TEST_F(DocumentWindowFixture, TheNativePresetsMenuOpensSavesAndLoadsTheListedFil
     panels->answer(folder / "Copy");
     EXPECT_TRUE(std::filesystem::exists(folder / "Copy.pcm91native"));
     EXPECT_EQ(session.readStatus(), "Saved Native Preset to Copy.pcm91native.");
-    ASSERT_TRUE(runMessageLoopUntil([&] { return session.parts().nativePresetFileList.list().size() == 2; }, 5.0));
+    ASSERT_TRUE(runMessageLoopUntil([&] { return view.nativePresetFiles().size() == 2; }, 5.0));
     std::tie(texts, actions) = entries();
     EXPECT_TRUE(std::ranges::find(texts, "  Copy") != texts.end()) << ::testing::PrintToString(texts);
 
@@ -396,12 +397,13 @@ TEST_F(DocumentWindowFixture, TheUndoHistoryJumpsToAStepAndTheDeviceFollows)
     open();
     ASSERT_FALSE(HasFatalFailure());
     auto& session = *shell->session();
+    auto& view = *shell->sessionView();
     // Three live edits: each changes the sound and goes to the device as it is made.
     for (int index = 0; index < 3; ++index) {
-        session.parts().soundEdits.setControlValue(index, uint8_t(40 + index));
-        session.parts().soundEdits.sendControlValue(index, uint8_t(40 + index));
+        view.setControlValue(index, uint8_t(40 + index));
+        view.sendControlValueLive(index, uint8_t(40 + index));
     }
-    ASSERT_TRUE(runMessageLoopUntil([&] { return session.parts().editHistory.undoEntries().size() == 3; }, 5.0));
+    ASSERT_TRUE(runMessageLoopUntil([&] { return view.historyPosition() == 3; }, 5.0));
     // The edits went to the device as they were made: undo then moves it by what changed.
     ASSERT_TRUE(runMessageLoopUntil([&] { return session.effect() == device.currentEditBuffer; }, 10.0));
 
@@ -422,7 +424,7 @@ TEST_F(DocumentWindowFixture, TheUndoHistoryJumpsToAStepAndTheDeviceFollows)
     ASSERT_EQ(history->rows().rows.size(), 4u);
     EXPECT_TRUE(history->rows().rows[3].isCurrent);
     history->rowButton(1)->triggerClick();
-    ASSERT_TRUE(runMessageLoopUntil([&] { return session.parts().editHistory.undoEntries().size() == 1; }, 5.0));
+    ASSERT_TRUE(runMessageLoopUntil([&] { return view.historyPosition() == 1; }, 5.0));
     ASSERT_TRUE(runMessageLoopUntil([&] { return history->rows().currentPosition == 1; }, 5.0));
     // The device holds the sound the editor stands at.
     ASSERT_TRUE(runMessageLoopUntil([&] { return session.effect() == device.currentEditBuffer; }, 10.0));

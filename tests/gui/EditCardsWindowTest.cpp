@@ -8,7 +8,6 @@
 #include "editor/presentation/CantorelCommand.h"
 #include "editor/presentation/PCM91DisplayFieldNavigator.h"
 #include "editor/session/EditorSession.h"
-#include "editor/session/EditorSessionParts.h"
 #include "editor/session/EditorSessionViewAdapter.h"
 #include "emulator/VOR91Emulator.h"
 #include "platform/UserDefaults.h"
@@ -45,8 +44,6 @@ const PCMParameterKey mix{1, 0}, delay{1, 1};
 // The application's window on the emulated VOR 91 holding a Hall sound whose Mix and Delay the
 // device has described (Patch destinations 1·0 and 1·1); Mix reads "0 ms" … "100 ms" on the device.
 struct EditCardsFixture : test::EmulatorWindow {
-    std::unique_ptr<EditorSessionViewAdapter> view;
-
     void SetUp() override
     {
         // Measured display texts for the Hall's parameters: "0 ms" … "100 ms".
@@ -80,7 +77,6 @@ struct EditCardsFixture : test::EmulatorWindow {
         shell = std::make_unique<Ostrel91Shell>(services());
         ASSERT_TRUE(
             runMessageLoopUntil([&] { return session().effect() && session().effect()->name == "Hall"; }, 15.0));
-        view = std::make_unique<EditorSessionViewAdapter>(shell->session());
         // The metadata discovery that follows the read has ended before the description below is
         // published; the device describes every parameter, so it ends quickly.
         ASSERT_TRUE(awaitMetadataDiscovery());
@@ -104,7 +100,6 @@ struct EditCardsFixture : test::EmulatorWindow {
 
     void TearDown() override
     {
-        view.reset();
         EmulatorWindow::TearDown();
         DeviceMap::replaceShared(nullptr);
     }
@@ -168,7 +163,7 @@ TEST_F(EditCardsFixture, TheNamedCardEditsLiveLocksControlsMixAndAltClickRestore
     inputs.metadata = session().editorMetadata().front();
     inputs.showsControlsMixRandomizationLock = true;
     inputs.showsPresentationDetails = true;
-    NamedParameterCard card(*view, queue, inputs, tempo);
+    NamedParameterCard card(view(), queue, inputs, tempo);
     shell->content().addAndMakeVisible(card);
     card.setAlwaysOnTop(true);
     card.setBounds(20, 140, 520, card.getHeightForWidth(520));
@@ -184,7 +179,7 @@ TEST_F(EditCardsFixture, TheNamedCardEditsLiveLocksControlsMixAndAltClickRestore
     EXPECT_EQ(card.lockButton().getTitle(), NamedParameterCard::unlockedLabel);
     click(card.lockButton());
     ASSERT_TRUE(runMessageLoopUntil([&] { return card.lockButton().getTitle() == NamedParameterCard::lockedLabel; }, 5.0));
-    EXPECT_TRUE(session().parts().creativeActions.isControlsMixLocked());
+    EXPECT_TRUE(view().controlsMixRandomizationLocked());
     EXPECT_EQ(card.lockMark().symbol(), PCM91SymbolMark::Symbol::lockFill);
     EXPECT_EQ(card.lockButton().getTooltip(), NamedParameterCard::lockedHelp);
 
@@ -206,7 +201,7 @@ TEST_F(EditCardsFixture, TheNamedCardEditsLiveLocksControlsMixAndAltClickRestore
     ASSERT_TRUE(cardShows("100 ms")) << card.valueText();
 
     // A slider drag follows on the device and is one undo step.
-    const size_t undoSteps = session().parts().editHistory.undoEntries().size();
+    const int undoSteps = view().historyPosition();
     auto& slider = *card.slider();
     const int y = slider.getHeight() / 2;
     const auto at = [&](double f) { return inWindow(slider, {int(slider.getWidth() * f), y}); };
@@ -217,7 +212,7 @@ TEST_F(EditCardsFixture, TheNamedCardEditsLiveLocksControlsMixAndAltClickRestore
     mouse(at(0.6), held);
     mouse(at(0.6), juce::ModifierKeys());
     ASSERT_TRUE(
-        runMessageLoopUntil([&] { return session().parts().editHistory.undoEntries().size() == undoSteps + 1; }, 5.0));
+        runMessageLoopUntil([&] { return view().historyPosition() == undoSteps + 1; }, 5.0));
     const auto dragged = onDevice().type1Parameters[0].absoluteValue();
     EXPECT_EQ(session().effect()->type1Parameters[0].absoluteValue(), dragged);
     ASSERT_TRUE(cardShows(std::to_string(dragged) + " ms")) << card.valueText();
@@ -227,7 +222,7 @@ TEST_F(EditCardsFixture, TheNamedCardEditsLiveLocksControlsMixAndAltClickRestore
     ASSERT_TRUE(runMessageLoopUntil([&] { return onDevice().type1Parameters[0].absoluteValue() == 20; }, 5.0))
         << onDevice().type1Parameters[0].absoluteValue();
     // The context menu's item does the same.
-    session().parts().soundEdits.setParameter(PCMParameterType::patchable, 0, PCMParameterValue::fromAbsoluteValue(70));
+    view().setType1Value(0, PCMParameterValue::fromAbsoluteValue(70));
     ASSERT_TRUE(runMessageLoopUntil([&] { return onDevice().type1Parameters[0].absoluteValue() == 70; }, 5.0));
     bool found = false;
     const auto menu = card.resetArea().contextMenu();
@@ -273,8 +268,18 @@ TEST_F(EditCardsFixture, SwitchingOnAnEmptyPatchAndDraggingItsPivotUploadsEachCh
     EXPECT_EQ(card.routeSummary(), std::string(ParameterCatalog::sourceName(0)) + " \xe2\x86\x92 Reverb \xc2\xb7 Mix");
     EXPECT_EQ(card.shownPivotEditors(), 2);
 
-    // Wait for every upload of what came before, so each move below stands alone.
-    const auto settled = [&] { return session().parts().liveEdits.state().patchUploadTokens.empty(); };
+    // Wait for every upload of what came before, so each move below stands alone: the last upload
+    // the device heard carries the patch as the editor holds it, and none followed for longer than
+    // an upload is held back.
+    const auto settled = [&] {
+        std::optional<size_t> last;
+        for (size_t i = 0; i < device->received.size(); ++i)
+            if (device->received[i].size() > 5 && device->received[i][4] == PCM91SysEx::patchAssignmentMessageID)
+                last = i;
+        return last && sentPivot(device->received[*last], 0) == patch().points[0] &&
+               sentPivot(device->received[*last], 1) == patch().points[1] &&
+               queue.now() - device->receivedAt[*last] > 2 * session().timings().patchUploadMaximumWait;
+    };
     ASSERT_TRUE(runMessageLoopUntil(settled, 5.0));
     const size_t before = patchUploads().size();
 
@@ -367,7 +372,7 @@ TEST_F(EditCardsFixture, AnUnnamedAdjustIsTitledByWhatItsPatchesReachAndShowsIts
     patch.points.resize(PCMPatch::storedPointCount);
     patch.points[1] = {127, 1024};
     effect.patches.at(0) = patch;
-    session().parts().manualRead.read();
+    view().readPCM();
     ASSERT_TRUE(
         runMessageLoopUntil([&] { return session().effect() && session().effect()->adjust.name.empty(); }, 10.0));
     shell->window().setSize(1440, 900);
@@ -389,6 +394,43 @@ TEST_F(EditCardsFixture, AnUnnamedAdjustIsTitledByWhatItsPatchesReachAndShowsIts
     ASSERT_TRUE(runMessageLoopUntil([&] { return matrix.cards().size() == 1 && matrix.cards()[0]->isShowing(); }, 5.0));
     EXPECT_EQ(test::layoutFaults(shell->content()), "");
     screenshot("patch-adjust-to-mix.png");
+}
+
+// A patch with all eight pivots: on the Patch page and beside the ADJUST it drives on the
+// Controls page, at both sizes, every field stays inside its card and every text whole.
+TEST_F(EditCardsFixture, APatchOfEightPivotsKeepsEveryFieldInsideItsCardAtBothSizes)
+{
+    auto& effect = device->currentEditBuffer;
+    PCMPatch patch;
+    patch.isConnected = true;
+    patch.sourceIndex = 157; // ADJUST
+    patch.destinationListID = 1;
+    patch.destinationListIndex = 0; // Mix
+    patch.pointCount = PCMPatch::storedPointCount;
+    patch.points.resize(PCMPatch::storedPointCount);
+    for (size_t p = 0; p < patch.points.size(); ++p)
+        patch.points[p] = {uint8_t(p * 127 / (patch.points.size() - 1)), uint16_t(p * 1024 / (patch.points.size() - 1))};
+    effect.patches.at(0) = patch;
+    view().readPCM();
+    ASSERT_TRUE(runMessageLoopUntil(
+        [&] { return session().effect() && session().effect()->patches.at(0).pointCount == patch.pointCount; }, 10.0));
+    for (const auto& [width, height, tier] : {std::tuple{980, 680, "compact"}, std::tuple{1440, 900, "full"}}) {
+        SCOPED_TRACE(tier);
+        shell->window().setSize(width, height);
+        ASSERT_TRUE(runMessageLoopUntil([&, w = width] { return shell->content().getWidth() == w; }, 5.0));
+        auto& matrix = show<PatchMatrixView>(AppSection::patch);
+        ASSERT_TRUE(runMessageLoopUntil(
+            [&] { return matrix.cards().size() == 1 && matrix.cards()[0]->isShowing(); }, 5.0));
+        EXPECT_EQ(test::lines(test::cutByTheirParent(*matrix.cards()[0])), "");
+        EXPECT_EQ(test::layoutFaults(shell->content()), "");
+        screenshot(("patch-eight-pivots-" + std::string(tier) + ".png").c_str());
+        auto& controls = show<ControlsView>(AppSection::controls);
+        ASSERT_TRUE(runMessageLoopUntil([&] { return !controls.cards().empty() && controls.cards()[0]->isShowing(); }, 5.0));
+        for (auto* card : controls.cards())
+            EXPECT_EQ(test::lines(test::cutByTheirParent(*card)), "");
+        EXPECT_EQ(test::layoutFaults(shell->content()), "");
+        screenshot(("controls-eight-pivots-" + std::string(tier) + ".png").c_str());
+    }
 }
 
 TEST_F(EditCardsFixture, TheControlsPageShowsThePresetHeaderUnderItsOwnSettings)

@@ -26,7 +26,6 @@
 #include "ui/library/StoreSheet.h"
 #include "ui/controls/OptionClickResetArea.h"
 #include "ui/controls/PCM91SymbolMark.h"
-#include "editor/session/EditorSessionParts.h"
 #include "editor/session/EditorSessionViewAdapter.h"
 #include "ui/parameters/NamedParameterCard.h"
 #include "ui/parameters/ProPagesView.h"
@@ -77,6 +76,11 @@ struct EditPageWindow : test::EmulatorWindow {
         shell = std::make_unique<Ostrel91Shell>(services());
         ASSERT_TRUE(runMessageLoopUntil(
             [&] { return session().effect() && session().effect()->name == "Hall" && edit(); }, 15.0));
+    }
+    void TearDown() override
+    {
+        EmulatorWindow::TearDown();
+        DeviceMap::replaceShared(nullptr); // a test may have given the session a device map
     }
 
     // The Soft Row of the device's preset as its discovery would publish it. Call it only once the
@@ -201,7 +205,7 @@ TEST_F(EditPageWindow, TheGoPagesControlsMixCardCarriesTheLockThatKeepsMixOutOfT
     ASSERT_TRUE(lock.isVisible());
     reveal(lock);
     click(lock);
-    EXPECT_TRUE(runMessageLoopUntil([&] { return session().parts().creativeActions.isControlsMixLocked(); }, 5.0));
+    EXPECT_TRUE(runMessageLoopUntil([&] { return view().controlsMixRandomizationLocked(); }, 5.0));
 }
 
 // How bright the brightest ink a component draws is over a black ground (0-255).
@@ -224,7 +228,7 @@ TEST_F(EditPageWindow, QuickSnapshotsCaptureAndRecallFromTheKeysWithTheStoredFad
     // The sound read from the device has no starting preset: the empty cards take no click, look
     // it (dimmed) and say what they wait for instead of promising a capture.
     auto& strip = go().snapshots();
-    ASSERT_FALSE(session().parts().comparisonSnapshots.canCapture());
+    ASSERT_FALSE(view().canCaptureComparisonSnapshot());
     ASSERT_TRUE(runMessageLoopUntil([&] { return !strip.card(0).isEnabled() && !strip.card(23).isEnabled(); }, 5.0));
     EXPECT_TRUE(strip.card(0).getTooltip().startsWith(
         "Snapshot 1 captures once the edited sound has a known starting preset: open a factory or Native Preset"))
@@ -233,13 +237,13 @@ TEST_F(EditPageWindow, QuickSnapshotsCaptureAndRecallFromTheKeysWithTheStoredFad
 
     // A factory preset loaded for editing gives the snapshots their starting preset.
     device->programs[{0, 5}] = hall();
-    const auto& presets = session().parts().libraryScans.presetList();
+    const auto& presets = view().libraryPresets();
     const auto entry = std::find_if(presets.begin(), presets.end(),
                                     [](const PCMLibraryPreset& p) { return p.bank == 0 && p.program == 5; });
     ASSERT_NE(entry, presets.end());
-    session().parts().libraryPresetLoads.loadForEditing(*entry, {});
+    view().loadLibraryPresetForEditing(*entry, {});
     ASSERT_TRUE(runMessageLoopUntil(
-        [&] { return forwardProgramChanges() && session().parts().comparisonSnapshots.canCapture(); }, 15.0))
+        [&] { return forwardProgramChanges() && view().canCaptureComparisonSnapshot(); }, 15.0))
         << session().readStatus().value_or("");
 
     // Now the empty cards capture: drawn bright, with the camera that waits for a capture.
@@ -275,7 +279,7 @@ TEST_F(EditPageWindow, QuickSnapshotsCaptureAndRecallFromTheKeysWithTheStoredFad
             });
         },
         15.0));
-    session().parts().soundEdits.setParameter(PCMParameterType::patchable, 0, PCMParameterValue::fromAbsoluteValue(90));
+    view().setType1Value(0, PCMParameterValue::fromAbsoluteValue(90));
     const auto mixOnDevice = [&] { return device->currentEditBuffer.type1Parameters[0].absoluteValue(); };
     ASSERT_TRUE(runMessageLoopUntil([&] { return mixOnDevice() == 90; }, 5.0))
         << mixOnDevice() << " " << session().readStatus().value_or("");
@@ -381,8 +385,8 @@ TEST_F(EditPageWindow, TheCompactRowsNativePresetsOpenTheChosenPresetAndResetThe
         ASSERT_FALSE(writeFileAtomically(folder / (preset.name + ".pcm91native"),
                                          NativePresetFileDocument::encodePreset(preset)));
     }
-    session().parts().nativePresetFileList.scan();
-    ASSERT_TRUE(runMessageLoopUntil([&] { return session().parts().nativePresetFileList.list().size() == 2; }, 5.0));
+    view().scanNativePresetFolder();
+    ASSERT_TRUE(runMessageLoopUntil([&] { return view().nativePresetFiles().size() == 2; }, 5.0));
     ASSERT_TRUE(runMessageLoopUntil([&] { return edit()->nativePresetsButton().isShowing(); }, 5.0))
         << "the compact window shows the row";
 
@@ -420,15 +424,16 @@ TEST_F(EditPageWindow, ANativePresetChosenOnlineRightAfterStartUpBringsTheDevice
     const auto folder = session().libraryFolders().nativePresets();
     std::filesystem::create_directories(folder);
     ASSERT_FALSE(writeFileAtomically(folder / "Bright.pcm91native", NativePresetFileDocument::encodePreset(preset)));
-    session().parts().nativePresetFileList.scan();
-    ASSERT_TRUE(runMessageLoopUntil([&] { return session().parts().nativePresetFileList.list().size() == 1; }, 5.0));
-    ASSERT_FALSE(session().parts().offline.isOn());
+    view().scanNativePresetFolder();
+    ASSERT_TRUE(runMessageLoopUntil([&] { return view().nativePresetFiles().size() == 1; }, 5.0));
+    ASSERT_FALSE(view().offlineMode());
 
     ASSERT_TRUE(chooseNativePreset("Bright"));
     const auto& onDevice = device->currentEditBuffer.type1Parameters;
     ASSERT_TRUE(runMessageLoopUntil(
         [&] {
-            return forwardProgramChanges() && !session().parts().nativePresetRecall.pending() &&
+            return forwardProgramChanges() &&
+                   view().readStatus().value_or("").starts_with("Loaded Native Preset Bright ") &&
                    onDevice[0].absoluteValue() == 55 && onDevice[1].absoluteValue() == 44;
         },
         60.0))
@@ -446,13 +451,13 @@ TEST_F(EditPageWindow, OfflineEditsShowInTheHeaderAndCtrlIOpensEffectInfoUntilEs
     shell->window().setSize(1440, 900);
     ASSERT_TRUE(runMessageLoopUntil([&] { return !edit()->isCompactChromeShown(); }, 5.0));
     auto& header = edit()->header();
-    EditorSessionViewAdapter(shell->session()).setOfflineMode(true);
-    session().parts().soundEdits.setControlValue(4, 99);
+    view().setOfflineMode(true);
+    view().setControlValue(4, 99);
     const auto expected =
-        "OFFLINE · " + session().parts().deviceMapMetadata.algorithmName() + " · Algorithm 3 · MODIFIED";
+        "OFFLINE · " + view().presetFacts().algorithmName + " · Algorithm 3 · MODIFIED";
     ASSERT_TRUE(runMessageLoopUntil([&] { return header.statusText() == expected; }, 5.0))
         << header.statusText() << " | " << session().effect()->type1Parameters[0].absoluteValue() << " | "
-        << session().readStatus().value_or("") << " | " << session().parts().eventLog.lines().front();
+        << session().readStatus().value_or("") << " | " << view().eventLogBuffer().front();
     EXPECT_TRUE(header.isShowing());
 
     // The read-only name says why it cannot be renamed where the pointer finds it.
@@ -465,7 +470,7 @@ TEST_F(EditPageWindow, OfflineEditsShowInTheHeaderAndCtrlIOpensEffectInfoUntilEs
     EXPECT_EQ(edit()->effectInfo()->inputs().name, "Hall");
     EXPECT_EQ(edit()->effectInfo()->adjustText(), "not documented");
     EXPECT_EQ(edit()->effectInfo()->content().algorithm,
-              session().parts().deviceMapMetadata.algorithmName() + " · Algorithm 3");
+              view().presetFacts().algorithmName + " · Algorithm 3");
     EXPECT_EQ(edit()->effectInfo()->content().footer, "Ctrl+I or Esc closes");
     EXPECT_EQ(edit()->effectInfo()->getWidth(), PresetGuidePanel::width);
     EXPECT_EQ(edit()->effectInfo()->getParentComponent(), &shell->content()) << "over the window's content";
@@ -494,16 +499,16 @@ TEST_F(EditPageWindow, TheCreativeRowRunsRandomFXWithOneUndoStepAndWildFXOnTheDe
 {
     auto& creative = edit()->creativeControls();
     auto& randomFX = creative.randomFXButton();
-    const auto steps = session().parts().editHistory.undoEntries().size();
+    const int steps = view().historyPosition();
     const auto before = *session().effect();
     ASSERT_TRUE(runMessageLoopUntil([&] { return randomFX.isEnabled() && randomFX.isShowing(); }, 10.0));
     click(randomFX);
-    ASSERT_TRUE(runMessageLoopUntil([&] { return session().parts().creativeActions.isBusy(); }, 5.0));
+    ASSERT_TRUE(runMessageLoopUntil([&] { return view().isCreativeRandomBusy(); }, 5.0));
     EXPECT_TRUE(runMessageLoopUntil([&] { return !randomFX.isEnabled(); }, 2.0))
         << "the row waits while a Creative action runs";
     ASSERT_TRUE(runMessageLoopUntil(
         [&] {
-            return forwardProgramChanges() && !session().parts().creativeActions.isBusy() &&
+            return forwardProgramChanges() && !view().isCreativeRandomBusy() &&
                    *session().effect() != before;
         },
         20.0))
@@ -511,8 +516,8 @@ TEST_F(EditPageWindow, TheCreativeRowRunsRandomFXWithOneUndoStepAndWildFXOnTheDe
     EXPECT_EQ(session().effect()->name, device->currentEditBuffer.name) << "the device's new preset is edited";
     EXPECT_EQ(session().readStatus().value_or("").rfind("Random FX loaded", 0), 0u) << *session().readStatus();
     ASSERT_TRUE(
-        runMessageLoopUntil([&] { return session().parts().editHistory.undoEntries().size() == steps + 1; }, 10.0))
-        << session().parts().editHistory.undoEntries().size() << " steps, had " << steps;
+        runMessageLoopUntil([&] { return view().historyPosition() == steps + 1; }, 10.0))
+        << view().historyPosition() << " steps, had " << steps;
 
     // Wild FX loads another factory preset on the device, reads its ranges and sends wild values
     // over it: one more undo step.
@@ -521,17 +526,17 @@ TEST_F(EditPageWindow, TheCreativeRowRunsRandomFXWithOneUndoStepAndWildFXOnTheDe
     const auto beforeWild = *session().effect();
     const auto selections = device->transport()->sentProgramSelections().size();
     click(wildFX);
-    ASSERT_TRUE(runMessageLoopUntil([&] { return session().parts().creativeActions.isBusy(); }, 5.0));
+    ASSERT_TRUE(runMessageLoopUntil([&] { return view().isCreativeRandomBusy(); }, 5.0));
     // The device first describes the new preset's parameters: a sanitized build takes its time.
     ASSERT_TRUE(runMessageLoopUntil(
-        [&] { return forwardProgramChanges() && !session().parts().creativeActions.isBusy(); }, 60.0))
+        [&] { return forwardProgramChanges() && !view().isCreativeRandomBusy(); }, 60.0))
         << session().readStatus().value_or("") << session().errorText().value_or("");
     EXPECT_GT(device->transport()->sentProgramSelections().size(), selections);
     EXPECT_EQ(session().readStatus().value_or("").rfind("Wild FX created from", 0), 0u) << *session().readStatus();
     EXPECT_NE(*session().effect(), beforeWild);
     EXPECT_TRUE(
-        runMessageLoopUntil([&] { return session().parts().editHistory.undoEntries().size() == steps + 2; }, 10.0))
-        << session().parts().editHistory.undoEntries().size() << " steps, had " << steps;
+        runMessageLoopUntil([&] { return view().historyPosition() == steps + 2; }, 10.0))
+        << view().historyPosition() << " steps, had " << steps;
     EXPECT_TRUE(runMessageLoopUntil(
         [&] { return device->currentEditBuffer.type1Parameters == session().effect()->type1Parameters; }, 10.0))
         << "the wild values reach the device";
@@ -588,7 +593,7 @@ TEST_F(EditPageWindow, TheEffectPagesAdjustCardNamesWhatThePresetPatchesToAdjust
     patch.points.resize(PCMPatch::storedPointCount);
     patch.points[1] = {127, 1024};
     device->currentEditBuffer.patches.at(0) = patch;
-    session().parts().manualRead.read();
+    view().readPCM();
     EXPECT_TRUE(runMessageLoopUntil([&] { return edit()->proAdjustSummary() == expected; }, 10.0))
         << edit()->proAdjustSummary() << " | " << session().readStatus().value_or("");
 }
@@ -682,7 +687,7 @@ TEST_F(EditPageWindow, AltClickAnywhereOnAControlCardRestoresTheLoadedValueOnThe
     ASSERT_TRUE(awaitMetadataDiscovery());
     publishSoftRow({0xE0, 0xE1}, {{0, "Sweep"}, {1, "Depth"}});
     ASSERT_TRUE(runMessageLoopUntil([&] { return go().controlCard(1) && go().controlCard(1)->exactField(); }, 5.0));
-    const auto baseline = EditorSessionViewAdapter(shell->session()).loadedEffectBaseline();
+    const auto baseline = view().loadedEffectBaseline();
     ASSERT_TRUE(baseline.has_value());
 
     const auto cardFor = [&](int control) { return control == 4 ? go().adjustCard() : go().controlCard(1); };
@@ -692,8 +697,8 @@ TEST_F(EditPageWindow, AltClickAnywhereOnAControlCardRestoresTheLoadedValueOnThe
         for (const char* part : {"slider", "exact field", "background"}) {
             SCOPED_TRACE(std::string(part) + " of control " + std::to_string(control));
             const uint8_t moved = uint8_t(loaded == 90 ? 100 : 90);
-            session().parts().soundEdits.setControlValue(control, moved);
-            session().parts().soundEdits.sendControlValue(control, moved);
+            view().setControlValue(control, moved);
+            view().sendControlValueLive(control, moved);
             ASSERT_TRUE(runMessageLoopUntil([&] { return onDevice(control) == moved; }, 5.0));
             auto* card = cardFor(control);
             ASSERT_NE(card, nullptr);
@@ -716,8 +721,8 @@ TEST_F(EditPageWindow, AltClickAnywhereOnAControlCardRestoresTheLoadedValueOnThe
             EXPECT_FALSE(card->exactField()->editor()) << "the field did not open for the Alt-click";
         }
         // The card's context menu offers the same.
-        session().parts().soundEdits.setControlValue(control, 77);
-        session().parts().soundEdits.sendControlValue(control, 77);
+        view().setControlValue(control, 77);
+        view().sendControlValueLive(control, 77);
         ASSERT_TRUE(runMessageLoopUntil([&] { return onDevice(control) == 77; }, 5.0));
         bool found = false;
         const auto menu = cardFor(control)->resetArea().contextMenu();
@@ -734,8 +739,8 @@ TEST_F(EditPageWindow, AltClickAnywhereOnAControlCardRestoresTheLoadedValueOnThe
     edit()->state().selectMode(CantorelDetailMode::expert);
     edit()->state().selectPage(0);
     ASSERT_TRUE(runMessageLoopUntil([&] { return edit()->proAdjustCard() && edit()->proAdjustCard()->isShowing(); }, 5.0));
-    session().parts().soundEdits.setControlValue(4, 33);
-    session().parts().soundEdits.sendControlValue(4, 33);
+    view().setControlValue(4, 33);
+    view().sendControlValueLive(4, 33);
     ASSERT_TRUE(runMessageLoopUntil([&] { return onDevice(4) == 33; }, 5.0));
     juce::ModifierKeys::currentModifiers =
         juce::ModifierKeys(juce::ModifierKeys::altModifier | juce::ModifierKeys::leftButtonModifier);
@@ -809,7 +814,7 @@ TEST_F(EditPageWindow, TheCompactTitlesModificationMarkTakesTheColourOfEachState
         return brightestInk(content, content.getLocalArea(&mark, mark.getLocalBounds()));
     };
     // Unsaved: red.
-    session().parts().soundEdits.setControlValue(4, 99);
+    view().setControlValue(4, 99);
     ASSERT_TRUE(runMessageLoopUntil([&] { return mark.isShowing(); }, 5.0));
     EXPECT_EQ(edit()->compactTooltip(), edit()->compactTitle() + " · MODIFIED, not saved");
     auto ink = inkOfMark();
@@ -823,16 +828,25 @@ TEST_F(EditPageWindow, TheCompactTitlesModificationMarkTakesTheColourOfEachState
     ink = inkOfMark();
     EXPECT_TRUE(ink.getRed() > 200 && ink.getGreen() > 200 && ink.getBlue() > 200) << ink.toDisplayString(false);
 
-    // Found, the loaded sound a changed factory preset the device holds: cyan.
-    const auto baseline = *EditorSessionViewAdapter(shell->session()).loadedEffectBaseline();
-    session().parts().soundEdits.setControlValue(4, baseline.adjust.lastValue);
-    session().parts().factoryOrigin.set(FoundFactoryOrigin{baseline, PCMLibraryPreset{0, 1, "Deep", "Halls"}, baseline});
+    // Found, the loaded sound a changed factory preset the device holds: cyan. A device map that
+    // knows the factory sounds, and Read PCM of the device holding one of them changed.
+    ASSERT_TRUE(useMillisecondsDeviceMap(concertHall, [](testsupport::SyntheticDeviceMap& map) {
+        map.addFactoryEditBuffers();
+    }));
+    const auto factory = DeviceMap::shared()->factoryEffect(0, 1);
+    ASSERT_TRUE(factory);
+    auto changed = *factory;
+    changed.type1Parameters[0] =
+        PCMParameterValue::fromAbsoluteValue(uint16_t(changed.type1Parameters[0].absoluteValue() ^ 1));
+    describeEveryParameter(changed);
+    device->currentEditBuffer = changed;
+    view().readPCM();
     ASSERT_TRUE(runMessageLoopUntil(
         [&] {
             return edit()->compactTooltip() ==
                    edit()->compactTitle() + " · MODIFIED already in the PCM (a changed factory preset)";
         },
-        5.0))
+        15.0))
         << edit()->compactTooltip();
     ink = inkOfMark();
     EXPECT_TRUE(ink.getRed() < 140 && ink.getGreen() > 200 && ink.getBlue() > 200) << ink.toDisplayString(false);

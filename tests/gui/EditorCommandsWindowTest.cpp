@@ -3,7 +3,6 @@
 
 #include "editor/catalog/TempoPlainScalarMemory.h"
 #include "editor/documents/SnapshotFadeDuration.h"
-#include "editor/session/EditorSessionParts.h"
 #include "protocol/PCM91SysEx.h"
 #include "ui/controls/PCM91Stepper.h"
 #include "ui/device/ConnectionBar.h"
@@ -57,17 +56,17 @@ struct EditorCommandsWindow : test::EmulatorWindow {
     // A factory preset loaded for editing: the snapshots' starting preset.
     void loadFactoryPreset(int bank, int program)
     {
-        const auto& presets = session().parts().libraryScans.presetList();
+        const auto& presets = view().libraryPresets();
         const auto entry = std::find_if(presets.begin(), presets.end(), [&](const PCMLibraryPreset& p) {
             return p.bank == bank && p.program == program;
         });
         ASSERT_NE(entry, presets.end());
-        session().parts().libraryPresetLoads.loadForEditing(*entry, {});
+        view().loadLibraryPresetForEditing(*entry, {});
         ASSERT_TRUE(runMessageLoopUntil(
             [&] {
                 return forwardProgramChanges() && session().effect() &&
                        session().effect()->name == fmt::format("Factory {}.{:02}", bank, program) &&
-                       session().parts().comparisonSnapshots.canCapture();
+                       view().canCaptureComparisonSnapshot();
             },
             15.0))
             << session().readStatus().value_or("");
@@ -85,25 +84,25 @@ TEST_F(EditorCommandsWindow, CtrlThreeSendsWildRandomValuesToTheDeviceAndShowsTh
         [&] {
             return device->currentEditBuffer.type1Parameters != before.type1Parameters &&
                    session().effect()->type1Parameters == device->currentEditBuffer.type1Parameters &&
-                   !session().parts().creativeActions.isBusy();
+                   !view().isCreativeRandomBusy();
         },
         15.0))
         << session().readStatus().value_or("") << " / " << session().errorText().value_or("");
     EXPECT_GT(parameterWritesSince(first), 0u);
-    EXPECT_TRUE(runMessageLoopUntil([&] { return session().parts().undoRedoAvailability.offersUndo(); }, 5.0))
+    EXPECT_TRUE(runMessageLoopUntil([&] { return view().canUndo(); }, 5.0))
         << "one undo step brings the values back";
 }
 
 TEST_F(EditorCommandsWindow, RandomParametersDoesNothingWhileRandomFXRuns)
 {
     EXPECT_TRUE(press(juce::KeyPress('r', ctrl, 0))); // Random FX
-    ASSERT_TRUE(session().parts().creativeActions.isBusy());
+    ASSERT_TRUE(view().isCreativeRandomBusy());
     const size_t first = device->received.size();
     EXPECT_TRUE(press(juce::KeyPress('2', ctrl, 0)));
     // Random FX ends with a factory preset in the editor, exactly as the device holds it.
     ASSERT_TRUE(runMessageLoopUntil(
         [&] {
-            return forwardProgramChanges() && !session().parts().creativeActions.isBusy() &&
+            return forwardProgramChanges() && !view().isCreativeRandomBusy() &&
                    session().effect()->name.starts_with("Factory");
         },
         15.0))
@@ -125,9 +124,9 @@ TEST_F(EditorCommandsWindow, ASnapshotKeyOnAnEmptySlotCapturesAndTheSetIsSavedAn
     // Ctrl+Alt+5 on the empty fifth slot captures the sound into it.
     EXPECT_TRUE(press(juce::KeyPress('5', ctrlAlt, 0)));
     ASSERT_TRUE(
-        runMessageLoopUntil([&] { return session().parts().comparisonSnapshots.snapshots()[4].has_value(); }, 5.0))
+        runMessageLoopUntil([&] { return view().comparisonSnapshots()[4].has_value(); }, 5.0))
         << session().readStatus().value_or("");
-    const auto captured = *session().parts().comparisonSnapshots.snapshots()[4];
+    const auto captured = *view().comparisonSnapshots()[4];
 
     EXPECT_TRUE(press(juce::KeyPress('s', ctrlShift, 0)));
     ASSERT_TRUE(runMessageLoopUntil([&] { return panels->open.has_value(); }, 5.0));
@@ -139,17 +138,17 @@ TEST_F(EditorCommandsWindow, ASnapshotKeyOnAnEmptySlotCapturesAndTheSetIsSavedAn
     EXPECT_EQ(session().readStatus(), "Saved 1 comparison Snapshots to Evening.pcm91snapshots.");
 
     // Emptied, then opened again from the file: the snapshot is back in its slot.
-    session().parts().comparisonSnapshots.clear(4);
-    ASSERT_FALSE(session().parts().comparisonSnapshots.snapshots()[4].has_value());
+    view().clearComparisonSnapshot(4);
+    ASSERT_FALSE(view().comparisonSnapshots()[4].has_value());
     EXPECT_TRUE(press(juce::KeyPress('o', ctrlShift, 0)));
     ASSERT_TRUE(runMessageLoopUntil([&] { return panels->open.has_value(); }, 5.0));
     EXPECT_EQ(panels->open->title, "Open Snapshot Set");
     EXPECT_EQ(panels->open->start, folder);
     panels->answer(written);
     ASSERT_TRUE(
-        runMessageLoopUntil([&] { return session().parts().comparisonSnapshots.snapshots()[4].has_value(); }, 5.0))
+        runMessageLoopUntil([&] { return view().comparisonSnapshots()[4].has_value(); }, 5.0))
         << session().errorText().value_or("");
-    EXPECT_EQ(session().parts().comparisonSnapshots.snapshots()[4]->effect, captured.effect);
+    EXPECT_EQ(view().comparisonSnapshots()[4]->effect, captured.effect);
     EXPECT_FALSE(content().isErrorAlertShown()) << content().errorAlertMessage();
 }
 
@@ -158,13 +157,13 @@ TEST_F(EditorCommandsWindow, NoSnapshotKeyActsWhileRandomFXRuns)
     loadFactoryPreset(0, 7);
     ASSERT_FALSE(HasFatalFailure());
     EXPECT_TRUE(press(juce::KeyPress('r', ctrl, 0)));
-    ASSERT_TRUE(session().parts().creativeActions.isBusy());
+    ASSERT_TRUE(view().isCreativeRandomBusy());
     EXPECT_TRUE(press(juce::KeyPress('3', ctrlAlt, 0)));
     EXPECT_TRUE(press(juce::KeyPress('4', ctrlAlt.withFlags(juce::ModifierKeys::shiftModifier), 0)));
     ASSERT_TRUE(runMessageLoopUntil(
-        [&] { return forwardProgramChanges() && !session().parts().creativeActions.isBusy(); }, 15.0));
+        [&] { return forwardProgramChanges() && !view().isCreativeRandomBusy(); }, 15.0));
     test::runMessageLoopFor(0.3);
-    const auto& slots = session().parts().comparisonSnapshots.snapshots();
+    const auto& slots = view().comparisonSnapshots();
     EXPECT_TRUE(std::none_of(slots.begin(), slots.end(), [](const auto& slot) { return slot.has_value(); }));
 }
 

@@ -7,7 +7,7 @@
 #include "devicemap/SyntheticDeviceMap.h"
 #include "editor/catalog/ParameterCatalog.h"
 #include "editor/session/EditorSession.h"
-#include "editor/session/EditorSessionParts.h"
+#include "editor/session/EditorSessionViewAdapter.h"
 #include "editor/shell/HTTPSFetcher.h"
 #include "emulator/VOR91Emulator.h"
 #include "ui/JuceMainQueue.h"
@@ -84,6 +84,8 @@ struct EmulatorWindow : ::testing::Test {
 
     Ostrel91Shell::Services services() { return emulatorShellServices(queue, home.path(), *device); }
     EditorSession& session() { return *shell->session(); }
+    // The session as the window's views see it: what a test reads and commands, as they do.
+    EditorSessionViewAdapter& view() { return *shell->sessionView(); }
 
     // A device map in the home folder whose measured tables show the algorithm's parameters as
     // "0 ms", "1 ms" …, changed further by `edit`, in use until the fixture's owner replaces it.
@@ -124,17 +126,16 @@ struct EmulatorWindow : ::testing::Test {
         for (uint8_t algorithm : {uint8_t(1), uint8_t(2), uint8_t(4), uint8_t(5), own})
             describeEveryParameter(VOR91Emulator::makeEffect("", algorithm));
     }
-    // Waits for the metadata discovery after a read to end and the wire to fall quiet: until then
-    // what it learns can replace metadata a test publishes.
+    // Waits for the metadata discovery after a read to end, as the Edit page shows its progress, and
+    // the wire to fall quiet: until then what it learns can replace metadata a test publishes.
     bool awaitMetadataDiscovery()
     {
-        return runMessageLoopUntil([&] { return session().parts().metadataDiscovery.token().has_value(); }, 5.0) &&
-               runMessageLoopUntil(
-                   [&] {
-                       return !session().parts().metadataDiscovery.token() &&
-                              queue.now() - device->receivedAt.back() >= 1.0;
-                   },
-                   60.0);
+        return runMessageLoopUntil(
+            [&] {
+                return view().metadataDiscoveryPresentation().progress.get() >= 1.0 &&
+                       queue.now() - device->receivedAt.back() >= 1.0;
+            },
+            60.0);
     }
 
     juce::ComponentPeer& peer() { return *shell->window().getPeer(); }

@@ -2,9 +2,12 @@
 
 #include "ui/commands/PCM91SnapshotKeyEntryHUD.h"
 #include "ui/controls/LayoutRegion.h"
+#include "ui/controls/Ostrel91AutomationMarker.h"
 #include "ui/controls/OptionClickResetArea.h"
+#include "ui/edit/EffectEditorView.h"
 #include "ui/main/ContentView.h"
 #include "ui/main/PCM91PluginCommandStrip.h"
+#include "ui/parameters/ProPagesView.h"
 #include "ui/window/PCM91ZoomCornerControl.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -129,6 +132,25 @@ inline std::vector<std::string> cutLabels(juce::Component& root)
     return found;
 }
 
+// The drawn components under `root` that reach past their parent's edge, where the parent cuts
+// them off.
+inline std::vector<std::string> cutByTheirParent(juce::Component& root)
+{
+    std::vector<std::string> found;
+    std::function<void(juce::Component&)> walk = [&](juce::Component& parent) {
+        for (auto* child : parent.getChildren()) {
+            if (!isDrawn(*child))
+                continue;
+            if (!parent.getLocalBounds().contains(child->getBounds()))
+                found.push_back(describe(*child) + " " + child->getBounds().toString().toStdString() + " leaves " +
+                                describe(parent) + " " + parent.getLocalBounds().toString().toStdString());
+            walk(*child);
+        }
+    };
+    walk(root);
+    return found;
+}
+
 // The drawn components without children of their own under `root` that show inside `area` (the
 // root's coordinates), clipped by the components around them: what an overlay there would cover.
 inline std::vector<std::string> leavesUnder(juce::Component& root, juce::Rectangle<int> area,
@@ -159,6 +181,37 @@ inline std::vector<std::string> leavesUnder(juce::Component& root, juce::Rectang
     return found;
 }
 
+// The parts of the Edit page's Go or Pro content (whichever shows) that leave the page's side
+// insets or lie under its scroll bar.
+inline std::vector<std::string> contentOutsideInsets(EffectEditorView& page)
+{
+    constexpr int inset = 12;
+    juce::Viewport* viewport = &page.goViewport();
+    if (auto* pro = page.proPages(); pro && pro->isVisible() && pro->getAlpha() > 0.0f)
+        viewport = &pro->viewport();
+    std::vector<std::string> found;
+    auto* content = viewport->getViewedComponent();
+    if (!content)
+        return {"no content"};
+    int right = page.getWidth() - inset;
+    if (viewport->getVerticalScrollBar().isVisible())
+        right = std::min(right, page.getLocalArea(viewport, viewport->getVerticalScrollBar().getBounds()).getX() - 2);
+    std::function<void(juce::Component&, int)> walk = [&](juce::Component& c, int depth) {
+        for (auto* child : c.getChildren()) {
+            if (!isDrawn(*child))
+                continue;
+            const auto frame = page.getLocalArea(child, child->getLocalBounds());
+            if (frame.getX() < inset || frame.getRight() > right)
+                found.push_back(describe(*child) + " " + frame.toString().toStdString() +
+                                " outside " + juce::String(inset).toStdString() + "…" + std::to_string(right));
+            else if (depth < 1)
+                walk(*child, depth + 1);
+        }
+    };
+    walk(*content, 0);
+    return found;
+}
+
 inline std::string lines(const std::vector<std::string>& found)
 {
     std::string text;
@@ -169,10 +222,18 @@ inline std::string lines(const std::vector<std::string>& found)
 
 // What lies over or under others on purpose and draws nothing there: the layout measurements'
 // regions, the key-entry display's transparent layer, the Alt-click areas behind a card's parts,
-// a bare component that only marks an area.
+// the plug-in's automation markers, a bare component that only marks an area.
 inline bool isBackdrop(const juce::Component& c)
 {
-    return (typeid(c) == typeid(juce::Component) && c.getNumChildComponents() == 0) ||
+    // A bare area may carry the plug-in's automation marker, an invisible tag of the area.
+    const auto onlyBackdrops = [&] {
+        for (auto* child : c.getChildren())
+            if (!isBackdrop(*child))
+                return false;
+        return true;
+    };
+    return (typeid(c) == typeid(juce::Component) && onlyBackdrops()) ||
+           dynamic_cast<const Ostrel91AutomationMarker*>(&c) ||
            describe(c).ends_with("ResetOverlay") || dynamic_cast<const LayoutRegion*>(&c) ||
            dynamic_cast<const PCM91SnapshotKeyEntryHUD*>(&c) || dynamic_cast<const OptionClickResetArea*>(&c);
 }

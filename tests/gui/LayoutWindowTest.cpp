@@ -50,40 +50,9 @@ struct LayoutWindow : test::EmulatorWindow {
     {
         EXPECT_EQ(test::layoutFaults(shell->content()), "") << name;
         if (auto* page = edit()) {
-            EXPECT_EQ(lines(contentOutsideInsets(*page)), "") << name;
+            EXPECT_EQ(lines(test::contentOutsideInsets(*page)), "") << name;
         }
         screenshot(("layout-" + name + ".png").c_str());
-    }
-
-    // The parts of the Edit page's Go or Pro content (whichever shows) that leave the page's side
-    // insets or lie under its scroll bar.
-    static std::vector<std::string> contentOutsideInsets(EffectEditorView& page)
-    {
-        constexpr int inset = 12;
-        juce::Viewport* viewport = &page.goViewport();
-        if (auto* pro = page.proPages(); pro && pro->isVisible() && pro->getAlpha() > 0.0f)
-            viewport = &pro->viewport();
-        std::vector<std::string> found;
-        auto* content = viewport->getViewedComponent();
-        if (!content)
-            return {"no content"};
-        int right = page.getWidth() - inset;
-        if (viewport->getVerticalScrollBar().isVisible())
-            right = std::min(right, page.getLocalArea(viewport, viewport->getVerticalScrollBar().getBounds()).getX() - 2);
-        std::function<void(juce::Component&, int)> walk = [&](juce::Component& c, int depth) {
-            for (auto* child : c.getChildren()) {
-                if (!test::isDrawn(*child))
-                    continue;
-                const auto frame = page.getLocalArea(child, child->getLocalBounds());
-                if (frame.getX() < inset || frame.getRight() > right)
-                    found.push_back(test::describe(*child) + " " + frame.toString().toStdString() +
-                                    " outside " + juce::String(inset).toStdString() + "…" + std::to_string(right));
-                else if (depth < 1)
-                    walk(*child, depth + 1);
-            }
-        };
-        walk(*content, 0);
-        return found;
     }
 };
 
@@ -165,6 +134,68 @@ TEST_F(LayoutWindow, EachSidebarRowDrawsItsSectionsSymbol)
                 << rawValue(allAppSections[a]) << " and " << rawValue(allAppSections[b]) << " look alike";
         }
     screenshot("layout-sidebar-symbols.png");
+}
+
+// The compact section control's menu leads each entry with its own symbol and keeps the tick on
+// the section shown.
+TEST_F(LayoutWindow, TheCompactSectionMenuDrawsEachEntrysSymbolAndKeepsTheTick)
+{
+    shell->window().setSize(980, 680);
+    auto& content = shell->content();
+    ASSERT_TRUE(runMessageLoopUntil([&] { return content.isCompactNavigationShown(); }, 5.0));
+    // The menu as it opens over the window: its look draws the entries.
+    auto* control = content.findChildWithID("compact.navigation")->findChildWithID("compact.section-control");
+    ASSERT_NE(control, nullptr);
+    click(*control);
+    auto& modal = *juce::ModalComponentManager::getInstance();
+    ASSERT_TRUE(runMessageLoopUntil([&] { return modal.getNumModalComponents() > 0; }, 5.0));
+    auto* menu = modal.getModalComponent(0);
+    ASSERT_TRUE(runMessageLoopUntil([&] { return menu->isShowing() && menu->getWidth() > 0; }, 5.0));
+    test::saveScreenshot(*menu, "layout-compact-section-menu.png");
+    auto* theme = dynamic_cast<PCM91Theme*>(&menu->getLookAndFeel());
+    ASSERT_NE(theme, nullptr) << "the menu is not drawn in the window's theme";
+    modal.cancelAllModalComponents();
+    ASSERT_TRUE(runMessageLoopUntil([&] { return modal.getNumModalComponents() == 0; }, 5.0));
+    // Each entry as the menu draws it, on a picture of its own.
+    const auto drawn = [&](const juce::PopupMenu::Item& item, bool ticked) {
+        juce::Image picture(juce::Image::ARGB, 220, 24, true);
+        juce::Graphics g(picture);
+        theme->drawPopupMenuItem(g, picture.getBounds(), false, true, false, ticked, false, item.text, {},
+                                 item.image.get(), nullptr);
+        return picture;
+    };
+    const auto differing = [](const juce::Image& a, const juce::Image& b) {
+        int count = 0;
+        for (int y = 0; y < a.getHeight(); ++y)
+            for (int x = 0; x < a.getWidth(); ++x)
+                count += std::abs(a.getPixelAt(x, y).getBrightness() - b.getPixelAt(x, y).getBrightness()) > 0.3f;
+        return count;
+    };
+    std::vector<std::pair<std::string, juce::Image>> symbols;
+    const auto sectionMenu = content.compactSectionMenu();
+    for (juce::PopupMenu::MenuItemIterator it(sectionMenu); it.next();) {
+        const auto& item = it.getItem();
+        if (item.isSeparator)
+            continue;
+        SCOPED_TRACE(item.text.toStdString());
+        ASSERT_NE(item.image, nullptr) << "the entry has no symbol";
+        auto plain = item;
+        plain.image.reset();
+        const auto withSymbol = drawn(item, false);
+        EXPECT_GT(differing(withSymbol, drawn(plain, false)), 20) << "the symbol is not drawn";
+        EXPECT_GT(differing(drawn(item, true), withSymbol), 10) << "the tick is not drawn beside the symbol";
+        // Only the symbol, on the same ground: the entry's text drawn as none.
+        auto bare = item;
+        bare.text = {};
+        symbols.emplace_back(item.text.toStdString(), drawn(bare, false));
+    }
+    ASSERT_EQ(symbols.size(), allAppSections.size() + 1);
+    for (size_t i = 0; i < allAppSections.size(); ++i)
+        EXPECT_EQ(symbols[i + 1].first, rawValue(allAppSections[i]));
+    for (size_t a = 0; a < symbols.size(); ++a)
+        for (size_t b = a + 1; b < symbols.size(); ++b)
+            EXPECT_GT(differing(symbols[a].second, symbols[b].second), 10)
+                << symbols[a].first << " and " << symbols[b].first << " look alike";
 }
 
 // The sheets the user reads whole: the Store sheet's slot grid and names, Undo History's lines.
@@ -357,14 +388,40 @@ TEST_F(LayoutWindowUnderOpenbox, AfterTheSectionMenuChangesThePageTheTopStripSho
     ASSERT_TRUE(runMessageLoopUntil([&] { return staleShare(display, content, stripArea) < 0.01; }, 5.0))
         << "the strip is painted before the menu opens";
 
+    // The user's pointer rests away from where the menu opens, then picks Library with a click.
+    ASSERT_TRUE(display.movePointerTo(0, 0)) << "the display has no XTest";
     click(*sectionMenu);
     auto& modal = *juce::ModalComponentManager::getInstance();
     ASSERT_TRUE(runMessageLoopUntil([&] { return modal.getNumModalComponents() > 0; }, 5.0));
+    const auto opened = juce::Time::getMillisecondCounter();
     auto* menu = modal.getModalComponent(0);
-    // The sidebar entry, Edit, then Library.
-    for (int i = 0; i < 3; ++i)
-        menu->keyPressed(juce::KeyPress(juce::KeyPress::downKey));
-    menu->keyPressed(juce::KeyPress(juce::KeyPress::returnKey));
+    juce::Component* library = nullptr;
+    ASSERT_TRUE(runMessageLoopUntil(
+        [&] {
+            for (auto* item : menu->getChildren())
+                if (auto* handler = item->getAccessibilityHandler(); handler && handler->getTitle() == "Library")
+                    library = item;
+            return library != nullptr && library->isShowing() && menu->getPeer() != nullptr;
+        },
+        5.0));
+    const auto plain = library->createComponentSnapshot(library->getLocalBounds());
+    const auto centre = menu->getLocalPoint(library, library->getLocalBounds().getCentre());
+    const auto [x, y] = display.onScreen((unsigned long)menu->getPeer()->getNativeHandle(), centre.x, centre.y);
+    ASSERT_TRUE(display.movePointerTo(x, y));
+    // The menu takes a click once it has drawn the item under the pointer highlighted and has been
+    // open longer than a click that opened it lasts.
+    ASSERT_TRUE(runMessageLoopUntil(
+        [&] {
+            const auto now = library->createComponentSnapshot(library->getLocalBounds());
+            bool differs = false;
+            for (int py = 0; py < now.getHeight() && !differs; ++py)
+                for (int px = 0; px < now.getWidth() && !differs; ++px)
+                    differs = now.getPixelAt(px, py) != plain.getPixelAt(px, py);
+            return differs && juce::Time::getMillisecondCounter() > opened + 300;
+        },
+        5.0))
+        << "the item under the pointer is not highlighted";
+    ASSERT_TRUE(display.clickPointer());
     ASSERT_TRUE(runMessageLoopUntil(
         [&] { return content.pageTitle() == "Library" && modal.getNumModalComponents() == 0; }, 5.0));
     EXPECT_TRUE(runMessageLoopUntil([&] { return staleShare(display, content, stripArea) < 0.01; }, 3.0))

@@ -8,7 +8,6 @@
 #include "editor/presentation/QuickLibraryModel.h"
 #include "editor/preview/IRPreviewPlayer.h"
 #include "editor/session/EditorSession.h"
-#include "editor/session/EditorSessionParts.h"
 #include "emulator/VOR91Emulator.h"
 #include "platform/FileIO.h"
 #include "platform/UnicodeText.h"
@@ -75,16 +74,22 @@ struct LibraryWindow : test::EmulatorWindow {
     // The Bank Select and Program Change pairs sent to the device.
     size_t programChanges() const { return device->transport()->sentProgramSelections().size(); }
     int lastProgram() const { return device->transport()->sentProgramSelections().back().program; }
-    // R0 as the device holds it, listed on the page.
+    // The Library read from the page's Read button, the register banks with it, until the page says
+    // R1, the last, is loaded: R0 as the device holds it, listed on the page, its dump received.
     bool readR0()
     {
-        bool read = false;
-        session().parts().registerBankReads.read(9, {}, [&](bool received) { read = received; });
-        return runMessageLoopUntil([&] { return read && listed(9, 1) && listed(9, 1)->name == "Old Name"; }, 30.0);
+        page()->setScope(LibraryScope::all);
+        click(page()->readButton());
+        return runMessageLoopUntil(
+            [&] {
+                return view().libraryStatus().starts_with("Loaded R1 \u00B7 ") && view().registerSlotInReceivedDump(9, 1) &&
+                       listed(9, 1) && listed(9, 1)->name == "Old Name";
+            },
+            60.0);
     }
     std::optional<PCMLibraryPreset> listed(uint8_t bank, uint8_t program)
     {
-        for (const auto& p : session().parts().libraryScans.presetList())
+        for (const auto& p : view().libraryPresets())
             if (p.bank == bank && p.program == program)
                 return p;
         return std::nullopt;
@@ -107,7 +112,7 @@ TEST_F(LibraryWindow, ListsTheLibraryAndNarrowsItByEveryWordOfTheSearch)
 
     // Both words somewhere in the name, the algorithm or the slot label, in the library's order.
     std::vector<std::string> expected;
-    for (const auto& p : session().parts().libraryScans.presetList()) {
+    for (const auto& p : view().libraryPresets()) {
         const auto texts =
             lowercased(p.name + " " + p.algorithmName + " " + PCMLibraryPreset::locationLabel(p.bank, p.program));
         if (texts.find("vocal") != std::string::npos && texts.find("hall") != std::string::npos)
@@ -138,7 +143,7 @@ TEST_F(LibraryWindow, ASingleClickWaitsForTheDoubleClickTimeAndADoubleClickOpens
     ASSERT_TRUE(runMessageLoopUntil([&] { return programChanges() > afterSingle; }, 10.0));
     EXPECT_EQ(lastProgram(), 9);
     ASSERT_TRUE(runMessageLoopUntil([&] { return content().state().visibleSection() == AppSection::edit; }, 15.0));
-    EXPECT_EQ(session().parts().soundIdentity.loadedLibraryPreset()->id(), "0:9");
+    EXPECT_EQ(view().presetFacts().loadedLibraryPreset->id(), "0:9");
 }
 
 TEST_F(LibraryWindow, StoresTheEditIntoARunOfRegistersWithNumberedNames)
@@ -209,11 +214,11 @@ TEST_F(LibraryWindow, TheQuickLibraryRunsFromTheKeyboardInsideTheWindow)
     EXPECT_EQ(lastProgram(), 1);
     ASSERT_TRUE(runMessageLoopUntil(
         [&] {
-            return session().parts().soundIdentity.loadedLibraryPreset() &&
-                   session().parts().soundIdentity.loadedLibraryPreset()->id() == "0:1";
+            return view().presetFacts().loadedLibraryPreset &&
+                   view().presetFacts().loadedLibraryPreset->id() == "0:1";
         },
         15.0));
-    EXPECT_EQ(session().parts().libraryScans.presetList().size(), 550u);
+    EXPECT_EQ(view().libraryPresets().size(), 550u);
 
     press(juce::KeyPress(juce::KeyPress::escapeKey));
     ASSERT_TRUE(runMessageLoopUntil([&] { return content().quickLibrary() == nullptr; }, 5.0));
@@ -254,7 +259,7 @@ TEST_F(LibraryWindow, TheListsKeysMoveTheSelectionTheInfoFollowsItAndReturnLoads
     EXPECT_EQ(info->descriptionText(), EffectAboutPopover::noDescription);
     EXPECT_EQ(info->adjustText(), "not documented");
     EXPECT_EQ(info->content().footer, "Lexicon VOR 91 factory preset guide");
-    const auto& log = session().parts().eventLog.lines();
+    const auto& log = view().eventLogBuffer();
     EXPECT_TRUE(std::any_of(log.begin(), log.end(), [](const std::string& line) {
         return line.find("Effect Info (Ctrl+I): Library row") != std::string::npos;
     }));
@@ -284,8 +289,8 @@ TEST_F(LibraryWindow, TheListsKeysMoveTheSelectionTheInfoFollowsItAndReturnLoads
     EXPECT_EQ(lastProgram(), 2);
     EXPECT_TRUE(runMessageLoopUntil(
         [&] {
-            return session().parts().soundIdentity.loadedLibraryPreset() &&
-                   session().parts().soundIdentity.loadedLibraryPreset()->id() == "0:2";
+            return view().presetFacts().loadedLibraryPreset &&
+                   view().presetFacts().loadedLibraryPreset->id() == "0:2";
         },
         15.0));
 }
@@ -325,8 +330,8 @@ TEST_F(LibraryWindow, CtrlIOnANativePresetRowShowsItsFactoryBaseWithTheFilesAlgo
     const auto folder = session().libraryFolders().nativePresets();
     std::filesystem::create_directories(folder);
     ASSERT_FALSE(writeFileAtomically(folder / "Warm.pcm91native", NativePresetFileDocument::encodePreset(preset)));
-    session().parts().nativePresetFileList.scan();
-    ASSERT_TRUE(runMessageLoopUntil([&] { return session().parts().nativePresetFileList.list().size() == 1; }, 5.0));
+    view().scanNativePresetFolder();
+    ASSERT_TRUE(runMessageLoopUntil([&] { return view().nativePresetFiles().size() == 1; }, 5.0));
     ASSERT_TRUE(runMessageLoopUntil(
         [&] { return dynamic_cast<juce::ListBox*>(juce::Component::getCurrentlyFocusedComponent()) != nullptr; }, 5.0));
 
@@ -407,7 +412,7 @@ TEST_F(LibraryWindow, OverwritingTheOpenedRegisterAsksUntilTheUserSaysNotTo)
     click(slot);
     click(slot);
     ASSERT_TRUE(runMessageLoopUntil(
-        [&] { return session().parts().soundIdentity.confirmedLoadedRegisterPreset().has_value(); }, 15.0));
+        [&] { return view().confirmedLoadedRegisterPreset().has_value(); }, 15.0));
     const auto overwrite = [&] {
         const auto menu = content().connectionBar().storeMenu();
         for (juce::PopupMenu::MenuItemIterator it(menu); it.next();)
@@ -417,8 +422,8 @@ TEST_F(LibraryWindow, OverwritingTheOpenedRegisterAsksUntilTheUserSaysNotTo)
             }
     };
     const auto edit = [&](uint8_t value) {
-        session().parts().soundEdits.setControlValue(0, value);
-        session().parts().soundEdits.sendControlValue(0, value);
+        view().setControlValue(0, value);
+        view().sendControlValueLive(0, value);
         return value;
     };
 
@@ -441,15 +446,15 @@ TEST_F(LibraryWindow, OverwritingTheOpenedRegisterAsksUntilTheUserSaysNotTo)
     click(sheet->confirmButton());
     // The device has taken it once the session reports it stored.
     ASSERT_TRUE(runMessageLoopUntil(
-        [&] { return session().parts().libraryScans.statusLine().starts_with("Stored R0 0.1"); }, 30.0))
-        << session().parts().libraryScans.statusLine();
+        [&] { return view().libraryStatus().starts_with("Stored R0 0.1"); }, 30.0))
+        << view().libraryStatus();
     EXPECT_EQ(device->programs.at({9, 1}), *session().effect());
     EXPECT_FALSE(shell->defaults().boolValue(OverwriteLoadedRegisterSheet::warnKey, true));
     ASSERT_TRUE(runMessageLoopUntil([&] { return !content().isSheetShown(); }, 5.0));
 
     const auto value = edit(uint8_t(stored.customControls[0].lastValue ^ 0x12));
     ASSERT_TRUE(runMessageLoopUntil(
-        [&] { return session().parts().soundIdentity.confirmedLoadedRegisterPreset().has_value(); }, 15.0));
+        [&] { return view().confirmedLoadedRegisterPreset().has_value(); }, 15.0));
     overwrite();
     EXPECT_FALSE(content().isSheetShown());
     ASSERT_TRUE(runMessageLoopUntil(
@@ -586,8 +591,8 @@ TEST_F(LibraryWindow, FavouritesAreListedUnderTheirScopeAndKeptForTheNextPage)
 
 TEST_F(LibraryWindow, OfflineSlotsReachTheDeviceAfterABackup)
 {
-    EditorSessionViewAdapter(shell->session()).setOfflineMode(true);
-    ASSERT_TRUE(runMessageLoopUntil([&] { return session().parts().offline.isOn(); }, 5.0));
+    view().setOfflineMode(true);
+    ASSERT_TRUE(runMessageLoopUntil([&] { return view().offlineMode(); }, 5.0));
     content().presentStoreSheet({UUID::random(), 9, 7, std::nullopt, std::nullopt});
     auto* sheet = dynamic_cast<StoreSheet*>(content().sheet());
     ASSERT_TRUE(sheet);
@@ -628,7 +633,7 @@ TEST_F(LibraryWindow, OfflineSlotsReachTheDeviceAfterABackup)
     for (const auto& entry : std::filesystem::directory_iterator(backups))
         backedUp = backedUp || entry.path().filename().string().starts_with("VOR 91 Backup before Send R0");
     EXPECT_TRUE(backedUp);
-    ASSERT_TRUE(runMessageLoopUntil([&] { return !session().parts().offlineRegisters.send().get(); }, 30.0));
+    ASSERT_TRUE(runMessageLoopUntil([&] { return !view().offlineRegisterSend(); }, 30.0));
     EXPECT_EQ(session().readStatus(), "Sent 1 offline slot(s) to R0.");
 }
 

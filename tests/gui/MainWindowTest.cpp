@@ -1,3 +1,4 @@
+#include "../editor/presentation/FakeEditorSessionView.h"
 #include "DesktopWindow.h"
 #include "MessageLoop.h"
 
@@ -5,7 +6,8 @@
 #include "editor/controls/PCM91Palette.h"
 #include "editor/presentation/CantorelCommand.h"
 #include "editor/session/EditorSession.h"
-#include "editor/session/EditorSessionParts.h"
+#include "editor/session/EditorSessionViewAdapter.h"
+#include "protocol/PCM91SysEx.h"
 #include "editor/shell/HTTPSFetcher.h"
 #include "editor/shell/PCM91UpdateCheck.h"
 #include "emulator/VOR91Emulator.h"
@@ -219,18 +221,45 @@ TEST_F(MainWindowFixture, AnErrorShowsTheAlertOKClearsItAndWhileItOrASheetIsUpCo
 
 TEST_F(MainWindowFixture, ACreativeActionWaitingForTheStartupReadAsksWhileItWaits)
 {
-    auto shell = makeShell(FakePCM91Transport::create(queue, false));
+    // The device holds back its edit buffer, so the start-up read is still under way.
+    device->heldAnswers.insert(PCM91SysEx::singleEffectMessageID);
+    auto shell = makeShell();
     auto& content = shell->content();
-    auto& pending = shell->session()->parts().creativeActions.startupQuestion();
-    pending = StartupCreativeRandomDecision{UUID::random(), "Random FX"};
-    ASSERT_TRUE(runMessageLoopUntil([&] { return content.decisionAlertTitle() == "Random FX"; }, 5.0));
+    ASSERT_TRUE(runMessageLoopUntil([&] { return shell->sessionView()->isReadingCurrentBuffer(); }, 15.0));
+    CantorelCommand::plain(CantorelCommand::Kind::randomFX)->post(shell->session()->commandKey());
+    ASSERT_TRUE(runMessageLoopUntil([&] { return content.decisionAlertTitle() == "Random FX"; }, 5.0))
+        << shell->session()->readStatus().value_or("");
     for (const char* choice : {"Read State, Then Start", "Start Now Without Undo", "Cancel"})
         EXPECT_NE(content.decisionAlertButton(choice), nullptr) << choice;
     EXPECT_FALSE(content.state().acceptsCommands());
 
-    pending = StartupCreativeRandomDecision{UUID::random(), ""};
+    content.decisionAlertButton("Cancel")->triggerClick();
+    ASSERT_TRUE(runMessageLoopUntil([&] { return !content.decisionAlertTitle(); }, 5.0));
+    EXPECT_FALSE(shell->sessionView()->pendingStartupCreativeRandomDecision());
+    EXPECT_TRUE(content.state().acceptsCommands());
+}
+
+// The window follows the session's question as it changes: a new one replaces the one shown, and
+// one whose action has no title of its own asks for Creative Random. (The session always names its
+// action, so a stand-in view asks here.)
+TEST_F(MainWindowFixture, ANewStartupQuestionReplacesTheShownOneAndAnUntitledOneAsksForCreativeRandom)
+{
+    auto session = std::make_shared<presentationtest::FakeEditorSessionView>();
+    auto defaults = std::make_shared<UserDefaults>(home.path() / "defaults.json");
+    ContentView content({.session = session,
+                         .presentation = std::make_shared<CantorelPresentationModel>(*defaults, queue),
+                         .defaults = defaults,
+                         .mainQueue = &queue});
+    const auto ask = [&](std::optional<StartupCreativeRandomDecision> decision) {
+        session->objectWillChange().emit();
+        session->decision = std::move(decision);
+    };
+    ask(StartupCreativeRandomDecision{UUID::random(), "Wild FX"});
+    ASSERT_TRUE(runMessageLoopUntil([&] { return content.decisionAlertTitle() == "Wild FX"; }, 5.0));
+    ask(StartupCreativeRandomDecision{UUID::random(), ""});
     ASSERT_TRUE(runMessageLoopUntil([&] { return content.decisionAlertTitle() == "Creative Random"; }, 5.0));
-    pending = std::nullopt;
+    EXPECT_FALSE(content.state().acceptsCommands());
+    ask(std::nullopt);
     ASSERT_TRUE(runMessageLoopUntil([&] { return !content.decisionAlertTitle(); }, 5.0));
     EXPECT_TRUE(content.state().acceptsCommands());
 }

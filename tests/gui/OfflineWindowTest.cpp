@@ -7,7 +7,6 @@
 #include "bluetooth/PrivateBus.h"
 
 #include "editor/presentation/PCM91StartupSearch.h"
-#include "editor/session/EditorSessionParts.h"
 #include "emulator/FakeMidiSystem.h"
 #include "protocol/PCM91PresetDocument.h"
 #include "ui/device/ConnectionBar.h"
@@ -121,7 +120,7 @@ TEST_F(NoMIDIWindow, WorkOfflineDoesWhatItsQuestionPromisedAndTheLibrarySaysWhyA
     const auto promise = content().alertMessage();
     ASSERT_NE(content().alertButton("Work Offline"), nullptr);
     content().alertButton("Work Offline")->triggerClick();
-    ASSERT_TRUE(runMessageLoopUntil([&] { return session().parts().offline.isOn() && !content().alertTitle(); }, 5.0));
+    ASSERT_TRUE(runMessageLoopUntil([&] { return view().offlineMode() && !content().alertTitle(); }, 5.0));
     EXPECT_EQ(content().pageTitle(), "Edit");
 
     // Either the factory preset is in the editor, or the question said that nothing would open.
@@ -182,7 +181,7 @@ TEST_F(NoMIDIWindow, WorkOfflineDoesWhatItsQuestionPromisedAndTheLibrarySaysWhyA
     screenshot("offline-library-refused-factory-open.png");
 
     // With a sound opened offline, the Edit page's Random FX and Wild FX stay disabled and say why.
-    session().parts().openings.openOfflinePreset(
+    view().openOfflinePreset(
         PCM91PresetDocument{.effect = VOR91Emulator::makeEffect("Imported", 2)});
     content().state().select(AppSection::edit);
     ASSERT_TRUE(runMessageLoopUntil([&] { return windowButton("PCM91.RandomFX") != nullptr; }, 10.0));
@@ -207,8 +206,12 @@ TEST_F(NoMIDIWindow, WorkOfflineDoesWhatItsQuestionPromisedAndTheLibrarySaysWhyA
         10.0));
     for (const auto& text : said)
         EXPECT_EQ(text.find("until PCM answers"), std::string::npos) << text;
-    for (const auto& cut : test::cutLabels(content()))
-        EXPECT_EQ(cut.find("describes it"), std::string::npos) << cut;
+    // Every text of the page whole, the metadata strip's too: the missing map's long reason has no
+    // room in the actions row, and the strip's tooltip keeps it whole.
+    EXPECT_EQ(test::lines(test::cutLabels(content())), "");
+    EXPECT_TRUE(std::any_of(said.begin(), said.end(), [](const std::string& t) {
+        return t.starts_with("The device map is unavailable: device-map.json was not found");
+    }));
     screenshot("offline-pro-page.png");
 }
 

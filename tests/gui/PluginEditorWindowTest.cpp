@@ -8,7 +8,6 @@
 #include "editor/presentation/AppSection.h"
 #include "editor/presentation/PCM91StartupSearch.h"
 #include "editor/session/EditorSession.h"
-#include "editor/session/EditorSessionParts.h"
 #include "emulator/VOR91Emulator.h"
 #include "platform/UserDefaults.h"
 #include "plugin/editor/Ostrel91ControlBanner.h"
@@ -178,7 +177,7 @@ TEST_F(QuickSearchPluginEditor, WithoutADeviceTheSearchNeverAsksAndThenSaysWhyTh
 {
     device->disconnect();
     ASSERT_TRUE(runMessageLoopUntil([&] { return instance().control().state() == State::active; }, 5.0));
-    ASSERT_FALSE(instance().session().parts().offline.isOn());
+    ASSERT_FALSE(instance().sessionView()->offlineMode());
     openEditor(980, 680);
     auto& content = view->root().content();
     bool asked = false;
@@ -227,14 +226,14 @@ TEST_F(PluginEditorFixture, WhileTheApplicationRunsTheEditorIsDimmedUnderTheBann
     EXPECT_EQ(root.banner().title(), "The Ostrel 91 app controls the PCM");
     EXPECT_FALSE(root.content().isEnabled());
     EXPECT_NEAR(root.content().getAlpha(), 0.55f, 0.005f) << "kept in eight bits";
-    EXPECT_TRUE(instance().session().parts().offline.isOn()) << "the plug-in sends nothing while the app runs";
+    EXPECT_TRUE(instance().sessionView()->offlineMode()) << "the plug-in sends nothing while the app runs";
 
     root.banner().connectButton().triggerClick();
     ASSERT_TRUE(runMessageLoopUntil([&] { return !root.isBannerShown(); }));
     EXPECT_EQ(instance().control().state(), State::active);
     EXPECT_TRUE(root.content().isEnabled());
     EXPECT_FLOAT_EQ(root.content().getAlpha(), 1.0f);
-    EXPECT_FALSE(instance().session().parts().offline.isOn());
+    EXPECT_FALSE(instance().sessionView()->offlineMode());
 }
 
 TEST_F(PluginEditorFixture, TheBannersIconIsTheWindowWhileTheApplicationRunsAndThenAPlug)
@@ -272,25 +271,46 @@ TEST_F(PluginEditorFixture, TheEditorCarriesItsOwnHistoryButtonsAndCommandMenu)
     EXPECT_EQ(menu.getNumItems(), 10) << "four dividers between ten entries";
 }
 
-// Every page of the editor, in the host's compact and full frames: its parts keep apart, its texts
-// whole, and the history buttons beside the file menus, not over them.
+// Every page of the editor with a sound to show, in the host's compact and full frames, the Edit
+// page in Go and (full frame) in Pro: its parts keep apart, its texts whole, its content inside the page's
+// insets, and the history buttons beside the file menus, not over them.
 TEST_F(PluginEditorFixture, EveryPageInBothFramesKeepsItsPartsApartAndItsTextsWhole)
 {
+    device->currentEditBuffer = VOR91Emulator::makeEffect("Hall", 3);
+    test::describeEveryParameter(*device, device->currentEditBuffer);
     for (const auto& [width, height, frame] : {std::tuple{980, 680, "compact"}, std::tuple{1440, 900, "full"}}) {
         openEditor(width, height);
         auto& content = view->root().content();
+        ASSERT_TRUE(runMessageLoopUntil([&] { return instance().session().effect().has_value(); }, 15.0));
+        const auto edit = [&] { return dynamic_cast<EffectEditorView*>(content.page()); };
         for (const auto section : allAppSections) {
             const auto name = std::string(rawValue(section)) + "-" + frame;
             SCOPED_TRACE(name);
             content.state().select(section);
             ASSERT_TRUE(runMessageLoopUntil(
                 [&] {
-                    return content.page() && content.page()->isShowing() && content.pageTitle() == rawValue(section);
+                    return content.page() && content.page()->isShowing() && content.pageTitle() == rawValue(section) &&
+                           (section != AppSection::edit || (edit() && edit()->goPage().adjustCard()));
                 },
                 5.0));
             EXPECT_EQ(test::layoutFaults(content), "");
+            if (edit()) {
+                EXPECT_EQ(test::lines(test::contentOutsideInsets(*edit())), "");
+            }
             screenshot(("layout-plugin-" + name + ".png").c_str());
         }
+        // Pro shows from the full frame on; the compact one asks the host to grow first.
+        if (width < 1440)
+            continue;
+        instance().presentation().setPreferredViewMode(CantorelViewMode::expert);
+        content.state().select(AppSection::edit);
+        ASSERT_TRUE(runMessageLoopUntil([&] { return edit() && edit()->isShowing(); }, 5.0));
+        edit()->state().selectMode(CantorelDetailMode::expert);
+        ASSERT_TRUE(runMessageLoopUntil(
+            [&] { return edit()->proAdjustCard() && edit()->proAdjustCard()->isShowing(); }, 5.0));
+        EXPECT_EQ(test::layoutFaults(content), "") << "Pro " << frame;
+        EXPECT_EQ(test::lines(test::contentOutsideInsets(*edit())), "") << "Pro " << frame;
+        screenshot(("layout-plugin-Edit-Pro-" + std::string(frame) + ".png").c_str());
     }
 }
 

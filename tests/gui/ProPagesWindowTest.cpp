@@ -5,7 +5,6 @@
 #include "devicemap/SyntheticDeviceMap.h"
 #include "editor/presentation/PCM91DisplayFieldNavigator.h"
 #include "editor/session/EditorSession.h"
-#include "editor/session/EditorSessionParts.h"
 #include "emulator/VOR91Emulator.h"
 #include "ui/JuceMainQueue.h"
 #include "ui/controls/PCM91Slider.h"
@@ -178,7 +177,7 @@ TEST_F(ProPagesFixture, DraggingASliderWritesLiveAndLeavesOneUndoStep)
 {
     auto& slider = *card(mix).slider();
     ASSERT_TRUE(slider.isShowing() && slider.isEnabled());
-    const size_t undoSteps = session().parts().editHistory.undoEntries().size();
+    const int undoSteps = view().historyPosition();
     const int y = slider.getHeight() / 2;
     const auto at = [&](double fraction) { return inWindow(slider, {int(slider.getWidth() * fraction), y}); };
     const juce::ModifierKeys held(juce::ModifierKeys::leftButtonModifier);
@@ -187,12 +186,12 @@ TEST_F(ProPagesFixture, DraggingASliderWritesLiveAndLeavesOneUndoStep)
     mouse(at(0.6), held);
     // The device follows the drag while it runs, and nothing is an undo step yet.
     ASSERT_TRUE(runMessageLoopUntil([&] { return onDevice(0) > 40; }, 5.0)) << onDevice(0);
-    EXPECT_EQ(session().parts().editHistory.undoEntries().size(), undoSteps);
+    EXPECT_EQ(view().historyPosition(), undoSteps);
     mouse(at(0.8), held);
     mouse(at(0.8), juce::ModifierKeys());
     ASSERT_TRUE(runMessageLoopUntil([&] { return onDevice(0) > 60; }, 5.0)) << onDevice(0);
     EXPECT_EQ(session().effect()->type1Parameters[0].absoluteValue(), onDevice(0));
-    EXPECT_EQ(session().parts().editHistory.undoEntries().size(), undoSteps + 1);
+    EXPECT_EQ(view().historyPosition(), undoSteps + 1);
 }
 
 TEST_F(ProPagesFixture, ADisplayValueTypedWithItsUnitIsSentEscRestoresAndTabMovesOn)
@@ -228,7 +227,7 @@ TEST_F(ProPagesFixture, ADisplayValueTypedWithItsUnitIsSentEscRestoresAndTabMove
 
 TEST_F(ProPagesFixture, AltClickAndTheContextMenuRestoreTheLoadedValueOnTheDevice)
 {
-    session().parts().soundEdits.setParameter(PCMParameterType::patchable, 0, PCMParameterValue::fromAbsoluteValue(70));
+    view().setType1Value(0, PCMParameterValue::fromAbsoluteValue(70));
     ASSERT_TRUE(runMessageLoopUntil([&] { return onDevice(0) == 70; }, 5.0));
     auto& slider = *card(mix).slider();
     const auto onSlider = inWindow(slider, slider.getLocalBounds().getCentre());
@@ -237,7 +236,7 @@ TEST_F(ProPagesFixture, AltClickAndTheContextMenuRestoreTheLoadedValueOnTheDevic
     juce::ModifierKeys::currentModifiers = {};
     ASSERT_TRUE(runMessageLoopUntil([&] { return onDevice(0) == 20; }, 5.0)) << onDevice(0);
 
-    session().parts().soundEdits.setParameter(PCMParameterType::patchable, 0, PCMParameterValue::fromAbsoluteValue(65));
+    view().setType1Value(0, PCMParameterValue::fromAbsoluteValue(65));
     ASSERT_TRUE(runMessageLoopUntil([&] { return onDevice(0) == 65; }, 5.0));
     bool found = false;
     const auto menu = card(mix).contextMenu();
@@ -253,7 +252,7 @@ TEST_F(ProPagesFixture, AltClickAndTheContextMenuRestoreTheLoadedValueOnTheDevic
 TEST_F(ProPagesFixture, TempoOnWritesOneToOneAndTempoOffReturnsThePlainValue)
 {
     device->currentEditBuffer.type1Parameters[1] = PCMParameterValue::fromAbsoluteValue(30);
-    session().parts().soundEdits.setParameter(PCMParameterType::patchable, 1, PCMParameterValue::fromAbsoluteValue(30));
+    view().setType1Value(1, PCMParameterValue::fromAbsoluteValue(30));
     ASSERT_TRUE(runMessageLoopUntil([&] { return card(delay).exactField().displayValue() == "30"; }, 5.0));
     ASSERT_TRUE(runMessageLoopUntil(
         [&] {

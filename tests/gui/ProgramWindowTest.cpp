@@ -61,16 +61,13 @@ TEST_P(ProgramWindow, OpensOneWindowWithItsTitleAndEndsWhenTheWindowIsClosed)
     // be replaced by the one that stays.
     EXPECT_EQ(display.topLevelWindowsMapped(), std::vector<unsigned long>{shown[0].id});
 
-    // Closing the program's one window ends the program. A JUCE program reads its X events only
-    // when its connection wakes it; a close that its own requests have already drawn in waits for
-    // the next event, which on a desktop comes at once. Here the only other events are the pings
-    // with which a window manager asks whether a program still answers.
+    // The title is there for window lists too, in UTF-8.
+    EXPECT_EQ(display.netWMName(shown[0].id), GetParam().title);
+
+    // Closing the program's one window ends the program, with no later event to wake it: a close
+    // that the program's own requests drew in with a reply is taken all the same.
     display.sendDeleteWindow(shown[0].id);
-    std::optional<int> status;
-    const auto exitDeadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (!(status = program.waitForExit(0.25)) && std::chrono::steady_clock::now() < exitDeadline)
-        display.sendPing(shown[0].id);
-    EXPECT_EQ(status, 0);
+    EXPECT_EQ(program.waitForExit(20.0), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Programs, ProgramWindow,

@@ -5,7 +5,6 @@
 #include "bluetooth/PrivateBus.h"
 
 #include "editor/session/DiagnosticLogFile.h"
-#include "editor/session/EditorSessionParts.h"
 #include "emulator/FakeMidiSystem.h"
 #include "midi/AnyPCM91Transport.h"
 #include "ui/device/ConnectionBar.h"
@@ -55,7 +54,7 @@ struct RouteAvailabilityWindow : test::EmulatorWindow {
     }
     std::string logFileText()
     {
-        const auto& file = session().parts().eventLog.file();
+        const auto& file = view().diagnosticLogFile();
         if (!file)
             return {};
         std::ifstream in(file->url());
@@ -74,7 +73,7 @@ TEST_F(RouteAvailabilityWindow, WithoutASystemBusTheWindowSaysBluetoothIsUnavail
 
     // One line of the log is about Bluetooth, and it says why.
     int bluetoothLines = 0;
-    for (const auto& line : session().parts().eventLog.lines())
+    for (const auto& line : view().eventLogBuffer())
         if (line.find("Bluetooth") != std::string::npos) {
             ++bluetoothLines;
             EXPECT_NE(line.find(unavailable), std::string::npos) << line;

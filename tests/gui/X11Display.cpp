@@ -3,6 +3,7 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
 
 #include <algorithm>
 #include <atomic>
@@ -190,7 +191,7 @@ void X11Display::sendProtocolMessage(unsigned long window, const char* protocol)
     event.xclient.data.l[1] = CurrentTime;
     event.xclient.data.l[2] = static_cast<long>(window);
     XSendEvent(display_, window, False, NoEventMask, &event);
-    XFlush(display_);
+    XSync(display_, False);
 }
 
 void X11Display::sendDeleteWindow(unsigned long window)
@@ -198,9 +199,22 @@ void X11Display::sendDeleteWindow(unsigned long window)
     sendProtocolMessage(window, "WM_DELETE_WINDOW");
 }
 
-void X11Display::sendPing(unsigned long window)
+std::string X11Display::netWMName(unsigned long window)
 {
-    sendProtocolMessage(window, "_NET_WM_PING");
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    std::string name;
+    if (XGetWindowProperty(display_, window, XInternAtom(display_, "_NET_WM_NAME", False), 0, 1024, False,
+                           XInternAtom(display_, "UTF8_STRING", False), &type, &format, &count, &after,
+                           &data) == Success &&
+        data != nullptr) {
+        if (format == 8)
+            name.assign(reinterpret_cast<const char*>(data), count);
+        XFree(data);
+    }
+    return name;
 }
 
 void X11Display::moveWindow(unsigned long window, int x, int y)
@@ -238,6 +252,35 @@ void X11Display::sendPointerMove(unsigned long window, int x, int y)
     event.xmotion.same_screen = True;
     XSendEvent(display_, window, False, PointerMotionMask, &event);
     XFlush(display_);
+}
+
+bool X11Display::movePointerTo(int rootX, int rootY)
+{
+    int event = 0, error = 0, major = 0, minor = 0;
+    if (!XTestQueryExtension(display_, &event, &error, &major, &minor))
+        return false;
+    XTestFakeMotionEvent(display_, DefaultScreen(display_), rootX, rootY, CurrentTime);
+    XSync(display_, False);
+    return true;
+}
+
+bool X11Display::clickPointer()
+{
+    int event = 0, error = 0, major = 0, minor = 0;
+    if (!XTestQueryExtension(display_, &event, &error, &major, &minor))
+        return false;
+    XTestFakeButtonEvent(display_, Button1, True, CurrentTime);
+    XTestFakeButtonEvent(display_, Button1, False, CurrentTime);
+    XSync(display_, False);
+    return true;
+}
+
+std::pair<int, int> X11Display::onScreen(unsigned long window, int x, int y)
+{
+    int rootX = 0, rootY = 0;
+    Window child = 0;
+    XTranslateCoordinates(display_, window, DefaultRootWindow(display_), x, y, &rootX, &rootY, &child);
+    return {rootX, rootY};
 }
 
 } // namespace ostrel::test

@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 struct _XDisplay;
@@ -57,15 +58,22 @@ public:
     std::vector<unsigned long> topLevelWindowsMapped();
 
     bool offersDeleteWindow(unsigned long window);
-    // Sends WM_DELETE_WINDOW, as a window manager does when the user closes the window.
+    // Sends WM_DELETE_WINDOW, as a window manager does when the user closes the window. On return
+    // the server has passed it on to the window's program.
     void sendDeleteWindow(unsigned long window);
-    // Sends _NET_WM_PING, as a window manager does to see whether a program still answers.
-    void sendPing(unsigned long window);
+    // The window's _NET_WM_NAME (UTF-8), as window lists read its title; empty when it has none.
+    std::string netWMName(unsigned long window);
     // Moves a window, as the user dragging its title bar would.
     void moveWindow(unsigned long window, int x, int y);
     // Sends a pointer move to a window, at (x, y) in its own coordinates. It reaches the window's
     // program after every event the display sent that window before.
     void sendPointerMove(unsigned long window, int x, int y);
+    // The display's own pointer, as the user moves and clicks it: the events come from the server
+    // to whatever window lies under it (XTest). False when the display lacks the extension.
+    bool movePointerTo(int rootX, int rootY);
+    bool clickPointer();
+    // Where `window`'s point (x, y) lies on the screen.
+    std::pair<int, int> onScreen(unsigned long window, int x, int y);
     // What the screen shows of a window in the area (its own coordinates), row by row as 0xRRGGBB:
     // with no compositor, the pixels the display holds now, stale ones too. Empty on failure.
     std::vector<unsigned long> pixels(unsigned long window, int x, int y, int width, int height);

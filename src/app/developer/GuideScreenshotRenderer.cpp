@@ -2,7 +2,6 @@
 
 #include "app/developer/BenchmarkEditorHost.h"
 #include "editor/session/EditorSession.h"
-#include "editor/session/EditorSessionParts.h"
 #include "editor/session/EditorSessionViewAdapter.h"
 #include "editor/session/PCMLibraryPreset.h"
 #include "midi/FakePCM91Transport.h"
@@ -79,31 +78,30 @@ void renderShot(juce::Component& view, const fs::path& file)
     fs::rename(partial, file);
 }
 
-// Names the captured comparison snapshots in slot order with the sample names.
-void nameSnapshots(EditorSession& session)
+// Names the captured comparison snapshots in slot order with the sample names, as the Snapshot
+// panel renames them, and the set as its title field does.
+void nameSnapshots(EditorSessionView& view)
 {
-    auto snapshots = session.parts().comparisonSnapshots.snapshots();
     size_t next = 0;
-    for (auto& slot : snapshots)
-        if (slot && next < std::size(sampleSnapshotNames))
-            slot->name = sampleSnapshotNames[next++];
-    // Just restored: no slot is active yet.
-    session.parts().comparisonSnapshots.restore("Vocal Session", std::move(snapshots));
+    const auto& snapshots = view.comparisonSnapshots();
+    for (int slot = 0; slot < int(snapshots.size()) && next < std::size(sampleSnapshotNames); ++slot)
+        if (snapshots[size_t(slot)])
+            view.renameComparisonSnapshot(slot, sampleSnapshotNames[next++]);
+    view.setComparisonSnapshotSetName("Vocal Session");
 }
 
 // Offline, the sound of factory program 0.1 edited and stored into R0 program 10 as "Show Intro":
 // the offline pictures show an edited sound and a filled offline register.
-void prepareOfflineShots(EditorSession& session)
+void prepareOfflineShots(EditorSessionViewAdapter& view)
 {
     const auto preset = PCMLibraryPreset::builtInFactoryPreset(0, 1);
     if (!preset)
         return;
-    session.parts().offline.switchOn();
-    session.parts().devicePresetLoads.loadInDevice(*preset);
+    view.setOfflineMode(true);
+    view.loadPresetInPCM(*preset);
     runMessageLoop(0.15);
-    session.parts().soundEdits.setParameter(PCMParameterType::patchable, 0,
-                                            PCMParameterValue::fromAbsoluteValue(20480));
-    session.parts().registerStore.storeInRegister(9, 10, "Show Intro");
+    view.setType1Value(0, PCMParameterValue::fromAbsoluteValue(20480));
+    view.storeInRegister(9, 10, "Show Intro");
     runMessageLoop(0.15);
 }
 
@@ -150,10 +148,11 @@ void run(const fs::path& output, const std::optional<fs::path>& lastSession,
     environment.paths = paths;
     environment.defaults = suite;
     auto session = EditorSession::create(std::move(environment), transport, sessionCopy, banksCopy);
-    session->parts().offline.switchOff();
-    session->parts().settings.setOnlineEditing(true);
-    session->parts().settings.setFollowHardwareChanges(true);
-    nameSnapshots(*session);
+    EditorSessionViewAdapter sessionView(session);
+    sessionView.setOfflineMode(false);
+    sessionView.setOnlineEditing(true);
+    sessionView.setFollowHardwareChanges(true);
+    nameSnapshots(sessionView);
 
     const auto empty = [&] {
         for (const auto& key : suite->keys())
@@ -162,7 +161,7 @@ void run(const fs::path& output, const std::optional<fs::path>& lastSession,
     for (int i = 0; i < int(std::size(shots)); ++i) {
         const auto& shot = shots[i];
         if (i == firstOfflineShot)
-            prepareOfflineShots(*session);
+            prepareOfflineShots(sessionView);
         say(std::string("Rendering ") + shot.name + "…");
         empty();
         suite->set("cantorelViewMode", shot.viewMode);

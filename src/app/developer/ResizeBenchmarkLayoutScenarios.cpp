@@ -1,7 +1,7 @@
 #include "app/developer/BenchmarkDefaults.h"
 #include "app/developer/ResizeBenchmarkScenarios.h"
 #include "editor/session/EditorSession.h"
-#include "editor/session/EditorSessionParts.h"
+#include "editor/session/EditorSessionViewAdapter.h"
 #include "ui/edit/EffectEditorView.h"
 #include "ui/main/MainWindow.h"
 
@@ -288,13 +288,13 @@ ExpertInteractionSamples Benchmark::measureExpertInteractions(const std::shared_
         }
     post(true, page);
     refresh();
+    EditorSessionViewAdapter view(session);
     for (int i = 0; i < repeats; ++i) {
         const auto& effect = session->effect();
         if (!effect || effect->type1Parameters.empty())
             break;
         const auto start = Clock::now();
-        session->parts().soundEdits.setParameter(PCMParameterType::patchable, 0,
-                                                 PCMParameterValue::fromAbsoluteValue(10240 + 256 * (i % 20)));
+        view.setType1Value(0, PCMParameterValue::fromAbsoluteValue(10240 + 256 * (i % 20)));
         refresh();
         s.oneParameter.push_back(millisecondsSince(start));
     }

@@ -7,7 +7,7 @@
 #include "editor/documents/NativePresetFileDocument.h"
 #include "editor/presentation/CantorelZoomTier.h"
 #include "editor/session/EditorSession.h"
-#include "editor/session/EditorSessionParts.h"
+#include "editor/session/EditorSessionViewAdapter.h"
 #include "midi/FakePCM91Transport.h"
 
 #include <fmt/format.h>
@@ -130,9 +130,9 @@ std::shared_ptr<EditorSession> Benchmark::makeBenchmarkSession(const std::map<st
         if (!in)
             throw std::runtime_error("The native preset " + *preset + " cannot be read.");
         const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-        session->parts().openings.openNativePreset(NativePresetFileDocument::decodePreset(bytes), {});
+        EditorSessionViewAdapter(session).openNativePreset(NativePresetFileDocument::decodePreset(bytes), {});
     } else {
-        session->parts().openings.openNativePreset(sampleNativePreset(systemNow()), {});
+        EditorSessionViewAdapter(session).openNativePreset(sampleNativePreset(systemNow()), {});
     }
     // No device map ships and the route is not connected, so nobody reports the sound's Soft Row:
     // the benchmark takes the assignments the sound itself holds, else the Go page has no cards.
@@ -226,11 +226,20 @@ ZoomTransitionResult Benchmark::verifyRepeatedZoomTransitions(int count)
     return r;
 }
 
+// The lines arrive in the session's log in one turn, the last of the list first (the log shows
+// the newest first), as the session logs them; the log views hear of them once.
+static void logAll(EditorSessionView& view, const std::vector<std::string>& lines)
+{
+    for (auto line = lines.rbegin(); line != lines.rend(); ++line)
+        view.log(*line);
+}
+
 double Benchmark::timeDiagnosticLogUpdate(EditorSession& session, BenchmarkEditorHost& host, const std::string& last,
                                           int lines)
 {
+    EditorSessionViewAdapter view(session.shared_from_this());
     const auto start = Clock::now();
-    session.parts().eventLog.replace(diagnosticLog("Restored normal verbose parameter-display traffic", last, lines));
+    logAll(view, diagnosticLog("Restored normal verbose parameter-display traffic", last, lines));
     pumpRunLoop();
     host.render();
     return millisecondsSince(start);
@@ -257,8 +266,8 @@ DiagnosticLogResult Benchmark::measureDeviceDiagnosticLog(int lines)
     defaults->set("cantorelViewMode", "expert");
     defaults->set("cantorelDetailMode", "simple");
     auto session = makeBenchmarkSession({});
-    session->parts().eventLog.replace(
-        std::vector<std::string>(size_t(std::max(lines, 0)), "Restored normal verbose parameter-display traffic"));
+    EditorSessionViewAdapter view(session);
+    logAll(view, std::vector<std::string>(size_t(std::max(lines, 0)), "Restored normal verbose parameter-display traffic"));
     DiagnosticLogResult r;
     const auto start = Clock::now();
     auto host = this->host(session, AppSection::device, CantorelPresentationModel::fullSize, true);

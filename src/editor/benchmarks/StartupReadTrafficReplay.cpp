@@ -1,7 +1,7 @@
 #include "editor/benchmarks/StartupReadTrafficReplay.h"
 
 #include "editor/session/EditorSession.h"
-#include "editor/session/EditorSessionParts.h"
+#include "editor/session/EditorSessionViewAdapter.h"
 #include "protocol/PCM91SysEx.h"
 
 #include <fmt/format.h>
@@ -73,10 +73,8 @@ void StartupReadTrafficReplay::start()
     if (started_)
         return;
     started_ = true;
-    // The window's routing coordinator may already watch the route; a second observer would read twice.
-    if (!session_->parts().startupRead.observesReadiness())
-        session_->parts().startupRead.observeReadiness();
-    session_->parts().startupRead.readinessChanged();
+    // As a window starts it: the session follows the route's readiness once, however often asked.
+    EditorSessionViewAdapter(session_).observeRouteReadiness();
 }
 
 void StartupReadTrafficReplay::handleSentMessage(const std::vector<uint8_t>& bytes)
@@ -179,7 +177,13 @@ StartupReadTrafficReplay::Summary StartupReadTrafficReplay::summary() const
     s.failure = failure_;
     s.metadataProgress = session_->metadataProgress();
     s.expectedParameterDisplayCount = int(activeSpecificationKeys_.size());
-    s.expectedParameterSpecificationCount = int(session_->parts().metadataCatalog.allKeys().size());
+    // Every Type 1 and Type 2 slot of the published catalogue, each once.
+    std::unordered_set<PCMParameterKey, PCMParameterKeyHash> specified;
+    for (const auto& entry : session_->editorMetadata())
+        if (entry.key.type == rawValue(PCMParameterType::patchable) ||
+            entry.key.type == rawValue(PCMParameterType::nonPatchable))
+            specified.insert(entry.key);
+    s.expectedParameterSpecificationCount = int(specified.size());
     for (const auto& sent : transport_->base().sentSysEx())
         if (sent.size() >= 5)
             s.sentMessageIDs.push_back(sent[4]);
@@ -187,7 +191,7 @@ StartupReadTrafficReplay::Summary StartupReadTrafficReplay::summary() const
         s.effectName = effect->name;
     s.readStatus = session_->readStatus();
     s.errorText = session_->errorText();
-    const auto& log = session_->parts().eventLog.lines();
+    const auto& log = EditorSessionViewAdapter(session_).eventLogBuffer();
     s.recentLog.assign(log.begin(), log.begin() + std::ptrdiff_t(std::min<size_t>(12, log.size())));
     s.captureSourcePath = timeline_.sourcePath;
     return s;

@@ -1,12 +1,11 @@
 #include "editor/shell/CurlHTTPSFetcher.h"
 
+#include "editor/shell/LibCurl.h"
 #include "platform/Logger.h"
 
-#include <curl/curl.h>
 #include <fmt/format.h>
 
 #include <memory>
-#include <mutex>
 
 namespace ostrel {
 
@@ -42,15 +41,9 @@ int progress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
     return static_cast<Transfer*>(user)->stop->load() ? 1 : 0;
 }
 
-void initialiseOnce()
-{
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
-
 } // namespace
 
-CurlHTTPSFetcher::CurlHTTPSFetcher(Limits limits) : limits_(limits) { initialiseOnce(); }
+CurlHTTPSFetcher::CurlHTTPSFetcher(Limits limits) : limits_(limits) {}
 
 CurlHTTPSFetcher::~CurlHTTPSFetcher() { stopping_ = true; }
 
@@ -62,42 +55,47 @@ void CurlHTTPSFetcher::get(const std::string& url, Completion done)
 std::optional<std::vector<uint8_t>> CurlHTTPSFetcher::fetch(const std::string& url, const Limits& limits,
                                                             const std::atomic<bool>& stop)
 {
-    initialiseOnce();
-    std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> handle(curl_easy_init(), &curl_easy_cleanup);
+    std::string failure;
+    const auto* api = LibCurl::get(failure);
+    if (!api) {
+        logger().info(fmt::format("fetch of {} failed: {}", url, failure));
+        return std::nullopt;
+    }
+    std::unique_ptr<CURL, decltype(api->easyCleanup)> handle(api->easyInit(), api->easyCleanup);
     if (!handle)
         return std::nullopt;
     Transfer transfer;
     transfer.maximumBytes = limits.maximumBytes;
     transfer.stop = &stop;
     CURL* curl = handle.get();
-    curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
-    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "https");
-    curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "https");
-    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(curl, CURLOPT_MAXREDIRS, 5L);
-    curl_easy_setopt(curl, CURLOPT_HTTPGET, 1L);
-    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, limits.connectTimeoutSeconds);
-    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
-    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, limits.idleTimeoutSeconds);
-    curl_easy_setopt(curl, CURLOPT_TIMEOUT, limits.totalTimeoutSeconds);
-    curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(limits.maximumBytes));
-    curl_easy_setopt(curl, CURLOPT_FRESH_CONNECT, 1L);
-    curl_easy_setopt(curl, CURLOPT_FORBID_REUSE, 1L);
-    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &receive);
-    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &transfer);
-    curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
-    curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, &progress);
-    curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &transfer);
+    api->easySetopt(curl, CURLOPT_URL, url.c_str());
+    api->easySetopt(curl, CURLOPT_PROTOCOLS_STR, "https");
+    api->easySetopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "https");
+    api->easySetopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
+    api->easySetopt(curl, CURLOPT_MAXREDIRS, 5L);
+    api->easySetopt(curl, CURLOPT_HTTPGET, 1L);
+    api->easySetopt(curl, CURLOPT_NOSIGNAL, 1L);
+    api->easySetopt(curl, CURLOPT_CONNECTTIMEOUT, limits.connectTimeoutSeconds);
+    api->easySetopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    api->easySetopt(curl, CURLOPT_LOW_SPEED_TIME, limits.idleTimeoutSeconds);
+    api->easySetopt(curl, CURLOPT_TIMEOUT, limits.totalTimeoutSeconds);
+    api->easySetopt(curl, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(limits.maximumBytes));
+    api->easySetopt(curl, CURLOPT_FRESH_CONNECT, 1L);
+    api->easySetopt(curl, CURLOPT_FORBID_REUSE, 1L);
+    api->easySetopt(curl, CURLOPT_WRITEFUNCTION, &receive);
+    api->easySetopt(curl, CURLOPT_WRITEDATA, &transfer);
+    api->easySetopt(curl, CURLOPT_NOPROGRESS, 0L);
+    api->easySetopt(curl, CURLOPT_XFERINFOFUNCTION, &progress);
+    api->easySetopt(curl, CURLOPT_XFERINFODATA, &transfer);
 
-    const CURLcode result = curl_easy_perform(curl);
+    const CURLcode result = api->easyPerform(curl);
     if (result != CURLE_OK) {
-        logger().info(fmt::format("fetch of {} failed: {}{}", url, curl_easy_strerror(result),
+        logger().info(fmt::format("fetch of {} failed: {}{}", url, api->easyStrerror(result),
                                   transfer.overLimit ? " (answer too large)" : ""));
         return std::nullopt;
     }
     long status = 0;
-    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
+    api->easyGetinfo(curl, CURLINFO_RESPONSE_CODE, &status);
     if (status < 200 || status > 299) {
         logger().info(fmt::format("fetch of {} failed: HTTP status {}", url, status));
         return std::nullopt;

@@ -1,6 +1,6 @@
 #include "editor/shell/PCM91UpdateRelease.h"
 
-#include <curl/curl.h>
+#include "editor/shell/LibCurl.h"
 
 #include <memory>
 
@@ -33,11 +33,16 @@ bool parsesAsAddress(std::string_view text)
     for (unsigned char c : text)
         if (c <= 0x20 || c == 0x7F)
             return false;
-    std::unique_ptr<CURLU, decltype(&curl_url_cleanup)> handle(curl_url(), &curl_url_cleanup);
+    // Without libcurl nothing can be fetched either: no address is taken.
+    std::string failure;
+    const auto* api = LibCurl::get(failure);
+    if (!api)
+        return false;
+    std::unique_ptr<CURLU, decltype(api->urlCleanup)> handle(api->url(), api->urlCleanup);
     if (!handle)
         return false;
     const std::string copy(text);
-    return curl_url_set(handle.get(), CURLUPART_URL, copy.c_str(), CURLU_NON_SUPPORT_SCHEME) == CURLUE_OK;
+    return api->urlSet(handle.get(), CURLUPART_URL, copy.c_str(), CURLU_NON_SUPPORT_SCHEME) == CURLUE_OK;
 }
 
 } // namespace ostrel

@@ -15,6 +15,15 @@ juce::CommandID commandID(size_t menu, size_t item)
     return juce::CommandID(int(menu) * idsPerMenu + int(item) + 1);
 }
 
+std::optional<CantorelMenuItem> itemIn(const std::vector<CantorelMenu>& all, juce::CommandID id)
+{
+    const auto menu = size_t((id - 1) / idsPerMenu);
+    const auto item = size_t((id - 1) % idsPerMenu);
+    if (id < 1 || menu >= all.size() || item >= all[menu].items.size())
+        return std::nullopt;
+    return all[menu].items[item];
+}
+
 } // namespace
 
 CantorelMenuBarModel::CantorelMenuBarModel(CantorelKeyCommands commands, juce::ApplicationCommandManager& manager,
@@ -22,7 +31,11 @@ CantorelMenuBarModel::CantorelMenuBarModel(CantorelKeyCommands commands, juce::A
                                            juce::ApplicationCommandTarget* next)
     : commands_(std::move(commands)), manager_(manager), next_(next)
 {
-    manager_.registerAllCommandsForTarget(this);
+    {
+        const auto all = menus();
+        const OnePass pass(*this, all);
+        manager_.registerAllCommandsForTarget(this);
+    }
     manager_.setFirstCommandTarget(this);
     // Titles, check marks and enabled states follow every change the session or the window announces.
     sessionChanges_ = session.objectWillChange().connect([this] { stateChanged(); });
@@ -68,6 +81,7 @@ juce::StringArray CantorelMenuBarModel::getMenuBarNames()
 juce::PopupMenu CantorelMenuBarModel::getMenuForIndex(int topLevelMenuIndex, const juce::String&)
 {
     const auto all = menus();
+    const OnePass pass(*this, all);
     juce::PopupMenu menu;
     if (topLevelMenuIndex < 0 || size_t(topLevelMenuIndex) >= all.size())
         return menu;
@@ -84,17 +98,13 @@ juce::PopupMenu CantorelMenuBarModel::getMenuForIndex(int topLevelMenuIndex, con
 
 std::optional<CantorelMenuItem> CantorelMenuBarModel::itemFor(juce::CommandID id) const
 {
-    const auto all = menus();
-    const auto menu = size_t((id - 1) / idsPerMenu);
-    const auto item = size_t((id - 1) % idsPerMenu);
-    if (id < 1 || menu >= all.size() || item >= all[menu].items.size())
-        return std::nullopt;
-    return all[menu].items[item];
+    return pass_ ? itemIn(*pass_, id) : itemIn(menus(), id);
 }
 
 void CantorelMenuBarModel::getAllCommands(juce::Array<juce::CommandID>& result)
 {
-    const auto all = menus();
+    const auto fresh = pass_ ? std::vector<CantorelMenu>() : menus();
+    const auto& all = pass_ ? *pass_ : fresh;
     for (size_t m = 0; m < all.size(); ++m)
         for (size_t i = 0; i < all[m].items.size(); ++i)
             if (all[m].items[i].kind != CantorelMenuItem::Kind::separator)

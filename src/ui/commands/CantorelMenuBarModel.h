@@ -41,6 +41,22 @@ public:
     static juce::KeyPress keyPress(const CantorelShortcut::Binding& binding);
 
 private:
+    // While one pass asks for every item (registering the commands, building a menu), its items
+    // come from one reading of the menus, not from a reading per item.
+    class OnePass {
+    public:
+        OnePass(CantorelMenuBarModel& model, const std::vector<CantorelMenu>& menus) : model_(model)
+        {
+            model_.pass_ = &menus;
+        }
+        ~OnePass() { model_.pass_ = nullptr; }
+        OnePass(const OnePass&) = delete;
+        OnePass& operator=(const OnePass&) = delete;
+
+    private:
+        CantorelMenuBarModel& model_;
+    };
+
     std::optional<CantorelMenuItem> itemFor(juce::CommandID commandID) const;
     void stateChanged();
 
@@ -50,6 +66,7 @@ private:
     Subscription sessionChanges_;
     Subscription presentationChanges_;
     bool refreshIsQueued_ = false;
+    const std::vector<CantorelMenu>* pass_ = nullptr;
     std::shared_ptr<int> lifetime_ = std::make_shared<int>(0);
 };
 

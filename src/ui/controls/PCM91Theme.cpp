@@ -61,7 +61,7 @@ juce::Path leadingSymbolPath(PCM91Theme::LeadingSymbol symbol, juce::Rectangle<f
     const bool detailed = symbol == Symbol::info || symbol == Symbol::clockWithArrow ||
                           symbol == Symbol::cameraWithEllipsis || symbol == Symbol::slidersHorizontal ||
                           symbol == Symbol::layerStack || symbol == Symbol::dial || symbol == Symbol::connectedPoints ||
-                          symbol == Symbol::cableConnector;
+                          symbol == Symbol::cableConnector || symbol == Symbol::sidebarLeft;
     const float stroke = std::max(1.2f, side * (detailed ? 0.11f : 0.15f));
     const auto inner = box.reduced(stroke / 2.0f);
     juce::Path lines;
@@ -220,6 +220,20 @@ juce::Path leadingSymbolPath(PCM91Theme::LeadingSymbol symbol, juce::Rectangle<f
         dots.addRoundedRectangle(box.getX() + side * 0.2f, bodyTop, side * 0.6f, bodyBottom - bodyTop, side * 0.08f);
         break;
     }
+    case Symbol::sidebarLeft: {
+        // A window's frame, a rule a third of the way in, the sidebar's rows left of it.
+        const auto frame = inner.withSizeKeepingCentre(inner.getWidth(), inner.getHeight() * 0.8f);
+        lines.addRoundedRectangle(frame, side * 0.12f);
+        const float rule = frame.getX() + frame.getWidth() * 0.38f;
+        lines.startNewSubPath(rule, frame.getY());
+        lines.lineTo(rule, frame.getBottom());
+        for (int row = 0; row < 3; ++row) {
+            const float y = frame.getY() + frame.getHeight() * (0.3f + 0.2f * float(row));
+            lines.startNewSubPath(frame.getX() + stroke * 1.5f, y);
+            lines.lineTo(rule - stroke * 1.5f, y);
+        }
+        break;
+    }
     }
     juce::Path outline;
     juce::PathStrokeType(stroke, juce::PathStrokeType::curved, juce::PathStrokeType::rounded)
@@ -235,6 +249,83 @@ juce::Path leadingSymbolPath(PCM91Theme::LeadingSymbol symbol, juce::Rectangle<f
 juce::Path PCM91Theme::symbolPath(LeadingSymbol symbol, juce::Rectangle<float> box)
 {
     return leadingSymbolPath(symbol, box);
+}
+
+std::unique_ptr<juce::Drawable> PCM91Theme::menuSymbol(LeadingSymbol symbol)
+{
+    auto drawable = std::make_unique<juce::DrawablePath>();
+    drawable->setPath(leadingSymbolPath(symbol, {0.0f, 0.0f, 16.0f, 16.0f}));
+    return drawable;
+}
+
+namespace {
+
+// The symbol column of a menu item whose image is a symbol, as a share of the item's text height,
+// and the gap after it.
+constexpr float menuSymbolShare = 1.0f;
+constexpr float menuSymbolGap = 0.3f;
+
+const juce::DrawablePath* asMenuSymbol(const juce::Drawable* icon)
+{
+    return dynamic_cast<const juce::DrawablePath*>(icon);
+}
+
+} // namespace
+
+void PCM91Theme::drawPopupMenuItem(juce::Graphics& g, const juce::Rectangle<int>& area, bool isSeparator,
+                                   bool isActive, bool isHighlighted, bool isTicked, bool hasSubMenu,
+                                   const juce::String& text, const juce::String& shortcutKeyText,
+                                   const juce::Drawable* icon, const juce::Colour* textColour)
+{
+    const auto* symbol = asMenuSymbol(icon);
+    if (symbol == nullptr || isSeparator) {
+        LookAndFeel_V4::drawPopupMenuItem(g, area, isSeparator, isActive, isHighlighted, isTicked, hasSubMenu, text,
+                                          shortcutKeyText, icon, textColour);
+        return;
+    }
+    // The ground, the tick and the shortcut as for any item; the symbol and the text after the tick.
+    LookAndFeel_V4::drawPopupMenuItem(g, area, false, isActive, isHighlighted, isTicked, hasSubMenu, {},
+                                      shortcutKeyText, nullptr, textColour);
+    // The same measures as the item's own layout.
+    auto r = area.reduced(1);
+    r.reduce(std::min(5, area.getWidth() / 20), 0);
+    const float maxFontHeight = float(r.getHeight()) / 1.3f;
+    auto font = getPopupMenuFont();
+    if (font.getHeight() > maxFontHeight)
+        font.setHeight(maxFontHeight);
+    r.removeFromLeft(juce::roundToInt(maxFontHeight));
+    const auto column = r.removeFromLeft(juce::roundToInt(maxFontHeight)).toFloat();
+    r.removeFromLeft(juce::roundToInt(maxFontHeight * menuSymbolGap));
+    const auto ink = isHighlighted && isActive
+                         ? findColour(juce::PopupMenu::highlightedTextColourId)
+                         : (textColour != nullptr ? *textColour : findColour(juce::PopupMenu::textColourId))
+                               .withMultipliedAlpha(isActive ? 1.0f : 0.5f);
+    g.setColour(ink);
+    const float side = font.getAscent() * menuSymbolShare;
+    const auto box = column.withSizeKeepingCentre(side, side);
+    auto shape = symbol->getPath();
+    g.fillPath(shape, shape.getTransformToScaleToFit(box, true));
+    g.setFont(font);
+    if (hasSubMenu)
+        r.removeFromRight(juce::roundToInt(0.6f * font.getAscent()));
+    r.removeFromRight(3);
+    g.drawFittedText(text, r, juce::Justification::centredLeft, 1);
+}
+
+int PCM91Theme::widthOfMenuWithSymbols(juce::LookAndFeel& look, const juce::PopupMenu& menu)
+{
+    int widest = 0;
+    for (juce::PopupMenu::MenuItemIterator it(menu); it.next();) {
+        const auto& item = it.getItem();
+        if (item.isSeparator)
+            continue;
+        int width = 0, height = 0;
+        look.getIdealPopupMenuItemSize(item.text, false, -1, width, height);
+        // The look's width counts the tick's column only; the symbol's and its gap come after it.
+        const float textHeight = float(height - 2) / 1.3f;
+        widest = std::max(widest, width + juce::roundToInt(textHeight * (1.0f + menuSymbolGap)));
+    }
+    return widest;
 }
 
 PCM91Theme::PCM91Theme()

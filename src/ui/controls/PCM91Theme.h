@@ -49,8 +49,15 @@ public:
         layerStack,
         dial,
         connectedPoints,
-        cableConnector
+        cableConnector,
+        // A window with its sidebar on the left.
+        sidebarLeft
     };
+    // A menu item's image that draws a leading symbol: the look draws it in the item's text colour,
+    // between the tick's place and the text, so that the current item keeps its tick.
+    static std::unique_ptr<juce::Drawable> menuSymbol(LeadingSymbol symbol);
+    // How wide a menu whose items carry such symbols must be for every item's text under `look`.
+    static int widthOfMenuWithSymbols(juce::LookAndFeel& look, const juce::PopupMenu& menu);
     static void setLeadingSymbol(juce::Button& button, LeadingSymbol symbol);
     static LeadingSymbol leadingSymbol(const juce::Button& button);
     // A label led by its symbol, centred in `area`: the symbol a space before the text, standing on
@@ -90,6 +97,11 @@ public:
     void drawButtonBackground(juce::Graphics&, juce::Button&, const juce::Colour&, bool isHighlighted,
                               bool isDown) override;
     void drawButtonText(juce::Graphics&, juce::TextButton&, bool isHighlighted, bool isDown) override;
+    void drawPopupMenuItem(juce::Graphics&, const juce::Rectangle<int>& area, bool isSeparator, bool isActive,
+                           bool isHighlighted, bool isTicked, bool hasSubMenu, const juce::String& text,
+                           const juce::String& shortcutKeyText, const juce::Drawable* icon,
+                           const juce::Colour* textColour) override;
+
     juce::Font getTextButtonFont(juce::TextButton&, int buttonHeight) override;
     int getTextButtonWidthToFitText(juce::TextButton&, int buttonHeight) override;
 

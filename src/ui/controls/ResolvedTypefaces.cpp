@@ -264,12 +264,11 @@ public:
         return *resolver;
     }
 
-    juce::Typeface::Ptr find(const juce::Font& font)
+    juce::Typeface::Ptr find(const juce::String& name, const juce::String& requestedStyle)
     {
         const std::lock_guard lock(mutex_);
         if (!library_)
             return nullptr;
-        const auto name = font.getTypefaceName(), requestedStyle = font.getTypefaceStyle();
         const auto key = std::make_pair(name, requestedStyle);
         if (const auto found = typefaces_.find(key); found != typefaces_.end())
             return found->second;
@@ -375,7 +374,24 @@ private:
 
 juce::Typeface::Ptr ResolvedTypefaces::find(const juce::Font& font)
 {
-    return Resolver::shared().find(font);
+    return Resolver::shared().find(font.getTypefaceName(), font.getTypefaceStyle());
+}
+
+ResolvedTypefaceLook::ResolvedTypefaceLook()
+    : preparing_([sans = juce::Font::getDefaultSansSerifFontName()] {
+          // What the first text of a window needs: the default family's regular and bold faces.
+          // Reading fontconfig's configuration and cache and opening the family's files takes
+          // longer than connecting to the display, which the window does meanwhile; the first
+          // measure waits for whatever is left of it.
+          Resolver::shared().find(sans, "Regular");
+          Resolver::shared().find(sans, "Bold");
+      })
+{
+}
+
+ResolvedTypefaceLook::~ResolvedTypefaceLook()
+{
+    preparing_.join();
 }
 
 juce::Typeface::Ptr ResolvedTypefaceLook::getTypefaceForFont(const juce::Font& font)

@@ -2,6 +2,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <thread>
+
 namespace ostrel {
 
 // The window's typefaces, looked up by family through fontconfig's cache. The toolkit's own way
@@ -20,9 +22,19 @@ juce::Typeface::Ptr find(const juce::Font& font);
 
 // The look every component without one of its own falls back on, which the toolkit also asks for
 // each typeface: the toolkit's own look, with the typefaces above.
+// Made, it starts finding the default typefaces on a thread of its own, so that the first text
+// measured does not wait for all of it.
 class ResolvedTypefaceLook final : public juce::LookAndFeel_V4 {
 public:
+    ResolvedTypefaceLook();
+    ~ResolvedTypefaceLook() override;
+    ResolvedTypefaceLook(const ResolvedTypefaceLook&) = delete;
+    ResolvedTypefaceLook& operator=(const ResolvedTypefaceLook&) = delete;
+
     juce::Typeface::Ptr getTypefaceForFont(const juce::Font& font) override;
+
+private:
+    std::thread preparing_;
 };
 
 } // namespace ostrel

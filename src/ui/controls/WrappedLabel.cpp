@@ -3,6 +3,22 @@
 #include <cmath>
 
 namespace ostrel {
+namespace {
+
+// The glyphs of `text` laid out the way a label lays out a text of several lines.
+juce::GlyphArrangement justifiedGlyphs(const juce::Font& font, const juce::String& text, float width)
+{
+    juce::GlyphArrangement glyphs;
+    glyphs.addJustifiedText(font, text, 0.0f, 0.0f, width, juce::Justification::topLeft);
+    return glyphs;
+}
+
+bool startsLine(const juce::PositionedGlyph& glyph, int lines, float baseline)
+{
+    return lines == 0 || std::abs(glyph.getBaselineY() - baseline) > 0.5f;
+}
+
+} // namespace
 
 int wrappedLabelHeight(juce::Label& label, int width)
 {
@@ -11,18 +27,38 @@ int wrappedLabelHeight(juce::Label& label, int width)
     const auto border = look.getLabelBorderSize(label);
     const int inner = std::max(1, width - border.getLeftAndRight());
     // The look lays a label out in lines of the font's height; count the lines the text takes there.
-    juce::GlyphArrangement glyphs;
-    glyphs.addJustifiedText(font, label.getText(), 0.0f, 0.0f, float(inner), juce::Justification::topLeft);
+    auto glyphs = justifiedGlyphs(font, label.getText(), float(inner));
     int lines = 0;
     float baseline = 0.0f;
     for (int i = 0; i < glyphs.getNumGlyphs(); ++i) {
         const auto& glyph = glyphs.getGlyph(i);
-        if (lines == 0 || std::abs(glyph.getBaselineY() - baseline) > 0.5f) {
+        if (startsLine(glyph, lines, baseline)) {
             ++lines;
             baseline = glyph.getBaselineY();
         }
     }
     return int(std::ceil(float(std::max(1, lines)) * font.getHeight())) + border.getTopAndBottom() + 1;
+}
+
+WordWrappedText wrapAtWords(const juce::Font& font, const juce::String& text, float width)
+{
+    auto glyphs = justifiedGlyphs(font, text.trim(), width);
+    WordWrappedText wrapped;
+    float baseline = 0.0f;
+    juce::String line;
+    for (int i = 0; i < glyphs.getNumGlyphs(); ++i) {
+        const auto& glyph = glyphs.getGlyph(i);
+        if (!glyph.isWhitespace() && startsLine(glyph, wrapped.lines, baseline)) {
+            if (wrapped.lines > 0)
+                wrapped.text << line.trimEnd() << "\n";
+            line.clear();
+            ++wrapped.lines;
+            baseline = glyph.getBaselineY();
+        }
+        line << juce::String::charToString(glyph.getCharacter());
+    }
+    wrapped.text << line.trimEnd();
+    return wrapped;
 }
 
 } // namespace ostrel

@@ -8,4 +8,13 @@ namespace ostrel {
 // takes: what a view gives a sentence the user must read instead of cutting it.
 int wrappedLabelHeight(juce::Label& label, int width);
 
+// `text` broken into lines at its spaces so that each line fits `width` in `font`, the lines joined
+// by line breaks (a label lays out such a text line by line instead of fitting it anywhere), and
+// the number of lines it takes.
+struct WordWrappedText {
+    juce::String text;
+    int lines = 0;
+};
+WordWrappedText wrapAtWords(const juce::Font& font, const juce::String& text, float width);
+
 } // namespace ostrel

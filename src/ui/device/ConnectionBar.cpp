@@ -30,18 +30,6 @@ void setEnabledIfChanged(juce::Component& component, bool enabled)
 
 } // namespace
 
-ConnectionBar::TrailingGroup::TrailingGroup()
-{
-    setInterceptsMouseClicks(false, true);
-    setWantsKeyboardFocus(false);
-}
-
-// Not a node of its own for assistive technology: its controls stand in the bar.
-std::unique_ptr<juce::AccessibilityHandler> ConnectionBar::TrailingGroup::createAccessibilityHandler()
-{
-    return std::make_unique<juce::AccessibilityHandler>(*this, juce::AccessibilityRole::ignored);
-}
-
 ConnectionBar::ConnectionBar(std::shared_ptr<EditorSessionView> session, MainQueue& queue, Actions actions)
     : session_(std::move(session)), actions_(std::move(actions)), dot_(std::make_unique<PCM91ConnectionReadStateDot>()),
       refresh_(queue, [this] { refresh(); })

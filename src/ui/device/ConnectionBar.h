@@ -2,6 +2,7 @@
 
 #include "editor/presentation/PCM91ConnectionBarState.h"
 #include "ui/CoalescedRefresh.h"
+#include "ui/controls/ControlGroup.h"
 #include "ui/device/LeadingSymbolButton.h"
 #include "ui/device/PCM91ConnectionReadStateDot.h"
 
@@ -59,15 +60,8 @@ private:
     PCM91ConnectionBarState state_;
     std::unique_ptr<PCM91ConnectionReadStateDot> dot_;
     juce::Label status_;
-    // The controls from Online to Save / Store, laid out from the bar's trailing edge: a resize
-    // moves the group, one frame, rather than each control (a changed frame of a shown component
-    // costs a round trip to the display server).
-    class TrailingGroup final : public juce::Component {
-    public:
-        TrailingGroup();
-        std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;
-    };
-    TrailingGroup trailing_;
+    // The controls from Online to Save / Store, laid out from the bar's trailing edge.
+    ControlGroup trailing_;
     juce::TextButton online_;
     juce::ToggleButton live_{"Live Edit"};
     juce::ToggleButton follow_{"Follow"};

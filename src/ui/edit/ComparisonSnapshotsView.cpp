@@ -43,9 +43,6 @@ class ComparisonSnapshotsView::Card final : public juce::Button {
 public:
     Card(ComparisonSnapshotsView& owner, int position) : juce::Button(juce::String()), owner_(owner), position_(position)
     {
-        // Drawn again only when it changes (its model, hover, size): a resize of the window that
-        // leaves a card's size alone copies it.
-        setBufferedToImage(true);
     }
 
     void setModel(const ComparisonSnapshotCardModel& model, SnapshotFadeDuration fade)
@@ -159,11 +156,12 @@ ComparisonSnapshotsView::ComparisonSnapshotsView(EditorSessionView& session, Use
     subtitle_.setBorderSize({});
     subtitle_.setMinimumHorizontalScale(1.0f);
     addAndMakeVisible(subtitle_);
+    addAndMakeVisible(headerControls_);
 
     fade_.setTooltip(ComparisonSnapshotCardModel::fadeTooltip);
     fade_.setTitle("Snapshot Fade");
     fade_.onClick = [this] { fadeMenu().showMenuAsync(juce::PopupMenu::Options().withTargetComponent(&fade_)); };
-    addAndMakeVisible(fade_);
+    headerControls_.addAndMakeVisible(fade_);
 
     setName_.setTextToShowWhenEmpty("Snapshot set name", juce::Colours::white.withAlpha(0.4f));
     setName_.setTooltip("Name of the complete 24-position Snapshot set");
@@ -172,7 +170,7 @@ ComparisonSnapshotsView::ComparisonSnapshotsView(EditorSessionView& session, Use
         if (text != session_.comparisonSnapshotSetName())
             session_.setComparisonSnapshotSetName(text);
     };
-    addAndMakeVisible(setName_);
+    headerControls_.addAndMakeVisible(setName_);
 
     // The strip's buttons are the window's Open and Save Snapshot Set commands: one panel, one
     // folder and one way of reporting a file that cannot be read, whichever the user takes.
@@ -180,13 +178,13 @@ ComparisonSnapshotsView::ComparisonSnapshotsView(EditorSessionView& session, Use
         if (const auto key = session_.commandKey())
             CantorelCommand::plain(CantorelCommand::Kind::openSnapshotSet)->post(key);
     };
-    addAndMakeVisible(openSet_);
+    headerControls_.addAndMakeVisible(openSet_);
     PCM91Theme::setProminent(saveSet_, true);
     saveSet_.onClick = [this] {
         if (const auto key = session_.commandKey())
             CantorelCommand::plain(CantorelCommand::Kind::saveSnapshotSet)->post(key);
     };
-    addAndMakeVisible(saveSet_);
+    headerControls_.addAndMakeVisible(saveSet_);
 
     for (int p = 0; p < int(PCM91ComparisonSnapshot::slotCount); ++p) {
         cards_.push_back(std::make_unique<Card>(*this, p));
@@ -375,7 +373,9 @@ void ComparisonSnapshotsView::resized()
     if (!wide)
         header.removeFromTop(7);
     const int controlsSpan = std::min(header.getWidth(), controlsWidth);
-    auto controls = header.removeFromRight(controlsSpan).withSizeKeepingCentre(controlsSpan, 26);
+    const auto controlsFrame = header.removeFromRight(controlsSpan).withSizeKeepingCentre(controlsSpan, 26);
+    headerControls_.setBounds(controlsFrame);
+    auto controls = controlsFrame.withZeroOrigin();
     fade_.setBounds(controls.removeFromLeft(100));
     controls.removeFromLeft(10);
     setName_.setBounds(controls.removeFromLeft(170));

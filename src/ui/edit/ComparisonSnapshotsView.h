@@ -2,6 +2,7 @@
 
 #include "editor/presentation/ComparisonSnapshotCardModel.h"
 #include "ui/CoalescedRefresh.h"
+#include "ui/controls/ControlGroup.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -58,6 +59,8 @@ private:
     UserDefaults& defaults_;
     juce::Label title_;
     juce::Label subtitle_;
+    // Fade, the set's name, Open Set and Save Set, in the header's trailing corner.
+    ControlGroup headerControls_;
     juce::TextButton fade_;
     juce::TextEditor setName_;
     juce::TextButton openSet_{juce::String::fromUTF8("Open Set…")};

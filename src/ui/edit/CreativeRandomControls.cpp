@@ -105,9 +105,12 @@ int CreativeRandomControls::idealWidth() const
 void CreativeRandomControls::resized()
 {
     auto area = getLocalBounds();
+    // Narrower than the buttons' texts need, every button gives up its share: they never overlap.
+    const float share = std::min(1.0f, float(std::max(0, getWidth() - 2 * spacing)) /
+                                           float(std::max(1, idealWidth() - 2 * spacing)));
     for (auto* button : {&randomFX_, &randomParameters_, &wildFX_}) {
-        button->setBounds(area.removeFromLeft(button->getBestWidthForHeight(26)).withSizeKeepingCentre(
-            button->getBestWidthForHeight(26), std::min(26, area.getHeight())));
+        const int width = int(float(button->getBestWidthForHeight(26)) * share);
+        button->setBounds(area.removeFromLeft(width).withSizeKeepingCentre(width, std::min(26, area.getHeight())));
         area.removeFromLeft(spacing);
     }
 }

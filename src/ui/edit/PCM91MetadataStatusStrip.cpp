@@ -4,12 +4,29 @@
 
 #include "editor/session/EditorMetadataDiscoveryPresentationState.h"
 #include "ui/controls/PCM91Theme.h"
+#include "ui/controls/WrappedLabel.h"
 
 namespace ostrel {
 namespace {
 
 constexpr int barWidth = 76;
 constexpr int symbolWidth = 16;
+
+// A missing device map's reason names the file and every folder searched, more than the actions
+// row can hold; the strip says that the map is missing and what the editor does instead, and
+// leaves the reason to its tooltip and the device map sheet.
+std::vector<juce::String> stripForms(const juce::String& status)
+{
+    if (!status.startsWith("The device map is unavailable"))
+        return {status};
+    const int reasonEnd = status.lastIndexOf(". ");
+    const auto instead = reasonEnd < 0 ? juce::String() : status.substring(reasonEnd + 2).trim();
+    std::vector<juce::String> forms;
+    if (instead.isNotEmpty())
+        forms.push_back(juce::String::fromUTF8("No device map \u00B7 ") + instead);
+    forms.push_back("No device map");
+    return forms;
+}
 
 } // namespace
 
@@ -38,8 +55,7 @@ void PCM91MetadataStatusStrip::setReading(bool isReadingCurrentBuffer, bool show
 void PCM91MetadataStatusStrip::refresh()
 {
     const auto text = juce::String::fromUTF8(state_.status.get().c_str());
-    if (status_.getText() != text)
-        status_.setText(text, juce::dontSendNotification);
+    forms_ = stripForms(text);
     status_.setTooltip(text);
     const double progress = state_.progress.get();
     complete_ = progress == 1.0;
@@ -61,7 +77,7 @@ int PCM91MetadataStatusStrip::idealWidth() const
 {
     // The label's own border counts too: without it the text breaks inside its last word.
     auto& label = const_cast<juce::Label&>(status_);
-    const int text = int(std::ceil(status_.getFont().getStringWidthFloat(status_.getText()))) +
+    const int text = int(std::ceil(status_.getFont().getStringWidthFloat(forms_.front()))) +
                      label.getLookAndFeel().getLabelBorderSize(label).getLeftAndRight() + 1;
     return symbolWidth + 4 + text + 8 + barWidth;
 }
@@ -99,6 +115,21 @@ void PCM91MetadataStatusStrip::resized()
     if (progressBar_->isVisible())
         progressBar_->setBounds(area.removeFromRight(barWidth).withSizeKeepingCentre(barWidth, 8));
     status_.setBounds(area.withTrimmedRight(8));
+    fitText();
+}
+
+void PCM91MetadataStatusStrip::fitText()
+{
+    const auto font = status_.getFont();
+    const int lines = std::max(1, int(float(status_.getHeight()) / font.getHeight()));
+    WordWrappedText shown;
+    for (const auto& form : forms_) {
+        shown = wrapAtWords(font, form, float(status_.getWidth()));
+        if (shown.lines <= lines)
+            break;
+    }
+    if (status_.getText() != shown.text)
+        status_.setText(shown.text, juce::dontSendNotification);
 }
 
 } // namespace ostrel

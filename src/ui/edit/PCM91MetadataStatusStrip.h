@@ -4,6 +4,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <vector>
+
 namespace ostrel {
 
 class EditorMetadataDiscoveryPresentationState;
@@ -17,6 +19,7 @@ public:
     void setReading(bool isReadingCurrentBuffer, bool showsReadProgress);
     void refresh();
 
+    // The text the strip shows now, line breaks included; its tooltip holds the whole status.
     std::string statusText() const { return status_.getText().toStdString(); }
     bool isComplete() const { return complete_; }
     // The bar shown: none, the read's (indeterminate) or discovery's determinate one.
@@ -31,9 +34,12 @@ public:
 
 private:
     juce::Rectangle<float> symbolArea() const;
+    // Shows the longest of the status's forms that fits the label's lines, broken at its spaces.
+    void fitText();
 
     EditorMetadataDiscoveryPresentationState& state_;
     juce::Label status_;
+    std::vector<juce::String> forms_; // the status as the strip may show it, longest first
     double progress_ = 0;
     std::unique_ptr<juce::ProgressBar> progressBar_;
     bool complete_ = false;

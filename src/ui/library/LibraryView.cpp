@@ -42,6 +42,14 @@ constexpr const char* searchKey = "pcm91LibrarySearch";
 constexpr const char* fullTextKey = "pcm91LibraryFullTextSearch";
 constexpr int rowHeight = 28;
 
+// The rows' tints as they stand over the list's background, worked out once: an opaque fill costs
+// a fraction of a blended one, and nothing under the row needs drawing first.
+const juce::Colour listBackground = librarylook::darkestPanel;
+const juce::Colour presetFill = listBackground.overlaidWith(librarylook::panel.withAlpha(0.82f));
+const juce::Colour selectedFill = listBackground.overlaidWith(librarylook::blue.withAlpha(0.55f));
+const juce::Colour storeSelectionFill = listBackground.overlaidWith(librarylook::cyan.withAlpha(0.28f));
+const juce::Colour nativeFill = listBackground.overlaidWith(juce::Colours::yellow.withAlpha(0.08f));
+
 } // namespace
 
 int LibraryView::doubleClickMilliseconds()
@@ -97,6 +105,8 @@ class LibraryView::Row final : public juce::Component, public juce::SettableTool
 public:
     explicit Row(LibraryView& owner) : owner_(owner)
     {
+        // Every row covers itself with a colour of its own: nothing behind it is drawn.
+        setOpaque(true);
         load_.setButtonText(juce::String::fromUTF8("\xe2\x96\xb6"));
         load_.onClick = [this] { owner_.common_.library().loadPresetInPCM(item().preset); };
         store_.setButtonText(juce::String::fromUTF8("\xe2\xac\x87"));
@@ -176,6 +186,7 @@ public:
         const auto& it = item();
         auto area = getLocalBounds().reduced(8, 0);
         if (it.kind == Item::Kind::bankHeader || it.kind == Item::Kind::nativeHeader) {
+            g.fillAll(listBackground);
             const bool native = it.kind == Item::Kind::nativeHeader;
             g.setFont(juce::Font(13.0f, juce::Font::bold));
             g.setColour(native ? juce::Colours::yellow : librarylook::cyan);
@@ -195,7 +206,7 @@ public:
         }
         const bool selected = owner_.selectedRowID_ == it.rowID;
         if (it.kind == Item::Kind::native) {
-            g.fillAll(selected ? librarylook::blue.withAlpha(0.55f) : juce::Colours::yellow.withAlpha(0.08f));
+            g.fillAll(selected ? selectedFill : nativeFill);
             const auto& preset = it.native->document.preset;
             g.setColour(juce::Colours::yellow);
             g.setFont(juce::Font(14.0f, juce::Font::bold));
@@ -211,12 +222,7 @@ public:
             return;
         }
         const auto& preset = it.preset;
-        if (owner_.inStoreSelection(preset))
-            g.fillAll(librarylook::cyan.withAlpha(0.28f));
-        else if (selected)
-            g.fillAll(librarylook::blue.withAlpha(0.55f));
-        else
-            g.fillAll(librarylook::panel.withAlpha(0.82f));
+        g.fillAll(owner_.inStoreSelection(preset) ? storeSelectionFill : selected ? selectedFill : presetFill);
         area.removeFromRight(load_.isVisible() ? 30 + (store_.isVisible() ? 26 : 0) : 0);
         g.setFont(monospaced());
         g.setColour(librarylook::cyan);
@@ -333,6 +339,8 @@ LibraryView::LibraryView(std::shared_ptr<EditorSessionView> session, std::shared
     : session_(std::move(session)), defaults_(std::move(defaults)), queue_(queue), callbacks_(std::move(callbacks)),
       preview_(IRPreviewPlayer::shared()), refresh_(queue, [this] { refresh(); })
 {
+    // The page covers itself (paint): the window's background is not drawn under it.
+    setOpaque(true);
     PCM91Theme::setProminent(readButton_, true);
     readButton_.onClick = [this] { common_.library().readLibrary(scope() == LibraryScope::all); };
     addAndMakeVisible(readButton_);
@@ -451,7 +459,7 @@ LibraryView::LibraryView(std::shared_ptr<EditorSessionView> session, std::shared
         return false;
     });
     list_->setRowHeight(rowHeight);
-    list_->setColour(juce::ListBox::backgroundColourId, librarylook::darkestPanel);
+    list_->setColour(juce::ListBox::backgroundColourId, listBackground);
     list_->setWantsKeyboardFocus(true);
     addAndMakeVisible(*list_);
 
@@ -1116,7 +1124,7 @@ juce::Component* LibraryView::rowComponent(const std::string& rowID)
 
 void LibraryView::paint(juce::Graphics& g)
 {
-    g.fillAll(librarylook::darkestPanel);
+    g.fillAll(listBackground);
     if (searchField_) {
         g.setColour(searchFocused_ ? librarylook::blue : librarylook::secondary.withAlpha(0.38f));
         g.drawRoundedRectangle(searchField_->getBounds().toFloat().expanded(6.0f, 1.0f), 5.0f, 1.0f);

@@ -247,6 +247,10 @@ public:
         const auto section = text(rawValue(state_.visibleSection()));
         if (sectionMenu_.getButtonText() != section)
             sectionMenu_.setButtonText(section);
+        // Its label leads with the section's symbol, as the sidebar row and the menu's item do.
+        if (const auto symbol = ContentView::sectionSymbol(state_.visibleSection());
+            PCM91Theme::leadingSymbol(sectionMenu_) != symbol)
+            PCM91Theme::setLeadingSymbol(sectionMenu_, symbol);
         const auto toggleText = sidebarHidden ? juce::String("Show Sidebar") : juce::String("Hide Sidebar");
         sidebarButton_.setTooltip(toggleText);
         sidebarButton_.setTitle(toggleText);
@@ -309,16 +313,34 @@ public:
     }
     juce::Rectangle<int> reservedArea() const { return reserved_; }
 
+    // The sidebar's entry, then the sections, each with the symbol of its sidebar row.
+    juce::PopupMenu sectionMenu()
+    {
+        juce::PopupMenu menu;
+        // The window's theme draws the symbols; a menu draws with the default look unless told.
+        menu.setLookAndFeel(&getLookAndFeel());
+        juce::PopupMenu::Item sidebar(text(state_.sectionMenuSidebarTitle()));
+        sidebar.setImage(PCM91Theme::menuSymbol(PCM91Theme::LeadingSymbol::sidebarLeft));
+        sidebar.setAction([this] { state_.sectionMenuSidebarChosen(); });
+        menu.addItem(std::move(sidebar));
+        menu.addSeparator();
+        for (const auto section : allAppSections) {
+            juce::PopupMenu::Item item(text(rawValue(section)));
+            item.setTicked(state_.visibleSection() == section);
+            item.setImage(PCM91Theme::menuSymbol(ContentView::sectionSymbol(section)));
+            item.setAction([this, section] { state_.select(section); });
+            menu.addItem(std::move(item));
+        }
+        return menu;
+    }
+
 private:
     void openSectionMenu()
     {
-        juce::PopupMenu menu;
-        menu.addItem(text(state_.sectionMenuSidebarTitle()), [this] { state_.sectionMenuSidebarChosen(); });
-        menu.addSeparator();
-        for (const auto section : allAppSections)
-            menu.addItem(text(rawValue(section)), true, state_.visibleSection() == section,
-                         [this, section] { state_.select(section); });
-        menu.showMenuAsync(juce::PopupMenu::Options().withTargetComponent(&sectionMenu_));
+        auto menu = sectionMenu();
+        menu.showMenuAsync(juce::PopupMenu::Options()
+                               .withTargetComponent(&sectionMenu_)
+                               .withMinimumWidth(PCM91Theme::widthOfMenuWithSymbols(getLookAndFeel(), menu)));
     }
 
     ContentViewState& state_;
@@ -1186,6 +1208,11 @@ std::vector<std::string> ContentView::sidebarRows() const
 juce::Button* ContentView::sidebarRow(AppSection section) const
 {
     return sidebar_->row(section);
+}
+
+juce::PopupMenu ContentView::compactSectionMenu()
+{
+    return topStrip_->sectionMenu();
 }
 
 juce::PopupMenu ContentView::sidebarContextMenu(AppSection section) const

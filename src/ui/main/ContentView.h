@@ -95,6 +95,8 @@ public:
     static PCM91Theme::LeadingSymbol sectionSymbol(AppSection section);
     // A sidebar row's context menu; empty for the rows without one.
     juce::PopupMenu sidebarContextMenu(AppSection section) const;
+    // The compact section control's menu as it opens now.
+    juce::PopupMenu compactSectionMenu();
     bool isSidebarShown() const;
     bool isCompactNavigationShown() const;
     // The start-up layout, which sets the window's size, is yet to come in this window.

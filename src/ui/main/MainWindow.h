@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/controls/PCM91Theme.h"
+#include "ui/window/X11Events.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -35,6 +36,7 @@ private:
     // Outlives the content: the window lets the content go before its own members go.
     PCM91Theme theme_;
     std::function<void()> onClose_;
+    x11::Utf8WindowName utf8Name_{*this};
 
     JUCE_DECLARE_NON_COPYABLE(MainWindow)
 };

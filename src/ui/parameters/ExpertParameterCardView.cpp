@@ -8,6 +8,7 @@
 #include "platform/UnicodeText.h"
 #include "ui/controls/PCM91Slider.h"
 #include "ui/controls/PCM91Theme.h"
+#include "ui/controls/WrappedLabel.h"
 
 namespace ostrel {
 namespace {
@@ -343,10 +344,19 @@ std::optional<std::string> ExpertParameterCardView::commitDisplay(const std::str
     return match->displayText;
 }
 
-int ExpertParameterCardView::getHeightForWidth(int) const
+int ExpertParameterCardView::getHeightForWidth(int width) const
 {
     const bool editable = inputs_.state.isEditable();
-    return padding + headerHeight + rowGap + (editable ? controlsHeight : statusHeight) + padding;
+    // Why a card is read-only is a sentence the user needs: it takes the lines it needs.
+    const int status = editable ? 0
+                                : std::max(statusHeight, wrappedLabelHeight(const_cast<juce::Label&>(lock_),
+                                                                            lockWidth(width - 2 * padding)));
+    return padding + headerHeight + rowGap + (editable ? controlsHeight : status) + padding;
+}
+
+int ExpertParameterCardView::lockWidth(int statusWidth)
+{
+    return std::min(statusWidth, 300);
 }
 
 void ExpertParameterCardView::resized()
@@ -361,8 +371,8 @@ void ExpertParameterCardView::resized()
     area.removeFromTop(rowGap);
 
     if (lock_.isVisible()) {
-        auto status = area.removeFromTop(statusHeight);
-        lock_.setBounds(status.removeFromRight(std::min(status.getWidth(), 300)));
+        auto status = area.removeFromTop(std::max(statusHeight, area.getHeight()));
+        lock_.setBounds(status.removeFromRight(lockWidth(status.getWidth())));
         pendingStatus_.setBounds(status);
         return;
     }

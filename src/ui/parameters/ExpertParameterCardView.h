@@ -82,6 +82,8 @@ public:
     static constexpr const char* restoreItem = "Restore Loaded Value";
 
 private:
+    // The read-only reason's width in a status row of `statusWidth`.
+    static int lockWidth(int statusWidth);
     void apply();
     void rebuildSlider();
     void showValueText();

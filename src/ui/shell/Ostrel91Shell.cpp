@@ -1,4 +1,5 @@
 #include "ui/shell/Ostrel91Shell.h"
+#include "ui/window/X11Events.h"
 
 #include "editor/presentation/CantorelKeyCommands.h"
 #include "editor/presentation/EditMenuCleanup.h"
@@ -144,6 +145,7 @@ Ostrel91Shell::Ostrel91Shell(Services services) : services_(std::move(services))
     auto view = std::make_unique<ContentView>(std::move(content));
     content_ = view.get();
     window_ = std::make_unique<MainWindow>(std::move(view), services_.quit);
+    x11::dispatchEventsReadDuringCalls();
 
     placeWindow();
     window_->onFrameChanged = [this] { rememberFrame(); };

@@ -71,6 +71,8 @@ public:
     MainWindow& window() { return *window_; }
     ContentView& content() { return *content_; }
     const std::shared_ptr<EditorSession>& session() const { return session_; }
+    // The session as the window's views see it.
+    const std::shared_ptr<EditorSessionViewAdapter>& sessionView() const { return sessionView_; }
     CantorelPresentationModel& presentation() { return *presentation_; }
     PCM91UpdateCheck& updateCheck() { return *updateCheck_; }
     UserDefaults& defaults() { return *defaults_; }

@@ -2,7 +2,8 @@
 
 #include "editor/presentation/CantorelKeyCommands.h"
 #include "editor/presentation/CantorelPresentationModel.h"
-#include "editor/session/EditorSessionParts.h"
+#include "editor/documents/SnapshotFileDocument.h"
+#include "editor/documents/SnapshotSetFileDocument.h"
 #include "emulator/VOR91Emulator.h"
 #include "platform/UserDefaults.h"
 
@@ -23,13 +24,21 @@ TEST(CantorelKeyCommandsState, ReadsTheSessionTheWindowAndTheStoredEditMode)
     auto state = commands.state();
     EXPECT_EQ(state, CantorelMenuState{});
 
-    auto& session = *harness.session;
-    session.setEffect(VOR91Emulator::makeEffect("Hall", 1));
-    auto slots = session.parts().comparisonSnapshots.snapshots();
-    slots[3] = PCM91ComparisonSnapshot{};
-    session.parts().comparisonSnapshots.restore("Set", slots);
-    session.parts().offline.restore(true);
-    session.parts().registerBankCache.putReceivedBank(9, {});
+    // A PCM backup of a Hall and R0, a set of one Snapshot, then Offline: as the File menu opens them.
+    PCM91Snapshot backup;
+    backup.currentEffect = VOR91Emulator::makeEffect("Hall", 1);
+    backup.midiChannel = 1;
+    backup.registerBanks = {PCM91SnapshotBank{}};
+    harness.view->openBackupOrSnapshotSet(SnapshotFileDocument::encodeSnapshot(backup));
+    PCM91ComparisonSnapshot snapshot;
+    snapshot.slot = 3;
+    snapshot.name = "Take 4";
+    snapshot.baseFactoryName = "Deep Blue";
+    snapshot.effect = *backup.currentEffect;
+    harness.view->openBackupOrSnapshotSet(
+        SnapshotSetFileDocument::encodeSet(PCM91SnapshotSet{.name = "Set", .snapshots = {snapshot}}));
+    harness.view->setOfflineMode(true);
+    harness.queue.runUntilIdle();
     defaults.set(cantorelDetailModeKey, "expert");
     presentation.updateForFrameSize(CantorelPresentationModel::compactSize);
 

@@ -1,7 +1,7 @@
 #include "PresentationTestSupport.h"
 
 #include "editor/presentation/CantorelKeyboardRouter.h"
-#include "editor/session/EditorSessionParts.h"
+#include "emulator/VOR91Emulator.h"
 
 #include <gtest/gtest.h>
 
@@ -71,13 +71,21 @@ TEST_F(RouterFixture, ShortcutsArePostedForTheRoutersSessionAndSwallowed)
 TEST_F(RouterFixture, AHeldUndoStepsOnlyWhenThePreviousStepHasLeftTheQueue)
 {
     EXPECT_TRUE(press(key("z", ctrl)));
-    harness.session->parts().nativePresetRecall.own(UUID{}); // the device still takes a recalled sound
-    harness.session->parts().editHistory.enqueue(true);
-    ASSERT_EQ(harness.session->parts().editHistory.queuedSteps().size(), 1u);
+    // A Native Preset on its way to the device holds it, so the Undo the window passes on waits.
+    PCM91NativePreset preset;
+    preset.name = "Warm";
+    preset.baseFactoryProgram = 3;
+    preset.baseFactoryName = "Factory 0.3";
+    preset.effect = VOR91Emulator::makeEffect("Warm", 1);
+    harness.view->openNativePreset(preset, {});
+    harness.view->undo();
+    ASSERT_TRUE(harness.view->hasQueuedHistorySteps()) << harness.session->readStatus().value_or("");
     EXPECT_TRUE(press(key("z", ctrl, true)));
     EXPECT_TRUE(press(key("Z", ctrl | shift, true)));
     EXPECT_EQ(posted.posts.size(), 1u);
-    harness.session->parts().editHistory.dropQueuedSteps();
+    for (Seconds waited = 0; harness.view->hasQueuedHistorySteps() && waited < 30; waited += 0.05)
+        harness.queue.advance(0.05);
+    ASSERT_FALSE(harness.view->hasQueuedHistorySteps());
     EXPECT_TRUE(press(key("z", ctrl, true)));
     EXPECT_TRUE(press(key("Z", ctrl | shift, true)));
     EXPECT_EQ(posted.commands(), (std::vector{plain(K::undo), plain(K::undo), plain(K::redo)}));

@@ -4,7 +4,6 @@
 #include "editor/documents/SnapshotFileDocument.h"
 #include "editor/documents/SnapshotSetFileDocument.h"
 #include "editor/presentation/PCM91SnapshotSetPanels.h"
-#include "editor/session/EditorSessionParts.h"
 #include "emulator/VOR91Emulator.h"
 #include "platform/FileIO.h"
 
@@ -44,9 +43,10 @@ struct PanelFixture : ::testing::Test {
     SessionHarness harness;
     EditorSession& session = *harness.session;
 
+    // Snapshots in every other slot, opened as a set under the set's present name, as the File menu does.
     void capture(int count)
     {
-        auto slots = session.parts().comparisonSnapshots.snapshots();
+        PCM91SnapshotSet set{.name = harness.view->comparisonSnapshotSetName()};
         for (int i = 0; i < count; ++i) {
             PCM91ComparisonSnapshot snapshot;
             snapshot.id = UUID::random();
@@ -56,9 +56,10 @@ struct PanelFixture : ::testing::Test {
             snapshot.baseFactoryProgram = uint8_t(i);
             snapshot.baseKind = PCM91ComparisonSnapshotBaseKind::factory;
             snapshot.effect = VOR91Emulator::makeEffect("Hall " + std::to_string(i), 1);
-            slots[size_t(i * 2)] = snapshot;
+            set.snapshots.push_back(snapshot);
         }
-        session.parts().comparisonSnapshots.restore(session.parts().comparisonSnapshots.setName(), slots);
+        harness.view->openBackupOrSnapshotSet(SnapshotSetFileDocument::encodeSet(set));
+        ASSERT_EQ(harness.view->capturedComparisonSnapshotCount(), count);
     }
     std::filesystem::path write(const std::string& name, std::string_view text)
     {
@@ -77,7 +78,7 @@ TEST_F(PanelFixture, NothingCapturedNothingToSave)
 TEST_F(PanelFixture, SavesTheSetAndNamesItAfterTheFile)
 {
     capture(5);
-    session.parts().comparisonSnapshots.renameSet("Mix: A/B");
+    harness.view->setComparisonSnapshotSetName("Mix: A/B");
     const auto request = Panels::prepareSave(*harness.view);
     ASSERT_TRUE(request);
     EXPECT_EQ(request->folder, session.libraryFolders().snapshots());
@@ -88,14 +89,14 @@ TEST_F(PanelFixture, SavesTheSetAndNamesItAfterTheFile)
     const auto written = request->folder / "Evening.json.pcm91snapshots";
     EXPECT_EQ(SnapshotSetFileDocument::decodeSet(DocumentJSON::readRegularFile(written)).snapshots,
               request->set.snapshots);
-    EXPECT_EQ(session.parts().comparisonSnapshots.currentSetName(), "Evening.json");
+    EXPECT_EQ(harness.view->comparisonSnapshotSetName(), "Evening.json");
     EXPECT_EQ(session.readStatus(), "Saved 5 comparison Snapshots to Evening.json.pcm91snapshots.");
 
     // A folder in the way of the file: the write fails and says so, the name stays.
     std::filesystem::create_directory(request->folder / "Blocked.pcm91snapshots");
     EXPECT_FALSE(Panels::save(*harness.view, request->set, request->folder / "Blocked.pcm91snapshots"));
     EXPECT_TRUE(session.errorText());
-    EXPECT_EQ(session.parts().comparisonSnapshots.currentSetName(), "Evening.json");
+    EXPECT_EQ(harness.view->comparisonSnapshotSetName(), "Evening.json");
 }
 
 TEST_F(PanelFixture, OpensASetOrABackupAndRefusesAnythingElse)
@@ -104,9 +105,11 @@ TEST_F(PanelFixture, OpensASetOrABackupAndRefusesAnythingElse)
     const auto request = Panels::prepareSave(*harness.view);
     ASSERT_TRUE(request);
     ASSERT_TRUE(Panels::save(*harness.view, request->set, harness.root.path() / "Two"));
-    session.parts().comparisonSnapshots.restore("Two", ComparisonSnapshots::Slots(ComparisonSnapshots::slotCount));
+    for (const int slot : {0, 2})
+        harness.view->clearComparisonSnapshot(slot);
+    ASSERT_EQ(harness.view->capturedComparisonSnapshotCount(), 0);
     EXPECT_FALSE(Panels::openChosen(*harness.view, harness.root.path() / "Two.pcm91snapshots"));
-    EXPECT_EQ(session.parts().documents.capturedSnapshotCount(), 2);
+    EXPECT_EQ(harness.view->capturedComparisonSnapshotCount(), 2);
 
     PCM91Snapshot backup;
     backup.currentEffect = VOR91Emulator::makeEffect("Backed Up", 2);

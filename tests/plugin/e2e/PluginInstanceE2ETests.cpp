@@ -3,7 +3,6 @@
 #include "editor/presentation/CantorelPresentationModel.h"
 #include "editor/preview/IRPreviewAudioOutput.h"
 #include "editor/preview/IRPreviewPlayer.h"
-#include "editor/session/EditorSessionParts.h"
 #include "plugin/shared/Ostrel91PluginState.h"
 
 #include <fmt/format.h>
@@ -86,13 +85,10 @@ TEST(PluginInstanceE2E, TheProgramListHoldsTheFactoryPresetsAndAChoiceDuringTheP
     EXPECT_EQ(ostrel91_instance_current_program(handle), 12);
 
     // The program that is already current: nothing, not even a log line. (The device describing
-    // the loaded preset to the session first falls quiet.)
+    // the loaded preset to the session first falls quiet: for longer than any pause between the
+    // requests of a metadata pass.)
     const auto& received = world.device(0).receivedAt;
-    ASSERT_TRUE(world.advanceUntil(
-        [&] {
-            return !world.session(0).parts().metadataDiscovery.token() && world.queue.now() - received.back() >= 1.0;
-        },
-        120));
+    ASSERT_TRUE(world.advanceUntil([&] { return world.queue.now() - received.back() >= 2.0; }, 120));
     const size_t heard = world.device(0).received.size();
     ostrel91_instance_set_program(handle, 12);
     world.queue.advance(1);
@@ -127,7 +123,7 @@ TEST(PluginInstanceE2E, ASavedProjectBringsTheSameSoundBack)
     ASSERT_TRUE(world.session(0).effect());
     EXPECT_EQ(world.session(0).effect()->name, "Emu Hall");
     EXPECT_TRUE(world.logged(0, "Restored the plug-in state from the DAW project ("));
-    EXPECT_TRUE(world.session(0).parts().offline.isOn()) << "only the instance that drives the device is online";
+    EXPECT_TRUE(world.view(0).offlineMode()) << "only the instance that drives the device is online";
     world.queue.advance(5);
     EXPECT_EQ(world.session(0).effect()->name, "Emu Hall") << "the project's sound stays when the device differs";
 }
@@ -233,18 +229,18 @@ TEST(PluginInstanceE2E, TheApplicationTakesTheDeviceFromEveryInstanceAndConnectT
     world.open();
     world.queue.advance(0.35);
     EXPECT_EQ(world.instance(0).control().state(), State::active);
-    EXPECT_FALSE(world.session(0).parts().offline.isOn());
-    EXPECT_TRUE(world.session(1).parts().offline.isOn());
+    EXPECT_FALSE(world.view(0).offlineMode());
+    EXPECT_TRUE(world.view(1).offlineMode());
     world.queue.advance(0.2);
     EXPECT_EQ(world.instance(1).control().state(), State::active);
     EXPECT_EQ(world.instance(0).control().state(), State::otherInstance);
-    EXPECT_TRUE(world.session(0).parts().offline.isOn());
+    EXPECT_TRUE(world.view(0).offlineMode());
 
     world.applicationRuns = true;
     world.queue.advance(0.5);
     for (size_t i = 0; i < 2; ++i) {
         EXPECT_EQ(world.instance(i).control().state(), State::appRunning);
-        EXPECT_TRUE(world.session(i).parts().offline.isOn());
+        EXPECT_TRUE(world.view(i).offlineMode());
         EXPECT_TRUE(world.logged(i, "Plug-in control: appRunning"));
     }
     const size_t heard = world.device(0).received.size() + world.device(1).received.size();
@@ -258,7 +254,7 @@ TEST(PluginInstanceE2E, TheApplicationTakesTheDeviceFromEveryInstanceAndConnectT
     EXPECT_EQ(world.instance(1).control().state(), State::appQuit);
     world.host->coordinator().activate(world.instance(0).controlPointer());
     EXPECT_EQ(world.instance(0).control().state(), State::active);
-    EXPECT_FALSE(world.session(0).parts().offline.isOn());
+    EXPECT_FALSE(world.view(0).offlineMode());
     EXPECT_EQ(world.instance(1).control().state(), State::appQuit);
 }
 
@@ -276,17 +272,18 @@ TEST(PluginInstanceE2E, TheSnapshotParameterRecallsASnapshotAndTheHostFollowsThe
     ostrel91_instance_set_program(handle, 12);
     world.advanceUntil([&] { return ostrel91_instance_current_program(handle) == 12; }, 5);
     world.queue.advance(3);
-    for (int slot : {2, 11}) {
-        world.session(0).parts().comparisonSnapshots.capture(slot);
-        world.session(0).parts().comparisonSnapshots.rename(slot, fmt::format("Take {}", slot + 1));
+    // The last capture, 3, is the active slot, so a recall of 12 shows as a change.
+    for (int slot : {11, 2}) {
+        world.view(0).captureComparisonSnapshot(slot);
+        world.view(0).renameComparisonSnapshot(slot, fmt::format("Take {}", slot + 1));
     }
-    world.session(0).parts().comparisonSnapshots.setActiveSlot(std::nullopt);
+    ASSERT_EQ(world.view(0).activeComparisonSnapshotSlot(), 2);
     world.queue.advance(1);
     ASSERT_FALSE(side.snapshotNames.empty());
     EXPECT_EQ(side.snapshotNames.back(), "\n\nTake 3\n\n\n\n\n\n\n\n\nTake 12\n\n\n\n\n\n\n\n\n\n\n\n");
 
     ostrel91_instance_apply_parameter(handle, 0, 0.5);
-    EXPECT_TRUE(world.advanceUntil([&] { return world.session(0).parts().comparisonSnapshots.active() == 11; }, 5))
+    EXPECT_TRUE(world.advanceUntil([&] { return world.view(0).activeComparisonSnapshotSlot() == 11; }, 5))
         << "snapshot 12 is recalled";
     EXPECT_FALSE(world.session(0).errorText().has_value()) << world.session(0).errorText().value_or("");
     side.parameterChanges.clear();
@@ -295,8 +292,8 @@ TEST(PluginInstanceE2E, TheSnapshotParameterRecallsASnapshotAndTheHostFollowsThe
 
     // "Off" recalls and deselects nothing; a slot chosen in the editor reaches the host.
     ostrel91_instance_apply_parameter(handle, 0, 0.0);
-    EXPECT_EQ(world.session(0).parts().comparisonSnapshots.active(), 11);
-    world.session(0).parts().comparisonSnapshots.setActiveSlot(2);
+    EXPECT_EQ(world.view(0).activeComparisonSnapshotSlot(), 11);
+    world.view(0).recallComparisonSnapshot(2, 0);
     world.queue.advance(1.5);
     ASSERT_FALSE(side.parameterChanges.empty());
     EXPECT_EQ(side.parameterChanges.back().index, 0);
@@ -350,8 +347,8 @@ TEST(PluginInstanceE2E, ASoftRowPositionOfACustomControlAutomatesThatControlAndA
     ostrel91_instance_apply_parameter(handle, 3, 0.5);
     EXPECT_EQ(session.effect()->customControls[0].lastValue, 60);
     world.queue.advance(0.5);
-    const auto control = PCM91SysEx::customControlValue(session.parts().settings.deviceID(),
-                                                        session.parts().productProof.wireProduct(), 0, 60);
+    const auto control =
+        PCM91SysEx::customControlValue(world.view(0).deviceID(), world.device(0).product, 0, 60);
     EXPECT_NE(std::find(world.device(0).received.begin(), world.device(0).received.end(), control),
               world.device(0).received.end())
         << "the control went to the device";

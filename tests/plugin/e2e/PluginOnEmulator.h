@@ -3,7 +3,7 @@
 #include "devicemap/ScratchFolder.h"
 #include "editor/session/DiagnosticLogFile.h"
 #include "editor/session/EditorSession.h"
-#include "editor/session/EditorSessionParts.h"
+#include "editor/session/EditorSessionViewAdapter.h"
 #include "emulator/USBInterfaceRoute.h"
 #include "emulator/VOR91Emulator.h"
 #include "platform/FileIO.h"
@@ -158,6 +158,8 @@ public:
     void* handle(size_t i) { return handles_.at(i); }
     Ostrel91PluginInstance& instance(size_t i) { return *ostrel91InstanceForHandle(handles_.at(i)); }
     EditorSession& session(size_t i) { return instance(i).session(); }
+    // The session as the instance's editor sees it.
+    EditorSessionViewAdapter& view(size_t i) { return *instance(i).sessionView(); }
     VOR91Emulator& device(size_t i) { return *devices_.at(i); }
     HostSide& side(size_t i) { return *hosts.at(i); }
 
@@ -174,7 +176,7 @@ public:
     int loggedCount(size_t i, const std::string& text)
     {
         int count = 0;
-        for (const auto& line : session(i).parts().eventLog.lines())
+        for (const auto& line : view(i).eventLogBuffer())
             count += line.find(text) != std::string::npos;
         return count;
     }

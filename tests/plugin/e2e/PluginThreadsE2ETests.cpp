@@ -1,6 +1,5 @@
 #include "PluginOnEmulator.h"
 
-#include "editor/session/EditorSessionParts.h"
 #include "plugin/shared/Ostrel91PluginState.h"
 
 #include <fmt/format.h>
@@ -73,7 +72,7 @@ TEST(PluginThreads, InstancesMadeAndDestroyedOnHostThreadsKeepWhatEachHostGaveTh
         }
         EXPECT_EQ(instance->editorScale(), 1.0 + 0.25 * double(i));
         int lines = 0;
-        for (const auto& line : instance->session().parts().eventLog.lines())
+        for (const auto& line : instance->sessionView()->eventLogBuffer())
             lines += line.find(fmt::format("host thread {}", i)) != std::string::npos;
         EXPECT_EQ(lines, 1);
         driving += instance->control().state() == Ostrel91InstanceControl::State::active;

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "editor/session/EditorSession.h"
-#include "editor/session/EditorSessionParts.h"
+#include "editor/session/EditorSessionViewAdapter.h"
 #include "emulator/StartupReadCaptureRecorder.h"
 #include "emulator/VOR91Emulator.h"
 #include "platform/ManualMainQueue.h"
@@ -44,15 +44,17 @@ inline std::filesystem::path recordStartupRead(const std::filesystem::path& fold
     StartupReadCaptureRecorder::prepareForStartupRead(device);
     StartupReadCaptureRecorder recorder(queue, device);
     auto session = EditorSession::create(benchmarkEnvironment(queue, folder / "recording"), recorder.transport());
-    session->parts().startupRead.observeReadiness();
-    session->parts().startupRead.readinessChanged();
+    // As a window does: it follows the route's readiness, which starts the read.
+    auto view = std::make_unique<EditorSessionViewAdapter>(session);
+    view->observeRouteReadiness();
     const auto quiet = [&] {
-        return session->metadataProgress() >= 1.0 && !session->parts().metadataDiscovery.token() &&
-               !device.receivedAt.empty() && queue.now() - device.receivedAt.back() >= 1.0;
+        return view->metadataDiscoveryPresentation().progress.get() >= 1.0 && !device.receivedAt.empty() &&
+               queue.now() - device.receivedAt.back() >= 1.0;
     };
     while (!quiet() && queue.now() < 600)
         queue.advance(0.01);
     auto traffic = recorder.write(folder);
+    view.reset();
     session.reset();
     queue.runUntilIdle();
     return traffic;

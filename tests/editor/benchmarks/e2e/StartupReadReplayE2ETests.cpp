@@ -2,7 +2,6 @@
 
 #include "devicemap/ScratchFolder.h"
 #include "editor/benchmarks/StartupReadTrafficReplay.h"
-#include "editor/session/EditorSessionParts.h"
 
 #include <fmt/format.h>
 #include <fmt/ranges.h>
@@ -96,7 +95,7 @@ TEST(StartupReadReplay, ACaptureOfTheDeviceBringsANewSessionThroughItsStartupRea
     EXPECT_EQ(std::count(s.sentMessageIDs.begin(), s.sentMessageIDs.end(), 0x7F), requests);
     EXPECT_GT(s.sentMessageIDs.size(), size_t(requests));
     EXPECT_LE(s.recentLog.size(), 12u);
-    EXPECT_EQ(s.recentLog.front(), r.replay->session()->parts().eventLog.lines().front());
+    EXPECT_EQ(s.recentLog.front(), EditorSessionViewAdapter(r.replay->session()).eventLogBuffer().front());
 }
 
 TEST(StartupReadReplay, ACaptureWithoutSoftRowSlotsOrDisplayTextsIsRefusedByName)

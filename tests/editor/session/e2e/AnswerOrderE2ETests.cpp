@@ -18,7 +18,7 @@ constexpr uint8_t softRowDisplayID = PCM91SysEx::softRowDisplayMessageID;
 std::string logText(EmulatorSession& h)
 {
     std::string text;
-    for (const auto& line : h.s().parts().eventLog.lines())
+    for (const auto& line : h.view().eventLogBuffer())
         text += line + "\n";
     return text;
 }
@@ -42,21 +42,23 @@ struct Behind {
 const PCMLibraryPreset keptInR0{9, 3, "Kept In R0", "Algorithm 2"};
 
 const std::vector<Behind> requestsBehind = {
-    {"a Store", [](EmulatorSession& h) { h.s().parts().registerStore.storeInRegister(9, 12, "Behind"); },
+    {"a Store", [](EmulatorSession& h) { h.library().storeInRegister(9, 12, "Behind"); },
      [](EmulatorSession& h) {
          // The PCM 90 addressing was taken: the native form is never tried.
-         return h.s().parts().libraryScans.statusLine() == "Stored R0 1.2 Behind" &&
+         return h.library().libraryStatus() == "Stored R0 1.2 Behind" &&
                 h.registerWrites() == std::vector<EmulatorSession::RegisterWrite>{{0x08, 5, 12, "Behind"}};
      }},
+    // The window asks for one bank only after a whole Library scan; this request must go right
+    // behind the decline, so it is started as the Library's bank read starts it.
     {"an R0 bank read", [](EmulatorSession& h) { h.s().parts().registerBankReads.read(9, {}, {}); },
-     [](EmulatorSession& h) { return h.s().parts().libraryScans.statusLine().starts_with("Loaded R0 ·"); }},
+     [](EmulatorSession& h) { return h.library().libraryStatus().starts_with("Loaded R0 ·"); }},
     {"an edit-buffer read",
      [](EmulatorSession& h) {
          h.device.currentEditBuffer = VOR91Emulator::makeEffect("Read Behind", 3);
-         h.s().parts().manualRead.read();
+         h.view().readPCM();
      },
      [](EmulatorSession& h) { return h.s().effect() && h.s().effect()->name == "Read Behind"; }},
-    {"a Library load", [](EmulatorSession& h) { h.s().parts().libraryPresetLoads.load(keptInR0, {}); },
+    {"a Library load", [](EmulatorSession& h) { h.library().loadLibraryPreset(keptInR0, {}); },
      [](EmulatorSession& h) { return h.s().effect() && h.s().effect()->name == "Kept In R0"; }},
 };
 
@@ -95,7 +97,7 @@ TEST(AnswerOrder, AFailureThatAnswersTheStoreBehindALateDeclineIsTheStores)
     EmulatorSession h;
     h.device.refusesRegisterWrites = true;
     readAndSlowlyDeclineTheCatalogue(h, 0.7);
-    h.s().parts().registerStore.storeInRegister(9, 12, "Refused");
+    h.library().storeInRegister(9, 12, "Refused");
     h.advance(12);
 
     EXPECT_EQ(h.registerWrites(),
@@ -126,8 +128,8 @@ TEST(AnswerOrder, ARefusedLastValueEndsAHistoryRestoreAndASnapshotMorphAsFailed)
         const size_t heard = h.device.received.size();
         h.device.refuseNextValueWrites(1);
 
-        s.parts().editHistory.enqueue(true);
-        ASSERT_TRUE(h.advanceUntil([&] { return !s.parts().historyRestore.programRecall(); }, 60));
+        h.view().undo();
+        ASSERT_TRUE(h.advanceUntil([&] { return h.view().canRedo(); }, 60));
         h.advance(1);
         ASSERT_EQ(stage.valueWrites(heard).size(), 1u) << "the Undo's one value";
         EXPECT_NE(h.device.currentEditBuffer.type1Parameters[0], plain(90)) << "the device did not take it";
@@ -140,14 +142,15 @@ TEST(AnswerOrder, ARefusedLastValueEndsAHistoryRestoreAndASnapshotMorphAsFailed)
         SCOPED_TRACE("a snapshot recalled at once, one value to go");
         SnapshotStage stage;
         auto& s = stage.s;
-        s.parts().comparisonSnapshots.capture(0);
+        auto& h = stage.h;
+        h.view().captureComparisonSnapshot(0);
         stage.edit(0, 90);
-        s.parts().comparisonSnapshots.capture(1);
-        const uint16_t before = s.parts().comparisonSnapshots.snapshots()[0]->effect.type1Parameters[0].absoluteValue();
+        h.view().captureComparisonSnapshot(1);
+        const uint16_t before = h.view().comparisonSnapshots()[0]->effect.type1Parameters[0].absoluteValue();
         const size_t heard = stage.h.device.received.size();
         stage.h.device.refuseNextValueWrites(1);
 
-        s.parts().snapshotRecall.recall(0, 0);
+        h.view().recallComparisonSnapshot(0, 0);
         ASSERT_TRUE(stage.h.advanceUntil([&] { return !stage.recalling(); }, 10));
         stage.h.advance(1);
         ASSERT_EQ(stage.valueWrites(heard).size(), 1u);

@@ -5,7 +5,7 @@
 #include "EmulatorSession.h"
 #include "FakeBlueZ.h"
 #include "bluetooth/PrivateBus.h"
-#include "editor/session/EditorSessionParts.h"
+#include "editor/session/EditorSessionViewAdapter.h"
 #include "midi/ble/BLEMIDIPacketCodec.h"
 #include "midi/ble/BLEMIDIReceiveDecoder.h"
 
@@ -50,8 +50,9 @@ TEST(BluetoothDirectRoute, WithoutAnALSAPortTheSessionProvesTheRouteOverTheChara
         return std::make_unique<ManualSerialQueue>(std::move(label), ManualSerialQueue::Mode::inlined);
     };
     auto session = EditorSession::create(env);
-    session->parts().startupRead.observeReadiness();
-    session->parts().startupRead.readinessChanged();
+    // What the window does at once.
+    auto view = std::make_unique<EditorSessionViewAdapter>(session);
+    view->observeRouteReadiness();
 
     // The adapter: what is written to its characteristic reaches the device's MIDI in, and what the
     // device sends comes back as notifications.
@@ -74,7 +75,7 @@ TEST(BluetoothDirectRoute, WithoutAnALSAPortTheSessionProvesTheRouteOverTheChara
             for (const auto& packet : BLEMIDIPacketCodec::packets(answer, 20, 0))
                 bluez.run([&] { bluez.notify(kAddress, packet); });
     };
-    auto& transport = session->transport();
+    auto& transport = view->transport();
     bool ready = false;
     // The virtual clock goes in finer steps while the route waits for its proof, so a slow machine
     // cannot outrun the probe's time-out with it.
@@ -98,7 +99,7 @@ TEST(BluetoothDirectRoute, WithoutAnALSAPortTheSessionProvesTheRouteOverTheChara
     EXPECT_TRUE(selected->isDirectBluetooth);
     const auto calls = bluez.run([&] { return bluez.calls; });
     EXPECT_NE(std::find(calls.begin(), calls.end(), "StartNotify " + kAddress), calls.end());
-    const auto& lines = session->parts().eventLog.lines();
+    const auto& lines = view->eventLogBuffer();
     const auto logged = [&](const std::string& text) {
         return std::any_of(lines.begin(), lines.end(), [&](const auto& l) { return l.find(text) != std::string::npos; });
     };
@@ -107,6 +108,7 @@ TEST(BluetoothDirectRoute, WithoutAnALSAPortTheSessionProvesTheRouteOverTheChara
                        "VOR 91 round-trip verification\u2026"));
     EXPECT_TRUE(logged("Connection: MD-BT01 connection restored \u00B7 VOR 91 answered the read-only route probe"));
 
+    view.reset();
     session.reset();
     queue.runUntilIdle();
 }

@@ -5,7 +5,7 @@
 #include "EmulatorSession.h"
 #include "bluetooth/MockBlueZ.h"
 #include "editor/session/DiagnosticLogFile.h"
-#include "editor/session/EditorSessionParts.h"
+#include "editor/session/EditorSessionViewAdapter.h"
 
 #include <gtest/gtest.h>
 
@@ -30,6 +30,7 @@ struct BluetoothSession : ::testing::Test {
     FakeMidiSystem* midi = nullptr;
     std::optional<uint32_t> port; // the adapter's ALSA port while it is connected
     std::shared_ptr<EditorSession> session;
+    std::unique_ptr<EditorSessionViewAdapter> view; // the session as the window sees it
 
     void SetUp() override
     {
@@ -56,12 +57,13 @@ struct BluetoothSession : ::testing::Test {
         };
         // The application's session, as the shell makes it; then what its window does at once.
         session = EditorSession::create(env);
-        session->parts().startupRead.observeReadiness();
-        session->parts().startupRead.readinessChanged();
+        view = std::make_unique<EditorSessionViewAdapter>(session);
+        view->observeRouteReadiness();
     }
 
     void TearDown() override
     {
+        view.reset();
         session.reset();
         queue.runUntilIdle();
     }
@@ -112,7 +114,7 @@ struct BluetoothSession : ::testing::Test {
     // The session's log, oldest line first.
     std::vector<std::string> log() const
     {
-        const auto& lines = session->parts().eventLog.lines();
+        const auto& lines = view->eventLogBuffer();
         return {lines.rbegin(), lines.rend()};
     }
     // Whether the log holds each text, in this order, from line `from` on; the index after the last.
@@ -173,7 +175,7 @@ TEST_F(BluetoothSession, TheConnectorScansConnectsTheAdapterAndTheRouteIsProven)
     EXPECT_FALSE(session->transport().bluetoothUnavailableReason());
 
     // The run's log file has the same story.
-    const auto& file = session->parts().eventLog.file();
+    const auto& file = view->diagnosticLogFile();
     ASSERT_TRUE(file);
     std::ifstream in(file->url());
     std::stringstream text;

@@ -1,5 +1,4 @@
 #include "EmulatorSession.h"
-#include "editor/session/EditorSessionParts.h"
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>
@@ -86,12 +85,15 @@ TEST(DecodeThread, ReadsTheDeviceAndItsRegisterBankOffTheMainThread)
     EXPECT_EQ(h.s().readStatus(), "Loaded Cathedral from VOR 91 (2345 bytes).");
     EXPECT_EQ(h.editBufferRequests(), 1u);
 
-    // The bank's dump, fifty programs in one message, is decoded on the thread and taken on the main one.
+    // The Library's Read of all banks ends with the register banks' dumps, fifty programs in one
+    // message each, decoded on the thread and taken on the main one.
+    h.library().readLibrary(true);
+    ASSERT_TRUE(t.advanceUntil([&] { return !h.library().isScanningLibrary(); }, 180));
     const int handedBeforeBank = t.handed->load();
-    h.s().parts().registerBankReads.read(9, {}, {});
-    ASSERT_TRUE(t.advanceUntil([&] { return h.s().parts().libraryScans.statusLine().starts_with("Loaded R0 ·"); }, 20));
+    ASSERT_TRUE(t.advanceUntil([&] { return h.library().libraryStatus().starts_with("Loaded R1 ·"); }, 180))
+        << h.library().libraryStatus();
     std::map<int, std::string> names, expected;
-    for (const auto& preset : h.s().parts().libraryScans.presetList())
+    for (const auto& preset : h.library().libraryPresets())
         if (preset.bank == 9)
             names[preset.program] = preset.name;
     for (int program = 0; program < 50; ++program)

@@ -2,6 +2,7 @@
 
 #include "devicemap/ScratchFolder.h"
 #include "editor/session/EditorSession.h"
+#include "editor/session/EditorSessionViewAdapter.h"
 #include "editor/session/EditorSessionParts.h"
 #include "emulator/FakeMidiSystem.h"
 #include "emulator/USBInterfaceRoute.h"
@@ -61,26 +62,29 @@ public:
             return std::make_unique<ManualSerialQueue>(std::move(label), ManualSerialQueue::Mode::inlined);
         };
         session = EditorSession::create(env, std::move(transport));
+        adapter = std::make_shared<EditorSessionViewAdapter>(session);
         queue.runUntilIdle();
     }
 
     ~EmulatorSession()
     {
+        adapter.reset();
         session.reset();
         queue.runUntilIdle();
     }
 
     EditorSession& s() { return *session; }
+    // The session as the window sees and commands it.
+    EditorSessionView& view() { return *adapter; }
+    const EditorSessionView& view() const { return *adapter; }
+    EditorSessionLibraryView& library() { return *adapter; }
+    const EditorSessionLibraryView& library() const { return *adapter; }
     // The simulated transport of the `simulated` route.
     FakePCM91Transport& simulatedTransport() { return *device.transport(); }
 
     // What the main window does when it opens with "Read PCM automatically" on: the session
     // watches its route, proves it and reads the device once it is ready.
-    void openWindow()
-    {
-        s().parts().startupRead.observeReadiness();
-        s().parts().startupRead.readinessChanged();
-    }
+    void openWindow() { view().observeRouteReadiness(); }
 
     void advance(Seconds seconds) { queue.advance(seconds); }
     // Runs the clock in small steps until the condition holds, for at most `limit` seconds.
@@ -141,7 +145,7 @@ public:
     int loggedCount(const std::string& text) const
     {
         int count = 0;
-        for (const auto& line : session->parts().eventLog.lines())
+        for (const auto& line : view().eventLogBuffer())
             count += line.find(text) != std::string::npos;
         return count;
     }
@@ -155,6 +159,7 @@ public:
     // The system's MIDI of the `usbInterface` route: its sends may be held or failed.
     FakeMidiSystem* midiSystem = nullptr;
     std::shared_ptr<EditorSession> session;
+    std::shared_ptr<EditorSessionViewAdapter> adapter;
 };
 
 // The wire bank and program of every Program Change the device heard since `from`.
@@ -180,7 +185,10 @@ inline void openAndRead(EmulatorSession& h)
 }
 
 // Runs the clock until the metadata discovery that follows a read or a load has begun and ended
-// and the device then heard nothing for a second; false when that takes longer than `limit`.
+// and the device then heard nothing for a second; false when that takes longer than `limit`. The
+// window shows no mark of a discovery's end (its progress stays short of complete when one ends
+// early, and the device's verbose display is held off by reads as well), so this one wait reads
+// the discovery's token.
 inline bool awaitDiscovery(EmulatorSession& h, Seconds limit = 120)
 {
     const auto& discovery = h.s().parts().metadataDiscovery;

@@ -42,11 +42,12 @@ TEST(UndoAcrossALoad, SelectsTheProgramAgainAndWritesTheSavedValuesAfterItSettle
         ASSERT_EQ(h.device.currentEditBuffer.name, "Room");
         const size_t heard = h.device.received.size();
 
-        s.parts().editHistory.enqueue(true);
+        h.view().undo();
         EXPECT_EQ(*s.effect(), edited) << "the editor is restored at once";
+        EXPECT_FALSE(h.view().canRedo()) << "Redo waits until the device has the restored sound";
         // Without the map, values the device never described cannot go: it is asked to describe
-        // them first, and the restore ends telling what went.
-        ASSERT_TRUE(h.advanceUntil([&] { return !s.parts().historyRestore.programRecall(); }, 60));
+        // them first, and the restore ends telling what went; then Redo is offered.
+        ASSERT_TRUE(h.advanceUntil([&] { return h.view().canRedo(); }, 60));
 
         EXPECT_EQ(programSelections(h, heard), (std::vector<std::pair<int, int>>{{0, 5}}));
         const auto selected = firstArrival(h, heard, [](const auto& m) { return (m[0] & 0xF0) == 0xC0; });
@@ -86,20 +87,20 @@ TEST(RedoUpload, AnUnconfirmedCurrentEditBufferSaysSoAndKeepsTheEditorRestored)
     auto& s = stage.s;
     auto& h = stage.h;
     // A tempo-linked patch goes to the device only inside a whole buffer.
-    s.parts().soundEdits.editPatch(0, std::nullopt, [](PCMPatch& patch) { patch.tempoMode = true; });
+    h.view().editPatch(0, std::nullopt, [](PCMPatch& patch) { patch.tempoMode = true; });
     h.advance(3);
     const PCMEffect tempoLinked = *s.effect();
-    s.parts().editHistory.enqueue(true);
+    h.view().undo();
     h.advance(3);
     ASSERT_FALSE(s.effect()->patches[0].tempoMode);
     // The link takes the whole buffer but never confirms that it left.
     h.midiSystem->holdsSysEx = isSingleEffectDump;
 
-    s.parts().editHistory.enqueue(false);
+    h.view().redo();
     h.advance(1);
     ASSERT_FALSE(h.midiSystem->pending.empty()) << "the redo sends the whole buffer";
     EXPECT_TRUE(h.logged(" · whole Current Edit Buffer because Patch 1 cannot be sent singly"));
-    EXPECT_TRUE(s.parts().historyRestore.uploadID()) << "Undo and Redo wait for the upload";
+    EXPECT_FALSE(h.view().canUndo()) << "Undo and Redo wait for the upload";
     while (!h.midiSystem->pending.empty())
         h.midiSystem->completeSysEx(MidiSystemError{-5, "Input/output error"});
     h.advance(1);
@@ -111,8 +112,10 @@ TEST(RedoUpload, AnUnconfirmedCurrentEditBufferSaysSoAndKeepsTheEditorRestored)
                                   "this hardware route."),
               std::string::npos)
         << *s.errorText();
-    EXPECT_EQ(s.parts().editHistory.redoEntries().size(), 0u);
-    EXPECT_FALSE(s.parts().historyRestore.uploadID()) << "Undo and Redo are free again";
+    const auto steps = h.view().editHistorySteps();
+    EXPECT_TRUE(std::all_of(steps.begin(), steps.end(), [](const EditHistoryStep& step) { return step.isDone; }))
+        << "nothing is left to redo";
+    EXPECT_TRUE(h.view().canUndo()) << "Undo and Redo are free again";
 }
 
 bool isParameterValue(const std::vector<uint8_t>& m)
@@ -173,10 +176,10 @@ struct LostEditedSound : SnapshotStage {
         edit(0, 90);
         edited = *s.effect();
         h.device.disconnect();
-        h.advanceUntil([&] { return !h.routeIsReady() && s.parts().startupRead.editBeforeConnectionLoss(); }, 5);
+        h.advanceUntil([&] { return !h.routeIsReady(); }, 5);
         h.device.currentEditBuffer = VOR91Emulator::makeEffect("Other", 2);
         h.device.reconnect();
-        h.advanceUntil([&] { return s.parts().editedSoundRecovery.offer().has_value(); }, 20);
+        h.advanceUntil([&] { return h.view().pendingPCMStateRecovery().has_value(); }, 20);
     }
     // The user turns the device to another program before answering.
     void selectOnTheDevice(int bank, int program)
@@ -185,7 +188,7 @@ struct LostEditedSound : SnapshotStage {
         h.device.selectFromFrontPanel(bank, program);
         h.advance(5);
     }
-    const std::optional<PCMStateRecovery>& offer() const { return s.parts().editedSoundRecovery.offer(); }
+    const std::optional<PCMStateRecovery>& offer() const { return h.view().pendingPCMStateRecovery(); }
 };
 
 // The base the edited sound came from is the offer's, no longer the device's program: the device
@@ -198,11 +201,12 @@ TEST(RestoreToPCM, AfterAReconnectReadOfAnotherSoundTheOldFactoryBaseIsNotTheDev
     ASSERT_TRUE(lost.offer()->base);
     EXPECT_EQ(PCMLibraryPreset::locationLabel(lost.offer()->base->bank, lost.offer()->base->program), "P0 0.5");
     EXPECT_EQ(s.effect()->name, "Other");
+    EXPECT_EQ(lost.view.presetFacts().activeFactoryBasePreset, std::nullopt);
+    EXPECT_EQ(lost.view.currentSoundPresetLocation(), std::nullopt);
+    // The window shows no record of the program the device plays; the session's is read here.
     const auto& identity = s.parts().soundIdentity;
-    EXPECT_EQ(identity.activeFactoryBasePreset(), std::nullopt);
     EXPECT_EQ(identity.devicePreset(), std::nullopt);
     EXPECT_EQ(identity.settledDevicePreset(), std::nullopt);
-    EXPECT_EQ(identity.currentSoundPresetLocation(), std::nullopt);
 }
 
 TEST(RestoreToPCM, SelectsTheBaseElsewhereWaitsThenUploadsTheEditedSound)
@@ -245,7 +249,7 @@ TEST(RestoreToPCM, SelectsTheBaseElsewhereWaitsThenUploadsTheEditedSound)
         EXPECT_EQ(s.readStatus(), "Restore Edited Sound · P0 0.5 with the edited sound.");
         EXPECT_TRUE(h.logged("Restore Edited Sound: recalling P0 0.5 "));
         EXPECT_FALSE(lost.view.offlineSoundAwaitsSend());
-        EXPECT_EQ(s.parts().undoRedoAvailability.undoName(), "Restore Edited Sound");
+        EXPECT_EQ(h.view().undoActionName(), "Restore Edited Sound");
     }
 }
 

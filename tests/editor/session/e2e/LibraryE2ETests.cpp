@@ -2,8 +2,6 @@
 
 #include "editor/documents/NativePresetFileDocument.h"
 #include "editor/documents/PresetLibraryFolders.h"
-#include "editor/session/EditorSessionParts.h"
-#include "editor/session/EditorSessionViewAdapter.h"
 #include "platform/FileIO.h"
 
 #include <fmt/format.h>
@@ -20,18 +18,19 @@ using namespace e2e;
 
 std::optional<PCMLibraryPreset> libraryEntry(EmulatorSession& h, uint8_t bank, uint8_t program)
 {
-    for (const auto& preset : h.s().parts().libraryScans.presetList())
+    for (const auto& preset : h.library().libraryPresets())
         if (preset.bank == bank && preset.program == program)
             return preset;
     return std::nullopt;
 }
 
-// Reads R0 as the Library's bank read does and waits for the dump to be taken.
-void readRegisterBank(EmulatorSession& h, uint8_t bank)
+// Reads the Library with its register banks, as the Library's Read does for all banks, and waits
+// for both banks' dumps to be taken.
+void readLibraryWithRegisterBanks(EmulatorSession& h)
 {
-    h.s().parts().registerBankReads.read(bank, {}, {});
-    const std::string loaded = fmt::format("Loaded R{} ·", bank - 9);
-    ASSERT_TRUE(h.advanceUntil([&] { return h.s().parts().libraryScans.statusLine().starts_with(loaded); }, 20));
+    h.library().readLibrary(true);
+    ASSERT_TRUE(h.advanceUntil([&] { return h.library().libraryStatus().starts_with("Loaded R1 ·"); }, 180))
+        << h.library().libraryStatus();
 }
 
 TEST(LibraryScan, NamesTheRegistersTheDeviceHolds)
@@ -42,9 +41,9 @@ TEST(LibraryScan, NamesTheRegistersTheDeviceHolds)
     openAndRead(h);
     const size_t probes = h.requestsFor(PCM91SysEx::effectInformationMessageID).size();
 
-    h.s().parts().libraryScans.read(false);
-    EXPECT_TRUE(h.s().parts().libraryScans.isScanning());
-    ASSERT_TRUE(h.advanceUntil([&] { return !h.s().parts().libraryScans.isScanning(); }, 120));
+    h.library().readLibrary(false);
+    EXPECT_TRUE(h.library().isScanningLibrary());
+    ASSERT_TRUE(h.advanceUntil([&] { return !h.library().isScanningLibrary(); }, 120));
 
     // Every slot is asked for its name once: the registers first, R0 then R1, then P0-P8.
     auto requests = h.requestsFor(PCM91SysEx::effectInformationMessageID);
@@ -57,8 +56,8 @@ TEST(LibraryScan, NamesTheRegistersTheDeviceHolds)
     EXPECT_EQ(libraryEntry(h, 9, 0)->name, "First User");
     EXPECT_EQ(libraryEntry(h, 10, 3)->name, "Second User");
     EXPECT_EQ(libraryEntry(h, 9, 1)->name, "Register slot"); // the device holds nothing there
-    EXPECT_EQ(h.s().parts().libraryScans.statusLine(), "550 slots · 452 confirmed from VOR 91");
-    EXPECT_EQ(h.s().parts().libraryScans.progressFraction(), 1.0);
+    EXPECT_EQ(h.library().libraryStatus(), "550 slots · 452 confirmed from VOR 91");
+    EXPECT_EQ(h.library().libraryProgress(), 1.0);
     EXPECT_TRUE(h.logged("Library scan finished: 452 PCM replies, 98 empty slots"));
     EXPECT_FALSE(h.s().errorText());
 }
@@ -86,21 +85,24 @@ TEST(LibraryBanks, EachModelsRegisterBanksAreListedAsR0AndR1AndSelectedByItsOwnN
         openAndRead(h);
         if (c.product == PCMProductID::pcm90) {
             // It does not answer the route's VOR 91 probe, so nothing reads it unasked: the user does.
-            h.s().parts().manualRead.read();
+            h.view().readPCM();
             ASSERT_TRUE(h.advanceUntil([&] { return h.s().effect() && !h.s().isReadingCurrentBuffer(); }, 15));
         }
 
-        h.s().parts().libraryScans.read(false);
-        ASSERT_TRUE(h.advanceUntil([&] { return h.s().parts().libraryScans.walkStartedToken().has_value(); }, 10));
+        const size_t names = h.requestsFor(PCM91SysEx::effectInformationMessageID).size();
+        h.library().readLibrary(false);
+        // The banks are listed once the walk over the slots has begun.
+        ASSERT_TRUE(h.advanceUntil(
+            [&] { return h.requestsFor(PCM91SysEx::effectInformationMessageID).size() > names; }, 10));
         std::vector<PCMLibraryBank> listed;
-        for (const auto& bank : h.s().parts().libraryScans.bankList())
+        for (const auto& bank : h.library().libraryBanks())
             if (bank.id == 5 || bank.id == 6 || bank.id == 9 || bank.id == 10)
                 listed.push_back(bank);
         EXPECT_EQ(listed, c.listed);
-        ASSERT_TRUE(h.advanceUntil([&] { return !h.s().parts().libraryScans.isScanning(); }, 120));
+        ASSERT_TRUE(h.advanceUntil([&] { return !h.library().isScanningLibrary(); }, 120));
 
         const size_t heard = h.heard().size();
-        h.s().parts().devicePresetLoads.loadInDevice({9, 3, "Kept In R0", "Algorithm 2"});
+        h.library().loadPresetInPCM({9, 3, "Kept In R0", "Algorithm 2"});
         h.advance(5);
         EXPECT_EQ(h.device.currentEditBuffer.name, "Kept In R0");
         EXPECT_EQ(programSelections(h, heard), (std::vector<std::pair<int, int>>{{c.wireR0, 3}}));
@@ -114,7 +116,7 @@ TEST(StoreInRegister, TheDevicesSilenceConfirmsTheStore)
     openReadAndDiscover(h);
     const PCMEffect sound = *h.s().effect();
 
-    h.s().parts().registerStore.storeInRegister(9, 12, "My Hall");
+    h.library().storeInRegister(9, 12, "My Hall");
     h.advance(1);
     EXPECT_EQ(h.s().readStatus(), "Writing complete effect to R0 1.2…");
     EXPECT_EQ(libraryEntry(h, 9, 12)->name, "Register slot"); // not before the quiet period
@@ -127,7 +129,7 @@ TEST(StoreInRegister, TheDevicesSilenceConfirmsTheStore)
     EXPECT_EQ(h.device.programs.at({9, 12}).name, "My Hall");
     EXPECT_EQ(h.device.programs.at({9, 12}).algorithmID, sound.algorithmID);
     EXPECT_EQ(libraryEntry(h, 9, 12)->name, "My Hall");
-    EXPECT_EQ(h.s().parts().libraryScans.statusLine(), "Stored R0 1.2 My Hall");
+    EXPECT_EQ(h.library().libraryStatus(), "Stored R0 1.2 My Hall");
     EXPECT_EQ(h.s().effect()->name, "My Hall");
     EXPECT_FALSE(h.s().isDirty());
     EXPECT_FALSE(h.s().errorText());
@@ -140,13 +142,13 @@ TEST(StoreInRegister, ASecondStoreWhileAWriteRunsIsRefused)
 {
     EmulatorSession h;
     openReadAndDiscover(h);
-    h.s().parts().registerStore.storeInRegister(9, 12, "First");
+    h.library().storeInRegister(9, 12, "First");
     h.advance(0.1);
-    h.s().parts().registerStore.storeInRegister(9, 13, "Second");
+    h.library().storeInRegister(9, 13, "Second");
     EXPECT_EQ(h.s().errorText(), "The PCM is still writing a register. Store again when it has finished.");
     h.advance(5);
     EXPECT_EQ(h.registerWrites(), (std::vector<EmulatorSession::RegisterWrite>{{0x08, 5, 12, "First"}}));
-    EXPECT_EQ(h.s().parts().libraryScans.statusLine(), "Stored R0 1.2 First");
+    EXPECT_EQ(h.library().libraryStatus(), "Stored R0 1.2 First");
     EXPECT_FALSE(h.device.programs.count({9, 13}));
 }
 
@@ -156,7 +158,7 @@ TEST(StoreInRegister, ARefusedStoreIsReportedAsFailed)
     openAndRead(h);
     h.device.refusesRegisterWrites = true;
 
-    h.s().parts().registerStore.storeInRegister(10, 4, "Refused");
+    h.library().storeInRegister(10, 4, "Refused");
     h.advance(10);
 
     // Both forms were tried, and the device keeps nothing.
@@ -179,11 +181,11 @@ TEST(RenameRegister, ARenameRequestedWhileAStoreWaitsReachesTheDeviceAfterIt)
         EmulatorSession h;
         h.device.programs[{9, 1}] = VOR91Emulator::makeEffect("Old Name", 2);
         openAndRead(h);
-        readRegisterBank(h, 9);
+        readLibraryWithRegisterBanks(h);
         h.device.refusesRegisterWrites = storeRefused;
 
-        h.s().parts().registerStore.storeInRegister(9, 12, "Stored");
-        h.s().parts().registerRenames.renameRegisterPreset(*libraryEntry(h, 9, 1), "Renamed");
+        h.library().storeInRegister(9, 12, "Stored");
+        h.library().renameRegisterPreset(*libraryEntry(h, 9, 1), "Renamed");
         EXPECT_TRUE(h.logged("Rename of R0 0.1 to Renamed waits for the register write in progress"));
         h.advance(15);
 
@@ -211,11 +213,11 @@ TEST(LibraryPresetLoad, ARegisterReadFromTheDeviceOpensWithoutMIDI)
     EmulatorSession h;
     h.device.programs[{9, 5}] = VOR91Emulator::makeEffect("Dumped", 2);
     openReadAndDiscover(h);
-    readRegisterBank(h, 9);
+    readLibraryWithRegisterBanks(h);
     const size_t heardBefore = h.heard().size();
 
     int completions = 0;
-    h.s().parts().libraryPresetLoads.load(*libraryEntry(h, 9, 5), [&] { ++completions; });
+    h.library().loadLibraryPreset(*libraryEntry(h, 9, 5), [&] { ++completions; });
     h.advance(5);
     EXPECT_EQ(completions, 1);
     // The bank read already holds the sound: no program is selected or dumped. The device is
@@ -232,7 +234,7 @@ TEST(LibraryPresetLoad, ARegisterReadFromTheDeviceOpensWithoutMIDI)
         EXPECT_TRUE(verboseMode || describes) << "message 0x" << std::hex << int(m[4]);
     }
     EXPECT_EQ(h.s().effect(), h.device.programs.at({9, 5}));
-    EXPECT_EQ(h.s().parts().soundIdentity.loadedLibraryPreset()->id(), "9:5");
+    EXPECT_EQ(h.view().presetFacts().loadedLibraryPreset->id(), "9:5");
     EXPECT_FALSE(h.s().isDirty());
     EXPECT_EQ(h.s().readStatus(),
               "Loaded R0 0.5 Dumped from the received bank dump · edits stay in the editor until Send to PCM.");
@@ -244,16 +246,25 @@ TEST(StoreInRegister, StoreBackWritesTheEditedNameIntoTheRegisterItCameFrom)
     h.device.programs[{10, 4}] = VOR91Emulator::makeEffect("Library Name", 2);
     openReadAndDiscover(h);
     // The register's name is asked first, then the device plays and sends the preset.
-    h.s().parts().libraryPresetLoads.loadForEditing(*libraryEntry(h, 10, 4), {});
+    h.view().loadLibraryPresetForEditing(*libraryEntry(h, 10, 4));
     ASSERT_TRUE(h.advanceUntil([&] { return h.s().effect() && h.s().effect()->name == "Library Name"; }, 15));
-    // The discovery that follows the load still runs when the user stores: none of the device's
-    // refusals to describe the preset is the store's.
-    ASSERT_TRUE(h.advanceUntil([&] { return h.s().parts().metadataDiscovery.token().has_value(); }, 2));
-    h.s().parts().soundEdits.setPresetName("Edited Name");
+    // The discovery that follows the load still runs when the user stores: it has just held the
+    // device's verbose display off. None of the device's refusals to describe the preset is the store's.
+    const size_t loaded = h.heard().size();
+    ASSERT_TRUE(h.advanceUntil(
+        [&] {
+            for (size_t i = loaded; i < h.heard().size(); ++i)
+                if (h.heard()[i].size() == 7 && h.heard()[i][4] == 0x1E && h.heard()[i][5] == 0)
+                    return true;
+            return false;
+        },
+        2));
+    h.view().setPresetName("Edited Name");
     EXPECT_TRUE(h.s().isDirty());
 
-    h.s().parts().registerStore.storeToOpenedRegister();
-    ASSERT_TRUE(h.advanceUntil([&] { return !h.s().parts().registerWrites.token(); }, 15));
+    h.library().storeToOpenedRegister();
+    ASSERT_TRUE(h.advanceUntil([&] { return h.library().libraryStatus().starts_with("Stored "); }, 15))
+        << h.library().libraryStatus();
     h.advance(0.1);
     EXPECT_EQ(h.registerWrites(), (std::vector<EmulatorSession::RegisterWrite>{{0x08, 6, 4, "Edited Name"}}));
     EXPECT_EQ(h.device.programs.at({10, 4}).name, "Edited Name");
@@ -265,11 +276,11 @@ TEST(StoreInRegister, StoreBackWritesTheEditedNameIntoTheRegisterItCameFrom)
 // Offline slots stored for R0, then Send R0 with a backup first, as the Library's button does.
 void storeOfflineAndSend(EmulatorSession& h, uint8_t program, const std::string& name)
 {
-    EditorSessionViewAdapter(h.session).setOfflineMode(true);
-    h.s().parts().registerStore.storeInRegister(9, program, name);
-    EditorSessionViewAdapter(h.session).setOfflineMode(false);
+    h.view().setOfflineMode(true);
+    h.library().storeInRegister(9, program, name);
+    h.view().setOfflineMode(false);
     h.advance(5);
-    h.s().parts().offlineRegisters.sendBank(9, true);
+    h.library().sendOfflineRegisterBank(9, true);
     h.advance(10);
 }
 
@@ -332,30 +343,29 @@ TEST(NativePresetListing, ManyFilesAreReadOffTheMainThreadAndAnUnchangedFolderCo
         ASSERT_FALSE(writeFileAtomically(folder / fmt::format("Set {}", i % 4) / (preset.name + ".pcm91native"),
                                          NativePresetFileDocument::encodePreset(preset)));
     }
-    const EditorSessionViewAdapter view(h.session);
-    h.s().parts().nativePresetFileList.scan();
-    ASSERT_TRUE(view.nativePresetListing().has_value());
-    EXPECT_EQ(view.nativePresetListing()->total, many);
+    h.view().scanNativePresetFolder();
+    ASSERT_TRUE(h.library().nativePresetListing().has_value());
+    EXPECT_EQ(h.library().nativePresetListing()->total, many);
     EXPECT_TRUE(h.logged("Native Presets: reading 200 files"));
 
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (h.s().parts().nativePresetFileList.list().size() < size_t(many) &&
+    while (h.view().nativePresetFiles().size() < size_t(many) &&
            std::chrono::steady_clock::now() < deadline) {
         h.queue.runUntilIdle();
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
-    ASSERT_EQ(h.s().parts().nativePresetFileList.list().size(), size_t(many));
-    EXPECT_FALSE(view.nativePresetListing().has_value());
-    EXPECT_EQ(h.s().parts().nativePresetFileList.list()[0].folder, "Set 0");
-    EXPECT_EQ(h.s().parts().nativePresetFileList.list()[0].document.preset.name, "Hall 000");
+    ASSERT_EQ(h.view().nativePresetFiles().size(), size_t(many));
+    EXPECT_FALSE(h.library().nativePresetListing().has_value());
+    EXPECT_EQ(h.view().nativePresetFiles()[0].folder, "Set 0");
+    EXPECT_EQ(h.view().nativePresetFiles()[0].document.preset.name, "Hall 000");
 
-    const auto listed = h.s().parts().nativePresetFileList.list();
+    const auto listed = h.view().nativePresetFiles();
     int announced = 0;
-    const auto counting = h.s().objectWillChange().connect([&] { ++announced; });
-    h.s().parts().nativePresetFileList.scan();
+    const auto counting = h.view().objectWillChange().connect([&] { ++announced; });
+    h.view().scanNativePresetFolder();
     h.queue.runUntilIdle();
     EXPECT_EQ(announced, 0);
-    EXPECT_TRUE(h.s().parts().nativePresetFileList.list() == listed);
+    EXPECT_TRUE(h.view().nativePresetFiles() == listed);
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "devicemap/SyntheticDeviceMap.h"
 #include "editor/catalog/EditorParameterMetadata.h"
 #include "editor/session/EditorSessionParts.h"
+#include "editor/session/EditorSessionViewAdapter.h"
 #include "protocol/PCM91SysEx.h"
 
 #include <gtest/gtest.h>
@@ -22,6 +23,7 @@ struct DeviceSession {
     testsupport::ScratchFolder root;
     VOR91Emulator device{queue};
     std::shared_ptr<EditorSession> session;
+    std::shared_ptr<EditorSessionViewAdapter> adapter;
 
     explicit DeviceSession(std::shared_ptr<const DeviceMap> map = nullptr)
     {
@@ -34,20 +36,26 @@ struct DeviceSession {
         if (map)
             env.deviceMap = [map] { return map; };
         session = EditorSession::create(env, device.transport());
+        adapter = std::make_shared<EditorSessionViewAdapter>(session);
         queue.runUntilIdle();
     }
     ~DeviceSession()
     {
+        adapter.reset();
         session.reset();
         queue.runUntilIdle();
     }
     EditorSession& s() { return *session; }
+    // The session as the window sees and commands it.
+    EditorSessionView& view() { return *adapter; }
+    EditorSessionLibraryView& library() { return *adapter; }
 
     // Reads the edit buffer and lets the metadata discovery that follows the read run to its end
-    // and the device fall quiet, so that what is asked afterwards is the test's own.
+    // and the device fall quiet, so that what is asked afterwards is the test's own. The window
+    // shows no mark of the discovery's end, so this wait reads its token.
     void readAndSettle()
     {
-        s().parts().manualRead.read();
+        view().readPCM();
         const auto& discovery = s().parts().metadataDiscovery;
         for (Seconds waited = 0; !discovery.token() && waited < 2; waited += 0.01)
             queue.advance(0.01);
@@ -69,7 +77,7 @@ struct DeviceSession {
     }
     const PCMLibraryPreset& libraryEntry(int bank, int program)
     {
-        const auto& presets = s().parts().libraryScans.presetList();
+        const auto& presets = library().libraryPresets();
         return *std::find_if(presets.begin(), presets.end(),
                              [&](const PCMLibraryPreset& p) { return p.bank == bank && p.program == program; });
     }
@@ -86,7 +94,7 @@ TEST(LoadInPCME2E, APlaceholderRegisterIsAskedForItsNameFirstAndLoadsUnderTheDev
     d.device.programs[{9, 12}] = VOR91Emulator::makeEffect("Cathedral", 2);
     const auto slot = d.libraryEntry(9, 12);
     ASSERT_EQ(slot.name, "Register slot");
-    d.s().parts().devicePresetLoads.loadInDevice(slot);
+    d.library().loadPresetInPCM(slot);
     EXPECT_EQ(d.requestsFor(PCM91SysEx::effectInformationMessageID),
               (std::vector<std::vector<uint8_t>>{{9, 12, 0, 0, 0}}));
     d.queue.advance(0.5);
@@ -108,13 +116,13 @@ TEST(ParameterDisplayE2E, AMissingTextIsAskedOnceAndTheDevicesAnswerIsShown)
     ASSERT_EQ(d.s().effect()->name, "Deep Blue");
     const PCMParameterKey key{1, 5};
     const auto asked = d.requestsFor(PCM91SysEx::parameterDisplayMessageID).size();
-    EXPECT_EQ(d.s().parts().cardTexts.text(key, plain(5)), "—");
-    EXPECT_EQ(d.s().parts().cardTexts.text(key, plain(5)), "—"); // a card drawn twice asks once
+    EXPECT_EQ(d.view().parameterDisplayText(key, plain(5)), "—");
+    EXPECT_EQ(d.view().parameterDisplayText(key, plain(5)), "—"); // a card drawn twice asks once
     d.queue.advance(0.2);
     auto requests = d.requestsFor(PCM91SysEx::parameterDisplayMessageID);
     requests.erase(requests.begin(), requests.begin() + std::ptrdiff_t(asked));
     EXPECT_EQ(requests, (std::vector<std::vector<uint8_t>>{{1, 5, 0, 0, 0}}));
-    EXPECT_EQ(d.s().parts().cardTexts.text(key, plain(5)), "12 ms");
+    EXPECT_EQ(d.view().parameterDisplayText(key, plain(5)), "12 ms");
     d.queue.advance(2);
     EXPECT_EQ(d.requestsFor(PCM91SysEx::parameterDisplayMessageID).size(), asked + 1);
 }
@@ -131,8 +139,8 @@ TEST(ParameterDisplayE2E, AValueTheDeviceMapKnowsShowsItsTextAndSendsNothing)
     const auto mapped = map->valueText(algorithm, PCMParameterType::patchable, 0, 40, false);
     ASSERT_TRUE(mapped) << "the map measured this parameter's texts";
     const auto heard = d.device.received.size();
-    EXPECT_EQ(d.s().parts().cardTexts.text({1, 0}, plain(40)), *mapped);
-    EXPECT_EQ(d.s().parts().cardTexts.knownText(PCMParameterType::patchable, 0, plain(40)), mapped);
+    EXPECT_EQ(d.view().parameterDisplayText({1, 0}, plain(40)), *mapped);
+    EXPECT_EQ(d.view().deviceDisplayText(PCMParameterType::patchable, 0, plain(40)), mapped);
     d.queue.advance(2);
     EXPECT_EQ(d.device.received.size(), heard);
 }
@@ -151,7 +159,7 @@ TEST(ParameterDisplayE2E, ALiveEditsTextIsAskedForOnlyAfterTheDeviceSettles)
     delay.cameFromDeviceMap = true;
     d.s().setEditorMetadata({delay});
     const Seconds editedAt = d.queue.now();
-    d.s().parts().soundEdits.setParameter(PCMParameterType::patchable, 5, plain(30));
+    d.view().setType1Value(5, plain(30));
     EXPECT_EQ(d.device.currentEditBuffer.type1Parameters[5], plain(30)) << "the edit is on the device";
     // The throttle alone would ask after 0.18 s; the display settles 0.5 s after the write.
     const auto asked = d.requestsFor(PCM91SysEx::parameterDisplayMessageID).size();
@@ -163,7 +171,7 @@ TEST(ParameterDisplayE2E, ALiveEditsTextIsAskedForOnlyAfterTheDeviceSettles)
     EXPECT_EQ(requests, (std::vector<std::vector<uint8_t>>{{1, 5, 0, 0, 0}}));
     EXPECT_GE(d.queue.now() - editedAt, 0.5);
     d.queue.advance(0.2);
-    EXPECT_EQ(d.s().parts().cardTexts.text({1, 5}, plain(30)), "30 ms");
+    EXPECT_EQ(d.view().parameterDisplayText({1, 5}, plain(30)), "30 ms");
 }
 
 } // namespace

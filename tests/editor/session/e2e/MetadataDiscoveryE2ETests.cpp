@@ -75,9 +75,10 @@ struct DescribingDevice : EmulatorSession {
     std::optional<std::string> shownText(const PCMParameterKey& key)
     {
         const auto type = *pcmParameterTypeFromRaw(key.type);
-        return s().parts().cardTexts.knownText(type, key.offset, *s().parameterValue(type, key.offset));
+        return view().deviceDisplayText(type, key.offset, *s().parameterValue(type, key.offset));
     }
     size_t requests(uint8_t message) const { return requestsFor(message).size(); }
+    // The window shows no mark of a discovery's start and end on every path (see awaitDiscovery).
     bool discovering() const { return session->parts().metadataDiscovery.token().has_value(); }
 };
 
@@ -137,7 +138,7 @@ TEST(MetadataDiscovery, AfterTheStartupReadEveryParameterEndsWithTheDevicesOwnTe
     // Everything is known now: the next refresh reads only the preset's own Soft Row metadata.
     progress.clear();
     const size_t specifications = h.requests(specificationID);
-    h.s().parts().metadataDiscovery.refresh({});
+    h.view().refreshParameterMetadata();
     EXPECT_EQ(h.s().metadataStatus(), "Reading this preset's Soft Row assignments and Custom Control names…");
     ASSERT_FALSE(progress.empty());
     EXPECT_EQ(progress.front(), 0.58);
@@ -166,13 +167,15 @@ TEST(MetadataDiscovery, AnUnansweredRangeIsReportedAndMakesTheNextRefreshAFullPa
 
     std::vector<double> progress;
     auto sink = h.s().metadataDiscoveryPresentation().progress.sink([&](double p) { progress.push_back(p); });
-    h.s().parts().metadataDiscovery.refresh({});
+    h.view().refreshParameterMetadata();
     EXPECT_EQ(h.s().metadataStatus(), "Reading names and ranges from VOR 91…");
     EXPECT_EQ(h.s().metadataProgress(), 0.0);
     ASSERT_TRUE(h.advanceUntil([&] { return !h.discovering(); }, 60));
     EXPECT_EQ(h.requests(softRowDisplayID), 2u);
 }
 
+// A refresh with a waiter is the session's own (a Native Preset's values wait on it); the window's
+// refresh has none, so these start it on the discovery.
 TEST(MetadataDiscovery, OfflineOrDuringAReplyHeavyReadNothingIsSent)
 {
     {
@@ -192,13 +195,13 @@ TEST(MetadataDiscovery, OfflineOrDuringAReplyHeavyReadNothingIsSent)
         EXPECT_EQ(h.heard().size(), heard);
     }
     // An edit-buffer read and a Library read.
-    const std::function<void(EditorSession&)> reads[] = {[](EditorSession& s) { s.parts().manualRead.read(); },
-                                                         [](EditorSession& s) { s.parts().libraryScans.read(false); }};
+    const std::function<void(EmulatorSession&)> reads[] = {[](EmulatorSession& h) { h.view().readPCM(); },
+                                                           [](EmulatorSession& h) { h.library().readLibrary(false); }};
     for (const auto& read : reads) {
         DescribingDevice h;
         openAndRead(h);
         ASSERT_TRUE(h.advanceUntil([&] { return !h.discovering() && h.requests(softRowDisplayID) > 0; }, 60));
-        read(h.s());
+        read(h);
         std::optional<bool> completed;
         h.s().parts().metadataDiscovery.refresh([&](bool live) { completed = live; });
         EXPECT_EQ(completed, false) << "at once";
@@ -225,7 +228,7 @@ TEST(MetadataDiscovery, TheWaiterOfARefreshLearnsWhetherTheRangesWereRead)
     h.device.unansweredRequests.insert({softRowDisplayID, -1, -1});
     h.device.unansweredRequests.insert({customNameID, -1, -1});
     h.device.currentEditBuffer = VOR91Emulator::makeEffect("Plate", 3);
-    h.s().parts().manualRead.read();
+    h.view().readPCM();
     ASSERT_TRUE(h.advanceUntil([&] { return h.s().effect() && h.s().effect()->name == "Plate"; }, 5));
     answers.clear();
     h.advance(0.5);
@@ -263,7 +266,7 @@ TEST(MetadataDiscovery, ARangeForThePreviousAlgorithmIsDiscarded)
     // Meanwhile the device is on a sound of another algorithm, which the editor reads.
     h.device.currentEditBuffer = VOR91Emulator::makeEffect("Plate", 3);
     h.describe(h.device.currentEditBuffer);
-    h.s().parts().manualRead.read();
+    h.view().readPCM();
     ASSERT_TRUE(h.advanceUntil([&] { return h.s().effect() && h.s().effect()->name == "Plate"; }, 5));
     std::vector<std::string> statuses;
     auto sink = h.s().metadataDiscoveryPresentation().status.sink([&](const std::string& s) { statuses.push_back(s); });
@@ -274,7 +277,9 @@ TEST(MetadataDiscovery, ARangeForThePreviousAlgorithmIsDiscarded)
     EXPECT_TRUE(std::ranges::count(statuses, "Discarded a late Parameter Specification 0x16 from the previous "
                                              "algorithm; waiting 0.60 s of metadata silence before sending the new "
                                              "requests"));
-    EXPECT_TRUE(h.s().parts().metadataCatalog.specifications().empty()) << "nothing of algorithm 2 was taken";
+    const auto& shown = h.view().editorMetadata();
+    EXPECT_TRUE(std::none_of(shown.begin(), shown.end(), [](const auto& m) { return m.cameFromDevice; }))
+        << "nothing of algorithm 2 was taken";
 
     // The discovery for the new algorithm follows once the lane has been quiet, and every
     // parameter ends with the device's text for algorithm 3.
@@ -338,8 +343,7 @@ TEST(MetadataDiscovery, RetiredSendsTheOutputNeverConfirmsEndTheNextDiscoveryWit
     };
     for (const int offset : {0, 1}) {
         const auto value = h.device.currentEditBuffer.type1Parameters[size_t(offset)].absoluteValue();
-        h.s().parts().soundEdits.setParameter(
-            PCMParameterType::patchable, offset,
+        h.view().setType1Value(offset,
             PCMParameterValue::fromAbsoluteValue(uint16_t(value == 0 ? 1 : value - 1)));
     }
     ASSERT_TRUE(h.advanceUntil([&] { return h.midiSystem->pending.size() >= 2; }, 5));
@@ -350,7 +354,7 @@ TEST(MetadataDiscovery, RetiredSendsTheOutputNeverConfirmsEndTheNextDiscoveryWit
     h.describe(h.device.currentEditBuffer);
     const size_t catalogues = h.requests(softRowDisplayID);
     const size_t ranges = h.requests(specificationID);
-    h.s().parts().manualRead.read();
+    h.view().readPCM();
     ASSERT_TRUE(h.advanceUntil([&] { return h.s().effect() && h.s().effect()->name == "Plate"; }, 5));
     const std::string text = "MIDI output did not confirm 2 retired metadata send(s) within 3.00 s; no new 0x24/0x16 "
                              "request was sent, and parameters remain read-only. Retry after MIDI output recovers.";
@@ -389,7 +393,7 @@ TEST(MetadataDiscovery, LateSoftRowRepliesForThePreviousPresetChangeNothing)
         openAndRead(h);
         ASSERT_TRUE(h.advanceUntil([&] { return h.requests(late) > 0; }, 30));
         h.device.currentEditBuffer = next;
-        h.s().parts().manualRead.read();
+        h.view().readPCM();
         ASSERT_TRUE(h.advanceUntil([&] { return h.s().effect() && h.s().effect()->name == "Chamber"; }, 5));
         h.device.heldAnswers.clear();
         h.device.releaseHeldAnswers();
@@ -444,8 +448,8 @@ const StoreCase storeCases[] = {
 
 void storeAndExpect(DescribingDevice& h, const StoreCase& c)
 {
-    h.s().parts().registerStore.storeInRegister(9, 12, "My Hall");
-    ASSERT_TRUE(h.advanceUntil([&] { return !h.s().parts().registerWrites.token(); }, 15));
+    h.library().storeInRegister(9, 12, "My Hall");
+    ASSERT_TRUE(h.advanceUntil([&] { return h.s().readStatus() == c.readStatus; }, 15)) << h.s().readStatus().value_or("");
     EXPECT_EQ(h.registerWrites(), c.writes);
     EXPECT_EQ(h.s().readStatus(), c.readStatus);
     EXPECT_EQ(h.logged("Wrote complete effect to R0 1.2; no Failure within 2.25 s"), !c.refusesWrites);
@@ -477,8 +481,7 @@ TEST(MetadataDiscovery, AStoreWhileAValuesTextIsAskedForGetsItsOwnAnswer)
         h.device.lateAnswers[displayID] = 0.3;
         const auto asked = h.requests(displayID);
         const auto value = h.device.currentEditBuffer.type1Parameters[0].absoluteValue();
-        h.s().parts().soundEdits.setParameter(
-            PCMParameterType::patchable, 0, PCMParameterValue::fromAbsoluteValue(uint16_t(value == 0 ? 1 : value - 1)));
+        h.view().setType1Value(0, PCMParameterValue::fromAbsoluteValue(uint16_t(value == 0 ? 1 : value - 1)));
         ASSERT_TRUE(h.advanceUntil([&] { return h.requests(displayID) > asked; }, 5));
         storeAndExpect(h, c);
         EXPECT_EQ(h.requests(displayID), asked + 1);
@@ -491,13 +494,14 @@ TEST(MetadataDiscovery, ABankReadDuringDiscoveryGetsTheBank)
     h.device.programs[{9, 1}] = VOR91Emulator::makeEffect("Old Name", 2);
     const auto declined = readUntilADeclineIsOut(h);
     std::optional<bool> read;
+    // The bank read as the Library starts it after its scan, with its completion.
     h.s().parts().registerBankReads.read(9, {}, [&](bool received) { read = received; });
     ASSERT_TRUE(h.advanceUntil([&] { return read.has_value(); }, 60));
 
     EXPECT_TRUE(*read);
     EXPECT_EQ(h.s().errorText(), std::nullopt);
-    EXPECT_EQ(h.s().parts().libraryScans.statusLine(), "Loaded R0 · 1 presets from VOR 91 bank dump");
-    const auto& presets = h.s().parts().libraryScans.presetList();
+    EXPECT_EQ(h.library().libraryStatus(), "Loaded R0 · 1 presets from VOR 91 bank dump");
+    const auto& presets = h.library().libraryPresets();
     EXPECT_TRUE(std::any_of(presets.begin(), presets.end(), [](const PCMLibraryPreset& p) {
         return p.bank == 9 && p.program == 1 && p.name == "Old Name";
     }));
@@ -513,20 +517,20 @@ TEST(MetadataDiscovery, AReadOrALoadDuringDiscoveryGetsItsOwnAnswer)
 {
     struct Case {
         const char* name;
-        std::function<void(EditorSession&, bool& done)> start;
+        std::function<void(EmulatorSession&, bool& done)> start;
         std::string waits;
         std::string loaded; // the edited sound's name once it has ended; empty: refused
     };
     const PCMLibraryPreset stored{9, 1, "Stored Hall", "Algorithm 2"};
     const PCMLibraryPreset empty{9, 2, "Old Name", "Algorithm 2"}; // the device holds nothing there
     const Case cases[] = {
-        {"Read PCM", [](EditorSession& s, bool&) { s.parts().manualRead.read(); }, "Current Edit Buffer request",
+        {"Read PCM", [](EmulatorSession& h, bool&) { h.view().readPCM(); }, "Current Edit Buffer request",
          "Cathedral"},
         {"load R0 0.1",
-         [&](EditorSession& s, bool& done) { s.parts().libraryPresetLoads.load(stored, [&] { done = true; }); },
+         [&](EmulatorSession& h, bool& done) { h.library().loadLibraryPreset(stored, [&] { done = true; }); },
          "Library preset request", "Stored Hall"},
         {"load R0 0.2",
-         [&](EditorSession& s, bool& done) { s.parts().libraryPresetLoads.load(empty, [&] { done = true; }); },
+         [&](EmulatorSession& h, bool& done) { h.library().loadLibraryPreset(empty, [&] { done = true; }); },
          "Library preset request", ""},
     };
     for (const auto& c : cases) {
@@ -538,9 +542,9 @@ TEST(MetadataDiscovery, AReadOrALoadDuringDiscoveryGetsItsOwnAnswer)
         h.device.replyDelay = 0.2;
         readUntilADeclineIsOut(h, 0);
         bool done = false;
-        c.start(h.s(), done);
+        c.start(h, done);
         ASSERT_TRUE(h.advanceUntil(
-            [&] { return !h.s().isReadingCurrentBuffer() && !h.s().parts().libraryPresetLoads.awaitsBuffer(); }, 30));
+            [&] { return h.view().takesAutomatedValues(); }, 30));
 
         EXPECT_TRUE(h.logged(c.waits + " waits for the metadata reply lane to become quiet"));
         EXPECT_TRUE(h.logged("Discarded late unkeyed Failure")) << "the decline went to the metadata lane";
@@ -559,15 +563,15 @@ TEST(MetadataDiscovery, AReadOrALoadDuringDiscoveryGetsItsOwnAnswer)
 // hold up the load's read. The discovery ends at the load, and the new preset gets its own.
 TEST(MetadataDiscovery, ALoadForEditingEndsTheDiscoveryOfThePresetItReplaces)
 {
-    const std::pair<const char*, std::function<void(EditorSession&)>> cases[] = {
-        {"Wild FX", [](EditorSession& s) { s.parts().creativeActions.wildFX(0, {}); }},
+    const std::pair<const char*, std::function<void(EmulatorSession&)>> cases[] = {
+        {"Wild FX", [](EmulatorSession& h) { h.view().wildFX(0); }},
         {"load P0 0.5",
-         [](EditorSession& s) {
-             const auto& presets = s.parts().libraryScans.presetList();
+         [](EmulatorSession& h) {
+             const auto& presets = h.library().libraryPresets();
              const auto entry = std::find_if(presets.begin(), presets.end(),
                                              [](const PCMLibraryPreset& p) { return p.bank == 0 && p.program == 5; });
              ASSERT_NE(entry, presets.end());
-             s.parts().libraryPresetLoads.loadForEditing(*entry, {});
+             h.view().loadLibraryPresetForEditing(*entry);
          }},
     };
     const auto isDiscoveryRequest = [](const Bytes& m) {
@@ -591,7 +595,7 @@ TEST(MetadataDiscovery, ALoadForEditingEndsTheDiscoveryOfThePresetItReplaces)
         ASSERT_TRUE(h.discovering());
         const size_t before = h.device.received.size();
 
-        load(h.s());
+        load(h);
         const auto& heard = h.device.received;
         const auto after = [&](size_t from, const std::function<bool(const Bytes&)>& what) {
             while (from < heard.size() && !what(heard[from]))
@@ -601,7 +605,7 @@ TEST(MetadataDiscovery, ALoadForEditingEndsTheDiscoveryOfThePresetItReplaces)
         const auto programChange = [&] { return after(before, [](const Bytes& m) { return (m[0] & 0xF0) == 0xC0; }); };
         ASSERT_TRUE(h.advanceUntil(
             [&] {
-                return programChange() < heard.size() && !h.s().parts().creativeActions.isBusy() &&
+                return programChange() < heard.size() && !h.view().isCreativeRandomBusy() &&
                        !h.s().isReadingCurrentBuffer() && h.s().effect()->name == h.device.currentEditBuffer.name;
             },
             60))
@@ -695,7 +699,7 @@ TEST(MetadataDiscovery, AnOfflinePresetOpenedDuringDiscoveryKeepsItsOwnSoftRow)
         if (offlineMode)
             EditorSessionViewAdapter(h.session).setOfflineMode(true);
 
-        h.s().parts().openings.openOfflinePreset(
+        h.view().openOfflinePreset(
             PCM91PresetDocument{1, h.wallClock, h.wallClock, PCMProductID::pcm91, opened});
         ASSERT_EQ(h.s().effect()->name, "Offline Room");
         const auto assignments = h.s().softRowPresentation().presetAssignments.get();
@@ -730,7 +734,7 @@ TEST(MetadataDiscovery, ADeclinedOptionalSlotIsRememberedAndNotAskedAgain)
                                      declined.size(), d.algorithm)));
 
     h.device.unansweredRequests.clear();
-    h.s().parts().metadataDiscovery.refresh({});
+    h.view().refreshParameterMetadata();
     ASSERT_TRUE(h.advanceUntil([&] { return !h.s().parts().metadataDiscovery.token(); }, 60));
     EXPECT_EQ(d.asked(silent), 2) << "a full pass";
     EXPECT_EQ(d.asked(d.placeholder), 1) << "the declined slot is not asked again";
@@ -765,7 +769,7 @@ TEST(MetadataDiscovery, APassCountsTheRememberedAndTheNewlyDeclinedSlots)
                                      d.algorithm)));
 
     h.device.unansweredRequests.clear();
-    h.s().parts().metadataDiscovery.refresh({});
+    h.view().refreshParameterMetadata();
     ASSERT_TRUE(h.advanceUntil([&] { return !h.s().parts().metadataDiscovery.token(); }, 60));
     EXPECT_TRUE(h.logged(fmt::format("Skipped 5 unsupported optional Parameter Specification slot(s) for algorithm {} "
                                      "(2 remembered, 3 newly declined)",

@@ -89,7 +89,7 @@ TEST(ReadPCM, TheCommandReadsTheDeviceAgainAndShowsWhatItHolds)
     EmulatorSession h;
     openAndRead(h);
     h.device.currentEditBuffer = VOR91Emulator::makeEffect("Changed", 4);
-    h.s().parts().manualRead.read();
+    h.view().readPCM();
     h.advance(10);
     EXPECT_EQ(h.editBufferRequests(), 2u);
     ASSERT_TRUE(h.s().effect());

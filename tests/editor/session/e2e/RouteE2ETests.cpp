@@ -1,5 +1,4 @@
 #include "EmulatorSession.h"
-#include "editor/session/EditorSessionParts.h"
 
 #include <gtest/gtest.h>
 
@@ -33,16 +32,23 @@ TEST(RouteIdentity, TheMDBT01KeepsItsProofWhenItMovesToItsALSAPorts)
     wire.selectDestination(directOut.id);
     openAndRead(h);
     ASSERT_TRUE(h.s().effect());
-    ASSERT_TRUE(h.s().parts().productProof.isVOR91Proven());
+    ASSERT_TRUE(h.logged("Confirmed PCM91 route identity"));
 
     // The adapter's link moves from the program's own Bluetooth LE route to the system's ports.
     wire.selectSource(mdbt01Port(Direction::source).id);
     wire.selectDestination(mdbt01Port(Direction::destination).id);
     h.advance(1);
 
-    EXPECT_TRUE(h.s().parts().productProof.isVOR91Proven());
     EXPECT_TRUE(h.logged("Retained live PCM product proof across the MD-BT01 direct/ALSA handoff"));
     EXPECT_FALSE(h.logged("CoreMIDI"));
+    // Still proven a VOR 91: its factory bank P5, a register bank on a PCM 90, may be selected.
+    const size_t selected = wire.sentProgramSelections().size();
+    h.library().loadPresetInPCM({5, 3, "Factory", "Algorithm 2"});
+    h.advance(1);
+    ASSERT_EQ(wire.sentProgramSelections().size(), selected + 1) << h.s().errorText().value_or("");
+    EXPECT_EQ(wire.sentProgramSelections().back(),
+              (FakePCM91Transport::ProgramSelection{5, 3, h.view().midiChannel()}));
+    EXPECT_FALSE(h.logged("without live PCM91 route proof"));
 }
 
 } // namespace

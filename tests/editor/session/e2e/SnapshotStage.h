@@ -3,8 +3,8 @@
 #include "EmulatorSession.h"
 
 #include "devicemap/DeviceMap.h"
-#include "editor/catalog/EditorParameterMetadata.h"
 #include "editor/session/EditorSessionParts.h"
+#include "editor/catalog/EditorParameterMetadata.h"
 
 #include <gtest/gtest.h>
 
@@ -50,6 +50,7 @@ inline size_t programChangesHeard(const EmulatorSession& h, size_t from = 0)
 struct SnapshotStage {
     EmulatorSession h;
     EditorSession& s = h.s();
+    EditorSessionView& v = h.view();
 
     // With a device map, the device's P0 0.5 and every other program the map knows hold the
     // map's factory content instead.
@@ -75,7 +76,7 @@ struct SnapshotStage {
     // Opens the Library preset at this bank and program for editing, as the Library's Load does.
     void load(int bank, int program)
     {
-        const auto& presets = s.parts().libraryScans.presetList();
+        const auto& presets = h.library().libraryPresets();
         const auto entry = std::find_if(presets.begin(), presets.end(), [&](const PCMLibraryPreset& p) {
             return p.bank == bank && p.program == program;
         });
@@ -84,7 +85,7 @@ struct SnapshotStage {
             return;
         }
         const std::string name = h.device.programs.at({bank, program}).name;
-        s.parts().libraryPresetLoads.loadForEditing(*entry, {});
+        v.loadLibraryPresetForEditing(*entry);
         h.advanceUntil([&] { return s.effect() && s.effect()->name == name && !s.isReadingCurrentBuffer(); }, 15);
         // The discovery after the load learns the ranges the device describes.
         awaitDiscovery(h);
@@ -107,8 +108,16 @@ struct SnapshotStage {
     size_t programChanges(size_t from = 0) const { return programChangesHeard(h, from); }
     void edit(int offset, uint16_t value)
     {
-        s.parts().soundEdits.setParameter(PCMParameterType::patchable, offset, plain(value));
+        v.setType1Value(offset, plain(value));
         h.advance(0.7); // an undo step of its own
+    }
+    // The window shows no mark of a recall in flight but its status texts, which the tests judge.
+    // Snapshot 01 holds the loaded sound; then Mix and Size move away from it, an undo step each.
+    void captureThenMoveAway()
+    {
+        v.captureComparisonSnapshot(0);
+        edit(0, 90);
+        edit(1, 60);
     }
     bool recalling() const { return s.parts().snapshotRecall.pending().has_value(); }
 };

@@ -1,6 +1,7 @@
 #include "SnapshotStage.h"
 
 #include "editor/documents/SnapshotFadeDuration.h"
+#include "editor/documents/SnapshotSetFileDocument.h"
 #include "editor/session/EditorSessionParts.h"
 
 #include <gtest/gtest.h>
@@ -15,54 +16,31 @@ namespace ostrel {
 namespace {
 using namespace e2e;
 
-TEST(ScalarFadeTiming, PlansFramesForTheLinkAsAskedOrAsTheLinkAllows)
+// The pacing plans for the link the session is on: a USB MIDI interface here.
+TEST(SnapshotRecall, AFadeTooShortForTheLinkSaysSoAndNamesTheLink)
 {
-    EmulatorSession h; // a USB MIDI interface: the DIN/USB pace
-    struct Case {
-        int messages;
-        double duration;
-        std::optional<double> interval;
-        int rounds;
-        double effective;
-        double minimumSmooth;
-        bool wireLimited;
-    };
-    const Case cases[] = {
-        {10, 0, {}, 1, 0, 0, false},
-        {10, -1, {}, 1, 0, 0, false},
-        {10, std::numeric_limits<double>::quiet_NaN(), {}, 1, 0, 0, false},
-        {10, 1.0, {}, 10, 1.0, 0.095, false},
-        {40, 0.5, 0.012, 2, 1.0428, 1.0428, true},
-        {86, 5.0, 0.012, 4, 5.0, 2.2572, true},
-        {2, 0.015, {}, 2, 0.015, 0.015, false}, // exactly two frames: the tolerance keeps the second
-        {1, 31, {}, 30, 30, 0.005, false},
-        {3, 1.0, 0.0005, 10, 1.0, 0.010, false}, // raised to one millisecond, a 2 ms slot
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.messages << " messages, " << c.duration << " s");
-        h.s().timings().comparisonSnapshotMorphMessageIntervalOverride = c.interval;
-        const auto timing = h.s().parts().scalarFades.timing(c.messages, c.duration);
-        EXPECT_EQ(timing.rounds, c.rounds);
-        EXPECT_NEAR(timing.effectiveDuration, c.effective, 1e-9);
-        EXPECT_NEAR(timing.minimumSmoothDuration, c.minimumSmooth, 1e-9);
-        EXPECT_EQ(timing.wireLimited, c.wireLimited);
-        EXPECT_EQ(timing.linkDescription, "DIN/USB MIDI link");
-    }
+    SnapshotStage stage;
+    auto& s = stage.s;
+    stage.captureThenMoveAway();
+    s.timings().comparisonSnapshotMorphMessageIntervalOverride = 0.012;
+    stage.v.recallComparisonSnapshot(0, 0.02);
+    ASSERT_TRUE(s.readStatus());
+    EXPECT_NE(s.readStatus()->find("requested Fade 0.02 s cannot fit two complete frames on the DIN/USB MIDI link"),
+              std::string::npos)
+        << *s.readStatus();
 }
 
 TEST(SnapshotRecall, MorphsTheDeviceToTheSnapshotPacedToTheLink)
 {
     SnapshotStage stage;
     auto& s = stage.s;
-    ASSERT_TRUE(s.parts().comparisonSnapshots.canCapture()) << s.readStatus().value_or("");
-    s.parts().comparisonSnapshots.capture(0);
-    stage.edit(0, 90);
-    stage.edit(1, 60);
-    s.parts().comparisonSnapshots.capture(1);
+    ASSERT_TRUE(stage.v.canCaptureComparisonSnapshot()) << s.readStatus().value_or("");
+    stage.captureThenMoveAway();
+    stage.v.captureComparisonSnapshot(1);
     ASSERT_EQ(stage.h.device.currentEditBuffer.type1Parameters[0], plain(90));
     const size_t heard = stage.h.device.received.size();
 
-    s.parts().snapshotRecall.recall(0, 2.0);
+    stage.v.recallComparisonSnapshot(0, 2.0);
     ASSERT_TRUE(s.readStatus());
     EXPECT_EQ(s.readStatus()->rfind("Morphing 2 changed values to Snapshot 01 · Fade 2.00 s", 0), 0u)
         << *s.readStatus();
@@ -76,7 +54,7 @@ TEST(SnapshotRecall, MorphsTheDeviceToTheSnapshotPacedToTheLink)
         stage.h.advance(0.001);
     }
 
-    const auto& target = s.parts().comparisonSnapshots.snapshots()[0]->effect;
+    const auto& target = stage.v.comparisonSnapshots()[0]->effect;
     EXPECT_EQ(stage.h.device.currentEditBuffer.type1Parameters, target.type1Parameters);
     EXPECT_EQ(s.effect()->type1Parameters, target.type1Parameters);
     EXPECT_EQ(stage.programChanges(heard), 0u) << "the device already plays the base";
@@ -100,20 +78,21 @@ TEST(SnapshotRecall, EqualValuesSendNothingAndAProgramChangeMakesTheMorphWait)
 {
     SnapshotStage stage;
     auto& s = stage.s;
-    s.parts().comparisonSnapshots.capture(3);
+    stage.v.captureComparisonSnapshot(3);
     const size_t heard = stage.h.device.received.size();
-    s.parts().snapshotRecall.recall(3, 0);
+    stage.v.recallComparisonSnapshot(3, 0);
     stage.h.advance(1);
     EXPECT_EQ(s.readStatus(), "Recalled Snapshot 04 · its parameter values already matched the current sound.");
     EXPECT_TRUE(stage.valueWrites(heard).empty());
 
     // An editor Program Change 1 s before the recall: the device takes writes 1.5 s later.
     stage.edit(0, 70);
-    s.parts().programSelection.send(0, 5, s.parts().settings.midiChannel(), {});
+    // The editor's own Program Change, as a load sends it; Load in PCM would also read the buffer back.
+    s.parts().programSelection.send(0, 5, stage.v.midiChannel(), {});
     stage.h.advance(1);
     const Seconds recalledAt = stage.h.queue.now();
     const size_t before = stage.h.device.received.size();
-    s.parts().snapshotRecall.recall(3, 0);
+    stage.v.recallComparisonSnapshot(3, 0);
     EXPECT_TRUE(stage.h.logged("Snapshot 4 · waiting 1.50 s until the PCM accepts writes after the Program Change"));
     stage.h.advance(3);
     const auto writes = stage.valueWrites(before);
@@ -125,16 +104,14 @@ TEST(SnapshotRecall, AMorphMessageThatNeverCompletesFailsTheRecall)
 {
     SnapshotStage stage;
     auto& s = stage.s;
-    s.parts().comparisonSnapshots.capture(0);
-    stage.edit(0, 90);
-    stage.edit(1, 60);
+    stage.captureThenMoveAway();
     int values = 0;
     // The device's link takes the first frame, then never confirms a message again.
     stage.h.advance(3); // the edits' display texts have been asked for and answered
     stage.h.midiSystem->holdsSysEx = [&](const std::vector<uint8_t>& m) {
         return m.size() > 4 && m[4] == PCM91SysEx::parameterValueMessageID && ++values > 2;
     };
-    s.parts().snapshotRecall.recall(0, 2.0);
+    stage.v.recallComparisonSnapshot(0, 2.0);
     stage.h.advance(0.5);
     const PCMEffect shown = *s.effect();
     ASSERT_TRUE(stage.recalling());
@@ -144,16 +121,15 @@ TEST(SnapshotRecall, AMorphMessageThatNeverCompletesFailsTheRecall)
     EXPECT_EQ(s.errorText()->rfind("Snapshot Snapshot 01 could not be sent: Type 1 #", 0), 0u) << *s.errorText();
     EXPECT_NE(s.errorText()->find("within the scalar send window"), std::string::npos);
     EXPECT_EQ(*s.effect(), shown) << "the editor keeps the last frame the device completed";
-    EXPECT_FALSE(s.parts().comparisonSnapshots.active());
+    EXPECT_FALSE(stage.v.activeComparisonSnapshotSlot());
 }
 
 TEST(SnapshotRecall, AFrontPanelProgramChangeCancelsTheMorph)
 {
     SnapshotStage stage;
-    auto& s = stage.s;
-    s.parts().comparisonSnapshots.capture(0);
+    stage.v.captureComparisonSnapshot(0);
     stage.edit(0, 90);
-    s.parts().snapshotRecall.recall(0, 2.0);
+    stage.v.recallComparisonSnapshot(0, 2.0);
     stage.h.advance(0.5);
     ASSERT_TRUE(stage.recalling());
     stage.h.device.selectFromFrontPanel(1, 3);
@@ -166,13 +142,13 @@ TEST(SnapshotRecall, AFailedBaseProgramChangeEndsTheRecallBeforeAnyValueGoes)
 {
     SnapshotStage stage;
     auto& s = stage.s;
-    s.parts().comparisonSnapshots.capture(0); // based on P0 0.5
+    stage.v.captureComparisonSnapshot(0); // based on P0 0.5
     stage.h.device.programs[{1, 7}] = VOR91Emulator::makeEffect("Room");
     stage.load(1, 7);
     const size_t heard = stage.h.device.received.size();
     stage.h.midiSystem->failSendNow = MidiSystemError{-19, "No such device"};
 
-    s.parts().snapshotRecall.recall(0, 0);
+    stage.v.recallComparisonSnapshot(0, 0);
     stage.h.advance(3);
 
     EXPECT_FALSE(stage.recalling());
@@ -184,7 +160,7 @@ TEST(SnapshotRecall, AFailedBaseProgramChangeEndsTheRecallBeforeAnyValueGoes)
     EXPECT_EQ(s.readStatus(), "Snapshot Snapshot 01 stopped at the last scalar frame which completed; its "
                               "starting-preset authority was cleared for safety.");
     EXPECT_TRUE(stage.h.logged("Failed while applying comparison Snapshot 1"));
-    EXPECT_FALSE(s.parts().soundIdentity.loadedLibraryPreset())
+    EXPECT_FALSE(stage.v.presetFacts().loadedLibraryPreset)
         << "the editor no longer claims to know the device's program";
     EXPECT_EQ(s.effect()->name, "Room");
 }
@@ -194,11 +170,9 @@ TEST(SnapshotRecall, AFailureReplyToAMorphMessageOnTheWireFailsTheRecall)
     SnapshotStage stage;
     auto& s = stage.s;
     auto& h = stage.h;
-    s.parts().comparisonSnapshots.capture(0);
-    stage.edit(0, 90);
-    stage.edit(1, 60);
+    stage.captureThenMoveAway();
     h.advance(3);
-    s.parts().snapshotRecall.recall(0, 2.0);
+    stage.v.recallComparisonSnapshot(0, 2.0);
     h.advance(0.5);
     ASSERT_TRUE(stage.recalling());
     const PCMEffect shown = *s.effect();
@@ -229,25 +203,25 @@ TEST(SnapshotRecall, TheLatestRecallAskedForWhileAMessageIsOnTheWireTakesOverAtT
     SnapshotStage stage;
     auto& s = stage.s;
     auto& h = stage.h;
-    s.parts().comparisonSnapshots.capture(0); // Mix 10, Size 20
+    stage.v.captureComparisonSnapshot(0); // Mix 10, Size 20
     stage.edit(0, 50);
-    s.parts().comparisonSnapshots.capture(1); // Mix 50
+    stage.v.captureComparisonSnapshot(1); // Mix 50
     stage.edit(1, 70);
-    s.parts().comparisonSnapshots.capture(2); // Mix 50, Size 70
+    stage.v.captureComparisonSnapshot(2); // Mix 50, Size 70
     stage.edit(0, 90);
     stage.edit(1, 90);
     h.advance(3);
 
-    s.parts().snapshotRecall.recall(0, 2.0);
+    stage.v.recallComparisonSnapshot(0, 2.0);
     h.advance(0.5);
     ASSERT_TRUE(stage.recalling());
     h.midiSystem->holdsSysEx = [](const std::vector<uint8_t>& m) {
         return m.size() > 4 && m[4] == PCM91SysEx::parameterValueMessageID;
     };
     ASSERT_TRUE(h.advanceUntil([&] { return !h.midiSystem->pending.empty(); }, 1));
-    s.parts().snapshotRecall.recall(1, 0);
+    stage.v.recallComparisonSnapshot(1, 0);
     EXPECT_EQ(s.readStatus(), "Snapshot Snapshot 02 is queued behind the scalar frame already on the MIDI wire.");
-    s.parts().snapshotRecall.recall(2, 0);
+    stage.v.recallComparisonSnapshot(2, 0);
     EXPECT_TRUE(h.logged("Queued latest comparison Snapshot 3 until the active scalar frame drains"));
     ASSERT_TRUE(stage.recalling());
 
@@ -259,7 +233,7 @@ TEST(SnapshotRecall, TheLatestRecallAskedForWhileAMessageIsOnTheWireTakesOverAtT
     EXPECT_FALSE(h.logged("Recalled comparison Snapshot 1:"));
     EXPECT_FALSE(h.logged("Recalled comparison Snapshot 2:")) << "the later request replaced the queued one";
     EXPECT_TRUE(h.logged("Recalled comparison Snapshot 3: Snapshot 03"));
-    const auto& target = s.parts().comparisonSnapshots.snapshots()[2]->effect;
+    const auto& target = stage.v.comparisonSnapshots()[2]->effect;
     EXPECT_EQ(h.device.currentEditBuffer.type1Parameters, target.type1Parameters);
     EXPECT_EQ(s.effect()->type1Parameters, target.type1Parameters);
 }
@@ -269,28 +243,28 @@ TEST(SnapshotSets, ASetFillsExactlyItsSlotsAndWaitsForARecall)
     SnapshotStage stage;
     auto& s = stage.s;
     for (const int slot : {1, 2})
-        s.parts().comparisonSnapshots.capture(slot);
+        stage.v.captureComparisonSnapshot(slot);
     PCM91SnapshotSet set;
     set.name = "Rooms";
     for (const int slot : {0, 5, 23}) {
-        PCM91ComparisonSnapshot snapshot = *s.parts().comparisonSnapshots.snapshots()[1];
+        PCM91ComparisonSnapshot snapshot = *stage.v.comparisonSnapshots()[1];
         snapshot.slot = slot;
         snapshot.name = "Room " + std::to_string(slot);
         set.snapshots.push_back(snapshot);
     }
-    s.parts().comparisonSnapshots.loadSet(set);
+    stage.v.openBackupOrSnapshotSet(SnapshotSetFileDocument::encodeSet(set));
     for (int slot = 0; slot < 24; ++slot) {
         const bool filled = slot == 0 || slot == 5 || slot == 23;
-        EXPECT_EQ(s.parts().comparisonSnapshots.snapshots()[size_t(slot)].has_value(), filled) << slot;
+        EXPECT_EQ(stage.v.comparisonSnapshots()[size_t(slot)].has_value(), filled) << slot;
     }
     EXPECT_EQ(s.readStatus(), "Loaded Rooms · 3 comparison Snapshots.");
 
     stage.edit(0, 90);
-    s.parts().snapshotRecall.recall(0, 2.0);
+    stage.v.recallComparisonSnapshot(0, 2.0);
     ASSERT_TRUE(stage.recalling());
     set.name = "Other";
-    s.parts().comparisonSnapshots.loadSet(set);
-    EXPECT_EQ(s.parts().comparisonSnapshots.currentSetName(), "Rooms");
+    stage.v.openBackupOrSnapshotSet(SnapshotSetFileDocument::encodeSet(set));
+    EXPECT_EQ(stage.v.comparisonSnapshotSetName(), "Rooms");
     EXPECT_EQ(s.readStatus(), "Snapshot recall is in progress · wait before loading a Snapshot set.");
 }
 
@@ -298,22 +272,27 @@ TEST(EditHistory, EditsOfOneParameterMergeWhenQuickAndTheListKeepsTwoHundred)
 {
     SnapshotStage stage;
     auto& s = stage.s;
-    const size_t start = s.parts().editHistory.undoEntries().size();
-    s.parts().soundEdits.setParameter(PCMParameterType::patchable, 0, plain(30));
+    const size_t start = size_t(stage.v.historyPosition());
+    stage.v.setType1Value(0, plain(30));
     stage.h.advance(0.5);
-    s.parts().soundEdits.setParameter(PCMParameterType::patchable, 0, plain(31));
-    EXPECT_EQ(s.parts().editHistory.undoEntries().size(), start + 1);
-    EXPECT_EQ(s.parts().editHistory.undoEntries().back().before.effect->type1Parameters[0], plain(10));
-    EXPECT_EQ(s.parts().undoRedoAvailability.undoName(), "Mix \u00B7 Reverb");
+    stage.v.setType1Value(0, plain(31));
+    EXPECT_EQ(size_t(stage.v.historyPosition()), start + 1);
+    EXPECT_EQ(stage.v.undoActionName(), "Mix \u00B7 Reverb");
+    // The merged step goes back to the value before both edits.
+    stage.v.undo();
+    EXPECT_EQ(s.effect()->type1Parameters[0], plain(10));
+    stage.v.redo();
+    ASSERT_TRUE(stage.h.advanceUntil([&] { return !stage.v.hasQueuedHistorySteps(); }, 5));
+    EXPECT_EQ(s.effect()->type1Parameters[0], plain(31));
     stage.h.advance(0.7);
-    s.parts().soundEdits.setParameter(PCMParameterType::patchable, 0, plain(32));
-    EXPECT_EQ(s.parts().editHistory.undoEntries().size(), start + 2);
+    stage.v.setType1Value(0, plain(32));
+    EXPECT_EQ(size_t(stage.v.historyPosition()), start + 2);
 
     for (int i = 0; i < 210; ++i) {
-        s.parts().soundEdits.setParameter(PCMParameterType::patchable, 1, plain(uint16_t(i % 2 ? 40 : 41)));
+        stage.v.setType1Value(1, plain(uint16_t(i % 2 ? 40 : 41)));
         stage.h.advance(0.7);
     }
-    EXPECT_EQ(s.parts().editHistory.undoEntries().size(), 200u);
+    EXPECT_EQ(size_t(stage.v.historyPosition()), 200u);
 }
 
 TEST(Undo, BringsTheDeviceBackOneStepAtATime)
@@ -327,7 +306,7 @@ TEST(Undo, BringsTheDeviceBackOneStepAtATime)
 
     // Undo of one parameter edit writes just that value.
     size_t heard = stage.h.device.received.size();
-    s.parts().editHistory.enqueue(true);
+    stage.v.undo();
     stage.h.advance(1);
     auto writes = stage.valueWrites(heard);
     ASSERT_EQ(writes.size(), 1u);
@@ -337,9 +316,12 @@ TEST(Undo, BringsTheDeviceBackOneStepAtATime)
 
     // Two more, asked for at once, run one after the other.
     heard = stage.h.device.received.size();
-    s.parts().editHistory.enqueue(true);
-    s.parts().editHistory.enqueue(true);
-    EXPECT_EQ(s.parts().editHistory.queuedSteps().size(), 1u) << "the second waits for the first to reach the device";
+    stage.v.undo();
+    stage.v.undo();
+    // The first is in the editor at once; the second waits for it to reach the device.
+    EXPECT_TRUE(stage.v.hasQueuedHistorySteps());
+    EXPECT_EQ(s.effect()->type1Parameters[1], plain(20));
+    EXPECT_EQ(s.effect()->type1Parameters[0], plain(30)) << "the second waits for the first to reach the device";
     stage.h.advance(1);
     writes = stage.valueWrites(heard);
     ASSERT_EQ(writes.size(), 2u);
@@ -347,10 +329,11 @@ TEST(Undo, BringsTheDeviceBackOneStepAtATime)
     EXPECT_EQ(writes[1].second.offset, 0);
     EXPECT_EQ(stage.h.device.currentEditBuffer.type1Parameters[0], plain(10));
     EXPECT_EQ(stage.h.device.currentEditBuffer.type1Parameters[1], plain(20));
-    EXPECT_EQ(s.parts().editHistory.redoEntries().size(), 3u);
+    const auto steps = stage.v.editHistorySteps();
+    EXPECT_EQ(std::count_if(steps.begin(), steps.end(), [](const EditHistoryStep& step) { return !step.isDone; }), 3);
 
     heard = stage.h.device.received.size();
-    s.parts().editHistory.enqueue(false);
+    stage.v.redo();
     stage.h.advance(1);
     EXPECT_EQ(stage.h.device.currentEditBuffer.type1Parameters[0], plain(30));
     EXPECT_EQ(stage.valueWrites(heard).size(), 1u);
@@ -360,6 +343,7 @@ TEST(Undo, BringsTheDeviceBackOneStepAtATime)
 struct NativePresetStage {
     EmulatorSession h;
     EditorSession& s = h.s();
+    EditorSessionView& v = h.view();
     PCM91NativePreset preset;
 
     explicit NativePresetStage(bool describes = true)
@@ -394,6 +378,7 @@ struct NativePresetStage {
             described.maximumValue = entry.maximumValue;
         }
     }
+    // The window shows the recall in flight only in the status texts the tests judge.
     bool recalling() const { return s.parts().nativePresetRecall.pending().has_value(); }
     // The keys the device was sent a value for since `from`.
     std::set<std::pair<int, int>> writtenKeys(size_t from) const
@@ -416,8 +401,8 @@ TEST(NativePresetRecall, OpeningOneBringsTheDeviceToItsSavedValuesOverTheUsersSn
         stage.h.defaults->set(SnapshotFadeDuration::defaultsKey, fade);
         const size_t heard = stage.h.device.received.size();
 
-        s.parts().openings.openNativePreset(preset, {});
-        stage.h.advanceUntil([&] { return !s.parts().nativePresetRecall.pending(); }, 5);
+        stage.v.openNativePreset(preset, {});
+        stage.h.advanceUntil([&] { return !stage.recalling(); }, 5);
         const std::string status = s.readStatus().value_or("");
         stage.h.advance(1);
         EXPECT_EQ(programChangesHeard(stage.h, heard), 1u) << "the factory base is always selected";
@@ -425,7 +410,7 @@ TEST(NativePresetRecall, OpeningOneBringsTheDeviceToItsSavedValuesOverTheUsersSn
         EXPECT_EQ(stage.h.device.currentEditBuffer.type1Parameters[1], plain(33));
         EXPECT_TRUE(stage.h.logged("Applied Native Preset Warm as scalar values"));
         EXPECT_FALSE(s.isDirty());
-        EXPECT_FALSE(s.parts().nativePresetRecall.pending());
+        EXPECT_FALSE(stage.recalling());
 
         // Over a Fade, Mix passes through frames on its way; without one it goes once.
         std::vector<Seconds> mixWrites;
@@ -454,13 +439,15 @@ TEST(NativePresetRecall, OpenedBeforeTheDeviceHasDescribedItsParametersItsValues
         auto& s = stage.s;
         if (early) {
             openAndRead(stage.h);
-            ASSERT_TRUE(s.parts().metadataCatalog.specifications().empty()) << "the device has described nothing yet";
+            const auto& shown = stage.v.editorMetadata();
+            ASSERT_TRUE(std::none_of(shown.begin(), shown.end(), [](const auto& m) { return m.cameFromDevice; }))
+                << "the device has described nothing yet";
         } else {
             openReadAndDiscover(stage.h);
         }
         const size_t heard = stage.h.device.received.size();
 
-        s.parts().openings.openNativePreset(stage.preset, {});
+        stage.v.openNativePreset(stage.preset, {});
         bool asked = false;
         ASSERT_TRUE(stage.h.advanceUntil(
             [&] {
@@ -496,7 +483,7 @@ TEST(NativePresetRecall, AFirstPassDuringADiscoveryTakesNoDeclineOfTheDiscoveryF
         openReadAndDiscover(h);
         const size_t catalogueRequests = h.requestsFor(PCM91SysEx::softRowDisplayMessageID).size();
         h.device.nextSlowRefusal = {PCM91SysEx::softRowDisplayMessageID, declineDelay};
-        s.parts().metadataDiscovery.refresh({});
+        stage.v.refreshParameterMetadata();
         ASSERT_TRUE(h.advanceUntil(
             [&] { return h.requestsFor(PCM91SysEx::softRowDisplayMessageID).size() > catalogueRequests; }, 5));
         ASSERT_TRUE(s.parts().metadataDiscovery.token());
@@ -505,7 +492,7 @@ TEST(NativePresetRecall, AFirstPassDuringADiscoveryTakesNoDeclineOfTheDiscoveryF
         if (refusesAValue)
             h.device.refuseNextValueWrites(1);
 
-        s.parts().openings.openNativePreset(stage.preset, {});
+        stage.v.openNativePreset(stage.preset, {});
         std::optional<bool> discoveryRanAtTheFirstValue;
         ASSERT_TRUE(h.advanceUntil(
             [&] {
@@ -542,7 +529,7 @@ TEST(NativePresetRecall, ValuesTheDeviceNeverDescribesAreReportedNotSentAndTheSo
     openReadAndDiscover(stage.h);
     const size_t heard = stage.h.device.received.size();
 
-    s.parts().openings.openNativePreset(stage.preset, {});
+    stage.v.openNativePreset(stage.preset, {});
     ASSERT_TRUE(stage.h.advanceUntil([&] { return !stage.recalling(); }, 120));
     EXPECT_TRUE(stage.writtenKeys(heard).empty());
     EXPECT_EQ(stage.h.device.currentEditBuffer.type1Parameters[0], plain(10)) << "the base's value stays";
@@ -556,7 +543,7 @@ TEST(NativePresetRecall, ValuesTheDeviceNeverDescribesAreReportedNotSentAndTheSo
     EXPECT_EQ(s.effect()->type1Parameters[0], plain(77)) << "the editor keeps the saved sound";
 
     // Send to PCM then puts it there whole.
-    s.parts().uploads.sendToDevice();
+    stage.v.sendToPCM();
     stage.h.advance(3);
     EXPECT_EQ(stage.h.device.currentEditBuffer.type1Parameters, stage.preset.effect.type1Parameters);
     EXPECT_FALSE(s.isDirty());
@@ -569,18 +556,18 @@ TEST(KnownScalarSend, RightAfterStartUpTheDeviceEndsAtTheSoundAndTheStatusCounts
     struct Case {
         const char* what;
         std::function<void(NativePresetStage&)> act;
-        std::function<bool(const EditorSession&)> busy;
+        std::function<bool(NativePresetStage&)> busy;
         std::string statusBefore, statusAfter; // around the count of values that went
     };
     const auto loadProgram = [](NativePresetStage& stage, int bank, int program) {
         auto& s = stage.s;
-        const auto& presets = s.parts().libraryScans.presetList();
+        const auto& presets = stage.h.library().libraryPresets();
         const auto entry = std::find_if(presets.begin(), presets.end(), [&](const PCMLibraryPreset& p) {
             return p.bank == bank && p.program == program;
         });
         ASSERT_NE(entry, presets.end());
         const std::string name = stage.h.device.programs.at({bank, program}).name;
-        s.parts().libraryPresetLoads.loadForEditing(*entry, {});
+        stage.v.loadLibraryPresetForEditing(*entry);
         ASSERT_TRUE(stage.h.advanceUntil(
             [&] { return s.effect() && s.effect()->name == name && !s.isReadingCurrentBuffer(); }, 15));
     };
@@ -594,12 +581,12 @@ TEST(KnownScalarSend, RightAfterStartUpTheDeviceEndsAtTheSoundAndTheStatusCounts
              loadProgram(stage, 1, 7);
              // The stored program no longer holds the sound the editor had: its values must go.
              stage.h.device.programs[{0, 5}].type1Parameters[0] = plain(66);
-             stage.s.parts().editHistory.enqueue(true);
+             stage.v.undo();
          },
-         [](const EditorSession& s) { return s.parts().historyRestore.programRecall().has_value(); },
+         [](NativePresetStage& stage) { return !stage.v.canRedo(); },
          " restored P0 0.5 with ", " exact scalar values and no readback."},
-        {"Wild FX", [](NativePresetStage& stage) { stage.s.parts().creativeActions.wildFX(0, {}); },
-         [](const EditorSession& s) { return s.parts().creativeActions.isBusy(); }, " Sent ", " changed values"},
+        {"Wild FX", [](NativePresetStage& stage) { stage.v.wildFX(0); },
+         [](NativePresetStage& stage) { return stage.v.isCreativeRandomBusy(); }, " Sent ", " changed values"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -608,7 +595,7 @@ TEST(KnownScalarSend, RightAfterStartUpTheDeviceEndsAtTheSoundAndTheStatusCounts
         openAndRead(stage.h);
         const size_t heard = stage.h.device.received.size();
         c.act(stage);
-        ASSERT_TRUE(stage.h.advanceUntil([&] { return !c.busy(s); }, 120));
+        ASSERT_TRUE(stage.h.advanceUntil([&] { return !c.busy(stage); }, 120));
         EXPECT_EQ(stage.h.device.currentEditBuffer.type1Parameters, s.effect()->type1Parameters);
         EXPECT_EQ(stage.h.device.currentEditBuffer.type2Parameters, s.effect()->type2Parameters);
         const auto written = stage.writtenKeys(heard);
@@ -625,16 +612,16 @@ TEST(Revert, BringsTheDeviceBackToTheLoadedPreset)
     auto& s = stage.s;
     stage.edit(0, 90);
     stage.h.advance(3);
-    ASSERT_TRUE(s.parts().revert.canRevert());
+    ASSERT_TRUE(stage.v.canRevertToLoadedPreset());
     const size_t heard = stage.h.device.received.size();
-    s.parts().revert.revert();
+    stage.v.revertToLoadedPreset();
     stage.h.advance(1);
     const auto writes = stage.valueWrites(heard);
     ASSERT_EQ(writes.size(), 1u);
     EXPECT_EQ(writes[0].second.offset, 0);
     EXPECT_EQ(stage.h.device.currentEditBuffer.type1Parameters[0], plain(10));
     EXPECT_FALSE(s.isDirty());
-    EXPECT_EQ(s.parts().undoRedoAvailability.undoName(), "Revert to Loaded Preset");
+    EXPECT_EQ(stage.v.undoActionName(), "Revert to Loaded Preset");
 }
 
 TEST(RandomParametersOnline, TheDeviceFollowsOverTheFadeOrAtOnce)
@@ -645,9 +632,16 @@ TEST(RandomParametersOnline, TheDeviceFollowsOverTheFadeOrAtOnce)
         auto& s = stage.s;
         stage.h.advance(3);
         const size_t heard = stage.h.device.received.size();
-        const int changed = s.parts().randomParameters.run(ParameterRandomizationIntensity::wild, fade);
-        ASSERT_GT(changed, 0);
+        const PCMEffect before = *s.effect();
+        stage.v.randomParameters(ParameterRandomizationIntensity::wild, fade);
         stage.h.advance(fade + 0.2);
+        // The count is of the values the draw changed.
+        int changed = 0;
+        for (size_t i = 0; i < before.type1Parameters.size(); ++i)
+            changed += before.type1Parameters[i] != s.effect()->type1Parameters[i];
+        for (size_t i = 0; i < before.type2Parameters.size(); ++i)
+            changed += before.type2Parameters[i] != s.effect()->type2Parameters[i];
+        ASSERT_GT(changed, 0);
         const auto writes = stage.valueWrites(heard);
         ASSERT_FALSE(writes.empty());
         EXPECT_NEAR(writes.back().first - writes.front().first, fade, 0.05);

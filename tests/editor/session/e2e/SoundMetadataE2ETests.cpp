@@ -4,6 +4,7 @@
 #include "editor/catalog/EditorParameterMetadata.h"
 #include "editor/documents/PCM91NativePreset.h"
 #include "editor/documents/PCM91Snapshot.h"
+#include "editor/documents/SnapshotFileDocument.h"
 #include "editor/session/EditorSessionParts.h"
 
 #include <gtest/gtest.h>
@@ -19,7 +20,7 @@ using namespace e2e;
 std::string logText(EmulatorSession& h)
 {
     std::string text;
-    for (const auto& line : h.s().parts().eventLog.lines())
+    for (const auto& line : h.view().eventLogBuffer())
         text += line + "\n";
     return text;
 }
@@ -54,7 +55,7 @@ TEST(SoundOpenings, AnOpenedBackupNeverShowsTheSoftRowNamesOfThePresetBefore)
 
         PCM91Snapshot backup;
         backup.currentEffect = withNamedControl("Backup B", 2, 1, "Bloom"); // the same algorithm as A
-        h.s().parts().openings.openPCMBackup(backup);
+        h.view().openBackupOrSnapshotSet(SnapshotFileDocument::encodeSnapshot(backup));
         h.advance(2);
         ASSERT_EQ(h.s().effect()->name, "Backup B");
         EXPECT_FALSE(showsControlName(h, "Swell"));
@@ -81,7 +82,7 @@ TEST(SoundOpenings, AnOpenedNativePresetNeverShowsTheSoftRowNamesOfThePresetBefo
     native.baseFactoryName = "Base B";
     native.effect = withNamedControl("Native N", 2, 1, "Bloom");
     bool opened = false;
-    h.s().parts().openings.openNativePreset(native, [&] { opened = true; });
+    h.view().openNativePreset(native, [&] { opened = true; });
     ASSERT_TRUE(h.advanceUntil([&] { return opened; }, 30)) << logText(h);
     ASSERT_EQ(h.s().effect()->name, "Native N");
     EXPECT_FALSE(showsControlName(h, "Swell")) << "A's names go with the opening";
@@ -95,14 +96,14 @@ TEST(SoundOpenings, AnOpenedNativePresetNeverShowsTheSoftRowNamesOfThePresetBefo
 // the discovery after it run.
 bool loadForEditing(EmulatorSession& h, int bank, int program)
 {
-    const auto& presets = h.s().parts().libraryScans.presetList();
+    const auto& presets = h.library().libraryPresets();
     const auto entry = std::find_if(presets.begin(), presets.end(), [&](const PCMLibraryPreset& p) {
         return p.bank == bank && p.program == program;
     });
     if (entry == presets.end())
         return false;
     const std::string name = h.device.programs.at({bank, program}).name;
-    h.s().parts().libraryPresetLoads.loadForEditing(*entry, {});
+    h.view().loadLibraryPresetForEditing(*entry);
     return h.advanceUntil([&] { return h.s().effect() && h.s().effect()->name == name && !h.s().isReadingCurrentBuffer(); },
                           15) &&
            awaitDiscovery(h);
@@ -135,12 +136,12 @@ TEST(SoundOpenings, UndoAcrossALoadShowsTheRestoredSoundsNamesNeverThoseOfTheLoa
         ASSERT_TRUE(showsControlName(h, "Bloom")) << logText(h);
         EXPECT_FALSE(showsControlName(h, "Swell"));
 
-        h.s().parts().editHistory.enqueue(true);
+        h.view().undo();
         ASSERT_EQ(h.s().effect()->name, "Preset A");
         EXPECT_FALSE(showsControlName(h, "Bloom")) << "the loaded preset's names go at once";
         // Without a device map every value waits for the device to describe its parameters; this
         // device declines each description, one quiet interval apart.
-        ASSERT_TRUE(h.advanceUntil([&] { return !h.s().parts().historyRestore.programRecall(); }, 240))
+        ASSERT_TRUE(h.advanceUntil([&] { return h.view().canRedo(); }, 240))
             << h.s().readStatus().value_or("") << "\n"
             << logText(h);
         awaitDiscovery(h);
@@ -185,12 +186,12 @@ TEST(SoundOpenings, ASnapshotOfAnotherBaseShowsItsBasesNamesNeverThoseOfThePrese
         openReadAndDiscover(h);
         ASSERT_TRUE(loadForEditing(h, 1, 7)) << logText(h);
         ASSERT_TRUE(showsControlName(h, "Bloom")) << logText(h);
-        h.s().parts().comparisonSnapshots.capture(0);
+        h.view().captureComparisonSnapshot(0);
         ASSERT_TRUE(loadForEditing(h, 0, 5)) << logText(h);
         ASSERT_TRUE(showsControlName(h, "Swell")) << logText(h);
         const size_t heard = h.device.received.size();
 
-        h.s().parts().snapshotRecall.recall(0, 0);
+        h.view().recallComparisonSnapshot(0, 0);
         ASSERT_TRUE(h.advanceUntil([&] { return h.s().effect()->name == "Preset B"; }, 30)) << logText(h);
         EXPECT_FALSE(showsControlName(h, "Swell")) << "A's names go with the recall";
         EXPECT_NE(h.s().softRowPresentation().presetAssignments.get().at(0), std::optional<uint8_t>(0xE0));
@@ -244,9 +245,10 @@ TEST(MetadataDiscovery, ADiscoveryPutOffByAStoreRunsOnceTheWriteHasEnded)
     EmulatorSession h;
     h.device.currentEditBuffer = withNamedControl("Preset A", 2, 0, "Swell");
     openAndRead(h);
-    ASSERT_FALSE(h.s().parts().metadataDiscovery.token()) << "the discovery follows the read a moment later";
-    h.s().parts().registerStore.storeInRegister(9, 12, "Stored");
-    ASSERT_TRUE(h.advanceUntil([&] { return h.s().parts().libraryScans.statusLine() == "Stored R0 1.2 Stored"; }, 10))
+    ASSERT_TRUE(h.requestsFor(PCM91SysEx::softRowDisplayMessageID).empty())
+            << "the discovery follows the read a moment later";
+    h.library().storeInRegister(9, 12, "Stored");
+    ASSERT_TRUE(h.advanceUntil([&] { return h.library().libraryStatus() == "Stored R0 1.2 Stored"; }, 10))
         << logText(h);
     EXPECT_TRUE(h.logged("Suppressed metadata discovery while a register write waits for the PCM's answer"));
     ASSERT_TRUE(awaitDiscovery(h)) << logText(h);
@@ -261,10 +263,11 @@ TEST(MetadataDiscovery, ADiscoveryPutOffByALibraryScanRunsOnceTheScanHasEnded)
     EmulatorSession h;
     h.device.currentEditBuffer = withNamedControl("Preset A", 2, 0, "Swell");
     openAndRead(h);
-    ASSERT_FALSE(h.s().parts().metadataDiscovery.token()) << "the discovery follows the read a moment later";
-    h.s().parts().libraryScans.read(false);
-    ASSERT_TRUE(h.s().parts().libraryScans.isReading());
-    ASSERT_TRUE(h.advanceUntil([&] { return !h.s().parts().libraryScans.isReading(); }, 120)) << logText(h);
+    ASSERT_TRUE(h.requestsFor(PCM91SysEx::softRowDisplayMessageID).empty())
+            << "the discovery follows the read a moment later";
+    h.library().readLibrary(false);
+    ASSERT_TRUE(h.library().isScanningLibrary());
+    ASSERT_TRUE(h.advanceUntil([&] { return !h.library().isScanningLibrary(); }, 120)) << logText(h);
     EXPECT_TRUE(h.logged("Suppressed metadata discovery while a reply-heavy PCM read is active")) << logText(h);
     ASSERT_TRUE(awaitDiscovery(h)) << logText(h);
     EXPECT_TRUE(showsControlName(h, "Swell")) << logText(h);
@@ -283,12 +286,12 @@ TEST(MetadataDiscovery, ADiscoveryPutOffByAReadOrALoadThatFailsRunsOnceItHasEnde
         {"a Read PCM the device never answers",
          [](EmulatorSession& h) {
              h.device.dropNextReplies(3); // each form of the request it answers
-             h.s().parts().manualRead.read();
+             h.view().readPCM();
          },
          "VOR 91 did not return MIDI data after a confirmed Current Edit Buffer request"},
         {"a Library load the device refuses",
          [](EmulatorSession& h) {
-             h.s().parts().libraryPresetLoads.load({9, 3, "Empty", "Algorithm 2"}, {});
+             h.library().loadLibraryPreset({9, 3, "Empty", "Algorithm 2"}, {});
          },
          "VOR 91 could not load that preset. It may require an unavailable algorithm card."},
     };
@@ -297,7 +300,8 @@ TEST(MetadataDiscovery, ADiscoveryPutOffByAReadOrALoadThatFailsRunsOnceItHasEnde
         EmulatorSession h;
         h.device.currentEditBuffer = withNamedControl("Preset A", 2, 0, "Swell");
         openAndRead(h);
-        ASSERT_FALSE(h.s().parts().metadataDiscovery.token()) << "the discovery follows the read a moment later";
+        ASSERT_TRUE(h.requestsFor(PCM91SysEx::softRowDisplayMessageID).empty())
+            << "the discovery follows the read a moment later";
         c.startFailing(h);
         ASSERT_TRUE(h.advanceUntil([&] { return h.s().errorText().has_value(); }, 30)) << logText(h);
         EXPECT_EQ(h.s().errorText()->rfind(c.error, 0), 0u) << *h.s().errorText();

@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+#include <optional>
+
 namespace ostrel {
 namespace {
 
@@ -19,6 +22,41 @@ struct Fixture {
 ComparisonSnapshotMorphMessage message(size_t bytes)
 {
     return {std::vector<uint8_t>(bytes, 0xF0), "Type 2 #0"};
+}
+
+TEST(ScalarFadeTiming, PlansFramesForTheLinkAsAskedOrAsTheLinkAllows)
+{
+    Fixture f; // a wired or USB link: the DIN/USB pace
+    struct Case {
+        int messages;
+        double duration;
+        std::optional<double> interval;
+        int rounds;
+        double effective;
+        double minimumSmooth;
+        bool wireLimited;
+    };
+    const Case cases[] = {
+        {10, 0, {}, 1, 0, 0, false},
+        {10, -1, {}, 1, 0, 0, false},
+        {10, std::numeric_limits<double>::quiet_NaN(), {}, 1, 0, 0, false},
+        {10, 1.0, {}, 10, 1.0, 0.095, false},
+        {40, 0.5, 0.012, 2, 1.0428, 1.0428, true},
+        {86, 5.0, 0.012, 4, 5.0, 2.2572, true},
+        {2, 0.015, {}, 2, 0.015, 0.015, false}, // exactly two frames: the tolerance keeps the second
+        {1, 31, {}, 30, 30, 0.005, false},
+        {3, 1.0, 0.0005, 10, 1.0, 0.010, false}, // raised to one millisecond, a 2 ms slot
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.messages << " messages, " << c.duration << " s");
+        f.context.sessionTimings.comparisonSnapshotMorphMessageIntervalOverride = c.interval;
+        const auto timing = f.fades.timing(c.messages, c.duration);
+        EXPECT_EQ(timing.rounds, c.rounds);
+        EXPECT_NEAR(timing.effectiveDuration, c.effective, 1e-9);
+        EXPECT_NEAR(timing.minimumSmoothDuration, c.minimumSmooth, 1e-9);
+        EXPECT_EQ(timing.wireLimited, c.wireLimited);
+        EXPECT_EQ(timing.linkDescription, "DIN/USB MIDI link");
+    }
 }
 
 // A frame that went out late skips the slots whose moment has passed, and those that would
