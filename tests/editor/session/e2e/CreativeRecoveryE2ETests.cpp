@@ -11,17 +11,6 @@ namespace ostrel {
 namespace {
 using namespace e2e;
 
-std::shared_ptr<const DeviceMap> factoryMap()
-{
-    static testsupport::ScratchFolder folder;
-    static const auto map = [] {
-        testsupport::SyntheticDeviceMap synthetic;
-        synthetic.addAllLayers();
-        return synthetic.load(folder.path() / "bundle");
-    }();
-    return map;
-}
-
 // Wild FX whose final values the device refuses, or whose output goes while they are sent,
 // ends and puts back the exact state from before it: the loaded preset and its sound.
 TEST(CreativeRecoveryE2E, ARefusedFinalStateRestoresTheStart)
@@ -43,7 +32,7 @@ TEST(CreativeRecoveryE2E, ARefusedFinalStateRestoresTheStart)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        SnapshotStage stage(factoryMap());
+        SnapshotStage stage(testsupport::sharedCompleteMap());
         auto& v = stage.v;
         const PCMEffect start = *v.effect();
         const auto startLocation = v.currentSoundPresetLocation();

@@ -12,29 +12,15 @@ using namespace e2e;
 
 using Choice = StartupCreativeRandomChoice;
 
-std::shared_ptr<const DeviceMap> factoryMap()
-{
-    static testsupport::ScratchFolder folder;
-    static const auto map = [] {
-        testsupport::SyntheticDeviceMap synthetic;
-        synthetic.addAllLayers();
-        return synthetic.load(folder.path() / "bundle");
-    }();
-    return map;
-}
-
 // The device holds the map's factory programs and "Device Sound"; the window has opened and its
 // start-up read is under way.
 struct StartupStage {
-    EmulatorSession h{EmulatorSession::Route::usbInterface, factoryMap()};
+    EmulatorSession h{EmulatorSession::Route::usbInterface, testsupport::sharedCompleteMap()};
     EditorSessionView& v = h.view();
     const PCMEffect deviceSound = VOR91Emulator::makeEffect("Device Sound");
     StartupStage()
     {
-        for (int bank = 0; bank <= 8; ++bank)
-            for (int program = 0; program < 50; ++program)
-                if (auto factory = factoryMap()->factoryEffect(uint8_t(bank), uint8_t(program)))
-                    h.device.programs[{bank, program}] = std::move(*factory);
+        holdFactoryPrograms(h, *testsupport::sharedCompleteMap());
         h.device.currentEditBuffer = deviceSound;
         h.openWindow();
         h.advanceUntil([&] { return v.isReadingCurrentBuffer(); }, 15);

@@ -146,12 +146,7 @@ TEST(RandomParametersE2E, TurningFollowOffReadsForARequestThatWaitedForIt)
 // without the map there is nothing to open and the sound stays.
 TEST(RandomParametersE2E, OfflineWildFXVariesAFactoryPresetOfTheDeviceMap)
 {
-    static testsupport::ScratchFolder folder;
-    static const auto map = [] {
-        testsupport::SyntheticDeviceMap synthetic;
-        synthetic.addAllLayers();
-        return synthetic.load(folder.path() / "bundle");
-    }();
+    const auto map = testsupport::sharedCompleteMap();
     for (const bool hasMap : {true, false}) {
         SCOPED_TRACE(hasMap ? "with the device map" : "without it");
         EmulatorSession h(EmulatorSession::Route::usbInterface, hasMap ? map : nullptr);

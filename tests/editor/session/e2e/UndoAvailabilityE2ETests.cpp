@@ -20,12 +20,7 @@ TEST(UndoAvailabilityE2E, UndoWaitsWhileACreativeActionOrHardwareSyncIsPending)
         std::function<void(SnapshotStage&)> start;
         std::string step; // the step the action leaves
     };
-    static testsupport::ScratchFolder folder;
-    static const auto map = [] {
-        testsupport::SyntheticDeviceMap synthetic;
-        synthetic.addAllLayers();
-        return synthetic.load(folder.path() / "bundle");
-    }();
+    const auto map = testsupport::sharedCompleteMap();
     const Case cases[] = {
         {"Random Parameters waiting for the device's state",
          [](SnapshotStage& stage) {
