@@ -30,5 +30,24 @@ TEST(CreativeUndoState, TheHistoryStateNamesWhereTheEditorIs)
     EXPECT_NE(s.parts().historyRestore.currentState(), state);
 }
 
+// The Creative blockers are checked on the emulator (UndoAvailabilityE2ETests); a known scalar
+// transition that holds the device is arranged here.
+TEST(CreativeUndoState, UndoWaitsWhileAKnownTransitionHoldsTheDevice)
+{
+    CreativeHarness h;
+    auto& s = h.s();
+    seedHistoryStep(s, "Parameter");
+    seedHistoryStep(s, "Random FX", true);
+    s.parts().knownScalarTransitions.own(PendingKnownScalarTransition{s.makeToken()});
+    s.parts().undoRedoAvailability.refresh();
+    EXPECT_FALSE(s.parts().undoRedoAvailability.offersUndo());
+    EXPECT_FALSE(s.parts().undoRedoAvailability.offersRedo());
+    EXPECT_EQ(s.parts().undoRedoAvailability.undoName(), "");
+    s.parts().knownScalarTransitions.abandon();
+    s.parts().undoRedoAvailability.refresh();
+    EXPECT_EQ(s.parts().undoRedoAvailability.undoName(), "Parameter");
+    EXPECT_EQ(s.parts().undoRedoAvailability.redoName(), "Random FX");
+}
+
 } // namespace
 } // namespace ostrel
