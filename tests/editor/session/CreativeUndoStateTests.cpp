@@ -30,23 +30,33 @@ TEST(CreativeUndoState, TheHistoryStateNamesWhereTheEditorIs)
     EXPECT_NE(s.parts().historyRestore.currentState(), state);
 }
 
-// The Creative blockers are checked on the emulator (UndoAvailabilityE2ETests); a known scalar
-// transition that holds the device is arranged here.
-TEST(CreativeUndoState, UndoWaitsWhileAKnownTransitionHoldsTheDevice)
+// Random Parameters waiting and Random FX and Wild FX running are checked on the emulator
+// (UndoAvailabilityE2ETests); a start deferred behind a loading preset and a known scalar transition
+// that holds the device are arranged here.
+TEST(CreativeUndoState, UndoWaitsWhileADeferredStartOrAKnownTransitionIsPending)
 {
-    CreativeHarness h;
-    auto& s = h.s();
-    seedHistoryStep(s, "Parameter");
-    seedHistoryStep(s, "Random FX", true);
-    s.parts().knownScalarTransitions.own(PendingKnownScalarTransition{s.makeToken()});
-    s.parts().undoRedoAvailability.refresh();
-    EXPECT_FALSE(s.parts().undoRedoAvailability.offersUndo());
-    EXPECT_FALSE(s.parts().undoRedoAvailability.offersRedo());
-    EXPECT_EQ(s.parts().undoRedoAvailability.undoName(), "");
-    s.parts().knownScalarTransitions.abandon();
-    s.parts().undoRedoAvailability.refresh();
-    EXPECT_EQ(s.parts().undoRedoAvailability.undoName(), "Parameter");
-    EXPECT_EQ(s.parts().undoRedoAvailability.redoName(), "Random FX");
+    const std::vector<std::function<void(EditorSession&)>> blockers = {
+        [](EditorSession& e) {
+            e.parts().creativeActions.deferStart(PendingCreativeRandomStart{e.makeToken(), "Random FX", 1, {}, {}});
+        },
+        [](EditorSession& e) { e.parts().knownScalarTransitions.own(PendingKnownScalarTransition{e.makeToken()}); },
+    };
+    for (const auto& block : blockers) {
+        CreativeHarness h;
+        auto& s = h.s();
+        seedHistoryStep(s, "Parameter");
+        seedHistoryStep(s, "Random FX", true);
+        block(s);
+        s.parts().undoRedoAvailability.refresh();
+        EXPECT_FALSE(s.parts().undoRedoAvailability.offersUndo());
+        EXPECT_FALSE(s.parts().undoRedoAvailability.offersRedo());
+        EXPECT_EQ(s.parts().undoRedoAvailability.undoName(), "");
+        s.parts().creativeActions.takeDeferredStart();
+        s.parts().knownScalarTransitions.abandon();
+        s.parts().undoRedoAvailability.refresh();
+        EXPECT_EQ(s.parts().undoRedoAvailability.undoName(), "Parameter");
+        EXPECT_EQ(s.parts().undoRedoAvailability.redoName(), "Random FX");
+    }
 }
 
 } // namespace
