@@ -5,39 +5,14 @@ namespace ostrel {
 namespace {
 using namespace sessiontest;
 
-TEST(CreativeLoads, ALoadSelectsThePresetAndBecomesOneUndoStep)
+// A load is one undo step (on the emulator, LibraryLoadE2ETests); a sound nobody can put back
+// is none.
+TEST(CreativeLoads, ASoundNobodyCanPutBackIsNoUndoStep)
 {
     CreativeHarness h;
-    auto& s = h.s();
-    h.hold(factorySlot(0, 12), effectNamed("Start"));
-    const EditorHistoryState before = s.parts().historyRestore.currentState();
-    s.parts().comparisonSnapshots.setActiveSlot(2);
-    const auto target = factorySlot(2, 5);
-    const PCMEffect targetEffect = effectNamed("Target", 3);
-    h.device.programs[{2, 5}] = targetEffect;
-    bool completed = false;
-
-    s.parts().devicePresetLoads.loadForEditing(target, false, [&] { completed = true; });
-    EXPECT_EQ(h.programChanges(), (std::vector<std::pair<int, int>>{{2, 5}}));
-    EXPECT_EQ(s.parts().presetLoadGenerations.inFlight(), s.parts().presetLoadGenerations.current());
-    EXPECT_FALSE(s.parts().readQuiescence.pending()) << "a quiet lane needs no wait";
-    EXPECT_FALSE(s.parts().comparisonSnapshots.active());
-    EXPECT_EQ(s.readStatus(), "Loading P2 0.5 " + target.name + " in the VOR 91…");
-    ASSERT_TRUE(s.parts().editHistory.beforeLoad());
-    EXPECT_EQ(s.parts().editHistory.beforeLoad()->label, "Load P2 0.5 " + target.name);
-
-    h.advance(1.5);
-    EXPECT_TRUE(completed);
-    EXPECT_EQ(s.effect(), targetEffect);
-    ASSERT_EQ(s.parts().editHistory.undoEntries().size(), 1u);
-    EXPECT_EQ(s.parts().editHistory.undoEntries().back().name, "Load P2 0.5 " + target.name);
-    EXPECT_EQ(s.parts().editHistory.undoEntries().back().before.effect, before.effect);
-
-    // A sound nobody can put back is no undo step.
-    CreativeHarness h2;
-    h2.s().setEffect(effectNamed("Nowhere"));
-    h2.s().parts().devicePresetLoads.loadForEditing(target, false, {});
-    EXPECT_FALSE(h2.s().parts().editHistory.beforeLoad());
+    h.s().setEffect(effectNamed("Nowhere"));
+    h.s().parts().devicePresetLoads.loadForEditing(factorySlot(2, 5), false, {});
+    EXPECT_FALSE(h.s().parts().editHistory.beforeLoad());
 }
 
 TEST(CreativeLoads, ABusyLaneOrAnUnsafeBankHoldsTheLoadBack)

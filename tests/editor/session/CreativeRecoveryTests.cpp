@@ -30,11 +30,12 @@ struct FailingAction {
     }
 };
 
+// With Undo the refused final state restores the start (on the emulator, CreativeRecoveryE2ETests);
+// an action started without a pre-state read keeps the picked sound and says how to recover.
 TEST(CreativeRecovery, ARefusedFinalStateRestoresTheStartWhenItHasOne)
 {
-    for (const bool records : {true, false}) {
-        SCOPED_TRACE(records ? "with Undo" : "without Undo");
-        FailingAction a(records, CreativeRandomPhase::applyingFinalScalars);
+    {
+        FailingAction a(false, CreativeRandomPhase::applyingFinalScalars);
         a.s.parts().knownScalarTransitions.own(PendingKnownScalarTransition{a.s.makeToken()});
         a.s.parts().creativeActions.failFinalState(a.id, "PCM returned Failure for one of the scalar values");
         EXPECT_FALSE(a.s.parts().creativeActions.transaction());
@@ -42,16 +43,10 @@ TEST(CreativeRecovery, ARefusedFinalStateRestoresTheStartWhenItHasOne)
         EXPECT_FALSE(a.s.parts().creativeActions.isBusy());
         const std::string head =
             "Random FX final scalar state was not accepted (PCM returned Failure for one of the scalar values). ";
-        if (records) {
-            EXPECT_EQ(a.s.effect(), a.start);
-            EXPECT_EQ(a.s.errorText(), head + "The editor is restoring the exact state from before the action.");
-            EXPECT_TRUE(logContains(a.s, "Random FX entered automatic pre-state recovery after scalar failure"));
-        } else {
-            EXPECT_EQ(a.s.effect(), a.picked);
-            EXPECT_EQ(a.s.errorText(), head + "It started without a pre-state read, so no automatic restore or first "
-                                              "Undo is available; reload a preset to recover.");
-            EXPECT_TRUE(logContains(a.s, "Random FX stopped without pre-state recovery after scalar failure"));
-        }
+        EXPECT_EQ(a.s.effect(), a.picked);
+        EXPECT_EQ(a.s.errorText(), head + "It started without a pre-state read, so no automatic restore or first "
+                                          "Undo is available; reload a preset to recover.");
+        EXPECT_TRUE(logContains(a.s, "Random FX stopped without pre-state recovery after scalar failure"));
     }
 
     // A report for another or an earlier action, or before the final state, changes nothing.

@@ -5,6 +5,8 @@ namespace ostrel {
 namespace {
 using namespace sessiontest;
 
+// The state a step records is assembled from the sound's identity and the comparison snapshots;
+// the window sees it only through what a later restore brings back, so its fields are read here.
 TEST(CreativeUndoState, TheHistoryStateNamesWhereTheEditorIs)
 {
     CreativeHarness h;
@@ -28,51 +30,33 @@ TEST(CreativeUndoState, TheHistoryStateNamesWhereTheEditorIs)
     EXPECT_NE(s.parts().historyRestore.currentState(), state);
 }
 
-TEST(CreativeUndoState, UndoWaitsWhileACreativeActionOrHardwareSyncIsPending)
+// Random Parameters waiting and Random FX and Wild FX running are checked on the emulator
+// (UndoAvailabilityE2ETests); a start deferred behind a loading preset and a known scalar transition
+// that holds the device are arranged here.
+TEST(CreativeUndoState, UndoWaitsWhileADeferredStartOrAKnownTransitionIsPending)
 {
-    CreativeHarness h;
-    auto& s = h.s();
-    seedHistoryStep(s, "Parameter");
-    s.parts().undoRedoAvailability.refresh();
-    EXPECT_TRUE(s.parts().undoRedoAvailability.offersUndo());
-    EXPECT_FALSE(s.parts().undoRedoAvailability.offersRedo());
-    EXPECT_EQ(s.parts().undoRedoAvailability.undoName(), "Parameter");
-    EXPECT_EQ(s.parts().undoRedoAvailability.redoName(), "");
-    seedHistoryStep(s, "Random FX", true);
-
     const std::vector<std::function<void(EditorSession&)>> blockers = {
-        [](EditorSession& e) {
-            e.parts().creativeActions.parkRandomParameters(
-                PendingStartupRandomParametersAction{e.makeToken(), ParameterRandomizationIntensity::wild, 0, {}});
-        },
-        [](EditorSession& e) {
-            beginCreativeTransaction(e, CreativeRandomKind::wildFX, e.parts().historyRestore.currentState(), true);
-        },
         [](EditorSession& e) {
             e.parts().creativeActions.deferStart(PendingCreativeRandomStart{e.makeToken(), "Random FX", 1, {}, {}});
         },
         [](EditorSession& e) { e.parts().knownScalarTransitions.own(PendingKnownScalarTransition{e.makeToken()}); },
     };
     for (const auto& block : blockers) {
+        CreativeHarness h;
+        auto& s = h.s();
+        seedHistoryStep(s, "Parameter");
+        seedHistoryStep(s, "Random FX", true);
         block(s);
         s.parts().undoRedoAvailability.refresh();
         EXPECT_FALSE(s.parts().undoRedoAvailability.offersUndo());
         EXPECT_FALSE(s.parts().undoRedoAvailability.offersRedo());
         EXPECT_EQ(s.parts().undoRedoAvailability.undoName(), "");
-        s.parts().creativeActions.takeRandomParameters();
-        s.parts().creativeActions.endTransaction();
         s.parts().creativeActions.takeDeferredStart();
         s.parts().knownScalarTransitions.abandon();
         s.parts().undoRedoAvailability.refresh();
         EXPECT_EQ(s.parts().undoRedoAvailability.undoName(), "Parameter");
         EXPECT_EQ(s.parts().undoRedoAvailability.redoName(), "Random FX");
     }
-
-    // Unchanged inputs announce nothing.
-    int announcements = 0;
-    const auto watch = s.objectWillChange().connect([&] { ++announcements; });
-    s.parts().undoRedoAvailability.refresh();
-    EXPECT_EQ(announcements, 0);
 }
 
 } // namespace

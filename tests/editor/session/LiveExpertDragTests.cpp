@@ -17,43 +17,20 @@ std::vector<uint16_t> sentNumbers(const LiveHarness& h)
     return values;
 }
 
-TEST(ExpertDrag, PreviewsAreThrottledToTheLatestValue)
+// The drag's pacing, its commit and its undo steps are checked on the emulator
+// (ExpertDragE2ETests); what stays here arranges or reads the session's own state.
+TEST(ExpertDrag, TheLatestPreviewAwaitsItsDisplayText)
 {
     LiveHarness h;
     auto& s = h.s();
     const auto gesture = s.parts().soundEdits.beginDrag(type1, 12);
     ASSERT_TRUE(gesture);
-    for (int i = 0; i <= 20; ++i) { // every 5 ms for 100 ms
+    for (int i = 0; i <= 20; ++i) {
         s.parts().soundEdits.previewDrag(type1, 12, plain(uint16_t(30 + i)), *gesture);
         h.queue.advance(0.005);
     }
     h.queue.advance(0.1);
-    const auto values = sentNumbers(h);
-    ASSERT_LE(values.size(), 4u);
-    ASSERT_GE(values.size(), 3u);
-    EXPECT_EQ(values.front(), 30);
-    EXPECT_EQ(values.back(), 50);
-    // The drag touches neither the effect nor the history.
-    EXPECT_EQ(s.effect()->type1Parameters[12], plain(12));
-    EXPECT_TRUE(s.parts().editHistory.undoEntries().empty());
     EXPECT_EQ(s.parts().displayRefresh.pendingValues().at({1, 12}), plain(50));
-}
-
-TEST(ExpertDrag, ACommitRightAfterTheLastPreviewIsNotSentTwice)
-{
-    for (const double wait : {0.1, 0.3}) {
-        LiveHarness h;
-        auto& s = h.s();
-        const auto gesture = s.parts().soundEdits.beginDrag(type1, 12);
-        ASSERT_TRUE(gesture);
-        s.parts().soundEdits.previewDrag(type1, 12, plain(60), *gesture);
-        h.queue.advance(wait);
-        s.parts().soundEdits.commitDrag(type1, 12, plain(60), *gesture);
-        EXPECT_EQ(s.effect()->type1Parameters[12], plain(60));
-        EXPECT_EQ(s.parts().editHistory.undoEntries().size(), 1u);
-        EXPECT_EQ(sentNumbers(h).size(), wait < 0.25 ? 1u : 2u) << wait;
-        EXPECT_FALSE(s.parts().liveEdits.state().expertParameterGestures.count(*gesture));
-    }
 }
 
 TEST(ExpertDrag, TwoDragsAreTwoStepsAndFeedbackIsHeldOff)
@@ -95,30 +72,12 @@ TEST(ExpertDrag, ANewEffectMakesTheDragStale)
     EXPECT_TRUE(s.parts().editHistory.undoEntries().empty());
 }
 
-TEST(ExpertDrag, RefusedParametersGiveNoToken)
+TEST(ExpertDrag, ARunningReadGivesNoToken)
 {
     LiveHarness h;
     auto& s = h.s();
-    EXPECT_FALSE(s.parts().soundEdits.beginDrag(type1, 40));
-    EXPECT_EQ(s.readStatus(), "This parameter is read-only until the measured device map or PCM 0x16 provides its "
-                              "range and active flags.");
     s.parts().currentEditBufferReads.setToken(s.makeToken());
     EXPECT_FALSE(s.parts().soundEdits.beginDrag(type1, 12));
-}
-
-TEST(ExpertDrag, EndingWithCommitWritesTheEffectsValueOnce)
-{
-    LiveHarness h;
-    auto& s = h.s();
-    const auto gesture = s.parts().soundEdits.beginDrag(type1, 20);
-    ASSERT_TRUE(gesture);
-    s.parts().soundEdits.endDrag(*gesture, true);
-    EXPECT_EQ(sentNumbers(h), std::vector<uint16_t>{20});
-    s.parts().soundEdits.endDrag(*gesture, true); // already gone
-    const auto other = s.parts().soundEdits.beginDrag(type1, 20);
-    ASSERT_TRUE(other);
-    s.parts().soundEdits.endDrag(*other, false);
-    EXPECT_EQ(sentNumbers(h).size(), 1u);
 }
 
 } // namespace

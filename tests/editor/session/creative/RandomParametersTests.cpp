@@ -16,13 +16,15 @@ namespace {
 
 using Intensity = ParameterRandomizationIntensity;
 
-EditorParameterMetadata range(uint8_t type, int offset, uint16_t maximum, std::string row = "Reverb")
+EditorParameterMetadata range(uint8_t type, int offset, uint16_t maximum, std::string row = "Reverb",
+                              std::string name = "Size", uint8_t flags = 0)
 {
     EditorParameterMetadata entry;
     entry.key = {type, offset};
     entry.rowName = std::move(row);
-    entry.parameterName = "Size";
+    entry.parameterName = std::move(name);
     entry.maximumValue = maximum;
+    entry.flags = flags;
     entry.cameFromDeviceMap = true;
     return entry;
 }
@@ -299,6 +301,114 @@ TEST(RandomParameters, AFailedStateReadEndsTheRequestThatWaitedForIt)
     EXPECT_EQ(f.context.statuses.back(),
               "Random Parameters was not started because no current PCM state could be read.");
     EXPECT_EQ(f.context.errors.back(), "Random Parameters could not capture a starting Current Edit Buffer: timed out");
+}
+
+// Only active parameters with a range the device or its map vouch for change, and of Type 2 only
+// those that do not rewire the sound; a tempo value comes out plain. The result is one step, sent
+// to the device as one scalar change.
+TEST(RandomParameters, OnlyActiveParametersWithKnownRangesChange)
+{
+    constexpr uint8_t type1 = 1;
+    constexpr uint8_t type2 = 2;
+    Fixture f;
+    PCMEffect start = sound();
+    start.type1Parameters[7] = PCMParameterValue::fromTempo(3, 4);
+    start.type2Parameters.assign(10, 40);
+    f.context.sound = start;
+    f.editor.state.effect = start;
+    auto unknown = range(type1, 5, 100);
+    unknown.cameFromDeviceMap = false;
+    f.context.metadata = {
+        range(type1, 1, 100),
+        range(type1, 2, 100, "Reverb", "Rate", EditorParameterMetadata::tempoLinkableFlag),
+        range(type1, 3, 0),
+        range(type1, 4, 100, "Reverb", "Size", EditorParameterMetadata::inactiveFlag),
+        unknown,
+        range(type1, 6, 100, "ADJUST", "Src"), // names count only for Type 2
+        range(type1, 7, 100),
+        range(type1, 90, 100), // beyond the effect's list
+        range(type2, 1, 100, "Mod", "Src"),
+        range(type2, 2, 100, "Mod", " T Src "),
+        range(type2, 3, 100, "Env", "Trigger"),
+        range(type2, 4, 100, "ADJUST", "Level"),
+        range(type2, 5, 100, "Custom 1", "Level"),
+        range(type2, 6, 100, "Tempo", "Rate"),
+        range(type2, 8, 100, "Delay", "Time"),
+    };
+
+    EXPECT_EQ(f.random.randomize(Intensity::medium, 0), 4);
+    ASSERT_EQ(f.editor.steps.size(), 1u);
+    const PCMEffect& result = *f.editor.steps[0].after.effect;
+    for (int offset : {1, 6, 7})
+        EXPECT_NE(result.type1Parameters[size_t(offset)], start.type1Parameters[size_t(offset)]) << offset;
+    EXPECT_FALSE(result.type1Parameters[7].tempoMode) << "a tempo value comes out plain";
+    for (int offset : {2, 3, 4, 5})
+        EXPECT_EQ(result.type1Parameters[size_t(offset)], start.type1Parameters[size_t(offset)]) << offset;
+    for (int offset : {1, 2, 3, 4, 5, 6})
+        EXPECT_EQ(result.type2Parameters[size_t(offset)], start.type2Parameters[size_t(offset)]) << offset;
+    EXPECT_NE(result.type2Parameters[8], start.type2Parameters[8]);
+
+    EXPECT_EQ(f.editor.steps[0].label, "Random Parameters · Medium");
+    EXPECT_EQ(f.editor.steps[0].before.effect, start);
+    ASSERT_EQ(f.editor.fades.size(), 1u);
+    EXPECT_EQ(f.editor.fades[0].label, "Random Parameters · Medium");
+    EXPECT_EQ(f.editor.fades[0].changed, 4);
+    EXPECT_EQ(f.editor.fades[0].start, start);
+    EXPECT_EQ(f.editor.fades[0].target, result);
+    EXPECT_EQ(f.editor.applied, std::vector<PCMEffect>{result}) << "without a Fade the editor holds it at once";
+    EXPECT_EQ(f.context.logLines.back(), "Randomized 4 active parameters · Medium");
+}
+
+// A locked Controls Mix keeps its exact value, tempo form included, at every intensity; with
+// nothing else to change there is nothing to do.
+TEST(RandomParameters, TheLockedControlsMixKeepsItsExactValue)
+{
+    for (const auto intensity : allParameterRandomizationIntensities) {
+        SCOPED_TRACE(int(intensity));
+        Fixture f;
+        PCMEffect start = sound();
+        start.type1Parameters[0] = PCMParameterValue::fromTempo(1, 2);
+        f.context.sound = start;
+        f.editor.state.effect = start;
+        f.context.metadata = {range(1, 0, 100, "Controls", "Mix"), range(1, 1, 100)};
+        f.actions.setControlsMixLocked(true);
+        EXPECT_EQ(f.random.randomize(intensity, 0), 1);
+        ASSERT_EQ(f.editor.steps.size(), 1u);
+        EXPECT_EQ(f.editor.steps[0].after.effect->type1Parameters[0], start.type1Parameters[0]);
+
+        f.context.metadata = {range(1, 0, 100, "Controls", "Mix")};
+        EXPECT_EQ(f.random.randomize(intensity, 0), 0);
+        EXPECT_EQ(f.context.statuses.back(), "No active parameters were available to randomize.");
+        EXPECT_EQ(f.editor.steps.size(), 1u);
+    }
+    PCMEffect bare = sound();
+    bare.type1Parameters.clear();
+    EXPECT_EQ(CreativeActions::withControlsMix(bare, PCMParameterValue::fromAbsoluteValue(40)), bare);
+}
+
+// Without ranges the sound stays as it is; a sound the device does not hold yet changes in the
+// editor only; Wild FX's local form neither sends nor records a step of its own.
+TEST(RandomParameters, WithoutRangesOrWithAnUnsentSoundNothingReachesTheDevice)
+{
+    Fixture f;
+    f.holdSound();
+    EXPECT_EQ(f.random.randomize(Intensity::wild, 0), 0);
+    EXPECT_EQ(f.context.statuses.back(), "Random Parameters is waiting for authoritative device-map or live 0x16 ranges.");
+    EXPECT_TRUE(f.editor.steps.empty());
+    EXPECT_TRUE(f.editor.applied.empty());
+
+    f.context.metadata = {range(1, 1, 100), range(1, 2, 100)};
+    f.editor.sends = false;
+    EXPECT_EQ(f.random.randomize(Intensity::wild, 2.0), 2);
+    ASSERT_EQ(f.editor.applied.size(), 1u) << "kept in the editor at once";
+    EXPECT_NE(f.editor.applied[0], sound());
+    EXPECT_TRUE(f.editor.fades.empty());
+
+    f.editor.sends = true;
+    const size_t steps = f.editor.steps.size();
+    EXPECT_EQ(f.random.randomize(Intensity::wild, 0, false, true), 2);
+    EXPECT_EQ(f.editor.steps.size(), steps);
+    EXPECT_TRUE(f.editor.fades.empty());
 }
 
 } // namespace

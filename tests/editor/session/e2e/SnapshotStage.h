@@ -45,6 +45,15 @@ inline size_t programChangesHeard(const EmulatorSession& h, size_t from = 0)
     return count;
 }
 
+// The device holds the map's factory content in every program the map knows.
+inline void holdFactoryPrograms(EmulatorSession& h, const DeviceMap& map)
+{
+    for (int bank = 0; bank <= 8; ++bank)
+        for (int program = 0; program < 50; ++program)
+            if (auto factory = map.factoryEffect(uint8_t(bank), uint8_t(program)))
+                h.device.programs[{bank, program}] = std::move(*factory);
+}
+
 // The device plays P0 0.5 "Hall", opened for editing from the Library; the ranges of three
 // Type 1 parameters are known, so the device may take them singly.
 struct SnapshotStage {
@@ -65,10 +74,8 @@ struct SnapshotStage {
         hall.type1Parameters[1] = plain(20);
         hall.type1Parameters[2] = plain(1);
         h.device.programs[{0, 5}] = hall;
-        for (int bank = 0; map && bank <= 8; ++bank)
-            for (int program = 0; program < 50; ++program)
-                if (auto factory = map->factoryEffect(uint8_t(bank), uint8_t(program)))
-                    h.device.programs[{bank, program}] = std::move(*factory);
+        if (map)
+            holdFactoryPrograms(h, *map);
         openAndRead(h);
         load(0, 5);
     }

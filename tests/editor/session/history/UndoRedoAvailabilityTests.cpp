@@ -49,5 +49,24 @@ TEST(UndoRedoAvailability, OffersTheNewestStepOnEachSideUnlessTheDeviceIsHeld)
     }
 }
 
+// A refresh with unchanged inputs announces nothing; a change of what is offered does.
+TEST(UndoRedoAvailability, UnchangedInputsAnnounceNothing)
+{
+    FakeSessionContext context;
+    EditHistory history(context, [](bool) {});
+    history.record(stateNamed("0"), stateNamed("A"), HistoryScope::effectOnly, "Edit A", "");
+    bool held = false;
+    ObservableObject owner;
+    UndoRedoAvailability availability(owner, history, [&] { return held; });
+    availability.refresh();
+    int announcements = 0;
+    const auto watch = owner.objectWillChange().connect([&] { ++announcements; });
+    availability.refresh();
+    EXPECT_EQ(announcements, 0);
+    held = true;
+    availability.refresh();
+    EXPECT_GT(announcements, 0);
+}
+
 } // namespace
 } // namespace ostrel
