@@ -188,7 +188,7 @@ void run(const fs::path& output, const std::optional<fs::path>& lastSession,
     }
 
     say("Rendering offline-send…");
-    session->parts().offline.switchOff();
+    sessionView.setOfflineMode(false);
     OfflineRegisterSendSheet sheet(std::make_shared<EditorSessionViewAdapter>(session), queue, [] {});
     sheet.setSize(540, 400);
     renderShot(sheet, output / "offline-send.png");
