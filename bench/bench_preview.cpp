@@ -151,11 +151,12 @@ const LongPreview& longPreview()
     return fixture;
 }
 
-// The least any FFT convolution of the long preview can cost: one transform of the whole signal,
-// and for each side of the response one transform, the scaled product, one transform back and the
-// result copied out as a channel of its own, at the smallest length FFTW factors well, with
-// measured plans made beforehand. The channels are handed back together, as a stereo result must
-// be: each is fresh memory that the first write has to fault in. No reading, no mixing.
+// The least any FFT convolution of the long preview can cost on one thread: one transform of the
+// whole signal, and for each side of the response one transform, the scaled product, one
+// transform back and the result copied out as a channel of its own, at the smallest length FFTW
+// factors well, with measured plans made beforehand. The channels are handed back together, as a
+// stereo result must be. No reading, no mixing. The preview transforms the two sides of the
+// response at once, so its convolution alone may come in under this.
 class ConvolutionFloor {
 public:
     ConvolutionFloor(const std::vector<float>& signal, const std::vector<std::vector<float>>& responses)

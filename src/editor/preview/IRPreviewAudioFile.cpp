@@ -1,5 +1,6 @@
 #include "editor/preview/IRPreviewAudioFile.h"
 
+#include "editor/preview/IRPreviewBuffers.h"
 #include "editor/preview/IRPreviewError.h"
 
 #include <fcntl.h>
@@ -580,12 +581,25 @@ IRPreviewAudioFile IRPreviewAudioFile::parse(std::shared_ptr<const Source> sourc
     return file;
 }
 
+namespace {
+
+std::vector<std::vector<float>> zeroChannels(size_t count, size_t frames)
+{
+    std::vector<std::vector<float>> channels;
+    channels.reserve(count);
+    for (size_t c = 0; c < count; ++c)
+        channels.push_back(IRPreviewBuffers::take(frames));
+    return channels;
+}
+
+} // namespace
+
 std::vector<std::vector<float>> IRPreviewAudioFile::read(int64_t count) const
 {
     const auto frames = size_t(std::clamp<int64_t>(count, 0, frames_));
     if (encoding_ == Encoding::mpegAudio)
         return readMPEGAudio(frames);
-    std::vector<std::vector<float>> channels(size_t(channels_), std::vector<float>(frames, 0.0f));
+    auto channels = zeroChannels(size_t(channels_), frames);
     const size_t frameBytes = size_t(channels_) * size_t(bytesPerSample_);
     // Frames [from, to) in blocks of a size that stays in the cache.
     const auto decodeRange = [&](size_t from, size_t to) {
@@ -619,7 +633,7 @@ std::vector<std::vector<float>> IRPreviewAudioFile::read(int64_t count) const
 
 std::vector<std::vector<float>> IRPreviewAudioFile::readMPEGAudio(size_t frames) const
 {
-    std::vector<std::vector<float>> channels(size_t(channels_), std::vector<float>(frames, 0.0f));
+    auto channels = zeroChannels(size_t(channels_), frames);
     MPEGDecoder decoder(*source_, channels_);
     constexpr size_t blockFrames = 16384;
     std::vector<float> block;

@@ -1,6 +1,8 @@
 #include "editor/preview/IRPreviewClip.h"
 
 #include "editor/preview/IRPreviewAudioFile.h"
+#include "editor/preview/IRPreviewBuffers.h"
+#include "editor/preview/IRPreviewChannelWork.h"
 #include "editor/preview/IRPreviewError.h"
 #include "editor/preview/IRPreviewRateConverter.h"
 
@@ -9,25 +11,6 @@
 #include <future>
 
 namespace ostrel {
-
-namespace {
-
-// Runs `work(0)` … `work(count - 1)`; a long stereo clip does its two sides on two threads, since
-// each side's pass is bound by touching fresh memory, not by arithmetic.
-template <class Work> void forEachChannel(size_t count, size_t length, const Work& work)
-{
-    constexpr size_t worthAThread = size_t(1) << 18;
-    if (count == 2 && length >= worthAThread) {
-        auto second = std::async(std::launch::async, [&work] { work(size_t(1)); });
-        work(size_t(0));
-        second.get();
-        return;
-    }
-    for (size_t c = 0; c < count; ++c)
-        work(c);
-}
-
-} // namespace
 
 size_t IRPreviewClip::longestChannel() const
 {
@@ -63,6 +46,7 @@ IRPreviewClip IRPreviewClip::read(const std::filesystem::path& file, double samp
         clip.channels.resize(decoded.size());
         forEachChannel(decoded.size(), decoded.front().size(),
                        [&](size_t c) { clip.channels[c] = converter.convert(decoded[c]); });
+        IRPreviewBuffers::give(std::move(decoded));
     }
 
     if (frames < audio.frameCount()) {
@@ -117,20 +101,21 @@ IRPreviewClip mixed(const IRPreviewClip& dry, const IRPreviewClip& wet, double w
         // One pass where both clips sound, then whichever is longer alone.
         const Channel& a = side(dry, c);
         const Channel& b = side(wet, c);
-        Channel channel(length, 0.0f);
+        Channel channel = IRPreviewBuffers::take(length);
         const size_t both = std::min(a.size(), b.size());
-        for (size_t i = 0; i < both; ++i)
-            channel[i] = a[i] * g + b[i] * w;
-        for (size_t i = both; i < a.size(); ++i)
-            channel[i] = a[i] * g;
-        for (size_t i = both; i < b.size(); ++i)
-            channel[i] = b[i] * w;
-        if (peaks) {
-            float peak = 0.0f;
-            for (const float value : channel)
-                peak = std::max(peak, std::fabs(value));
+        // The peak is taken as the values are written: a second pass would read them all again.
+        float peak = 0.0f;
+        const auto write = [&](size_t from, size_t to, const auto& value) {
+            for (size_t i = from; i < to; ++i) {
+                channel[i] = value(i);
+                peak = std::max(peak, std::fabs(channel[i]));
+            }
+        };
+        write(0, both, [&](size_t i) { return a[i] * g + b[i] * w; });
+        write(both, a.size(), [&](size_t i) { return a[i] * g; });
+        write(both, b.size(), [&](size_t i) { return b[i] * w; });
+        if (peaks)
             (*peaks)[c] = peak;
-        }
         out.channels[c] = std::move(channel);
     });
     return out;

@@ -1,10 +1,13 @@
 #include "editor/preview/IRPreviewClip.h"
 
+#include "editor/preview/IRPreviewBuffers.h"
+#include "editor/preview/IRPreviewChannelWork.h"
 #include "editor/preview/IRPreviewFFTPlans.h"
 
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <mutex>
 
 namespace ostrel {
 
@@ -78,27 +81,43 @@ void load(float* time, size_t size, const std::vector<float>& source)
     std::fill(time + count, time + size, 0.0f);
 }
 
-// The transform buffers of one thread, kept from one render to the next: fresh memory of this size
-// costs a page fault every few kilobytes, more than the transforms themselves. Renders run on one
-// thread, so one set of a few megabytes stays.
+// The transform buffers, kept from one convolution to the next: fresh memory of this size costs a
+// page fault every few kilobytes, more than the transforms themselves. Each side of the response
+// has its own pair, so that the two sides transform at once; a convolution holds the set while it
+// runs, and another waits for it.
 struct WorkBuffers {
+    struct Side {
+        FftwBuffer<float> time;
+        FftwBuffer<fftwf_complex> product;
+    };
+    static constexpr size_t sides = 2;
+
+    std::mutex inUse;
     size_t size = 0;
-    FftwBuffer<float> time;
     FftwBuffer<fftwf_complex> signalSpectrum;
-    FftwBuffer<fftwf_complex> product;
+    Side side[sides];
 
     bool reserve(size_t points)
     {
-        if (points <= size && time)
+        if (points <= size)
             return true;
         const size_t bins = points / 2 + 1;
-        time = allocate<float>(points);
-        signalSpectrum = allocate<fftwf_complex>(bins);
-        product = allocate<fftwf_complex>(bins);
-        size = time && signalSpectrum && product ? points : 0;
-        return size != 0;
+        bool made = bool(signalSpectrum = allocate<fftwf_complex>(bins));
+        for (auto& each : side) {
+            each.time = allocate<float>(points);
+            each.product = allocate<fftwf_complex>(bins);
+            made = made && each.time && each.product;
+        }
+        size = made ? points : 0;
+        return made;
     }
 };
+
+WorkBuffers& workBuffers()
+{
+    static WorkBuffers instance;
+    return instance;
+}
 
 // The convolution of a signal of `signalLength` samples, which `loadSignal(time, size)` writes
 // zero-padded into the transform buffer, with each impulse channel.
@@ -106,39 +125,44 @@ template <class LoadSignal>
 std::vector<IRPreviewClip::Channel> convolveLoaded(size_t signalLength, const LoadSignal& loadSignal,
                                                    const std::vector<IRPreviewClip::Channel>& impulses)
 {
-    std::vector<IRPreviewClip::Channel> empty(impulses.size());
+    std::vector<IRPreviewClip::Channel> result(impulses.size());
     size_t longest = 0;
     for (const auto& impulse : impulses)
         longest = std::max(longest, impulse.size());
     if (signalLength == 0 || longest == 0)
-        return empty;
+        return result;
     if (signalLength + longest - 1 > size_t(1) << 30)
-        return empty;
+        return result;
 
     const size_t size = transformSize(signalLength + longest - 1);
     const size_t bins = size / 2 + 1;
     const auto* plans = IRPreviewFFTPlans::forSize(size);
-    thread_local WorkBuffers buffers;
+    auto& buffers = workBuffers();
+    const std::lock_guard hold(buffers.inUse);
     if (!plans || !buffers.reserve(size))
-        return empty;
-    float* time = buffers.time.get();
+        return result;
     fftwf_complex* signalSpectrum = buffers.signalSpectrum.get();
-    fftwf_complex* product = buffers.product.get();
 
-    loadSignal(time, size);
-    fftwf_execute_dft_r2c(plans->forward, time, signalSpectrum);
-    std::vector<IRPreviewClip::Channel> result;
-    result.reserve(impulses.size());
-    for (const auto& impulse : impulses) {
-        if (impulse.empty()) {
-            result.emplace_back();
-            continue;
-        }
+    loadSignal(buffers.side[0].time.get(), size);
+    fftwf_execute_dft_r2c(plans->forward, buffers.side[0].time.get(), signalSpectrum);
+    // One side's transforms, in that side's own buffers.
+    const auto convolveSide = [&](size_t c, WorkBuffers::Side& side) {
+        const auto& impulse = impulses[c];
+        if (impulse.empty())
+            return;
+        float* time = side.time.get();
+        fftwf_complex* product = side.product.get();
         load(time, size, impulse);
         fftwf_execute_dft_r2c(plans->forward, time, product);
         multiplySpectra(product, signalSpectrum, bins, 1.0f / float(size));
         fftwf_execute_dft_c2r(plans->inverse, product, time);
-        result.emplace_back(time, time + signalLength + impulse.size() - 1);
+        result[c] = IRPreviewBuffers::copyOf(time, time + signalLength + impulse.size() - 1);
+    };
+    if (impulses.size() == WorkBuffers::sides) {
+        forEachChannel(impulses.size(), size, [&](size_t c) { convolveSide(c, buffers.side[c]); });
+    } else {
+        for (size_t c = 0; c < impulses.size(); ++c)
+            convolveSide(c, buffers.side[0]);
     }
     return result;
 }

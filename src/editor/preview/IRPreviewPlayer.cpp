@@ -215,7 +215,7 @@ void IRPreviewPlayer::completeRender(Outcome outcome)
         sampleSource_ = outcome.sampleURL;
     }
     storeWet(outcome.key, result->wet);
-    play(std::make_shared<const IRPreviewClip>(std::move(result->output)));
+    play(std::move(result->output));
 }
 
 void IRPreviewPlayer::storeWet(int64_t key, std::shared_ptr<const IRPreviewClip> clip)

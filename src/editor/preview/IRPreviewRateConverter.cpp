@@ -1,5 +1,7 @@
 #include "editor/preview/IRPreviewRateConverter.h"
 
+#include "editor/preview/IRPreviewBuffers.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -99,12 +101,12 @@ size_t IRPreviewRateConverter::outputFrames(size_t inputFrames) const
 std::vector<float> IRPreviewRateConverter::convert(const std::vector<float>& input) const
 {
     const size_t frames = outputFrames(input.size());
-    std::vector<float> output(frames);
+    std::vector<float> output = IRPreviewBuffers::take(frames);
     if (input.empty())
         return output;
     // Silence beyond both ends, so that every dot product reads whole rows.
     const auto lead = size_t(reach_);
-    std::vector<float> padded(lead + input.size() + taps_ + lead, 0.0f);
+    std::vector<float> padded = IRPreviewBuffers::take(lead + input.size() + taps_ + lead);
     std::copy(input.begin(), input.end(), padded.begin() + std::ptrdiff_t(lead));
     const auto last = int64_t(input.size()) - 1;
 
@@ -147,6 +149,7 @@ std::vector<float> IRPreviewRateConverter::convert(const std::vector<float>& inp
             output[n] = here + (next - here) * float(between);
         }
     }
+    IRPreviewBuffers::give(std::move(padded));
     return output;
 }
 

@@ -1,5 +1,7 @@
 #include "editor/preview/IRPreviewRenderResult.h"
 
+#include "editor/preview/IRPreviewBuffers.h"
+
 #include <future>
 
 namespace ostrel {
@@ -18,26 +20,27 @@ std::optional<IRPreviewRenderResult> renderPreview(const IRPreviewRenderInput& i
             return impulse;
         });
     result.sample = input.cachedSample ? input.cachedSample
-                                       : std::make_shared<const IRPreviewClip>(IRPreviewClip::read(
-                                             input.sampleFile, input.sampleRate, previewSampleSeconds));
+                                       : IRPreviewBuffers::share(IRPreviewClip::read(input.sampleFile, input.sampleRate,
+                                                                                    previewSampleSeconds));
     if (!stillWanted())
         return std::nullopt;
 
     if (input.cachedWet) {
         result.wet = input.cachedWet;
     } else {
-        const auto impulse = impulseRead.get();
+        auto impulse = impulseRead.get();
         IRPreviewClip wet;
         wet.sampleRate = impulse.sampleRate;
         // Each side of the measured response hears the same mono fold-down of the sample.
         wet.channels = IRPreviewClip::convolveMono(result.sample->channels, impulse.channels);
-        result.wet = std::make_shared<const IRPreviewClip>(std::move(wet));
+        IRPreviewBuffers::give(std::move(impulse.channels));
+        result.wet = IRPreviewBuffers::share(std::move(wet));
     }
     if (!stillWanted())
         return std::nullopt;
 
-    result.output =
-        IRPreviewClip::mixLimitingPeak(*result.sample, *result.wet, input.wetMix, previewPeakCeiling);
+    result.output = IRPreviewBuffers::share(
+        IRPreviewClip::mixLimitingPeak(*result.sample, *result.wet, input.wetMix, previewPeakCeiling));
     return result;
 }
 

@@ -10,11 +10,12 @@
 namespace ostrel {
 
 // The three clips of one rendered preview. The decoded sample and the wet signal are worth
-// keeping: a repeated preview, or one at another dry/wet ratio, starts from them.
+// keeping: a repeated preview, or one at another dry/wet ratio, starts from them. Each clip's
+// buffers serve a later render once its last owner lets go.
 struct IRPreviewRenderResult {
     std::shared_ptr<const IRPreviewClip> sample; // the decoded preview sample (dry)
     std::shared_ptr<const IRPreviewClip> wet;    // the sample convolved with the impulse response
-    IRPreviewClip output;                        // what is played
+    std::shared_ptr<const IRPreviewClip> output; // what is played
 };
 
 // What one preview request renders from; the cached clips, when given, are not read again.

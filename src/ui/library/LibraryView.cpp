@@ -111,8 +111,13 @@ public:
         load_.onClick = [this] { owner_.common_.library().loadPresetInPCM(item().preset); };
         store_.setButtonText(juce::String::fromUTF8("\xe2\xac\x87"));
         store_.onClick = [this] { owner_.storeCurrentEdit(item().preset.bank, item().preset.program); };
-        addChildComponent(load_);
-        addChildComponent(store_);
+        // The buttons sit in a strip of their own that keeps its size and follows the row's right
+        // edge by a translation: a live resize then moves nothing by its bounds, and each bounds
+        // change would ask the X server whether the window is minimised, once per row per frame.
+        buttons_.setInterceptsMouseClicks(false, true);
+        buttons_.addChildComponent(load_);
+        buttons_.addChildComponent(store_);
+        addAndMakeVisible(buttons_);
     }
 
     void show(int index)
@@ -172,11 +177,15 @@ public:
 
     void resized() override
     {
-        auto area = getLocalBounds().reduced(4, 2);
+        const auto area = getLocalBounds().reduced(4, 2);
+        constexpr int buttonWidth = 26;
+        buttons_.setBounds(0, area.getY(), 2 * buttonWidth, area.getHeight());
+        auto strip = buttons_.getLocalBounds();
         if (store_.isVisible())
-            store_.setBounds(area.removeFromRight(26));
+            store_.setBounds(strip.removeFromRight(buttonWidth));
         if (load_.isVisible())
-            load_.setBounds(area.removeFromRight(26));
+            load_.setBounds(strip.removeFromRight(buttonWidth));
+        buttons_.setTransform(juce::AffineTransform::translation(float(area.getRight() - 2 * buttonWidth), 0.0f));
         if (field_)
             field_->setBounds(area.withX(84).withWidth(170));
     }
@@ -308,6 +317,7 @@ private:
 
     LibraryView& owner_;
     int index_ = 0;
+    juce::Component buttons_;
     juce::TextButton load_;
     juce::TextButton store_;
     std::unique_ptr<PCM91InlineNameField> field_;

@@ -54,7 +54,7 @@ TEST_F(IRPreviewPlayerTest, RendersThePresetThroughItsResponseAndPlaysIt)
     const auto expected = renderPreview(input, [] { return true; });
     ASSERT_TRUE(expected);
     ASSERT_EQ(output->played.size(), 1u);
-    EXPECT_EQ(*output->played[0], expected->output);
+    EXPECT_EQ(*output->played[0], *expected->output);
     EXPECT_EQ(output->played[0]->channels[0].size(), 400u + 3 - 1);
     EXPECT_EQ(output->calls, (Calls{"load", "start", "stopPlayback", "play"}));
     EXPECT_TRUE(player->isPlaying());
