@@ -4,6 +4,7 @@
 #include "ui/controls/LayoutRegion.h"
 #include "ui/controls/Ostrel91AutomationMarker.h"
 #include "ui/controls/OptionClickResetArea.h"
+#include "ui/controls/PCM91Theme.h"
 #include "ui/edit/EffectEditorView.h"
 #include "ui/main/ContentView.h"
 #include "ui/main/PCM91PluginCommandStrip.h"
@@ -69,21 +70,16 @@ inline std::vector<std::string> overlappingSiblings(
     return found;
 }
 
-// Whether the label draws its whole text: laid out the way the look draws a label, every character
-// stands (no ellipsis took its place) and a line breaks only where the text has a space or a dash.
-inline bool labelShowsWholeText(juce::Label& label)
+// Whether `text` fitted into `area` as a look fits it shows whole: every character stands (no
+// ellipsis took its place) and a line breaks only where the text has a space or a dash.
+inline bool fittedTextShowsWhole(const juce::Font& font, const juce::String& text, juce::Rectangle<int> area,
+                                 juce::Justification justification, int lines, float minimumHorizontalScale)
 {
-    const auto text = label.getText();
-    if (text.trim().isEmpty() || label.isBeingEdited())
+    if (text.trim().isEmpty())
         return true;
-    auto& look = label.getLookAndFeel();
-    const auto font = look.getLabelFont(label);
-    const auto area = look.getLabelBorderSize(label).subtractedFrom(label.getLocalBounds());
-    const int lines = std::max(1, int(float(area.getHeight()) / font.getHeight()));
     juce::GlyphArrangement glyphs;
     glyphs.addFittedText(font, text, float(area.getX()), float(area.getY()), float(area.getWidth()),
-                         float(area.getHeight()), label.getJustificationType(), lines,
-                         label.getMinimumHorizontalScale());
+                         float(area.getHeight()), justification, lines, minimumHorizontalScale);
     struct Character {
         juce::juce_wchar c;
         bool mayBreakBefore;
@@ -115,7 +111,31 @@ inline bool labelShowsWholeText(juce::Label& label)
     return at == expected.size();
 }
 
-// The showing labels under `root` that cut their text, each with its text.
+// Whether the label draws its whole text, laid out the way the look draws a label.
+inline bool labelShowsWholeText(juce::Label& label)
+{
+    if (label.isBeingEdited())
+        return true;
+    auto& look = label.getLookAndFeel();
+    const auto font = look.getLabelFont(label);
+    const auto area = look.getLabelBorderSize(label).subtractedFrom(label.getLocalBounds());
+    const int lines = std::max(1, int(float(area.getHeight()) / font.getHeight()));
+    return fittedTextShowsWhole(font, label.getText(), area, label.getJustificationType(), lines,
+                                label.getMinimumHorizontalScale());
+}
+
+// Whether the text button draws its whole text on its one line, laid out the way the look draws it.
+inline bool buttonShowsWholeText(juce::TextButton& button)
+{
+    const auto font = button.getLookAndFeel().getTextButtonFont(button, button.getHeight());
+    const auto justification = PCM91Theme::leadingSymbol(button) == PCM91Theme::LeadingSymbol::none
+                                   ? juce::Justification::centred
+                                   : juce::Justification::centredLeft;
+    return fittedTextShowsWhole(font, button.getButtonText(), PCM91Theme::panelButtonTextArea(button, font),
+                                justification, 1, 0.0f);
+}
+
+// The showing labels and text buttons under `root` that cut their text, each with its text.
 inline std::vector<std::string> cutLabels(juce::Component& root)
 {
     std::vector<std::string> found;
@@ -124,6 +144,10 @@ inline std::vector<std::string> cutLabels(juce::Component& root)
             return;
         if (auto* label = dynamic_cast<juce::Label*>(&c); label && c.isShowing() && !labelShowsWholeText(*label))
             found.push_back(describe(c) + " \"" + label->getText().toStdString() + "\" in " +
+                            c.getBounds().toString().toStdString());
+        if (auto* button = dynamic_cast<juce::TextButton*>(&c);
+            button && c.isShowing() && !buttonShowsWholeText(*button))
+            found.push_back(describe(c) + " \"" + button->getButtonText().toStdString() + "\" in " +
                             c.getBounds().toString().toStdString());
         for (auto* child : c.getChildren())
             walk(*child);

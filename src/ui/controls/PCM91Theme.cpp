@@ -408,6 +408,38 @@ void PCM91Theme::drawSymbolLabel(juce::Graphics& g, const juce::Font& font, cons
                      1);
 }
 
+namespace {
+
+// A text without a symbol on a narrow button may take the padding rather than be cut short.
+juce::Rectangle<float> widenedLabelArea(const juce::Button& button, const juce::Font& font)
+{
+    auto labelArea = PCM91Theme::panelButtonLabelArea(button);
+    const float missing = font.getStringWidthFloat(button.getButtonText()) + 1.0f - labelArea.getWidth();
+    if (PCM91Theme::leadingSymbol(button) == PCM91Theme::LeadingSymbol::none && missing > 0.0f)
+        labelArea = labelArea.expanded(
+            std::min(missing / 2.0f, static_cast<float>(PCM91PanelButtonStyle::horizontalPadding) - 2.0f), 0.0f);
+    return labelArea;
+}
+
+} // namespace
+
+juce::Rectangle<int> PCM91Theme::panelButtonTextArea(const juce::Button& button, const juce::Font& font)
+{
+    return layOutSymbolLabel(font, button.getButtonText(), leadingSymbol(button), widenedLabelArea(button, font))
+        .text.toNearestInt();
+}
+
+int PCM91Theme::narrowestTextButtonWidth(juce::TextButton& button)
+{
+    if (leadingSymbol(button) != LeadingSymbol::none)
+        return button.getBestWidthForHeight(button.getHeight());
+    const auto reach = PCM91PanelButtonStyle{}.appearance(false).shadow.reach();
+    const auto font = button.getLookAndFeel().getTextButtonFont(button, button.getHeight());
+    // The widened label area keeps two points of the padding on either side.
+    return juce::roundToInt(std::ceil(font.getStringWidthFloat(button.getButtonText()) + 1.0f + 2 * 2.0f +
+                                      float(reach.left + reach.right)));
+}
+
 juce::Rectangle<float> PCM91Theme::panelButtonLabelArea(const juce::Button& button)
 {
     // The shadow keeps the same room in every state.
@@ -506,12 +538,7 @@ void PCM91Theme::drawButtonBackground(juce::Graphics& g, juce::Button& button, c
         label = button.findColour(textId).withMultipliedAlpha(label.getFloatAlpha());
 
     const auto font = getTextButtonFont(*textButton, button.getHeight());
-    // A symbol on a narrow button may take the padding rather than be cut short.
-    auto labelArea = panelButtonLabelArea(button);
-    const float missing = font.getStringWidthFloat(button.getButtonText()) + 1.0f - labelArea.getWidth();
-    if (leadingSymbol(button) == LeadingSymbol::none && missing > 0.0f)
-        labelArea = labelArea.expanded(
-            std::min(missing / 2.0f, static_cast<float>(PCM91PanelButtonStyle::horizontalPadding) - 2.0f), 0.0f);
+    const auto labelArea = widenedLabelArea(button, font);
 
     // The opacity is the whole button's, label included: one layer for all of it (none at full
     // opacity, where the layer would change nothing).

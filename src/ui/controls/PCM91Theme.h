@@ -76,6 +76,11 @@ public:
                                 LeadingSymbol symbol, juce::Rectangle<float> area);
     // Where a panel button's label goes: inside its shape, less the padding.
     static juce::Rectangle<float> panelButtonLabelArea(const juce::Button& button);
+    // Where the look draws a text button's text with `font`: its label area, widened into the
+    // padding for a text without a symbol that would not fit, less the symbol's room.
+    static juce::Rectangle<int> panelButtonTextArea(const juce::Button& button, const juce::Font& font);
+    // The narrowest a text button can be and still draw its whole text, the padding taken.
+    static int narrowestTextButtonWidth(juce::TextButton& button);
     // A label with the LCD look.
     static void setLCDLook(juce::Label& label, bool lcd);
     static bool hasLCDLook(const juce::Label& label);

@@ -37,6 +37,10 @@ using Model = PCM91PresetHeaderModel;
 constexpr int inset = 12;
 constexpr int rowHeight = 28;
 constexpr int compactRowHeight = 40;
+constexpr int lineGap = 8;
+constexpr int modesWidth = 190;
+// Narrower than this the metadata status breaks into too many short lines to be read at a glance.
+constexpr int statusReadableWidth = 150;
 constexpr const char* quickLibraryHelp = "Quickly search and load PCM or Native Presets without leaving Edit "
                                          "(Ctrl+L; ↑ ↓ choose, Return loads, Esc closes)";
 
@@ -610,6 +614,34 @@ void EffectEditorView::layoutGo()
         go_->resized();
 }
 
+int EffectEditorView::pagesWidth(bool narrowest)
+{
+    // Three equal buttons, each as wide as the longest title needs.
+    int widest = 0;
+    for (const auto& button : pageButtons_)
+        widest = std::max(widest, narrowest ? PCM91Theme::narrowestTextButtonWidth(*button)
+                                            : button->getBestWidthForHeight(rowHeight));
+    return 3 * widest;
+}
+
+int EffectEditorView::switchesWidth()
+{
+    int width = 0;
+    if (refreshLabels_.isVisible())
+        width += 28 + 10;
+    if (pageButtons_.front()->isVisible())
+        width += pagesWidth(true) + 10;
+    if (goButton_.isVisible())
+        width += modesWidth + 10;
+    return width;
+}
+
+int EffectEditorView::actionsWidth()
+{
+    const int status = strip_->isVisible() ? statusReadableWidth : 0;
+    return 110 + 10 + creative_->idealWidth() + 10 + status;
+}
+
 void EffectEditorView::resized()
 {
     auto area = getLocalBounds().reduced(inset);
@@ -648,23 +680,37 @@ void EffectEditorView::resized()
         actionsFrame = row;
         dot_->setBounds(row.removeFromLeft(12));
         row.removeFromLeft(10);
+        // The switches (Go/Pro, the Pro pages, the labels' refresh) end the row. Where the row is
+        // too short for them beside the actions and a status that can still be read, they take a
+        // line of their own under it, so that no button has to cut its text.
+        const bool wraps = switchesWidth() + actionsWidth() > row.getWidth();
+        auto switches = row;
+        if (wraps) {
+            area.removeFromTop(lineGap);
+            switches = area.removeFromTop(rowHeight);
+            actionsFrame = actionsFrame.getUnion(switches);
+        }
         if (refreshLabels_.isVisible()) {
-            refreshLabels_.setBounds(row.removeFromRight(28));
-            row.removeFromRight(10);
+            refreshLabels_.setBounds(switches.removeFromRight(28));
+            switches.removeFromRight(10);
         }
         if (pageButtons_.front()->isVisible()) {
-            auto pages = row.removeFromRight(std::min(420, row.getWidth() / 3));
+            // On a line of their own the pages have room for their titles at ease.
+            const int fitting = std::min(420, switches.getWidth() / 3);
+            auto pages = switches.removeFromRight(wraps ? std::max(fitting, pagesWidth(false)) : fitting);
             const int w = pages.getWidth() / 3;
             for (auto& button : pageButtons_)
                 button->setBounds(pages.removeFromLeft(w));
-            row.removeFromRight(10);
+            switches.removeFromRight(10);
         }
         if (goButton_.isVisible()) {
-            auto modes = row.removeFromRight(190);
-            goButton_.setBounds(modes.removeFromLeft(95));
+            auto modes = switches.removeFromRight(modesWidth);
+            goButton_.setBounds(modes.removeFromLeft(modesWidth / 2));
             proButton_.setBounds(modes);
-            row.removeFromRight(10);
+            switches.removeFromRight(10);
         }
+        if (!wraps)
+            row = switches;
         quickLibrary_.setBounds(row.removeFromRight(110));
         row.removeFromRight(10);
         const int creativeWidth = std::min(creative_->idealWidth(), row.getWidth());

@@ -110,6 +110,11 @@ private:
     void showQuickLibrary(bool show);
     juce::Rectangle<int> effectInfoAnchor();
     void layoutGo();
+    // The widths the full row's parts need: the Pro pages' buttons (at their narrowest or at ease),
+    // the switches at its end, the actions with a readable status before them.
+    int pagesWidth(bool narrowest);
+    int switchesWidth();
+    int actionsWidth();
     void resetTempoMemory();
     bool carriesAutomationMarkers() const;
 
