@@ -44,6 +44,8 @@ public:
     virtual PCMProductID wireProduct() const = 0;
     // The program the sound's identity believes the device plays; none once the sound left it.
     virtual const std::optional<PCMLibraryPreset>& devicePreset() const = 0;
+    // The device now plays `preset`; none once nothing is known of what it plays.
+    virtual void setDevicePreset(std::optional<PCMLibraryPreset> preset) = 0;
 
     // ---- Program selection
     // Selects `program` of the device's bank `wireBank` on the set MIDI channel, through the

@@ -53,6 +53,11 @@ const std::optional<PCMLibraryPreset>& EditorSessionDeviceLink::devicePreset() c
     return parts_.soundIdentity.devicePreset();
 }
 
+void EditorSessionDeviceLink::setDevicePreset(std::optional<PCMLibraryPreset> preset)
+{
+    parts_.soundIdentity.setDevicePreset(std::move(preset));
+}
+
 void EditorSessionDeviceLink::selectProgram(uint8_t wireBank, uint8_t program,
                                             std::function<void(const std::optional<std::string>& error)> done)
 {

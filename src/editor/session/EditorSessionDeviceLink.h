@@ -22,6 +22,7 @@ public:
     std::optional<PCMProductID> provenProduct() const override;
     PCMProductID wireProduct() const override;
     const std::optional<PCMLibraryPreset>& devicePreset() const override;
+    void setDevicePreset(std::optional<PCMLibraryPreset> preset) override;
     void selectProgram(uint8_t wireBank, uint8_t program,
                        std::function<void(const std::optional<std::string>& error)> done) override;
 

@@ -25,11 +25,6 @@ std::optional<uint8_t> EditorSessionNativePresetRecallEditor::wireBank(uint8_t b
     return parts_.programSelection.wireBank(bank, program, label);
 }
 
-void EditorSessionNativePresetRecallEditor::setDevicePreset(const PCMLibraryPreset& preset)
-{
-    parts_.soundIdentity.setDevicePreset(preset);
-}
-
 std::optional<PCMEffect> EditorSessionNativePresetRecallEditor::knownFactorySound(uint8_t bank, uint8_t program) const
 {
     return parts_.productProof.provenFactorySound(bank, program);

@@ -43,6 +43,7 @@ public:
     std::optional<PCMProductID> provenProduct() const override { return proven; }
     PCMProductID wireProduct() const override { return requestProduct; }
     const std::optional<PCMLibraryPreset>& devicePreset() const override { return playing; }
+    void setDevicePreset(std::optional<PCMLibraryPreset> preset) override { playing = std::move(preset); }
     void selectProgram(uint8_t wireBank, uint8_t program,
                        std::function<void(const std::optional<std::string>& error)> done) override
     {

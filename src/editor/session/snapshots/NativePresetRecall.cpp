@@ -61,7 +61,7 @@ void NativePresetRecall::baseSelected(const NativePresetRecallRequest& request, 
         return;
     }
     const std::string location = PCMLibraryPreset::locationLabel(request.base.bank, request.base.program);
-    editor_.setDevicePreset(request.base);
+    link_.setDevicePreset(request.base);
     context_.log("Native Preset recalled factory base " + location);
     context_.showStatus("PCM loaded base " + location + " " + request.base.name +
                         " · applying every saved scalar value next…");
