@@ -29,6 +29,8 @@ public:
     // A destination is chosen: messages have somewhere to go.
     virtual bool hasDestination() const = 0;
     virtual std::optional<std::string> selectedDestination() const = 0;
+    // An input is chosen: the device's answers can be heard.
+    virtual bool hasSource() const = 0;
     // Both ends are chosen: the device can be asked and its answer heard.
     virtual bool routeIsSelected() const = 0;
     // Why the route cannot carry a request that needs the input, the output or both, in the user's
@@ -40,6 +42,8 @@ public:
     // ---- The device
     // The product the device proved on the selected route; none until it answered.
     virtual std::optional<PCMProductID> provenProduct() const = 0;
+    // The device answered as `product` on the selected route.
+    virtual void recordProductProof(PCMProductID product) = 0;
     // The product byte the editor's own requests carry.
     virtual PCMProductID wireProduct() const = 0;
     // The program the sound's identity believes the device plays; none once the sound left it.

@@ -22,6 +22,11 @@ std::optional<std::string> EditorSessionDeviceLink::selectedDestination() const
     return session_.transport().selectedDestinationID();
 }
 
+bool EditorSessionDeviceLink::hasSource() const
+{
+    return session_.transport().selectedSourceID().has_value();
+}
+
 bool EditorSessionDeviceLink::routeIsSelected() const
 {
     const auto& transport = session_.transport();
@@ -41,6 +46,11 @@ bool EditorSessionDeviceLink::routeIsStillSelected(const VerboseSuppressionRoute
 std::optional<PCMProductID> EditorSessionDeviceLink::provenProduct() const
 {
     return parts_.productProof.provenProduct();
+}
+
+void EditorSessionDeviceLink::recordProductProof(PCMProductID product)
+{
+    parts_.productProof.record(product);
 }
 
 PCMProductID EditorSessionDeviceLink::wireProduct() const

@@ -14,11 +14,6 @@ void EditorSessionNativePresetRecallEditor::takeOfflineSoundMetadata()
     parts_.offline.soundBecameEditorOnly();
 }
 
-bool EditorSessionNativePresetRecallEditor::hasSource() const
-{
-    return session_.transport().selectedSourceID().has_value();
-}
-
 std::optional<uint8_t> EditorSessionNativePresetRecallEditor::wireBank(uint8_t bank, uint8_t program,
                                                                        const std::string& label)
 {

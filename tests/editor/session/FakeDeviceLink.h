@@ -18,6 +18,7 @@ class FakeDeviceLink : public DeviceLink {
 public:
     bool offline = false;
     std::optional<std::string> destination = std::string("destination");
+    bool sourceChosen = true;
     bool routed = true;
     std::function<std::string(bool needsInput, bool needsOutput)> unavailableReason = [](bool, bool) {
         return std::string("no MIDI route is selected");
@@ -26,6 +27,8 @@ public:
         return true;
     };
     std::optional<PCMProductID> proven;
+    // The products the device answered as, in order.
+    std::vector<PCMProductID> proofs;
     PCMProductID requestProduct = PCMProductID::pcm91;
     std::optional<PCMLibraryPreset> playing;
     // The programs selected, as wire bank and program; the output takes each at once.
@@ -34,6 +37,7 @@ public:
     bool isOffline() const override { return offline; }
     bool hasDestination() const override { return destination.has_value(); }
     std::optional<std::string> selectedDestination() const override { return destination; }
+    bool hasSource() const override { return sourceChosen; }
     bool routeIsSelected() const override { return routed; }
     std::string routeUnavailableReason(bool needsInput, bool needsOutput) const override
     {
@@ -41,6 +45,7 @@ public:
     }
     bool routeIsStillSelected(const VerboseSuppressionRoute& route) const override { return stillSelected(route); }
     std::optional<PCMProductID> provenProduct() const override { return proven; }
+    void recordProductProof(PCMProductID product) override { proofs.push_back(product); }
     PCMProductID wireProduct() const override { return requestProduct; }
     const std::optional<PCMLibraryPreset>& devicePreset() const override { return playing; }
     void setDevicePreset(std::optional<PCMLibraryPreset> preset) override { playing = std::move(preset); }

@@ -120,7 +120,7 @@ void NativePresetRecall::finished(const ScalarFadeTiming& timing, int count, con
                                     knownStart ? "" : "all ", count, fade));
     context_.log("Applied Native Preset " + request.preset.name + " as scalar values");
     editor_.publishUndoRedoState();
-    if (editor_.hasSource())
+    if (link_.hasSource())
         context_.after(EditorSessionPacing::restoredSoundMetadataRefreshDelay,
                        [this] { editor_.refreshParameterMetadata(); });
 }

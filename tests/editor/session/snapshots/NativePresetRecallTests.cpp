@@ -36,7 +36,6 @@ public:
     int metadataRefreshes = 0;
 
     void takeOfflineSoundMetadata() override { ++offlineMetadata; }
-    bool hasSource() const override { return true; }
     std::optional<uint8_t> wireBank(uint8_t bank, uint8_t, const std::string&) override
     {
         return provenRoute ? std::optional<uint8_t>(bank) : std::nullopt;
