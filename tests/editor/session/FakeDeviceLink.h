@@ -11,8 +11,9 @@
 namespace ostrel {
 
 // The device as a concern's test sets it up: online, with both ends of a route chosen and every
-// captured route still selected, nothing proven yet, requests carrying the PCM 91's product byte,
-// no program known, and every program selection taken at once. A concern's fake port derives from it, so a test sets
+// captured route still selected, nothing proven yet (each proof the concern records is kept),
+// requests carrying the PCM 91's product byte, no program known, and every program selection
+// taken at once. A concern's fake port derives from it, so a test sets
 // the device's state on the same object it hands the concern as both its port and its link.
 class FakeDeviceLink : public DeviceLink {
 public:
