@@ -22,6 +22,11 @@ std::optional<std::string> EditorSessionDeviceLink::selectedDestination() const
     return session_.transport().selectedDestinationID();
 }
 
+bool EditorSessionDeviceLink::hasSource() const
+{
+    return session_.transport().selectedSourceID().has_value();
+}
+
 bool EditorSessionDeviceLink::routeIsSelected() const
 {
     const auto& transport = session_.transport();
@@ -43,6 +48,11 @@ std::optional<PCMProductID> EditorSessionDeviceLink::provenProduct() const
     return parts_.productProof.provenProduct();
 }
 
+void EditorSessionDeviceLink::recordProductProof(PCMProductID product)
+{
+    parts_.productProof.record(product);
+}
+
 PCMProductID EditorSessionDeviceLink::wireProduct() const
 {
     return parts_.productProof.wireProduct();
@@ -51,6 +61,11 @@ PCMProductID EditorSessionDeviceLink::wireProduct() const
 const std::optional<PCMLibraryPreset>& EditorSessionDeviceLink::devicePreset() const
 {
     return parts_.soundIdentity.devicePreset();
+}
+
+void EditorSessionDeviceLink::setDevicePreset(std::optional<PCMLibraryPreset> preset)
+{
+    parts_.soundIdentity.setDevicePreset(std::move(preset));
 }
 
 void EditorSessionDeviceLink::selectProgram(uint8_t wireBank, uint8_t program,

@@ -16,12 +16,15 @@ public:
     bool isOffline() const override;
     bool hasDestination() const override;
     std::optional<std::string> selectedDestination() const override;
+    bool hasSource() const override;
     bool routeIsSelected() const override;
     std::string routeUnavailableReason(bool needsInput, bool needsOutput) const override;
     bool routeIsStillSelected(const VerboseSuppressionRoute& route) const override;
     std::optional<PCMProductID> provenProduct() const override;
+    void recordProductProof(PCMProductID product) override;
     PCMProductID wireProduct() const override;
     const std::optional<PCMLibraryPreset>& devicePreset() const override;
+    void setDevicePreset(std::optional<PCMLibraryPreset> preset) override;
     void selectProgram(uint8_t wireBank, uint8_t program,
                        std::function<void(const std::optional<std::string>& error)> done) override;
 

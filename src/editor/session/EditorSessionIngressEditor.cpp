@@ -118,11 +118,6 @@ bool EditorSessionIngressEditor::vor91IsProven() const
     return parts_.productProof.isVOR91Proven();
 }
 
-void EditorSessionIngressEditor::recordProductProof(PCMProductID product)
-{
-    parts_.productProof.record(product);
-}
-
 void EditorSessionIngressEditor::productProofArrived()
 {
     parts_.creativeProductProbe.proofArrived();

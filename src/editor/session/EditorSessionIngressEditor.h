@@ -43,7 +43,6 @@ public:
 
     std::optional<std::string> selectedRouteKey() const override;
     bool vor91IsProven() const override;
-    void recordProductProof(PCMProductID product) override;
     void productProofArrived() override;
     void staleCurrentEditBufferArrived() override;
     void systemConfigurationArrived(const PCMSystemConfiguration& reply, const std::optional<UUID>& token) override;

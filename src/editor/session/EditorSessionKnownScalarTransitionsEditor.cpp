@@ -8,11 +8,6 @@
 
 namespace ostrel {
 
-bool EditorSessionKnownScalarTransitionsEditor::hasSource() const
-{
-    return session_.transport().selectedSourceID().has_value();
-}
-
 double EditorSessionKnownScalarTransitionsEditor::writesWaitFor() const
 {
     return session_.parts().liveEdits.writesWaitFor();

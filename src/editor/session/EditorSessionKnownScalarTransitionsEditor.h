@@ -13,7 +13,6 @@ class EditorSessionKnownScalarTransitionsEditor final
 public:
     using EditorSessionScalarTransitionEditor::EditorSessionScalarTransitionEditor;
 
-    bool hasSource() const override;
     double writesWaitFor() const override;
     void ignoreHardwareFeedbackUntil(Seconds until) override { extendHardwareFeedbackIgnore(until); }
     void endedTransitionLeftTheWire() override;

@@ -149,11 +149,6 @@ std::optional<PCMLibraryPreset> EditorSessionLiveEditor::soundPreset() const
     return loaded ? loaded : parts_.soundIdentity.activeFactoryBasePreset();
 }
 
-void EditorSessionLiveEditor::setDevicePreset(const PCMLibraryPreset& preset)
-{
-    parts_.soundIdentity.setDevicePreset(preset);
-}
-
 bool EditorSessionLiveEditor::soundAwaitsSend() const
 {
     return parts_.offline.soundAwaitsSend();

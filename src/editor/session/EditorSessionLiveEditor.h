@@ -43,7 +43,6 @@ public:
     void transmit(std::vector<uint8_t> message,
                   std::function<void(const std::optional<std::string>& error)> done) override;
     std::optional<PCMLibraryPreset> soundPreset() const override;
-    void setDevicePreset(const PCMLibraryPreset& preset) override;
     bool soundAwaitsSend() const override;
     void setSoundAwaitsSend(bool awaits) override;
     void soundReachedDevice() override;

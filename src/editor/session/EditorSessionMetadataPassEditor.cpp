@@ -434,11 +434,6 @@ void EditorSessionMetadataPassEditor::showSoftRowCatalogue(const std::vector<PCM
     session_.publishSoftRowDescriptors(names);
 }
 
-void EditorSessionMetadataPassEditor::recordProductProof(PCMProductID product)
-{
-    parts_.productProof.record(product);
-}
-
 void EditorSessionMetadataPassEditor::discoveryStoppedForRegisterRequest()
 {
     parts_.registerWrites.metadataStoppedForRequest();

@@ -110,7 +110,6 @@ public:
     std::optional<PCMParameterValue> parameterValue(PCMParameterType type, int offset) const override;
     void showSoftRowCatalogue(const std::vector<PCMSoftRowDescriptor>& descriptors) override;
 
-    void recordProductProof(PCMProductID product) override;
     void discoveryStoppedForRegisterRequest() override;
     bool registerRequestOwnsTheWire() const override;
     bool takeDiscoveryResume() override;

@@ -14,20 +14,10 @@ void EditorSessionNativePresetRecallEditor::takeOfflineSoundMetadata()
     parts_.offline.soundBecameEditorOnly();
 }
 
-bool EditorSessionNativePresetRecallEditor::hasSource() const
-{
-    return session_.transport().selectedSourceID().has_value();
-}
-
 std::optional<uint8_t> EditorSessionNativePresetRecallEditor::wireBank(uint8_t bank, uint8_t program,
                                                                        const std::string& label)
 {
     return parts_.programSelection.wireBank(bank, program, label);
-}
-
-void EditorSessionNativePresetRecallEditor::setDevicePreset(const PCMLibraryPreset& preset)
-{
-    parts_.soundIdentity.setDevicePreset(preset);
 }
 
 std::optional<PCMEffect> EditorSessionNativePresetRecallEditor::knownFactorySound(uint8_t bank, uint8_t program) const

@@ -17,9 +17,7 @@ public:
     }
 
     void takeOfflineSoundMetadata() override;
-    bool hasSource() const override;
     std::optional<uint8_t> wireBank(uint8_t bank, uint8_t program, const std::string& label) override;
-    void setDevicePreset(const PCMLibraryPreset& preset) override;
     std::optional<PCMEffect> knownFactorySound(uint8_t bank, uint8_t program) const override;
     double fadeSeconds() const override;
     void setSound(const PCMEffect& sound) override;

@@ -268,6 +268,7 @@ struct EditorSessionParts {
     EditorSessionReplyAdoptionEditor replyAdoptionEditor{session, *this};
     ReplyBaseline replyBaseline{context, replyAdoptionEditor, startupRead, currentEditBufferReplies};
     CurrentEditBufferAdoption currentEditBufferAdoption{context,
+                                                        deviceLink,
                                                         replyAdoptionEditor,
                                                         {currentEditBufferReplies, currentEditBufferReads, startupRead,
                                                          presetLoadGenerations, programSelection, sysExIngress,

@@ -24,11 +24,6 @@ PCMLibraryPreset EditorSessionProgramSelectionEditor::listedPreset(uint8_t bank,
     return PCMLibraryPreset{bank, program, "", ""};
 }
 
-void EditorSessionProgramSelectionEditor::setDevicePreset(std::optional<PCMLibraryPreset> preset)
-{
-    parts_.soundIdentity.setDevicePreset(std::move(preset));
-}
-
 void EditorSessionProgramSelectionEditor::forgetRegisterConfirmation()
 {
     parts_.soundIdentity.setConfirmedRegisterSnapshotPreset(std::nullopt);

@@ -20,7 +20,6 @@ public:
     bool isVOR91Proven() const override;
     PCMLibraryPreset listedPreset(uint8_t bank, uint8_t program) const override;
 
-    void setDevicePreset(std::optional<PCMLibraryPreset> preset) override;
     void forgetRegisterConfirmation() override;
     void forgetLoadedLibraryPreset() override;
     void forgetFactoryBase() override;

@@ -200,11 +200,6 @@ void EditorSessionReplyAdoptionEditor::setLoadedLibraryPreset(const std::optiona
     parts_.soundIdentity.setLoadedLibraryPreset(preset);
 }
 
-void EditorSessionReplyAdoptionEditor::setDevicePreset(const std::optional<PCMLibraryPreset>& preset)
-{
-    parts_.soundIdentity.setDevicePreset(preset);
-}
-
 void EditorSessionReplyAdoptionEditor::setConfirmedRegisterSnapshotPreset(const std::optional<PCMLibraryPreset>& preset)
 {
     parts_.soundIdentity.setConfirmedRegisterSnapshotPreset(preset);

@@ -54,7 +54,6 @@ public:
     bool editsGoLive() const override;
     void writeLiveParameter(PCMParameterType type, int offset, const PCMParameterValue& value) override;
     void setLoadedLibraryPreset(const std::optional<PCMLibraryPreset>& preset) override;
-    void setDevicePreset(const std::optional<PCMLibraryPreset>& preset) override;
     void setConfirmedRegisterSnapshotPreset(const std::optional<PCMLibraryPreset>& preset) override;
     bool hasCreativeRestorePreset() const override;
     void setCreativeRestorePreset(const std::optional<PCMLibraryPreset>& preset) override;

@@ -102,11 +102,6 @@ void EditorSessionSnapshotRecallEditor::endedRecallLeftTheWire()
     parts_.programSelection.reassertAfterSupersededSend();
 }
 
-bool EditorSessionSnapshotRecallEditor::hasSource() const
-{
-    return session_.transport().selectedSourceID().has_value();
-}
-
 void EditorSessionSnapshotRecallEditor::requestPriorityDisplays()
 {
     parts_.displayRefresh.requestPriority();

@@ -30,7 +30,6 @@ public:
     void endedRecallLeftTheWire() override;
     void sendChangedPatches(const PCMEffect& from, const PCMEffect& to, const std::string& label,
                             bool forceAll) override;
-    bool hasSource() const override;
     void requestPriorityDisplays() override;
     Seconds metadataQuietAt() const override;
     void refreshParameterMetadata() override;

@@ -11,13 +11,15 @@
 namespace ostrel {
 
 // The device as a concern's test sets it up: online, with both ends of a route chosen and every
-// captured route still selected, nothing proven yet, requests carrying the PCM 91's product byte,
-// no program known, and every program selection taken at once. A concern's fake port derives from it, so a test sets
+// captured route still selected, nothing proven yet (each proof the concern records is kept),
+// requests carrying the PCM 91's product byte, no program known, and every program selection
+// taken at once. A concern's fake port derives from it, so a test sets
 // the device's state on the same object it hands the concern as both its port and its link.
 class FakeDeviceLink : public DeviceLink {
 public:
     bool offline = false;
     std::optional<std::string> destination = std::string("destination");
+    bool sourceChosen = true;
     bool routed = true;
     std::function<std::string(bool needsInput, bool needsOutput)> unavailableReason = [](bool, bool) {
         return std::string("no MIDI route is selected");
@@ -26,6 +28,8 @@ public:
         return true;
     };
     std::optional<PCMProductID> proven;
+    // The products the device answered as, in order.
+    std::vector<PCMProductID> proofs;
     PCMProductID requestProduct = PCMProductID::pcm91;
     std::optional<PCMLibraryPreset> playing;
     // The programs selected, as wire bank and program; the output takes each at once.
@@ -34,6 +38,7 @@ public:
     bool isOffline() const override { return offline; }
     bool hasDestination() const override { return destination.has_value(); }
     std::optional<std::string> selectedDestination() const override { return destination; }
+    bool hasSource() const override { return sourceChosen; }
     bool routeIsSelected() const override { return routed; }
     std::string routeUnavailableReason(bool needsInput, bool needsOutput) const override
     {
@@ -41,8 +46,10 @@ public:
     }
     bool routeIsStillSelected(const VerboseSuppressionRoute& route) const override { return stillSelected(route); }
     std::optional<PCMProductID> provenProduct() const override { return proven; }
+    void recordProductProof(PCMProductID product) override { proofs.push_back(product); }
     PCMProductID wireProduct() const override { return requestProduct; }
     const std::optional<PCMLibraryPreset>& devicePreset() const override { return playing; }
+    void setDevicePreset(std::optional<PCMLibraryPreset> preset) override { playing = std::move(preset); }
     void selectProgram(uint8_t wireBank, uint8_t program,
                        std::function<void(const std::optional<std::string>& error)> done) override
     {

@@ -87,7 +87,7 @@ void SoundUploads::afterProgramSelection(const std::optional<std::string>& error
                            "). The sound stays in the editor.");
         return;
     }
-    editor_.setDevicePreset(base);
+    link_.setDevicePreset(base);
     context_.after(std::max(context_.timings().programChangeWriteSettle, 0.0),
                    [this] { reportingFailure(context_, "Send Current Edit Buffer", [this] { uploadEditBuffer(); }); });
 }

@@ -39,7 +39,6 @@ public:
 
         // The Library preset the sound in the editor stands for, and the one the device shows.
         virtual std::optional<PCMLibraryPreset> soundPreset() const = 0;
-        virtual void setDevicePreset(const PCMLibraryPreset& preset) = 0;
         // An offline sound the device has not received: live edits wait until it is sent.
         virtual bool soundAwaitsSend() const = 0;
         virtual void setSoundAwaitsSend(bool awaits) = 0;

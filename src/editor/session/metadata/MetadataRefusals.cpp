@@ -45,7 +45,7 @@ MetadataRefusals::MetadataRefusals(SessionContext& context, DeviceLink& link, Ed
 
 bool MetadataRefusals::adoptProduct(const PCMSysExHeader& header)
 {
-    editor_.recordProductProof(header.product);
+    link_.recordProductProof(header.product);
     return editor_.adoptProductForRemainingRequests(header);
 }
 

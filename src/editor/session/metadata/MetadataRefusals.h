@@ -34,10 +34,9 @@ class SoftRowDisplayReads;
 // thread only.
 class MetadataRefusals {
 public:
-    // What a refusal needs beyond the passes: the route's proof and the discovery's status line.
+    // What a refusal needs beyond the passes and the link: the discovery's status line.
     class Editor : public virtual MetadataPassEditor {
     public:
-        virtual void recordProductProof(PCMProductID product) = 0;
         virtual void publishStatus(const std::string& text) = 0;
     };
 

@@ -9,8 +9,9 @@
 
 namespace ostrel {
 
-CurrentEditBufferAdoption::CurrentEditBufferAdoption(SessionContext& context, Editor& editor, Reading reading)
-    : context_(context), editor_(editor), reading_(reading)
+CurrentEditBufferAdoption::CurrentEditBufferAdoption(SessionContext& context, DeviceLink& link, Editor& editor,
+                                                     Reading reading)
+    : context_(context), link_(link), editor_(editor), reading_(reading)
 {
 }
 
@@ -79,7 +80,7 @@ void CurrentEditBufferAdoption::adopt(const PCMSingleEffectDump& dump, size_t by
     editor_.leaveComparisonSnapshot();
 
     if (const auto& resolved = f.resolvedChannelSelection) {
-        editor_.setDevicePreset(resolved);
+        link_.setDevicePreset(resolved);
         reading_.programSelection.setAmbiguousSelection(std::nullopt);
         context_.log(fmt::format("Resolved channel-MIDI wire bank to {} from product 0x{:02X}",
                                  PCMLibraryPreset::locationLabel(resolved->bank, resolved->program),
@@ -187,11 +188,11 @@ void CurrentEditBufferAdoption::adoptIdentity(CurrentEditBufferReplyFacts& f)
     auto& selection = reading_.programSelection;
     editor_.setLoadedLibraryPreset(place.location);
     if (answer.activeReadReply && place.location) {
-        editor_.setDevicePreset(place.location);
+        link_.setDevicePreset(place.location);
         selection.forgetDeviceOnlySelection();
     }
     if (place.locationUnknown) {
-        editor_.setDevicePreset(f.exactFactoryMatch);
+        link_.setDevicePreset(f.exactFactoryMatch);
         selection.forgetDeviceOnlySelection();
         editor_.setConfirmedRegisterSnapshotPreset(std::nullopt);
         editor_.setCreativeRestorePreset(std::nullopt);

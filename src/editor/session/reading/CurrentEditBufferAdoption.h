@@ -1,5 +1,6 @@
 #pragma once
 
+#include "editor/session/DeviceLink.h"
 #include "editor/session/PCMLibraryPreset.h"
 #include "editor/session/SessionContext.h"
 #include "editor/session/SessionRouteRecords.h"
@@ -113,7 +114,6 @@ public:
         virtual bool editsGoLive() const = 0;
         virtual void writeLiveParameter(PCMParameterType type, int offset, const PCMParameterValue& value) = 0;
         virtual void setLoadedLibraryPreset(const std::optional<PCMLibraryPreset>& preset) = 0;
-        virtual void setDevicePreset(const std::optional<PCMLibraryPreset>& preset) = 0;
         virtual void setConfirmedRegisterSnapshotPreset(const std::optional<PCMLibraryPreset>& preset) = 0;
         virtual bool hasCreativeRestorePreset() const = 0;
         virtual void setCreativeRestorePreset(const std::optional<PCMLibraryPreset>& preset) = 0;
@@ -167,7 +167,7 @@ public:
         ReplyBaseline& baseline;
     };
 
-    CurrentEditBufferAdoption(SessionContext& context, Editor& editor, Reading reading);
+    CurrentEditBufferAdoption(SessionContext& context, DeviceLink& link, Editor& editor, Reading reading);
     CurrentEditBufferAdoption(const CurrentEditBufferAdoption&) = delete;
     CurrentEditBufferAdoption& operator=(const CurrentEditBufferAdoption&) = delete;
 
@@ -189,6 +189,7 @@ private:
     void refreshMetadataAfterReply(uint64_t generation, const PCMEffect& sound);
 
     SessionContext& context_;
+    DeviceLink& link_;
     Editor& editor_;
     Reading reading_;
 };

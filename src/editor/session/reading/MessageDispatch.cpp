@@ -31,7 +31,7 @@ void MessageDispatch::takeProductProof(const ReceivedSysExCorrelation& c)
         return;
     const auto& header = *c.productProofHeaderAtArrival;
     const bool wasProven = editor_.vor91IsProven();
-    editor_.recordProductProof(header.product);
+    link_.recordProductProof(header.product);
     if (!wasProven && editor_.vor91IsProven())
         context_.log(fmt::format("Confirmed PCM91 route identity from received 0x{:02X} (Device ID {})",
                                  header.messageID, header.deviceID));

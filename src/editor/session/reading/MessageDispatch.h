@@ -36,7 +36,6 @@ public:
         // the proof itself and what waits for one.
         virtual std::optional<std::string> selectedRouteKey() const = 0;
         virtual bool vor91IsProven() const = 0;
-        virtual void recordProductProof(PCMProductID product) = 0;
         virtual void productProofArrived() = 0;
 
         // The tail of an expired read completed while a read runs.

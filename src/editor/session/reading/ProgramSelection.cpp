@@ -125,7 +125,7 @@ void ProgramSelection::reassertAfterSupersededSend()
     const Reassertion selection = *reassertion_;
     reassertion_.reset();
     activeReassertion_ = selection.token;
-    editor_.setDevicePreset(selection.preset);
+    link_.setDevicePreset(selection.preset);
     editor_.forgetRegisterConfirmation();
     if (!selection.preset)
         ambiguous_ = PendingAmbiguousProgramSelection{selection.wireBank, selection.program};
@@ -144,14 +144,14 @@ void ProgramSelection::finishReassertion(const MIDISendResult& result,
     activeReassertion_.reset();
     editor_.updateUndoRedo();
     if (result.failed()) {
-        editor_.setDevicePreset(std::nullopt);
+        link_.setDevicePreset(std::nullopt);
         editor_.forgetRegisterConfirmation();
         editor_.forgetFactoryBase();
         context_.showError("The older editor Program Change finished, but " + selection.description +
                            " could not be reselected: " + result.errorDescription());
         return;
     }
-    editor_.setDevicePreset(selection.preset);
+    link_.setDevicePreset(selection.preset);
     editor_.forgetRegisterConfirmation();
     context_.showStatus("External " + selection.description +
                         " reselected · Follow PCM will read it after the normal program-settle delay.");
@@ -235,7 +235,7 @@ void ProgramSelection::frontPanelChanged(uint8_t logicalBank, uint8_t program, s
         preset = editor_.listedPreset(logicalBank, program);
         ambiguous_.reset();
     }
-    editor_.setDevicePreset(preset);
+    link_.setDevicePreset(preset);
     const std::string label = preset ? PCMLibraryPreset::locationLabel(preset->bank, preset->program)
                                      : fmt::format("wire bank {}, program {} (awaiting PCM product)", wire, program);
     context_.showStatus("PCM selected " + label + ". Read PCM will retain this as the Save current destination.");
@@ -324,7 +324,7 @@ void ProgramSelection::readFollowed(int generation, std::optional<std::pair<uint
     ingress_.ignoreHardwareFeedbackUntil(context_.now() + EditorSessionPacing::soundChangeFeedbackGuard);
     context_.log("Follow PCM · reading Current Edit Buffer after " + description);
     if (!preset) {
-        editor_.setDevicePreset(std::nullopt);
+        link_.setDevicePreset(std::nullopt);
         editor_.forgetLoadedLibraryPreset();
         editor_.forgetRegisterConfirmation();
         editor_.forgetFactoryBase();

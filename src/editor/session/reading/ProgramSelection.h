@@ -57,7 +57,6 @@ public:
         // The slot as the Library lists it, else an unnamed one.
         virtual PCMLibraryPreset listedPreset(uint8_t bank, uint8_t program) const = 0;
 
-        virtual void setDevicePreset(std::optional<PCMLibraryPreset> preset) = 0;
         virtual void forgetRegisterConfirmation() = 0;
         virtual void forgetLoadedLibraryPreset() = 0;
         virtual void forgetFactoryBase() = 0;

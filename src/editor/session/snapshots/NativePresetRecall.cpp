@@ -61,7 +61,7 @@ void NativePresetRecall::baseSelected(const NativePresetRecallRequest& request, 
         return;
     }
     const std::string location = PCMLibraryPreset::locationLabel(request.base.bank, request.base.program);
-    editor_.setDevicePreset(request.base);
+    link_.setDevicePreset(request.base);
     context_.log("Native Preset recalled factory base " + location);
     context_.showStatus("PCM loaded base " + location + " " + request.base.name +
                         " · applying every saved scalar value next…");
@@ -120,7 +120,7 @@ void NativePresetRecall::finished(const ScalarFadeTiming& timing, int count, con
                                     knownStart ? "" : "all ", count, fade));
     context_.log("Applied Native Preset " + request.preset.name + " as scalar values");
     editor_.publishUndoRedoState();
-    if (editor_.hasSource())
+    if (link_.hasSource())
         context_.after(EditorSessionPacing::restoredSoundMetadataRefreshDelay,
                        [this] { editor_.refreshParameterMetadata(); });
 }

@@ -399,7 +399,7 @@ void SnapshotRecall::complete(const UUID& id)
     editor_.sendChangedPatches(done.startingEffect, applied, fmt::format("Snapshot {}", recallSlot(done) + 1),
                                done.requiresBaseChange);
     context_.log(fmt::format("Recalled comparison Snapshot {}: {}", recallSlot(done) + 1, name));
-    if (!editor_.hasSource())
+    if (!link_.hasSource())
         return;
     if (done.preservesMetadataContext)
         return editor_.requestPriorityDisplays();

@@ -97,7 +97,6 @@ public:
         // takes them so.
         virtual void sendChangedPatches(const PCMEffect& from, const PCMEffect& to, const std::string& label,
                                         bool forceAll) = 0;
-        virtual bool hasSource() const = 0;
         virtual void requestPriorityDisplays() = 0;
         // When the metadata replies of the cancelled discovery stop counting.
         virtual Seconds metadataQuietAt() const = 0;

@@ -146,7 +146,7 @@ void KnownScalarTransitions::passLeftValues(const WholePass& pass, int sent)
     if (!send.isCurrent())
         return;
     const int unsent = pass.planned - sent;
-    if (!pass.afterDescription && editor_.hasSource()) {
+    if (!pass.afterDescription && link_.hasSource()) {
         context_.showStatus(fmt::format("{} · sent {} of {} scalar values; asking the PCM to describe its "
                                         "parameters before sending the other {}…",
                                         send.subject, sent, pass.planned, unsent));

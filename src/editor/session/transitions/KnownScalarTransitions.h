@@ -65,7 +65,6 @@ public:
     // completions it is handed run only while the session exists.
     class Editor : public ScalarTransitionEditor {
     public:
-        virtual bool hasSource() const = 0;
         // How long until the device accepts writes after a Program Change.
         virtual double writesWaitFor() const = 0;
         // The device's own reports of its values are echoes until `until`, or later if they were.

@@ -37,7 +37,6 @@ public:
             done(transportError);
     }
     std::optional<PCMLibraryPreset> soundPreset() const override { return preset; }
-    void setDevicePreset(const PCMLibraryPreset& p) override { playing = p; }
     bool soundAwaitsSend() const override { return awaitsSend; }
     void setSoundAwaitsSend(bool awaits) override { awaitsSend = awaits; }
     void soundReachedDevice() override

@@ -19,11 +19,9 @@ public:
         stillSelected = [this](const VerboseSuppressionRoute& r) { return routeSelected && r == route; };
     }
     bool quietWaitRuns = false;
-    std::vector<PCMProductID> proofs;
     std::vector<std::string> statuses;
 
     bool extendQuietWait(const PCMSysExHeader&) override { return quietWaitRuns; }
-    void recordProductProof(PCMProductID product) override { proofs.push_back(product); }
     void publishStatus(const std::string& text) override { statuses.push_back(text); }
 };
 

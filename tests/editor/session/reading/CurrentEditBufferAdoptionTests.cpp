@@ -56,7 +56,7 @@ struct Fixture : QuietReadSetup {
     ReplyBaseline baseline{context, baselineEditor, startup, replies};
     FakeAdoptionEditor editor{context};
     CurrentEditBufferAdoption adoption{
-        context, editor, {replies, reads, startup, generations, selection, ingress, baseline}};
+        context, editor, editor, {replies, reads, startup, generations, selection, ingress, baseline}};
     UUID token = context.makeToken();
 
     // Read PCM waits for the buffer.
@@ -317,7 +317,7 @@ TEST(CurrentEditBufferAdoption, TheSoundsPlaceGivesItsIdentity)
         c.setUp(f);
         f.adopt(c.dump);
         EXPECT_EQ(f.editor.loadedPreset, c.loaded);
-        EXPECT_EQ(f.editor.devicePreset, c.device);
+        EXPECT_EQ(f.editor.playing, c.device);
         EXPECT_EQ(f.editor.confirmedRegister, c.register_);
         EXPECT_EQ(f.editor.creativeRestore ? std::optional(f.editor.creativeRestore->id()) : std::nullopt, c.restore);
         EXPECT_EQ(f.editor.exactUnlocatedRestore, c.exactUnlocated);
@@ -373,7 +373,7 @@ TEST(CurrentEditBufferAdoption, AChannelBankIsTheBankTheRepliesProductNames)
         f.editor.library = c.library;
         f.selection.setAmbiguousSelection(PendingAmbiguousProgramSelection{5, 3});
         f.adopt(bufferOf(sound("Hall"), c.product));
-        EXPECT_EQ(f.editor.devicePreset, c.resolved);
+        EXPECT_EQ(f.editor.playing, c.resolved);
         EXPECT_EQ(f.editor.loadedPreset, c.resolved);
         EXPECT_FALSE(f.selection.ambiguousSelection());
         EXPECT_TRUE(f.context.logged("Resolved channel-MIDI wire bank to " +

@@ -2,6 +2,8 @@
 
 #include "editor/session/reading/CurrentEditBufferAdoption.h"
 
+#include "../FakeDeviceLink.h"
+
 #include "../FakeSessionContext.h"
 
 #include <functional>
@@ -18,7 +20,7 @@ namespace ostrel {
 // Creative actions and what waits for the device's state, the Library load and the register copy,
 // the history kept for a load, the sound's identity and its live metadata. The edited sound is the
 // context's.
-class FakeAdoptionEditor : public CurrentEditBufferAdoption::Editor {
+class FakeAdoptionEditor : public CurrentEditBufferAdoption::Editor, public FakeDeviceLink {
 public:
     explicit FakeAdoptionEditor(FakeSessionContext& context) : context_(context) {}
 
@@ -62,7 +64,6 @@ public:
     bool live = true;
     std::vector<std::tuple<PCMParameterType, int, uint16_t>> liveWrites;
     std::optional<PCMLibraryPreset> loadedPreset;
-    std::optional<PCMLibraryPreset> devicePreset;
     std::optional<PCMLibraryPreset> confirmedRegister;
     std::optional<PCMLibraryPreset> creativeRestore;
     bool exactUnlocatedRestore = true;
@@ -165,7 +166,6 @@ public:
         liveWrites.emplace_back(type, offset, value.absoluteValue());
     }
     void setLoadedLibraryPreset(const std::optional<PCMLibraryPreset>& preset) override { loadedPreset = preset; }
-    void setDevicePreset(const std::optional<PCMLibraryPreset>& preset) override { devicePreset = preset; }
     void setConfirmedRegisterSnapshotPreset(const std::optional<PCMLibraryPreset>& preset) override
     {
         confirmedRegister = preset;

@@ -18,7 +18,6 @@ public:
     std::optional<std::string> route = "in|out";
     bool proven = false;
     bool proofMakesProven = true;
-    std::vector<PCMProductID> proofs;
     std::vector<std::string> calls;
 
     bool followsDevice() const override { return follows; }
@@ -26,7 +25,7 @@ public:
     bool vor91IsProven() const override { return proven; }
     void recordProductProof(PCMProductID product) override
     {
-        proofs.push_back(product);
+        FakeDeviceLink::recordProductProof(product);
         proven = proven || proofMakesProven;
     }
     void productProofArrived() override { calls.push_back("proof arrived"); }

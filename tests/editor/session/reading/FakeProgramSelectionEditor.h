@@ -48,7 +48,6 @@ public:
         return PCMLibraryPreset{bank, program, "", ""};
     }
 
-    void setDevicePreset(std::optional<PCMLibraryPreset> preset) override { playing = std::move(preset); }
     void forgetRegisterConfirmation() override {}
     void forgetLoadedLibraryPreset() override {}
     void forgetFactoryBase() override {}

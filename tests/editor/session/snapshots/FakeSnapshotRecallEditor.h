@@ -19,6 +19,7 @@ public:
     FakeSnapshotRecallEditor()
     {
         proven = PCMProductID::pcm91;
+        sourceChosen = false;
         unavailableReason = [](bool, bool) { return std::string("no MIDI output is selected"); };
     }
 
@@ -39,7 +40,6 @@ public:
     bool startingIsOnDevice = false;
     bool online = true;
     bool registerWrite = false;
-    bool source = false;
     Seconds metadataQuiet = 0;
 
     std::vector<Selection> selections;
@@ -90,7 +90,6 @@ public:
     {
         patchLabels.push_back(label);
     }
-    bool hasSource() const override { return source; }
     void requestPriorityDisplays() override {}
     Seconds metadataQuietAt() const override { return metadataQuiet; }
     void refreshParameterMetadata() override { ++metadataRefreshes; }

@@ -30,14 +30,12 @@ public:
     bool provenRoute = true;
     std::optional<PCMEffect> factory;
     std::vector<Selection> selections;
-    std::optional<PCMLibraryPreset> device;
     std::vector<PCMEffect> sounds;
     std::optional<PCMEffect> adopted;
     int offlineMetadata = 0;
     int metadataRefreshes = 0;
 
     void takeOfflineSoundMetadata() override { ++offlineMetadata; }
-    bool hasSource() const override { return true; }
     std::optional<uint8_t> wireBank(uint8_t bank, uint8_t, const std::string&) override
     {
         return provenRoute ? std::optional<uint8_t>(bank) : std::nullopt;
@@ -47,7 +45,6 @@ public:
     {
         selections.push_back({wireBank, program, std::move(selected)});
     }
-    void setDevicePreset(const PCMLibraryPreset& preset) override { device = preset; }
     std::optional<PCMEffect> knownFactorySound(uint8_t, uint8_t) const override { return factory; }
     double fadeSeconds() const override { return 0; }
     void setSound(const PCMEffect& sound) override { sounds.push_back(sound); }
@@ -147,7 +144,7 @@ TEST(NativePresetRecall, TheBaseIsSelectedThenTheSavedValuesGoAndTheSoundIsTheEd
         EXPECT_EQ(f.context.statuses.back(), "Recalling P2 1.5 Bright Hall for Native Preset Warm without Read PCM…");
 
         f.selectBase();
-        EXPECT_EQ(f.editor.device->id(), f.request.base.id());
+        EXPECT_EQ(f.editor.playing->id(), f.request.base.id());
         EXPECT_EQ(f.context.statuses.back(), c.applying);
         ASSERT_EQ(f.transitionEditor.frames.size(), 1u);
         const auto& frame = f.transitionEditor.frames[0];
@@ -188,7 +185,7 @@ TEST(NativePresetRecall, AFailedStepLeavesTheSoundInTheEditorAndASupersededRecal
     h.recall.recall(h.request);
     h.recall.forget();
     h.selectBase();
-    EXPECT_FALSE(h.editor.device) << "a superseded recall's late Program Change changes nothing";
+    EXPECT_FALSE(h.editor.playing) << "a superseded recall's late Program Change changes nothing";
     EXPECT_TRUE(h.transitionEditor.frames.empty());
 }
 

@@ -123,7 +123,7 @@ TEST(SnapshotRecall, OnAnotherBaseItSelectsTheBaseLetsItSettleSendsEveryValueAnd
     f.hold(2, "Warm", brightHall);
     f.editor.starting = smallRoom;
     f.editor.playing = smallRoom;
-    f.editor.source = true;
+    f.editor.sourceChosen = true;
     f.slots.setActiveSlot(7);
     f.recall.recall(2, 0);
 

@@ -18,7 +18,6 @@ class FakeKnownScalarTransitionsEditor : public KnownScalarTransitions::Editor,
                                          public ScalarFrameSender,
                                          public FakeDeviceLink {
 public:
-    bool source = true;
     bool discoveryBusy = false;
     double writesWait = 0;
     std::vector<SentFrame> frames;
@@ -31,7 +30,6 @@ public:
     int awaitingSend = 0;
     int wireLeftByEndedTransition = 0;
 
-    bool hasSource() const override { return source; }
     ParameterKeySet allowedKeys(const PCMEffect&, const PCMEffect&) const override { return {{2, 0}, {2, 1}}; }
     double writesWaitFor() const override { return writesWait; }
     void ignoreHardwareFeedbackUntil(Seconds) override {}
