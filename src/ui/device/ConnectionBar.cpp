@@ -34,6 +34,8 @@ ConnectionBar::ConnectionBar(std::shared_ptr<EditorSessionView> session, MainQue
     : session_(std::move(session)), actions_(std::move(actions)), dot_(std::make_unique<PCM91ConnectionReadStateDot>()),
       refresh_(queue, [this] { refresh(); })
 {
+    // It fills its whole bounds with an opaque colour: nothing under it needs painting.
+    setOpaque(true);
     addAndMakeVisible(*dot_);
     status_.setMinimumHorizontalScale(1.0f);
     status_.setColour(juce::Label::textColourId, juce::Colours::white);

@@ -240,6 +240,8 @@ DeviceView::DeviceView(std::shared_ptr<EditorSessionView> session, std::shared_p
     : session_(std::move(session)), defaults_(std::move(defaults)), applicationSections_(showsApplicationSections),
       content_(std::make_unique<Content>()), refresh_(queue, [this] { refresh(); })
 {
+    // It fills its whole bounds with an opaque colour: nothing under it needs painting.
+    setOpaque(true);
     setComponentID("PCM91.DevicePage");
     content_->applicationSections = applicationSections_;
     deviceID_ = std::make_unique<Stepper>("SysEx Device ID: ", 0, 127, [this](int v) { session_->setDeviceID(v); });

@@ -152,6 +152,8 @@ EffectEditorView::EffectEditorView(Services services)
       tempoMemory_(services_.tempoMemory ? services_.tempoMemory : std::make_shared<TempoPlainScalarMemory>()),
       refresh_(*services_.mainQueue, [this] { refresh(); })
 {
+    // It fills its whole bounds with an opaque colour: nothing under it needs painting.
+    setOpaque(true);
     auto& session = *services_.session;
     auto& defaults = *services_.defaults;
     state_ = std::make_unique<EffectEditorState>(defaults, *services_.presentation);

@@ -118,6 +118,8 @@ public:
     Sidebar(std::function<void(AppSection)> choose, std::function<void()> openOfflinePreset)
         : openOfflinePreset_(std::move(openOfflinePreset))
     {
+        // It fills its whole bounds with an opaque colour: nothing under it needs painting.
+        setOpaque(true);
         title_.setText("VOR 91", juce::dontSendNotification);
         title_.setFont(PCM91Theme::captionFont(true));
         title_.setColour(juce::Label::textColourId, juce::Colours::white.withAlpha(0.6f));
@@ -225,6 +227,8 @@ public:
     TopStrip(ContentViewState& state, PCM91ToolbarFileMenus::Actions fileActions)
         : state_(state), fileMenus_(std::move(fileActions))
     {
+        // It fills its whole bounds with an opaque colour: nothing under it needs painting.
+        setOpaque(true);
         addAndMakeVisible(fileMenus_);
         sectionMenu_.setTooltip("Open Edit, Library, or another editor section");
         sectionMenu_.setComponentID("compact.section-control");

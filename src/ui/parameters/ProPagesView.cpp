@@ -37,6 +37,8 @@ ProPagesView::ProPagesView(std::shared_ptr<EditorSessionView> session, std::shar
       tempoMemory_(tempoMemory ? std::move(tempoMemory) : std::make_shared<TempoPlainScalarMemory>()),
       page_(int(std::clamp<int64_t>(defaults_->integerValue(pageKey, 0), 0, 2))), refresh_(queue, [this] { refresh(); })
 {
+    // It fills its whole bounds with an opaque colour: nothing under it needs painting.
+    setOpaque(true);
     for (int i = 0; i < 3; ++i) {
         auto button = std::make_unique<juce::TextButton>(pageTitles[i]);
         button->setClickingTogglesState(true);
