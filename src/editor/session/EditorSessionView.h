@@ -94,6 +94,8 @@ public:
     virtual const std::optional<std::string>& readStatus() const = 0;
     virtual const std::optional<StartupCreativeRandomDecision>& pendingStartupCreativeRandomDecision() const = 0;
     virtual const std::optional<PCMStateRecovery>& pendingPCMStateRecovery() const = 0;
+    // The same offer, for those who act on each new one as it comes (none once it is settled).
+    virtual const Published<std::optional<PCMStateRecovery>>& publishedPCMStateRecovery() const = 0;
     virtual bool offlineMode() const = 0;
     virtual bool isCreativeRandomBusy() const = 0;
     // A MIDI output to the device is chosen (it need not be proven).

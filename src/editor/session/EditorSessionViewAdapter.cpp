@@ -69,6 +69,11 @@ const std::optional<PCMStateRecovery>& EditorSessionViewAdapter::pendingPCMState
     return session_->parts().editedSoundRecovery.offer();
 }
 
+const Published<std::optional<PCMStateRecovery>>& EditorSessionViewAdapter::publishedPCMStateRecovery() const
+{
+    return session_->parts().editedSoundRecovery.pending();
+}
+
 bool EditorSessionViewAdapter::offlineMode() const
 {
     return session_->parts().offline.isOn();
