@@ -3,8 +3,8 @@
 #include "devicemap/DeviceMap.h"
 #include "editor/documents/PresetLibraryFolders.h"
 #include "editor/session/EditorSession.h"
-#include "editor/session/EditorSessionParts.h"
-#include "editor/session/EffectComparisons.h"
+#include "editor/session/wiring/EditorSessionParts.h"
+#include "editor/session/core/EffectComparisons.h"
 
 namespace ostrel {
 

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "devicemap/DeviceMapPreset.h"
-#include "editor/session/EditorDiagnosticPresentationState.h"
-#include "editor/session/EditorMetadataDiscoveryPresentationState.h"
-#include "editor/session/EditorSoftRowPresentationState.h"
+#include "editor/session/presentation/EditorDiagnosticPresentationState.h"
+#include "editor/session/presentation/EditorMetadataDiscoveryPresentationState.h"
+#include "editor/session/presentation/EditorSoftRowPresentationState.h"
 #include "editor/session/EditorSessionView.h"
 #include "midi/AnyPCM91Transport.h"
 #include "midi/FakePCM91Transport.h"

@@ -2,7 +2,7 @@
 
 #include "editor/documents/SnapshotFadeDuration.h"
 #include "editor/documents/SnapshotSetFileDocument.h"
-#include "editor/session/EditorSessionParts.h"
+#include "editor/session/wiring/EditorSessionParts.h"
 
 #include <gtest/gtest.h>
 
