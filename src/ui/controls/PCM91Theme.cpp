@@ -639,10 +639,32 @@ void PCM91Theme::drawTickBox(juce::Graphics& g, juce::Component& component, floa
         g.endTransparencyLayer();
 }
 
+CachedTextLayout& PCM91Theme::labelText(const juce::Label& label)
+{
+    if (labelTexts_.size() >= labelTextsKept && labelTexts_.find(&label) == labelTexts_.end())
+        labelTexts_.clear();
+    return labelTexts_[&label];
+}
+
 void PCM91Theme::drawLabel(juce::Graphics& g, juce::Label& label)
 {
     if (!hasLCDLook(label)) {
-        LookAndFeel_V4::drawLabel(g, label);
+        // The toolkit's own label, its text laid out once for the label's size.
+        g.fillAll(label.findColour(juce::Label::backgroundColourId));
+        if (!label.isBeingEdited()) {
+            const auto alpha = label.isEnabled() ? 1.0f : 0.5f;
+            const juce::Font font(getLabelFont(label));
+            g.setColour(label.findColour(juce::Label::textColourId).withMultipliedAlpha(alpha));
+            g.setFont(font);
+            const auto textArea = getLabelBorderSize(label).subtractedFrom(label.getLocalBounds());
+            labelText(label).drawFitted(g, label.getText(), textArea, label.getJustificationType(),
+                                        std::max(1, int(float(textArea.getHeight()) / font.getHeight())),
+                                        label.getMinimumHorizontalScale());
+            g.setColour(label.findColour(juce::Label::outlineColourId).withMultipliedAlpha(alpha));
+        } else if (label.isEnabled()) {
+            g.setColour(label.findColour(juce::Label::outlineColourId));
+        }
+        g.drawRect(label.getLocalBounds());
         return;
     }
     const auto look = PCM91LCDModifier{liveResizing_}.appearance();
@@ -655,8 +677,8 @@ void PCM91Theme::drawLabel(juce::Graphics& g, juce::Label& label)
     if (!label.isBeingEdited()) {
         g.setColour(colour(look.text).withMultipliedAlpha(label.isEnabled() ? 1.0f : 0.5f));
         g.setFont(getLabelFont(label));
-        g.drawFittedText(label.getText(), getLabelBorderSize(label).subtractedFrom(label.getLocalBounds()),
-                         label.getJustificationType(), 1, label.getMinimumHorizontalScale());
+        labelText(label).drawFitted(g, label.getText(), getLabelBorderSize(label).subtractedFrom(label.getLocalBounds()),
+                                    label.getJustificationType(), 1, label.getMinimumHorizontalScale());
     }
 }
 

@@ -4,6 +4,8 @@
 #include "editor/controls/PCM91ConditionalShadow.h"
 #include "editor/controls/PCM91PanelButtonStyle.h"
 
+#include "ui/controls/CachedTextLayout.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 namespace ostrel {
@@ -142,8 +144,14 @@ private:
     const juce::Image& buttonBackground(int width, int height, float scale,
                                         const PCM91PanelButtonStyle::Appearance& look);
 
+    // Each label's text as last laid out (a label made where a gone one was finds its own text
+    // laid out again unless text, font and area are the same, and then the layout is too).
+    CachedTextLayout& labelText(const juce::Label& label);
+    static constexpr size_t labelTextsKept = 2048;
+
     bool liveResizing_ = false;
     std::vector<ButtonBackground> buttonBackgrounds_;
+    std::unordered_map<const juce::Label*, CachedTextLayout> labelTexts_;
 };
 
 } // namespace ostrel
