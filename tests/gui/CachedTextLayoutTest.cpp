@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace ostrel {
@@ -114,6 +115,45 @@ TEST(CachedTextLayout, ThemedLabelsLookAsTheToolkitsOwn)
             label.setJustificationType(justification);
             EXPECT_EQ(differingPixels(drawn(theme), drawn(toolkit)), 0) << "enabled " << enabled;
         }
+}
+
+// A kept shadow draws what the toolkit's drop shadow draws for each shape, blur, offset, colour and
+// clip, made again whenever one of them changed since the last.
+TEST(CachedTextLayout, KeptShadowsDrawWhatTheToolkitDraws)
+{
+    const auto shadow = [](double radius, double x, double y, PCM91Colour colour) {
+        return PCM91ConditionalShadow{true, colour, radius, x, y};
+    };
+    const PCM91Colour cyan{0.2, 0.8, 0.9, 0.12}, orange{1.0, 0.6, 0.0, 1.0};
+    juce::Path panel, wider, round;
+    panel.addRoundedRectangle(6.0f, 6.0f, 80.0f, 22.0f, 4.0f);
+    wider.addRoundedRectangle(6.0f, 6.0f, 96.0f, 22.0f, 4.0f);
+    round.addEllipse(20.0f, 4.0f, 30.0f, 30.0f);
+    const juce::Rectangle<int> whole(0, 0, 120, 40), part(30, 0, 40, 40);
+    const std::vector<std::tuple<juce::Path, PCM91ConditionalShadow, juce::Rectangle<int>>> cases{
+        {panel, shadow(5.0, 0.0, 0.0, cyan), whole},
+        {panel, shadow(5.0, 0.0, 0.0, cyan), whole},   // unchanged
+        {panel, shadow(5.0, 0.0, 0.0, orange), whole}, // the colour
+        {wider, shadow(5.0, 0.0, 0.0, orange), whole}, // the shape
+        {wider, shadow(3.0, 0.0, 0.0, orange), whole}, // the blur
+        {wider, shadow(3.0, 1.0, 2.0, orange), whole}, // the offset
+        {wider, shadow(3.0, 1.0, 2.0, orange), part},  // the clip
+        {round, shadow(4.0, 0.0, 2.0, PCM91Colour::black(0.5)), whole},
+    };
+    PCM91Theme::KeptShadow kept;
+    for (size_t i = 0; i < cases.size(); ++i) {
+        SCOPED_TRACE("case " + std::to_string(i));
+        const auto& [path, look, clip] = cases[i];
+        const auto theirs = picture(120, 40, [&](juce::Graphics& g) {
+            g.reduceClipRegion(clip);
+            PCM91Theme::drawShadow(g, path, look);
+        });
+        const auto ours = picture(120, 40, [&](juce::Graphics& g) {
+            g.reduceClipRegion(clip);
+            PCM91Theme::drawShadow(g, path, look, kept);
+        });
+        EXPECT_EQ(differingPixels(theirs, ours), 0);
+    }
 }
 
 } // namespace

@@ -92,15 +92,13 @@ TEST(ResolvedTypefaces, DrawEachGlyphAtTheSizeAskedFor)
     const auto face = ResolvedTypefaces::find(juce::Font(14.0f));
     if (!face)
         GTEST_SKIP() << "none of the preferred families is installed";
-    const std::vector<juce::AffineTransform> transforms{juce::AffineTransform::scale(12.0f),
-                                                        juce::AffineTransform::scale(20.0f),
-                                                        juce::AffineTransform::scale(12.0f * 0.8f, 12.0f),
-                                                        juce::AffineTransform::scale(12.0f).sheared(-0.2f, 0.0f)};
+    const std::vector<juce::AffineTransform> transforms{
+        juce::AffineTransform::scale(12.0f), juce::AffineTransform::scale(20.0f),
+        juce::AffineTransform::scale(12.0f * 0.8f, 12.0f), juce::AffineTransform::scale(12.0f).sheared(-0.2f, 0.0f)};
     for (int round = 0; round < 2; ++round)
         for (const auto c : {'g', 'Q', '8'})
             for (size_t t = 0; t < transforms.size(); ++t) {
-                SCOPED_TRACE(std::string(1, c) + " transform " + std::to_string(t) + " round " +
-                             std::to_string(round));
+                SCOPED_TRACE(std::string(1, c) + " transform " + std::to_string(t) + " round " + std::to_string(round));
                 juce::Path outline;
                 ASSERT_TRUE(face->getOutlineForGlyph(c, outline));
                 const juce::EdgeTable expected(

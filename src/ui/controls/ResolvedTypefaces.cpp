@@ -132,19 +132,21 @@ public:
         // The toolkit's glyph cache holds fewer glyphs than a window shows and asks again for the
         // ones it dropped: a copy of the table made before costs far less than flattening the
         // outline again.
-        const EdgeTableKey key{glyphNumber,
-                               {transform.mat00, transform.mat01, transform.mat02, transform.mat10, transform.mat11,
-                                transform.mat12}};
+        const EdgeTableKey key{
+            glyphNumber,
+            {transform.mat00, transform.mat01, transform.mat02, transform.mat10, transform.mat11, transform.mat12}};
         auto found = edgeTables_.find(key);
         if (found == edgeTables_.end()) {
             if (edgeTables_.size() >= maximumEdgeTables)
                 edgeTables_.clear();
             const auto& outline = glyph->outline;
-            found = edgeTables_
-                        .emplace(key, std::make_unique<juce::EdgeTable>(
-                                          outline.getBoundsTransformed(transform).getSmallestIntegerContainer().expanded(1, 0),
-                                          outline, transform))
-                        .first;
+            found =
+                edgeTables_
+                    .emplace(key,
+                             std::make_unique<juce::EdgeTable>(
+                                 outline.getBoundsTransformed(transform).getSmallestIntegerContainer().expanded(1, 0),
+                                 outline, transform))
+                    .first;
         }
         return new juce::EdgeTable(*found->second);
     }
