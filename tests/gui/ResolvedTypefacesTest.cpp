@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -61,6 +63,54 @@ TEST(ResolvedTypefaces, ChooseMeasureAndOutlineAsTheToolkitDoes)
     }
     // fontconfig comes with one of the preferred families (its package depends on one).
     EXPECT_GT(resolved, 0);
+}
+
+// Every run of the edge table, as (y, x, width, level), for comparing two tables.
+struct EdgeTableRuns {
+    std::vector<std::array<int, 4>> runs;
+    int y = 0;
+    void setEdgeTableYPos(int row) { y = row; }
+    void handleEdgeTablePixel(int x, int level) { runs.push_back({y, x, 1, level}); }
+    void handleEdgeTablePixelFull(int x) { runs.push_back({y, x, 1, 255}); }
+    void handleEdgeTableLine(int x, int width, int level) { runs.push_back({y, x, width, level}); }
+    void handleEdgeTableLineFull(int x, int width) { runs.push_back({y, x, width, 255}); }
+    void handleEdgeTableRectangle(int, int, int, int, int) {}
+    void handleEdgeTableRectangleFull(int, int, int, int) {}
+};
+
+std::vector<std::array<int, 4>> runsOf(const juce::EdgeTable& table)
+{
+    EdgeTableRuns runs;
+    table.iterate(runs);
+    return runs.runs;
+}
+
+// The toolkit asks again for glyphs its cache dropped: each answer is the glyph's outline at the
+// size and slant asked for, whatever was asked in between.
+TEST(ResolvedTypefaces, DrawEachGlyphAtTheSizeAskedFor)
+{
+    const auto face = ResolvedTypefaces::find(juce::Font(14.0f));
+    if (!face)
+        GTEST_SKIP() << "none of the preferred families is installed";
+    const std::vector<juce::AffineTransform> transforms{
+        juce::AffineTransform::scale(12.0f), juce::AffineTransform::scale(20.0f),
+        juce::AffineTransform::scale(12.0f * 0.8f, 12.0f), juce::AffineTransform::scale(12.0f).sheared(-0.2f, 0.0f)};
+    for (int round = 0; round < 2; ++round)
+        for (const auto c : {'g', 'Q', '8'})
+            for (size_t t = 0; t < transforms.size(); ++t) {
+                SCOPED_TRACE(std::string(1, c) + " transform " + std::to_string(t) + " round " + std::to_string(round));
+                juce::Path outline;
+                ASSERT_TRUE(face->getOutlineForGlyph(c, outline));
+                const juce::EdgeTable expected(
+                    outline.getBoundsTransformed(transforms[t]).getSmallestIntegerContainer().expanded(1, 0), outline,
+                    transforms[t]);
+                const std::unique_ptr<juce::EdgeTable> drawn(face->getEdgeTableForGlyph(c, transforms[t], 12.0f));
+                ASSERT_NE(drawn, nullptr);
+                EXPECT_EQ(drawn->getMaximumBounds(), expected.getMaximumBounds());
+                EXPECT_EQ(runsOf(*drawn), runsOf(expected));
+            }
+    // A space has no outline to draw.
+    EXPECT_EQ(std::unique_ptr<juce::EdgeTable>(face->getEdgeTableForGlyph(' ', transforms[0], 12.0f)), nullptr);
 }
 
 // A family the caller names itself is left to the toolkit, which knows every installed font.

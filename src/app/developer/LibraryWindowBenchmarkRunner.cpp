@@ -90,10 +90,10 @@ void run(const std::map<std::string, std::string>& developer, MainQueue& queue, 
     field.grabKeyboardFocus();
     (void)RealWindowFrame::present(*host);
 
-    // Typing "hall" and taking it back, three times: each key from its press to the new rows on
-    // the display.
+    // Typing "hall" and taking it back, fifteen times: each key from its press to the new rows on
+    // the display, enough keys for the p95 to hold still between runs.
     std::vector<double> samples;
-    for (int round = 0; round < 3; ++round)
+    for (int round = 0; round < 15; ++round)
         for (const bool typing : {true, false}) {
             for (const char c : std::string("hall")) {
                 const auto start = Clock::now();

@@ -43,6 +43,8 @@ struct ComparisonSnapshotCardModel {
     // captured.
     bool isEnabled(bool creativeBusy, bool canCapture) const;
 
+    friend bool operator==(const ComparisonSnapshotCardModel&, const ComparisonSnapshotCardModel&) = default;
+
     static std::string fadeMenuTitle(SnapshotFadeDuration fade);
     static std::string fadeShortTitle(SnapshotFadeDuration fade);
     static std::string fadeLabel(SnapshotFadeDuration fade) { return "Fade: " + fadeShortTitle(fade); }

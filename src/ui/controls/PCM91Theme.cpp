@@ -508,6 +508,70 @@ void PCM91Theme::drawShadow(juce::Graphics& g, const juce::Path& path, const PCM
         .drawForPath(g, path);
 }
 
+namespace {
+
+// The toolkit's drop-shadow blur, which it keeps to itself: each pixel the rounded mean of itself
+// and its two neighbours (an end pixel of itself and its one), twice the radius times along each
+// row, then as often down each column.
+void blurRun(uint8_t* d, int count, int step)
+{
+    uint32_t last = d[0];
+    d[0] = uint8_t((d[0] + d[step] + 1) / 3);
+    d += step;
+    for (int left = count - 2; left > 0; --left) {
+        const uint32_t next = d[0];
+        d[0] = uint8_t((last + d[0] + d[step] + 1) / 3);
+        d += step;
+        last = next;
+    }
+    d[0] = uint8_t((last + d[0] + 1) / 3);
+}
+
+void blurLikeTheToolkit(juce::Image& mask, int radius)
+{
+    const juce::Image::BitmapData bits(mask, juce::Image::BitmapData::readWrite);
+    const int repetitions = 2 * radius;
+    for (int y = 0; y < bits.height; ++y)
+        for (int i = 0; i < repetitions; ++i)
+            blurRun(bits.data + bits.lineStride * y, bits.width, 1);
+    for (int x = 0; x < bits.width; ++x)
+        for (int i = 0; i < repetitions; ++i)
+            blurRun(bits.data + x, bits.height, bits.lineStride);
+}
+
+} // namespace
+
+void PCM91Theme::drawShadow(juce::Graphics& g, const juce::Path& path, const PCM91ConditionalShadow& shadow,
+                            KeptShadow& kept)
+{
+    if (!shadow.enabled)
+        return;
+    // The toolkit's drop shadow, step by step: the shape drawn into a mask over the part of the
+    // clip it can reach, blurred, then drawn in the shadow's colour.
+    const auto colour = PCM91Theme::colour(shadow.color);
+    const int radius = std::max(1, static_cast<int>(std::ceil(shadow.radius)));
+    const juce::Point<int> offset{juce::roundToInt(shadow.x), juce::roundToInt(shadow.y)};
+    const auto area = (path.getBounds().getSmallestIntegerContainer() + offset)
+                          .expanded(radius + 1)
+                          .getIntersection(g.getClipBounds().expanded(radius + 1));
+    if (area.getWidth() <= 2 || area.getHeight() <= 2)
+        return;
+    if (!kept.image.isValid() || kept.area != area || kept.radius != radius || kept.offset != offset ||
+        kept.path != path) {
+        juce::Image mask(juce::Image::SingleChannel, area.getWidth(), area.getHeight(), true);
+        {
+            juce::Graphics m(mask);
+            m.setColour(juce::Colours::white);
+            m.fillPath(
+                path, juce::AffineTransform::translation(float(offset.x - area.getX()), float(offset.y - area.getY())));
+        }
+        blurLikeTheToolkit(mask, radius);
+        kept = {path, radius, offset, area, std::move(mask)};
+    }
+    g.setColour(colour);
+    g.drawImageAt(kept.image, area.getX(), area.getY(), true);
+}
+
 juce::Rectangle<float> PCM91Theme::insideShadow(juce::Rectangle<float> bounds, const PCM91ConditionalShadow& shadow)
 {
     const auto reach = shadow.reach();
@@ -639,24 +703,47 @@ void PCM91Theme::drawTickBox(juce::Graphics& g, juce::Component& component, floa
         g.endTransparencyLayer();
 }
 
+PCM91Theme::LabelDrawing& PCM91Theme::labelDrawing(const juce::Label& label)
+{
+    if (labelDrawings_.size() >= labelDrawingsKept && labelDrawings_.find(&label) == labelDrawings_.end())
+        labelDrawings_.clear();
+    return labelDrawings_[&label];
+}
+
 void PCM91Theme::drawLabel(juce::Graphics& g, juce::Label& label)
 {
     if (!hasLCDLook(label)) {
-        LookAndFeel_V4::drawLabel(g, label);
+        // The toolkit's own label, its text laid out once for the label's size.
+        g.fillAll(label.findColour(juce::Label::backgroundColourId));
+        if (!label.isBeingEdited()) {
+            const auto alpha = label.isEnabled() ? 1.0f : 0.5f;
+            const juce::Font font(getLabelFont(label));
+            g.setColour(label.findColour(juce::Label::textColourId).withMultipliedAlpha(alpha));
+            g.setFont(font);
+            const auto textArea = getLabelBorderSize(label).subtractedFrom(label.getLocalBounds());
+            labelDrawing(label).text.drawFitted(g, label.getText(), textArea, label.getJustificationType(),
+                                                std::max(1, int(float(textArea.getHeight()) / font.getHeight())),
+                                                label.getMinimumHorizontalScale());
+            g.setColour(label.findColour(juce::Label::outlineColourId).withMultipliedAlpha(alpha));
+        } else if (label.isEnabled()) {
+            g.setColour(label.findColour(juce::Label::outlineColourId));
+        }
+        g.drawRect(label.getLocalBounds());
         return;
     }
     const auto look = PCM91LCDModifier{liveResizing_}.appearance();
     const auto panel = insideShadow(label.getLocalBounds().toFloat(), look.glow);
     juce::Path shape;
     shape.addRoundedRectangle(panel, static_cast<float>(PCM91LCDModifier::cornerRadius));
-    drawShadow(g, shape, look.glow);
+    auto& drawing = labelDrawing(label);
+    drawShadow(g, shape, look.glow, drawing.glow);
     fillPath(g, shape, look.background);
     strokePath(g, shape, look.border);
     if (!label.isBeingEdited()) {
         g.setColour(colour(look.text).withMultipliedAlpha(label.isEnabled() ? 1.0f : 0.5f));
         g.setFont(getLabelFont(label));
-        g.drawFittedText(label.getText(), getLabelBorderSize(label).subtractedFrom(label.getLocalBounds()),
-                         label.getJustificationType(), 1, label.getMinimumHorizontalScale());
+        drawing.text.drawFitted(g, label.getText(), getLabelBorderSize(label).subtractedFrom(label.getLocalBounds()),
+                                label.getJustificationType(), 1, label.getMinimumHorizontalScale());
     }
 }
 

@@ -4,6 +4,8 @@
 #include "editor/controls/PCM91ConditionalShadow.h"
 #include "editor/controls/PCM91PanelButtonStyle.h"
 
+#include "ui/controls/CachedTextLayout.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 namespace ostrel {
@@ -96,6 +98,18 @@ public:
     static void fillPath(juce::Graphics& g, const juce::Path& path, const PCM91Fill& fill);
     static void strokePath(juce::Graphics& g, const juce::Path& path, const PCM91Stroke& stroke);
     static void drawShadow(juce::Graphics& g, const juce::Path& path, const PCM91ConditionalShadow& shadow);
+    // A shadow's blurred shape as last drawn and what it was drawn for: the same shape, blur,
+    // offset and clip make the same mask, drawn in the shadow's colour of the moment.
+    struct KeptShadow {
+        juce::Path path;
+        int radius = 0;
+        juce::Point<int> offset;
+        juce::Rectangle<int> area;
+        juce::Image image;
+    };
+    // As drawShadow, the blur made again only when the shadow changed.
+    static void drawShadow(juce::Graphics& g, const juce::Path& path, const PCM91ConditionalShadow& shadow,
+                           KeptShadow& kept);
     // The bounds less the room a shadow (drawn or not) needs.
     static juce::Rectangle<float> insideShadow(juce::Rectangle<float> bounds, const PCM91ConditionalShadow& shadow);
 
@@ -142,8 +156,19 @@ private:
     const juce::Image& buttonBackground(int width, int height, float scale,
                                         const PCM91PanelButtonStyle::Appearance& look);
 
+    // What a label drew last: its text's layout and its read-out's glow (a label made where a gone
+    // one was finds them made again unless everything they depend on is the same, and then they
+    // are too).
+    struct LabelDrawing {
+        CachedTextLayout text;
+        KeptShadow glow;
+    };
+    LabelDrawing& labelDrawing(const juce::Label& label);
+    static constexpr size_t labelDrawingsKept = 2048;
+
     bool liveResizing_ = false;
     std::vector<ButtonBackground> buttonBackgrounds_;
+    std::unordered_map<const juce::Label*, LabelDrawing> labelDrawings_;
 };
 
 } // namespace ostrel

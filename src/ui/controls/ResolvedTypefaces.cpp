@@ -9,6 +9,7 @@
 #include <array>
 #include <cstdlib>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <tuple>
@@ -119,21 +120,35 @@ public:
     juce::EdgeTable* getEdgeTableForGlyph(int glyphNumber, const juce::AffineTransform& transform,
                                           float fontHeight) override
     {
-        juce::Path path;
-        {
-            const std::lock_guard lock(mutex_);
-            if (const auto* glyph = glyphFor(juce::juce_wchar(glyphNumber))) {
-                if (glyph->outline.isEmpty())
-                    return nullptr;
-                path = glyph->outline;
-            } else if (auto fallback = getFallbackTypeface(); fallback != nullptr && fallback.get() != this) {
+        const std::lock_guard lock(mutex_);
+        const auto* glyph = glyphFor(juce::juce_wchar(glyphNumber));
+        if (!glyph) {
+            if (auto fallback = getFallbackTypeface(); fallback != nullptr && fallback.get() != this)
                 return fallback->getEdgeTableForGlyph(glyphNumber, transform, fontHeight);
-            } else {
-                return nullptr;
-            }
+            return nullptr;
         }
-        return new juce::EdgeTable(path.getBoundsTransformed(transform).getSmallestIntegerContainer().expanded(1, 0),
-                                   path, transform);
+        if (glyph->outline.isEmpty())
+            return nullptr;
+        // The toolkit's glyph cache holds fewer glyphs than a window shows and asks again for the
+        // ones it dropped: a copy of the table made before costs far less than flattening the
+        // outline again.
+        const EdgeTableKey key{
+            glyphNumber,
+            {transform.mat00, transform.mat01, transform.mat02, transform.mat10, transform.mat11, transform.mat12}};
+        auto found = edgeTables_.find(key);
+        if (found == edgeTables_.end()) {
+            if (edgeTables_.size() >= maximumEdgeTables)
+                edgeTables_.clear();
+            const auto& outline = glyph->outline;
+            found =
+                edgeTables_
+                    .emplace(key,
+                             std::make_unique<juce::EdgeTable>(
+                                 outline.getBoundsTransformed(transform).getSmallestIntegerContainer().expanded(1, 0),
+                                 outline, transform))
+                    .first;
+        }
+        return new juce::EdgeTable(*found->second);
     }
 
 private:
@@ -154,7 +169,8 @@ private:
         float advance = glyph->advance;
         if (next != 0 && FT_HAS_KERNING(face_)) {
             const auto left = glyph->index;
-            const auto right = FT_Get_Char_Index(face_, FT_ULong(next));
+            const auto* following = glyphFor(next);
+            const auto right = following ? following->index : FT_Get_Char_Index(face_, FT_ULong(next));
             const auto key = (uint64_t(left) << 32) | right;
             auto found = kerning_.find(key);
             if (found == kerning_.end()) {
@@ -224,11 +240,29 @@ private:
         return true;
     }
 
+    // A glyph at one size and slant: the transform the toolkit draws it with.
+    struct EdgeTableKey {
+        int glyph = 0;
+        std::array<float, 6> transform{};
+        bool operator==(const EdgeTableKey&) const = default;
+    };
+    struct EdgeTableKeyHash {
+        size_t operator()(const EdgeTableKey& key) const noexcept
+        {
+            size_t hash = std::hash<int>()(key.glyph);
+            for (const float value : key.transform)
+                hash = hash * 1000003u ^ std::hash<float>()(value);
+            return hash;
+        }
+    };
+    static constexpr size_t maximumEdgeTables = 4096;
+
     FT_Face face_;
     const float height_, ascent_;
     std::mutex mutex_;
     std::unordered_map<juce::juce_wchar, std::optional<Glyph>> glyphs_;
     std::unordered_map<uint64_t, float> kerning_;
+    std::unordered_map<EdgeTableKey, std::unique_ptr<juce::EdgeTable>, EdgeTableKeyHash> edgeTables_;
 };
 
 // The toolkit's preferred families for its three default names, in its order.

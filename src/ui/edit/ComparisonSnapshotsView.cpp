@@ -7,6 +7,7 @@
 #include "editor/presentation/CantorelCommand.h"
 #include "editor/session/EditorSessionView.h"
 #include "platform/UserDefaults.h"
+#include "ui/controls/CachedTextLayout.h"
 #include "ui/controls/PCM91Theme.h"
 #include "ui/edit/SnapshotRenameSheet.h"
 #include "ui/main/ContentView.h"
@@ -45,10 +46,17 @@ public:
     {
     }
 
+    // The strip refreshes at every change of the session: a card whose position did not change
+    // neither repaints nor tells assistive technology anything.
     void setModel(const ComparisonSnapshotCardModel& model, SnapshotFadeDuration fade)
     {
+        const auto tooltip = utf8(model.tooltip(fade));
+        if (tooltip != getTooltip())
+            setTooltip(tooltip);
+        if (hasModel_ && model == model_)
+            return;
+        hasModel_ = true;
         model_ = model;
-        setTooltip(utf8(model.tooltip(fade)));
         setTitle(utf8("Snapshot " + model.number()));
         repaint();
     }
@@ -109,7 +117,7 @@ public:
         auto top = area.removeFromTop(14);
         g.setColour(foreground);
         g.setFont(juce::Font(juce::Font::getDefaultMonospacedFontName(), 10.0f, juce::Font::bold));
-        g.drawText(utf8(model_.number()), top, juce::Justification::centredLeft);
+        numberText_.drawLine(g, utf8(model_.number()), top.toFloat(), juce::Justification::centredLeft, true);
         const auto symbol = symbolBounds();
         g.fillPath(PCM91Theme::symbolPath(model_.isEmpty() ? PCM91Theme::LeadingSymbol::cameraWithEllipsis
                                                            : PCM91Theme::LeadingSymbol::playFill,
@@ -121,11 +129,13 @@ public:
         area.removeFromTop(5);
         g.setColour(foreground);
         g.setFont(juce::Font(12.0f, juce::Font::bold));
-        g.drawText(utf8(model_.nameLine()), area.removeFromTop(16), juce::Justification::centredLeft, true);
+        nameText_.drawLine(g, utf8(model_.nameLine()), area.removeFromTop(16).toFloat(),
+                           juce::Justification::centredLeft, true);
         area.removeFromTop(5);
         g.setColour(model_.isEmpty() ? juce::Colours::white.withAlpha(0.55f) : juce::Colours::white.withAlpha(0.72f));
         g.setFont(juce::Font(10.0f));
-        g.drawText(utf8(model_.baseLine()), area.removeFromTop(14), juce::Justification::centredLeft, true);
+        baseText_.drawLine(g, utf8(model_.baseLine()), area.removeFromTop(14).toFloat(),
+                           juce::Justification::centredLeft, true);
     }
 
     const ComparisonSnapshotCardModel& model() const { return model_; }
@@ -134,6 +144,8 @@ private:
     ComparisonSnapshotsView& owner_;
     int position_;
     ComparisonSnapshotCardModel model_;
+    bool hasModel_ = false;
+    CachedTextLayout numberText_, nameText_, baseText_;
 };
 
 ComparisonSnapshotsView::ComparisonSnapshotsView(EditorSessionView& session, UserDefaults& defaults, MainQueue& queue)

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <optional>
+
+namespace ostrel {
+
+// One text's glyphs laid out in one area, kept while neither the text, its font nor the area
+// changes, and drawn exactly as the toolkit's own text drawing draws them. The toolkit keeps 128
+// laid-out texts for the whole program and finds each by comparing fonts and strings, which costs
+// more than the drawing itself in a window that shows several hundred texts.
+class CachedTextLayout {
+public:
+    // As juce::Graphics::drawFittedText, in the context's current font.
+    void drawFitted(juce::Graphics& g, const juce::String& text, juce::Rectangle<int> area,
+                    juce::Justification justification, int maximumLines, float minimumHorizontalScale);
+    // As juce::Graphics::drawText, in the context's current font.
+    void drawLine(juce::Graphics& g, const juce::String& text, juce::Rectangle<float> area,
+                  juce::Justification justification, bool useEllipsesIfTooBig);
+
+private:
+    struct Key {
+        bool fitted = false;
+        juce::Font font;
+        juce::String text;
+        juce::Rectangle<float> area;
+        int justification = 0;
+        int maximumLines = 0;
+        float minimumHorizontalScale = 0;
+        bool useEllipsesIfTooBig = false;
+        bool operator==(const Key&) const = default;
+    };
+
+    // Lays the text out again only when `key` differs from the last one.
+    const juce::GlyphArrangement& arrangement(Key key);
+
+    std::optional<Key> key_;
+    juce::GlyphArrangement glyphs_;
+};
+
+} // namespace ostrel
