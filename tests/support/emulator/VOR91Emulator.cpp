@@ -442,6 +442,17 @@ void VOR91Emulator::selectFromFrontPanel(int bank, int program, bool announcesSy
     }
 }
 
+void VOR91Emulator::turnControlOnFrontPanel(int controlID, uint8_t value)
+{
+    if (controlID == PCMCustomControl::adjustID)
+        currentEditBuffer.adjust.lastValue = value;
+    else if (controlID >= 0 && size_t(controlID) < currentEditBuffer.customControls.size())
+        currentEditBuffer.customControls[size_t(controlID)].lastValue = value;
+    else
+        return;
+    reply(PCM91SysEx::customControlValue(deviceID, product, controlID, value));
+}
+
 void VOR91Emulator::deliver(const std::vector<uint8_t>& bytes)
 {
     if (transport_)
