@@ -59,11 +59,8 @@ inline void holdFactoryPrograms(EmulatorSession& h, const DeviceMap& map)
 // the sound or the discovery's end did not come in time.
 inline bool loadForEditing(EmulatorSession& h, int bank, int program)
 {
-    const auto& presets = h.library().libraryPresets();
-    const auto entry = std::find_if(presets.begin(), presets.end(), [&](const PCMLibraryPreset& p) {
-        return p.bank == bank && p.program == program;
-    });
-    if (entry == presets.end()) {
+    const auto entry = libraryEntry(h, bank, program);
+    if (!entry) {
         ADD_FAILURE() << "no Library entry for bank " << bank << ", program " << program;
         return false;
     }
