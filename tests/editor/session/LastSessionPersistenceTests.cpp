@@ -303,24 +303,21 @@ TEST(RegisterBankCache, RestoresBothBanksInLibraryOrder)
     ASSERT_FALSE(writeFileAtomically(h.paths.registerBanksFile(), cache.encoded()));
 
     auto session = h.application();
-    EXPECT_EQ(session->parts().registerBankCache.dumpDates().get().size(), 2u);
-    const auto& presets = session->parts().libraryScans.presetList();
+    const EditorSessionViewAdapter view(session);
+    const std::string dates = view.lastMIDIDumpText();
+    EXPECT_EQ(dates.find("no saved dump"), std::string::npos) << dates;
+    const auto& presets = view.libraryPresets();
     ASSERT_EQ(presets.size(), 550u);
     EXPECT_EQ(presets[450].name, "r0 0");
     EXPECT_EQ(presets[500].name, "r1 0");
     EXPECT_EQ(presets[503].name, "Empty register");
-    EXPECT_FALSE(session->parts().registerBankCache.bankDumpEffects().count("10:3"));
-    EXPECT_TRUE(session->parts().registerBankCache.bankDumpEffects().count("10:4"));
-    EXPECT_EQ(session->parts().comparisonSnapshots.statusLine(), "Snapshot contains: R0 + R1");
-    EXPECT_EQ(session->parts().libraryScans.statusLine().rfind(
-                  "Restored saved R0/R1 names · Last successful MIDI dump — R0: ", 0),
-              0u);
+    EXPECT_EQ(view.libraryBanks().size(), 11u);
+    EXPECT_FALSE(view.registerSlotInReceivedDump(10, 3));
+    EXPECT_TRUE(view.registerSlotInReceivedDump(10, 4));
+    EXPECT_EQ(view.snapshotStatus(), "Snapshot contains: R0 + R1");
+    EXPECT_EQ(view.libraryStatus().rfind("Restored saved R0/R1 names · Last successful MIDI dump — R0: ", 0), 0u);
     EXPECT_TRUE(logContains(*session, "Restored 2 register bank dump(s) from local cache"));
-
-    // Installing again, or a bank carrying more than 50 effects, adds no rows.
-    session->parts().registerBankCache.installRegisterBankInLibrary(9, registerBank(9, "again ", 60).effects);
-    EXPECT_EQ(session->parts().libraryScans.presetList().size(), 550u);
-    EXPECT_EQ(session->parts().libraryScans.bankList().size(), 11u);
+    // Installing a bank again is library/RegisterBankCacheTests.cpp's.
 }
 
 TEST(RegisterBankCache, AnotherVersionIsLoggedAndReplacedByTheNextBank)
