@@ -8,8 +8,8 @@
 
 #include <fstream>
 
-#include "editor/session/EditorSessionParts.h"
 #include "editor/session/EditorSessionViewAdapter.h"
+#include "editor/session/wiring/EditorSessionParts.h"
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 

@@ -19,9 +19,9 @@ struct LiveStage {
 
     explicit LiveStage(const std::function<void(EmulatorSession&)>& arrange = {})
     {
-        describeParameter(h, PCMParameterType::patchable, 12, "Reverb", "Level");
-        describeParameter(h, PCMParameterType::patchable, 20, "Reverb", "Size");
-        describeParameter(h, PCMParameterType::nonPatchable, 3, "Reverb", "Mode", 200);
+        describeParameter(h.device, PCMParameterType::patchable, 12, "Reverb", "Level");
+        describeParameter(h.device, PCMParameterType::patchable, 20, "Reverb", "Size");
+        describeParameter(h.device, PCMParameterType::nonPatchable, 3, "Reverb", "Mode", 200);
         PCMEffect live = VOR91Emulator::makeEffect("Live");
         live.type1Parameters[12] = plain(30);
         live.type1Parameters[20] = plain(40);

@@ -2,8 +2,10 @@
 
 #include "EmulatorSession.h"
 
+#include "emulator/DescribedParameters.h"
+
 #include "devicemap/DeviceMap.h"
-#include "editor/session/EditorSessionParts.h"
+#include "editor/session/wiring/EditorSessionParts.h"
 #include "editor/catalog/EditorParameterMetadata.h"
 
 #include <gtest/gtest.h>
@@ -71,19 +73,6 @@ inline bool loadForEditing(EmulatorSession& h, int bank, int program)
            awaitDiscovery(h);
 }
 
-// The device describes the parameter of this type at `offset`, of range 0 to `maximum`; it
-// declines the others.
-inline void describeParameter(EmulatorSession& h, PCMParameterType type, int offset, const std::string& row,
-                              const std::string& name, uint16_t maximum = 100)
-{
-    PCMParameterSpecification& described = h.device.parameterSpecifications[{type, offset}];
-    described.type = type;
-    described.offset = uint8_t(offset);
-    described.rowName = row;
-    described.parameterName = name;
-    described.maximumValue = maximum;
-}
-
 // The device plays P0 0.5 "Hall", opened for editing from the Library; the ranges of three
 // Type 1 parameters are known, so the device may take them singly.
 struct SnapshotStage {
@@ -113,7 +102,7 @@ struct SnapshotStage {
     void load(int bank, int program) { loadForEditing(h, bank, program); }
     void describe(int offset, const std::string& row, const std::string& name)
     {
-        describeParameter(h, PCMParameterType::patchable, offset, row, name);
+        describeParameter(h.device, PCMParameterType::patchable, offset, row, name);
     }
 
     std::vector<std::pair<Seconds, PCMParameterValueMessage>> valueWrites(size_t from = 0) const
