@@ -1,19 +1,11 @@
 #include "CreativeTestSupport.h"
 
-#include "devicemap/SyntheticDeviceMap.h"
-
 #include "editor/session/wiring/EditorSessionParts.h"
 #include <set>
 
 namespace ostrel {
 namespace {
 using namespace sessiontest;
-
-PCMEffect withControlsMix(PCMEffect effect, uint16_t value)
-{
-    effect.type1Parameters[0] = PCMParameterValue::fromAbsoluteValue(value);
-    return effect;
-}
 
 // Editor and device on P0 1.2; Random FX will pick P1 0.3, which the device holds as `picked`.
 struct RandomFXStage {
@@ -32,116 +24,13 @@ struct RandomFXStage {
     }
 };
 
-TEST(CreativeRandomFX, LoadsAFactoryPresetThenRecordsOneUndoStep)
-{
-    RandomFXStage stage;
-    auto& s = stage.s;
-    const EditorHistoryState before = s.parts().historyRestore.currentState();
-    bool loaded = false;
-    Seconds loadedAt = 0;
-
-    const auto chosen = s.parts().creativeActions.randomFX(0, [&] {
-        loaded = true;
-        loadedAt = stage.h.queue.now();
-    });
-    ASSERT_EQ(chosen, stage.pick);
-    EXPECT_EQ(stage.h.programChanges(), (std::vector<std::pair<int, int>>{{1, 3}}));
-    ASSERT_TRUE(s.parts().creativeActions.transaction());
-    const auto transaction = *s.parts().creativeActions.transaction();
-    EXPECT_EQ(transaction.expectedPresetID, "1:3");
-    EXPECT_EQ(transaction.selectedWireBank, 1);
-    EXPECT_EQ(transaction.expectedLoadGeneration, s.parts().presetLoadGenerations.inFlight());
-    EXPECT_EQ(transaction.before, before);
-    EXPECT_TRUE(s.parts().creativeActions.isBusy());
-    EXPECT_EQ(s.readStatus(), "Loading P1 0.3 " + stage.pick.name + " in the VOR 91…");
-    EXPECT_FALSE(s.canEditParameters());
-
-    stage.h.advance(3);
-    ASSERT_TRUE(loaded) << s.readStatus().value_or("") << " / " << s.errorText().value_or("");
-    EXPECT_EQ(s.effect(), stage.picked);
-    EXPECT_EQ(s.parts().soundIdentity.loadedLibraryPreset(), stage.pick);
-    EXPECT_EQ(s.readStatus(), "Random FX loaded. Sent 0 changed values.");
-    EXPECT_FALSE(s.parts().creativeActions.transaction());
-    EXPECT_FALSE(s.parts().creativeActions.isBusy());
-    ASSERT_EQ(s.parts().editHistory.undoEntries().size(), 1u);
-    EXPECT_EQ(s.parts().editHistory.undoEntries().back().name, "Random FX");
-    EXPECT_EQ(s.parts().editHistory.undoEntries().back().before, before);
-    EXPECT_TRUE(s.parts().undoRedoAvailability.offersUndo());
-    EXPECT_EQ(s.parts().undoRedoAvailability.undoName(), "Random FX");
-
-    // Late dumps of the action are kept out for the drain interval.
-    EXPECT_DOUBLE_EQ(s.parts().sysExIngress.unsolicitedEffectsIgnoredUntil(), loadedAt + 4.5);
-}
-
-// Mix locked at 40 in the editor; the picked preset holds 90. The device map measures Mix's
-// range: the device may take Mix singly.
-struct LockedMixStage : RandomFXStage {
-    LockedMixStage() : RandomFXStage(withControlsMix(effectNamed("Start"), 40), measuredMap())
-    {
-        picked = withControlsMix(picked, 90);
-        h.device.programs[{1, 3}] = picked;
-        s.parts().creativeActions.setControlsMixLocked(true);
-    }
-    static std::shared_ptr<const DeviceMap> measuredMap()
-    {
-        static testsupport::ScratchFolder folder;
-        static const auto map = testsupport::SyntheticDeviceMap().load(folder.path() / "bundle");
-        return map;
-    }
-};
-
-TEST(CreativeRandomFX, ALockedControlsMixIsCarriedIntoThePickedPreset)
-{
-    LockedMixStage stage;
-    auto& s = stage.s;
-
-    std::string statusWhenLoaded;
-    s.parts().creativeActions.randomFX(0, [&] { statusWhenLoaded = s.readStatus().value_or(""); });
-    // The value is known taken once the reply lane's quiet interval has passed without a Failure.
-    stage.h.advance(4);
-    ASSERT_TRUE(s.effect());
-    EXPECT_EQ(s.effect()->type1Parameters[0].absoluteValue(), 40);
-    EXPECT_EQ(stage.h.device.currentEditBuffer.type1Parameters[0].absoluteValue(), 40) << "the device keeps it too";
-    EXPECT_EQ(statusWhenLoaded.rfind("Random FX loaded with locked Controls Mix preserved. Sent ", 0), 0u)
-        << statusWhenLoaded;
-    EXPECT_TRUE(logContains(s, "Creative Random preserved locked Controls Mix at 40"));
-}
-
-// The device refuses the final state's one value, though the output confirmed it at once: Random
-// FX has failed, the editor does not claim the device holds the locked Mix, and no "Random FX"
-// step is recorded as sent.
-TEST(CreativeRandomFX, ARefusedLockedControlsMixEndsRandomFXAsFailed)
-{
-    LockedMixStage stage;
-    auto& s = stage.s;
-    const size_t heard = stage.h.device.received.size();
-
-    bool loaded = false;
-    s.parts().creativeActions.randomFX(0, [&] { loaded = true; });
-    // The picked preset goes into the device; then its one value, which the device refuses.
-    stage.h.device.refuseNextValueWrites(1);
-    stage.h.advance(4);
-
-    size_t valueWrites = 0;
-    for (size_t i = heard; i < stage.h.device.received.size(); ++i)
-        valueWrites += stage.h.device.received[i].size() > 4 &&
-                       stage.h.device.received[i][4] == PCM91SysEx::parameterValueMessageID;
-    EXPECT_GE(valueWrites, 1u);
-    EXPECT_FALSE(loaded);
-    EXPECT_EQ(s.errorText(), "Random FX final scalar state was not accepted (PCM returned Failure for one of the "
-                             "scalar values). The editor is restoring the exact state from before the action.");
-    EXPECT_FALSE(logContains(s, "Random FX loaded"));
-    EXPECT_TRUE(logContains(s, "Random FX entered automatic pre-state recovery after scalar failure"));
-    // The editor goes back to the sound before the action, and so does the device.
-    stage.h.advance(6);
-    ASSERT_TRUE(s.effect());
-    EXPECT_EQ(s.effect()->name, "Start");
-    EXPECT_EQ(stage.h.device.currentEditBuffer.name, "Start");
-    for (const auto& step : s.parts().editHistory.undoEntries())
-        EXPECT_NE(step.name, "Random FX");
-    EXPECT_FALSE(s.parts().creativeActions.isBusy());
-}
-
+// Random FX's load, its locked Controls Mix and its refusal are on the emulator
+// (e2e/CreativeRandomFXE2ETests.cpp), with a start while a load runs and one without an output.
+// What stays here the window cannot reach: an action's own refusal while its transaction is
+// pending (the load's gate answers first), a start with no location Undo could return to and
+// its start without Undo, the candidate list and a pick forced onto the current slot, and Wild
+// FX on a loaded preset with and without known ranges (the window's Wild FX picks its preset
+// at random and asks the device to describe the rest).
 TEST(CreativeRandomFX, StartsThatCannotRunChangeNothing)
 {
     {

@@ -8,6 +8,7 @@
 
 #include <fstream>
 
+#include "editor/session/EditorSessionViewAdapter.h"
 #include "editor/session/wiring/EditorSessionParts.h"
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -83,7 +84,7 @@ TEST(LastSessionPersistence, ABurstOfEditsWritesOnce045SecondsAfterTheLast)
     session->setReadStatus("Reading…");
     h.queue.advance(2.0);
     EXPECT_FALSE(fs::exists(file));
-    session->parts().offline.restore(true);
+    EditorSessionViewAdapter(session).setOfflineMode(true);
     h.queue.advance(0.5);
     EXPECT_EQ(readJSON(file)["offlineMode"], true);
 }
@@ -101,13 +102,14 @@ TEST(LastSessionPersistence, RestoreClampsSettingsAndAppliesVersionOneAndTwo)
         json["unknownFutureKey"] = true;
         writeJSON(h.paths.lastSessionFile(), json);
         auto session = h.application();
-        EXPECT_EQ(session->parts().settings.midiChannel(), 16);
-        EXPECT_EQ(session->parts().settings.deviceID(), 127);
-        EXPECT_EQ(session->parts().settings.adjustFeedbackCC(), 1);
+        const EditorSessionViewAdapter view(session);
+        EXPECT_EQ(view.midiChannel(), 16);
+        EXPECT_EQ(view.deviceID(), 127);
+        EXPECT_EQ(view.adjustFeedbackCC(), 1);
         ASSERT_TRUE(session->effect());
         EXPECT_EQ(session->effect()->name, "Kept");
-        EXPECT_EQ(session->parts().soundIdentity.loadedEffectBaseline(), session->effect()); // its own baseline
-        EXPECT_TRUE(session->parts().savedRecord.restoredLastSession());
+        EXPECT_EQ(view.loadedEffectBaseline(), session->effect()); // its own baseline
+        EXPECT_TRUE(view.restoredLastSession());
         EXPECT_EQ(session->readStatus(),
                   "Restored the last editing session. Use Read PCM to replace it with the hardware Current Edit Buffer.");
         // Nothing is written back until something changes.
@@ -128,8 +130,9 @@ TEST(LastSessionPersistence, AnIncompleteFileIsLoggedAndNothingIsApplied)
     auto session = h.application();
     EXPECT_TRUE(logContains(*session, "Could not restore the last session: "));
     EXPECT_FALSE(session->effect());
-    EXPECT_EQ(session->parts().settings.midiChannel(), 1);
-    EXPECT_FALSE(session->parts().savedRecord.restoredLastSession());
+    const EditorSessionViewAdapter view(session);
+    EXPECT_EQ(view.midiChannel(), 1);
+    EXPECT_FALSE(view.restoredLastSession());
 }
 
 TEST(LastSessionPersistence, ANewerFileIsKeptAsideNeverOverwritten)
@@ -171,7 +174,7 @@ TEST(LastSessionPersistence, SnapshotDatesFromYearOneToNineThousandNineHundredNi
     }
     writeJSON(h.paths.lastSessionFile(), json);
     auto session = h.application();
-    ASSERT_TRUE(session->parts().savedRecord.restoredLastSession());
+    ASSERT_TRUE(EditorSessionViewAdapter(session).restoredLastSession());
     session->setIsDirty(true);
     h.queue.advance(1.0);
 
@@ -193,13 +196,14 @@ TEST(LastSessionPersistence, OfflineRegistersKeepOnlyR0AndR1WithTheirFiftySlots)
                                     registerBank(11, "foreign")};
     writeJSON(h.paths.lastSessionFile(), json);
     auto session = h.application();
-    const auto& banks = session->parts().offlineRegisters.banks().get();
+    const EditorSessionViewAdapter view(session);
+    const auto& banks = view.offlineRegisterBanks();
     ASSERT_EQ(banks.size(), 2u);
     EXPECT_EQ(banks.at(9).effects.size(), 50u);
     EXPECT_EQ(banks.at(9).effects[0].name, "first0");
     EXPECT_EQ(banks.at(10).effects[0].name, "r10");
-    EXPECT_FALSE(session->parts().offline.isOn());
-    EXPECT_TRUE(session->parts().offline.soundAwaitsSend());
+    EXPECT_FALSE(view.offlineMode());
+    EXPECT_TRUE(view.offlineSoundAwaitsSend());
     EXPECT_EQ(session->readStatus(), "Restored the offline sound. Edits stay in the editor until Send to PCM; Read PCM "
                                      "replaces it with the PCM's sound.");
 }
@@ -225,8 +229,9 @@ TEST(LastSessionPersistence, SnapshotsAreDroppedOneByOneWhenInvalid)
                                   snapshot(2, 0, 50, {}, "c"), snapshot(3, 3, 0, Kind::register_, "d"),
                                   snapshot(5, 1, 1, Kind::factory, "e"), snapshot(5, 9, 1, Kind::register_, "f")};
     auto session = h.injected();
-    ASSERT_TRUE(session->parts().lastSession.applyRestored(record.encoded()));
-    const auto& slots = session->parts().comparisonSnapshots.snapshots();
+    EditorSessionViewAdapter view(session);
+    ASSERT_TRUE(view.applyRestoredSession(record.encoded()));
+    const auto& slots = view.comparisonSnapshots();
     int occupied = 0;
     for (const auto& slot : slots)
         occupied += slot.has_value();
@@ -235,7 +240,7 @@ TEST(LastSessionPersistence, SnapshotsAreDroppedOneByOneWhenInvalid)
     EXPECT_EQ(slots[5]->name, "f");
 
     record.schemaVersion = 0;
-    EXPECT_FALSE(session->parts().lastSession.applyRestored(record.encoded()));
+    EXPECT_FALSE(view.applyRestoredSession(record.encoded()));
 }
 
 TEST(LastSessionPersistence, AFailedWriteIsTriedAgainOnTheNextChange)
@@ -298,24 +303,21 @@ TEST(RegisterBankCache, RestoresBothBanksInLibraryOrder)
     ASSERT_FALSE(writeFileAtomically(h.paths.registerBanksFile(), cache.encoded()));
 
     auto session = h.application();
-    EXPECT_EQ(session->parts().registerBankCache.dumpDates().get().size(), 2u);
-    const auto& presets = session->parts().libraryScans.presetList();
+    const EditorSessionViewAdapter view(session);
+    const std::string dates = view.lastMIDIDumpText();
+    EXPECT_EQ(dates.find("no saved dump"), std::string::npos) << dates;
+    const auto& presets = view.libraryPresets();
     ASSERT_EQ(presets.size(), 550u);
     EXPECT_EQ(presets[450].name, "r0 0");
     EXPECT_EQ(presets[500].name, "r1 0");
     EXPECT_EQ(presets[503].name, "Empty register");
-    EXPECT_FALSE(session->parts().registerBankCache.bankDumpEffects().count("10:3"));
-    EXPECT_TRUE(session->parts().registerBankCache.bankDumpEffects().count("10:4"));
-    EXPECT_EQ(session->parts().comparisonSnapshots.statusLine(), "Snapshot contains: R0 + R1");
-    EXPECT_EQ(session->parts().libraryScans.statusLine().rfind(
-                  "Restored saved R0/R1 names · Last successful MIDI dump — R0: ", 0),
-              0u);
+    EXPECT_EQ(view.libraryBanks().size(), 11u);
+    EXPECT_FALSE(view.registerSlotInReceivedDump(10, 3));
+    EXPECT_TRUE(view.registerSlotInReceivedDump(10, 4));
+    EXPECT_EQ(view.snapshotStatus(), "Snapshot contains: R0 + R1");
+    EXPECT_EQ(view.libraryStatus().rfind("Restored saved R0/R1 names · Last successful MIDI dump — R0: ", 0), 0u);
     EXPECT_TRUE(logContains(*session, "Restored 2 register bank dump(s) from local cache"));
-
-    // Installing again, or a bank carrying more than 50 effects, adds no rows.
-    session->parts().registerBankCache.installRegisterBankInLibrary(9, registerBank(9, "again ", 60).effects);
-    EXPECT_EQ(session->parts().libraryScans.presetList().size(), 550u);
-    EXPECT_EQ(session->parts().libraryScans.bankList().size(), 11u);
+    // Installing a bank again is library/RegisterBankCacheTests.cpp's.
 }
 
 TEST(RegisterBankCache, AnotherVersionIsLoggedAndReplacedByTheNextBank)

@@ -28,22 +28,12 @@ struct UploadHarness : LiveHarness {
     }
 };
 
-TEST(SendToPCM, TheDeviceShowingTheSameProgramGetsTheSoundAtOnce)
-{
-    UploadHarness h;
-    auto& s = h.s();
-    s.parts().soundIdentity.setLoadedLibraryPreset(p0_12);
-    s.parts().soundIdentity.setDevicePreset(p0_12);
-    s.setIsDirty(true);
-    s.parts().offline.setChangesAwaitCompare(true);
-    s.parts().uploads.sendToDevice();
-    EXPECT_TRUE(h.fake->sentProgramSelections().empty());
-    EXPECT_EQ(h.dumps().size(), 1u);
-    EXPECT_TRUE(logContains(s, "Sent Upload Current Edit Buffer (2345 bytes)"));
-    EXPECT_FALSE(s.isDirty());
-    EXPECT_FALSE(s.parts().offline.changesAwaitCompare());
-}
-
+// Send to PCM, Load in PCM, the output test and the Redo's whole buffer are on the emulator too
+// (e2e/SendToPCME2ETests.cpp). What stays here the emulator cannot show: the device showing
+// another program than the editor's without the editor following it, a route not proven a VOR 91
+// after a read, an output that never confirms a Program Change, an unproven route's two formats,
+// the hold-off of the device's feedback after a buffer and a register loaded before the product
+// is known (the register's name probe identifies the device first).
 TEST(SendToPCM, AnotherProgramIsRecalledFirstAndTheSoundFollowsAfterTheSettle)
 {
     UploadHarness h;
@@ -127,55 +117,6 @@ TEST(CurrentEditBufferUpload, AFailedFormatDoesNotStopTheNext)
     EXPECT_TRUE(logContains(s, "Undo product 0x11 send failed: " + text));
     EXPECT_TRUE(logContains(s, "Undo product 0x08 send failed: " + text));
     EXPECT_EQ(s.errorText(), "Undo: " + text);
-}
-
-TEST(MIDIOutputTest, BothFormatsHalfASecondApart)
-{
-    for (const auto product : {PCMProductID::pcm91, PCMProductID::pcm90}) {
-        UploadHarness h;
-        auto& s = h.s();
-        s.setSourceProduct(product);
-        s.parts().uploads.sendOutputTest();
-        const int first = rawValue(product);
-        const int second = product == PCMProductID::pcm91 ? 0x08 : 0x11;
-        auto displays = h.sent(PCM91SysEx::displayMessageID);
-        ASSERT_EQ(displays.size(), 1u);
-        EXPECT_EQ(displays[0][2], first);
-        h.queue.advance(0.5);
-        displays = h.sent(PCM91SysEx::displayMessageID);
-        ASSERT_EQ(displays.size(), 2u);
-        EXPECT_EQ(displays[1][2], second);
-        EXPECT_TRUE(logContains(s, fmt::format("Sent Display test (product {:02X}) (", first)));
-    }
-    UploadHarness o;
-    o.s().parts().offline.restore(true);
-    o.s().setSourceProduct(PCMProductID::pcm91);
-    o.s().parts().uploads.sendOutputTest();
-    o.queue.advance(1.0);
-    EXPECT_TRUE(o.fake->sentSysEx().empty());
-    EXPECT_TRUE(logContains(o.s(), "Offline mode: Display test (product 11) was not sent"));
-    EXPECT_TRUE(logContains(o.s(), "Offline mode: Display test (product 08) was not sent"));
-}
-
-TEST(LoadInPCM, SelectsTheProgramAndTheNextReadReadsIt)
-{
-    UploadHarness h;
-    auto& s = h.s();
-    s.parts().comparisonSnapshots.setActiveSlot(3);
-    s.parts().devicePresetLoads.loadInDevice(p2_34);
-    ASSERT_EQ(h.fake->sentProgramSelections().size(), 1u);
-    EXPECT_EQ(h.fake->sentProgramSelections()[0].bank, 2);
-    EXPECT_EQ(h.fake->sentProgramSelections()[0].program, 34);
-    EXPECT_EQ(s.readStatus(), "Sent MIDI Bank Select + Program Change for P2 3.4 Gold Plate. Press Read PCM before "
-                              "starting Random FX or Wild FX.");
-    EXPECT_EQ(s.parts().programSelection.deviceOnlySelection(), p2_34);
-    EXPECT_FALSE(s.parts().comparisonSnapshots.active());
-
-    s.parts().manualRead.read();
-    ASSERT_TRUE(s.parts().readQuiescence.pending());
-    EXPECT_EQ(s.parts().readQuiescence.pending()->owner, PresetReadQuiescenceOwner::selectedProgramRead);
-    EXPECT_EQ(s.parts().readQuiescence.pending()->preset, p2_34);
-    EXPECT_FALSE(s.parts().currentEditBufferReplies.soundBeforeManualRead());
 }
 
 TEST(LoadInPCM, RefusalsSendNothing)

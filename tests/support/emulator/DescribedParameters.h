@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <initializer_list>
+#include <string>
 
 namespace ostrel {
 
@@ -27,19 +28,26 @@ inline void describeEveryParameter(VOR91Emulator& device, const PCMEffect& effec
     }
 }
 
+// The device describes the parameter of this type at `offset` under these names, of range 0 to
+// `maximum`, whatever it said of it before.
+inline void describeParameter(VOR91Emulator& device, PCMParameterType type, int offset, const std::string& row,
+                              const std::string& name, uint16_t maximum = 100)
+{
+    PCMParameterSpecification range;
+    range.type = type;
+    range.offset = uint8_t(offset);
+    range.rowName = row;
+    range.parameterName = name;
+    range.maximumValue = maximum;
+    device.parameterSpecifications[{type, offset}] = range;
+}
+
 // The device describes the Type 1 parameters at these offsets as "Reverb" "Size" of range 0-100,
 // whatever it said of them before.
 inline void describeType1(VOR91Emulator& device, std::initializer_list<uint8_t> offsets)
 {
-    for (const uint8_t offset : offsets) {
-        PCMParameterSpecification range;
-        range.type = PCMParameterType::patchable;
-        range.offset = offset;
-        range.rowName = "Reverb";
-        range.parameterName = "Size";
-        range.maximumValue = 100;
-        device.parameterSpecifications[{PCMParameterType::patchable, offset}] = range;
-    }
+    for (const uint8_t offset : offsets)
+        describeParameter(device, PCMParameterType::patchable, offset, "Reverb", "Size");
 }
 
 } // namespace ostrel

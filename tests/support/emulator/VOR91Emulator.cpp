@@ -442,6 +442,29 @@ void VOR91Emulator::selectFromFrontPanel(int bank, int program, bool announcesSy
     }
 }
 
+void VOR91Emulator::turnControlOnFrontPanel(int controlID, uint8_t value)
+{
+    if (controlID == PCMCustomControl::adjustID)
+        currentEditBuffer.adjust.lastValue = value;
+    else if (controlID >= 0 && size_t(controlID) < currentEditBuffer.customControls.size())
+        currentEditBuffer.customControls[size_t(controlID)].lastValue = value;
+    else
+        return;
+    reply(PCM91SysEx::customControlValue(deviceID, product, controlID, value));
+}
+
+void VOR91Emulator::turnParameterOnFrontPanel(PCMParameterType type, int offset, uint16_t value)
+{
+    auto& effect = currentEditBuffer;
+    if (type == PCMParameterType::patchable && offset >= 0 && size_t(offset) < effect.type1Parameters.size())
+        effect.type1Parameters[size_t(offset)] = PCMParameterValue::fromAbsoluteValue(value);
+    else if (type == PCMParameterType::nonPatchable && offset >= 0 && size_t(offset) < effect.type2Parameters.size())
+        effect.type2Parameters[size_t(offset)] = value;
+    else
+        return;
+    reply(PCM91SysEx::parameterValue(deviceID, product, type, offset, PCMParameterValue::fromAbsoluteValue(value)));
+}
+
 void VOR91Emulator::deliver(const std::vector<uint8_t>& bytes)
 {
     if (transport_)

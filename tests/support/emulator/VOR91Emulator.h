@@ -38,6 +38,12 @@ public:
     // The user recalls a program on the front panel: it becomes the edit buffer, and the device
     // tells the host by SysEx Program Change (0x15) and/or Bank Select + Program Change on its channel.
     void selectFromFrontPanel(int bank, int program, bool announcesSysEx = true, bool announcesChannel = false);
+    // The user turns Custom Control 1-4 (0-3) or ADJUST (4) on the front panel: the edit buffer
+    // takes the value and the device tells the host by Custom Control Value (0x23).
+    void turnControlOnFrontPanel(int controlID, uint8_t value);
+    // The user turns a parameter's knob on the front panel: the edit buffer takes the value and the
+    // device tells the host by Parameter Value (0x0B).
+    void turnParameterOnFrontPanel(PCMParameterType type, int offset, uint16_t value);
 
     // A complete, valid effect for the device to hold.
     static PCMEffect makeEffect(const std::string& name, uint8_t algorithmID = 1);

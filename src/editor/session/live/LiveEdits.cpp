@@ -44,10 +44,12 @@ void LiveEdits::sendPendingControlValue(int index)
         inFlight != l.controlSendsInFlight.end() && now - inFlight->second < timings.controlSendInFlightLimit)
         return;
     if (const auto last = l.lastControlSendAt.find(index); last != l.lastControlSendAt.end()) {
-        const double wait = timings.controlSendInterval - (now - last->second);
-        if (wait > 0) {
+        // The wait is measured to the moment itself: an interval less the time gone by can round
+        // to a wait too short for the clock to reach, and the lane would never send.
+        const Seconds sendableAt = last->second + timings.controlSendInterval;
+        if (now < sendableAt) {
             if (l.controlSendScheduled.insert(index).second)
-                context_.after(wait, [this, index] {
+                context_.after(sendableAt - now, [this, index] {
                     state_.controlSendScheduled.erase(index);
                     sendPendingControlValue(index);
                 });
@@ -139,6 +141,9 @@ void LiveEdits::uploadControlName(int index)
 
 void LiveEdits::sendControlName(int index, const PCMCustomControl& control, const std::string& label)
 {
+    // The texts go now (a restore sends what it puts back): an upload still armed for the control
+    // would only send them again.
+    state_.customControlNameUploads.erase(index);
     reportingFailure(context_, label, [&] { sendNameNow(index, control); });
 }
 

@@ -106,6 +106,7 @@ public:
     void scheduleControlNameUpload(int index);
     // Sends the control's texts now; an armed upload of it is dropped.
     void uploadControlName(int index);
+    // Sends the texts now, as Undo and Redo do; an armed upload of the control is dropped.
     void sendControlName(int index, const PCMCustomControl& control, const std::string& label);
 
     // ---- Patches

@@ -16,6 +16,7 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -175,6 +176,15 @@ inline std::vector<std::pair<int, int>> programSelections(const EmulatorSession&
             selections.emplace_back(bank, m[1]);
     }
     return selections;
+}
+
+// The Library's entry at this bank and program, as the Library lists it.
+inline std::optional<PCMLibraryPreset> libraryEntry(const EmulatorSession& h, int bank, int program)
+{
+    for (const auto& preset : h.library().libraryPresets())
+        if (preset.bank == bank && preset.program == program)
+            return preset;
+    return std::nullopt;
 }
 
 // A session whose window has opened and whose startup read of the device has ended.

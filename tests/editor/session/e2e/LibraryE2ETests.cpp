@@ -16,14 +16,6 @@ namespace ostrel {
 namespace {
 using namespace e2e;
 
-std::optional<PCMLibraryPreset> libraryEntry(EmulatorSession& h, uint8_t bank, uint8_t program)
-{
-    for (const auto& preset : h.library().libraryPresets())
-        if (preset.bank == bank && preset.program == program)
-            return preset;
-    return std::nullopt;
-}
-
 // Reads the Library with its register banks, as the Library's Read does for all banks, and waits
 // for both banks' dumps to be taken.
 void readLibraryWithRegisterBanks(EmulatorSession& h)

@@ -2,6 +2,8 @@
 
 #include "EmulatorSession.h"
 
+#include "emulator/DescribedParameters.h"
+
 #include "devicemap/DeviceMap.h"
 #include "editor/session/wiring/EditorSessionParts.h"
 #include "editor/catalog/EditorParameterMetadata.h"
@@ -54,6 +56,23 @@ inline void holdFactoryPrograms(EmulatorSession& h, const DeviceMap& map)
                 h.device.programs[{bank, program}] = std::move(*factory);
 }
 
+// Opens the Library preset at this bank and program for editing, as the Library's Load does, and
+// lets the discovery after the load, which learns the ranges the device describes, run; false when
+// the sound or the discovery's end did not come in time.
+inline bool loadForEditing(EmulatorSession& h, int bank, int program)
+{
+    const auto entry = libraryEntry(h, bank, program);
+    if (!entry) {
+        ADD_FAILURE() << "no Library entry for bank " << bank << ", program " << program;
+        return false;
+    }
+    const std::string name = h.device.programs.at({bank, program}).name;
+    auto& v = h.view();
+    v.loadLibraryPresetForEditing(*entry);
+    return h.advanceUntil([&] { return v.effect() && v.effect()->name == name && !v.isReadingCurrentBuffer(); }, 15) &&
+           awaitDiscovery(h);
+}
+
 // The device plays P0 0.5 "Hall", opened for editing from the Library; the ranges of three
 // Type 1 parameters are known, so the device may take them singly.
 struct SnapshotStage {
@@ -80,32 +99,10 @@ struct SnapshotStage {
         load(0, 5);
     }
 
-    // Opens the Library preset at this bank and program for editing, as the Library's Load does.
-    void load(int bank, int program)
-    {
-        const auto& presets = h.library().libraryPresets();
-        const auto entry = std::find_if(presets.begin(), presets.end(), [&](const PCMLibraryPreset& p) {
-            return p.bank == bank && p.program == program;
-        });
-        if (entry == presets.end()) {
-            ADD_FAILURE() << "no Library entry for bank " << bank << ", program " << program;
-            return;
-        }
-        const std::string name = h.device.programs.at({bank, program}).name;
-        v.loadLibraryPresetForEditing(*entry);
-        h.advanceUntil([&] { return s.effect() && s.effect()->name == name && !s.isReadingCurrentBuffer(); }, 15);
-        // The discovery after the load learns the ranges the device describes.
-        awaitDiscovery(h);
-    }
-    // The device describes the Type 1 parameter at `offset`, of range 0-100; it declines the others.
+    void load(int bank, int program) { loadForEditing(h, bank, program); }
     void describe(int offset, const std::string& row, const std::string& name)
     {
-        PCMParameterSpecification& described = h.device.parameterSpecifications[{PCMParameterType::patchable, offset}];
-        described.type = PCMParameterType::patchable;
-        described.offset = uint8_t(offset);
-        described.rowName = row;
-        described.parameterName = name;
-        described.maximumValue = 100;
+        describeParameter(h.device, PCMParameterType::patchable, offset, row, name);
     }
 
     std::vector<std::pair<Seconds, PCMParameterValueMessage>> valueWrites(size_t from = 0) const

@@ -92,23 +92,6 @@ TEST(SoundOpenings, AnOpenedNativePresetNeverShowsTheSoftRowNamesOfThePresetBefo
     EXPECT_NE(h.s().softRowPresentation().presetAssignments.get().at(0), std::optional<uint8_t>(0xE0));
 }
 
-// Opens the Library preset at `bank`, `program` for editing, as the Library's Load does, and lets
-// the discovery after it run.
-bool loadForEditing(EmulatorSession& h, int bank, int program)
-{
-    const auto& presets = h.library().libraryPresets();
-    const auto entry = std::find_if(presets.begin(), presets.end(), [&](const PCMLibraryPreset& p) {
-        return p.bank == bank && p.program == program;
-    });
-    if (entry == presets.end())
-        return false;
-    const std::string name = h.device.programs.at({bank, program}).name;
-    h.view().loadLibraryPresetForEditing(*entry);
-    return h.advanceUntil([&] { return h.s().effect() && h.s().effect()->name == name && !h.s().isReadingCurrentBuffer(); },
-                          15) &&
-           awaitDiscovery(h);
-}
-
 // The device plays preset A (algorithm 2, custom control 1 "Swell" in the first Soft Row
 // position) and stores it at P0 0.5; preset B ("Bloom", custom control 2) is stored at P1 0.7.
 PCMEffect playPresetAWithBStored(EmulatorSession& h, uint8_t algorithmOfB)

@@ -97,6 +97,26 @@ TEST(RegisterBankCache, ADumpFromTheDeviceIsListedDatedSavedAndRestoredByTheNext
               0u);
 }
 
+// A bank installed again replaces its rows, and a damaged record's effects past the fiftieth
+// slot have no row.
+TEST(RegisterBankCache, InstallingABankAgainAddsNoRows)
+{
+    Fixture f;
+    std::vector<PCMEffect> effects;
+    for (int i = 0; i < 50; ++i)
+        effects.push_back(occupied("first " + std::to_string(i)));
+    f.cache.installRegisterBankInLibrary(9, effects);
+    const size_t presets = f.scans.presets().get().size();
+    const size_t banks = f.scans.banks().get().size();
+    for (int i = 0; i < 10; ++i)
+        effects.push_back(occupied("extra " + std::to_string(i)));
+    effects[0] = occupied("again 0");
+    f.cache.installRegisterBankInLibrary(9, effects);
+    EXPECT_EQ(f.scans.presets().get().size(), presets);
+    EXPECT_EQ(f.scans.banks().get().size(), banks);
+    EXPECT_EQ(f.entry(9, 0)->name, "again 0");
+}
+
 TEST(RegisterBankCache, TheAnsweringDumpKeepsTheSlotsStoredAfterItsRequest)
 {
     Fixture f;

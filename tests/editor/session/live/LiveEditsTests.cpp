@@ -159,6 +159,51 @@ TEST(LiveControlValues, EachLaneSendsOneValueAtATimeAndThenTheNewestWaiting)
     }
 }
 
+// However late the clock, the lane's next value goes once the interval has passed: at some hours
+// the interval less the time gone by rounds to a wait the clock cannot reach.
+TEST(LiveControlValues, TheNextValueGoesAtAnyHourOfTheClock)
+{
+    for (const Seconds start : {0.0, 250.7, 86'400.1}) {
+        SCOPED_TRACE(start);
+        Fixture f;
+        f.context.clock = start;
+        f.live.sendControlValue(1, 10);
+        f.context.advance(0.013);
+        f.live.sendControlValue(1, 11);
+        EXPECT_EQ(f.editor.labels(), std::vector<std::string>{"Custom 2 10"});
+        f.context.advance(0.1);
+        EXPECT_EQ(f.editor.labels(), (std::vector<std::string>{"Custom 2 10", "Custom 2 11"}));
+    }
+}
+
+// The device echoes every ADJUST value sent; the echoes are taken in the order sent, one each, and
+// an echo that overtakes an older value makes that one a front-panel move. Echoes not heard within
+// their window are forgotten.
+TEST(LiveControlValues, AdjustEchoesAreConsumedInOrderWithinTheirWindow)
+{
+    Fixture f;
+    f.live.sendControlValue(4, 64);
+    f.context.advance(0.05);
+    f.live.sendControlValue(4, 70);
+    EXPECT_TRUE(f.live.consumeAdjustEcho(64));
+    EXPECT_TRUE(f.live.consumeAdjustEcho(70));
+    EXPECT_FALSE(f.live.consumeAdjustEcho(70));
+
+    // 70 first overtakes 64, which is then a front-panel move.
+    f.context.advance(0.05);
+    f.live.sendControlValue(4, 64);
+    f.context.advance(0.05);
+    f.live.sendControlValue(4, 70);
+    EXPECT_TRUE(f.live.consumeAdjustEcho(70));
+    EXPECT_FALSE(f.live.consumeAdjustEcho(64));
+
+    f.context.advance(0.05);
+    f.live.sendControlValue(4, 90);
+    f.context.advance(4.5);
+    EXPECT_FALSE(f.live.consumeAdjustEcho(90));
+    EXPECT_TRUE(f.live.state().expectedAdjustEchoes.empty());
+}
+
 // A message whose end never comes holds its control's lane for a second at most.
 TEST(LiveControlValues, AValueTheMessageCannotCarryIsShownAndHoldsItsLane)
 {
@@ -198,6 +243,20 @@ TEST(LiveControlNames, ALaterEditReArmsTheUploadAndAnUploadNowDropsIt)
     EXPECT_TRUE(f.live.state().customControlNameUploads.empty());
     f.context.advance(1.0);
     EXPECT_EQ(f.editor.sends.size(), 2u);
+}
+
+// Undo and Redo send the texts they put back at once; the upload armed for the edit they undo is
+// dropped, so the device hears the texts once.
+TEST(LiveControlNames, ARestoresSendDropsTheArmedUpload)
+{
+    Fixture f;
+    f.context.sound->customControls[2].lowLabel = "Dry";
+    f.live.scheduleControlNameUpload(2);
+    f.context.sound->customControls[2].lowLabel = "";
+    f.live.sendControlName(2, f.context.sound->customControls[2], "Undo");
+    f.context.advance(1.0);
+    ASSERT_EQ(f.editor.labels(), std::vector<std::string>{"Custom 3 name"});
+    EXPECT_EQ(std::get<PCMCustomControlName>(PCM91SysEx::decode(f.editor.sends[0].message)).lowLabel, "");
 }
 
 TEST(LiveControlNames, DifferencesOfTheTextsOnly)

@@ -241,6 +241,31 @@ TEST(SoundEditSteps, APresetNameIsTakenOnlyForASoundConfirmedInItsRegister)
     EXPECT_TRUE(none.editor.steps.empty());
 }
 
+// A sound may hold fewer Custom Controls than the device has: the missing ones and numbers past
+// ADJUST take no edit, no text and no value, and differ from nothing.
+TEST(SoundEditControls, ControlsTheSoundLacksChangeNothing)
+{
+    Fixture f;
+    f.context.sound->customControls.resize(3);
+    f.editor.loaded = f.context.sound;
+    const PCMEffect before = *f.context.sound;
+    f.edits.setControlValue(3, 9);
+    f.edits.setControlValue(5, 9);
+    f.edits.setControlText(3, &PCMCustomControl::name, "Gone");
+    f.edits.applyControlValue(3, 1);
+    f.edits.applyControlValue(7, 1);
+    EXPECT_EQ(f.context.sound, before);
+    EXPECT_TRUE(f.editor.steps.empty());
+    EXPECT_FALSE(f.edits.controlDiffersFromBaseline(3));
+
+    f.edits.applyControlValue(PCMCustomControl::adjustID, 77); // the device's own value: no step
+    EXPECT_EQ(f.context.sound->adjust.lastValue, 77);
+    EXPECT_TRUE(f.edits.controlDiffersFromBaseline(PCMCustomControl::adjustID));
+    EXPECT_FALSE(f.edits.controlDiffersFromBaseline(0));
+    EXPECT_TRUE(f.editor.steps.empty());
+    EXPECT_TRUE(f.liveEditor.sends.empty());
+}
+
 // A drag begins only on a writable parameter while no other sound is coming in; its commit is one
 // undo step of its own, goes live once and holds the device's echo off for a while.
 TEST(SoundEditDrags, ACommitIsAnUndoStepOfItsOwn)
