@@ -289,11 +289,6 @@ bool EditorSessionIngressEditor::metadataRefusalTakesFailure(const PCMSysExHeade
     return parts_.metadataRefusals.failureArrived(header);
 }
 
-std::string EditorSessionIngressEditor::inputFramingDiagnostics() const
-{
-    return session_.transport().inputFramingDiagnostics();
-}
-
 void EditorSessionIngressEditor::malformedBankDumpArrived(const std::vector<uint8_t>& bytes,
                                                           const std::string& description,
                                                           const std::optional<UUID>& tokenAtArrival)

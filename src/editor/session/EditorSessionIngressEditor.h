@@ -80,7 +80,6 @@ public:
                                         const std::optional<UUID>& tokenAtArrival) override;
     bool metadataRefusalTakesFailure(const PCMSysExHeader& header) override;
 
-    std::string inputFramingDiagnostics() const override;
     void malformedBankDumpArrived(const std::vector<uint8_t>& bytes, const std::string& description,
                                   const std::optional<UUID>& tokenAtArrival) override;
     bool metadataRefusalTakesRejected(const std::vector<uint8_t>& bytes, const std::string& description) override;

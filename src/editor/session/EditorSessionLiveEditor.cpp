@@ -170,9 +170,4 @@ std::optional<uint8_t> EditorSessionLiveEditor::wireBank(uint8_t bank, uint8_t p
     return parts_.programSelection.wireBank(bank, program, label);
 }
 
-void EditorSessionLiveEditor::ignoreHardwareFeedbackUntil(Seconds moment)
-{
-    parts_.sysExIngress.ignoreHardwareFeedbackUntil(moment);
-}
-
 } // namespace ostrel

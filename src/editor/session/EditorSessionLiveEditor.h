@@ -47,7 +47,6 @@ public:
     void setSoundAwaitsSend(bool awaits) override;
     void soundReachedDevice() override;
     std::optional<uint8_t> wireBank(uint8_t bank, uint8_t program, const std::string& label) override;
-    void ignoreHardwareFeedbackUntil(Seconds moment) override;
 
 private:
     EditorSession& session_;

@@ -85,16 +85,6 @@ void EditorSessionOpeningsEditor::setOfflineRegisterBanks(std::map<uint8_t, PCM9
     parts_.offlineRegisters.setBanks(std::move(banks));
 }
 
-void EditorSessionOpeningsEditor::setDeviceID(int deviceID)
-{
-    parts_.settings.setDeviceID(deviceID);
-}
-
-void EditorSessionOpeningsEditor::setMidiChannel(int channel)
-{
-    parts_.settings.setMidiChannel(channel);
-}
-
 void EditorSessionOpeningsEditor::showBackupInLibrary(const std::vector<PCM91SnapshotBank>& registerBanks)
 {
     parts_.libraryScans.banks().setIfChanged(PCMLibraryBank::all());

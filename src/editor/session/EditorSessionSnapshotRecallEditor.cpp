@@ -80,20 +80,14 @@ void EditorSessionSnapshotRecallEditor::forgetEditHistory()
     session_.resetEditHistory(false);
 }
 
-void EditorSessionSnapshotRecallEditor::forgetDevicePreset()
+void EditorSessionSnapshotRecallEditor::forgetRegisterConfirmation()
 {
-    parts_.soundIdentity.setDevicePreset(std::nullopt);
     parts_.soundIdentity.setConfirmedRegisterSnapshotPreset(std::nullopt);
 }
 
 void EditorSessionSnapshotRecallEditor::extendEchoGuard(uint8_t wireBank, uint8_t program, Seconds until)
 {
     parts_.programSelection.extendEchoGuard(wireBank, program, until);
-}
-
-void EditorSessionSnapshotRecallEditor::ignoreHardwareFeedbackUntil(Seconds until)
-{
-    session_.parts().sysExIngress.ignoreHardwareFeedbackUntil(until);
 }
 
 void EditorSessionSnapshotRecallEditor::endedRecallLeftTheWire()

@@ -24,9 +24,8 @@ public:
 
     void cancelOtherActivity() override;
     void forgetEditHistory() override;
-    void forgetDevicePreset() override;
+    void forgetRegisterConfirmation() override;
     void extendEchoGuard(uint8_t wireBank, uint8_t program, Seconds until) override;
-    void ignoreHardwareFeedbackUntil(Seconds until) override;
     void endedRecallLeftTheWire() override;
     void sendChangedPatches(const PCMEffect& from, const PCMEffect& to, const std::string& label,
                             bool forceAll) override;

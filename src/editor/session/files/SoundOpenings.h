@@ -75,8 +75,6 @@ public:
         virtual std::optional<PCMEffect> offlineRegisterEffect(uint8_t bank, uint8_t program) const = 0;
         virtual void setOfflineMode(bool on) = 0;
         virtual void setOfflineRegisterBanks(std::map<uint8_t, PCM91SnapshotBank> banks) = 0;
-        virtual void setDeviceID(int deviceID) = 0;
-        virtual void setMidiChannel(int channel) = 0;
         // The Library shows the factory banks and, in this order, the backup's R0/R1.
         virtual void showBackupInLibrary(const std::vector<PCM91SnapshotBank>& registerBanks) = 0;
         virtual void setLibraryStatus(const std::string& text) = 0;

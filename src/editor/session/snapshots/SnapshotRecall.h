@@ -84,13 +84,10 @@ public:
         // Ends every other read, scan, discovery and upload: the recall alone talks to the device.
         virtual void cancelOtherActivity() = 0;
         virtual void forgetEditHistory() = 0;
-        // The device's preset is unknown until the recall's base is selected.
-        virtual void forgetDevicePreset() = 0;
+        // No register slot is proven to hold the sound until the recall's base is selected.
+        virtual void forgetRegisterConfirmation() = 0;
         // The device's echo of this Program Change is the editor's own until `until`.
         virtual void extendEchoGuard(uint8_t wireBank, uint8_t program, Seconds until) = 0;
-        // The device's own reports of its values are echoes of the recall's until `until`, and no
-        // longer.
-        virtual void ignoreHardwareFeedbackUntil(Seconds until) = 0;
         // A message of a recall that has ended completed: what waited for the wire goes on.
         virtual void endedRecallLeftTheWire() = 0;
         // The patches `to` changed from `from` (every one with `forceAll`), singly when the device

@@ -43,7 +43,7 @@ bool ParameterFade::start(ParameterFadeWork work, const PCMEffect& start, const 
     const UUID id = context_.makeToken();
     own(PendingRandomParameterTransition{id, work, target, label, std::min(changedCount, n), products, allowed, timing,
                                          now});
-    editor_.ignoreHardwareFeedbackUntil(now + timing.effectiveDuration +
+    link_.extendHardwareFeedbackIgnore(now + timing.effectiveDuration +
                                         EditorSessionPacing::parameterFadeFeedbackGuard);
     showStartStatus(label, n, timing);
     editor_.publishUndoRedoState();

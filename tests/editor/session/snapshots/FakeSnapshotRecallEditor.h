@@ -48,7 +48,6 @@ public:
     std::vector<PCMEffect> shown;
     std::vector<std::string> patchLabels;
     std::vector<PCMEffect> baselines;
-    std::optional<Seconds> feedbackIgnoredUntil;
     int cancelledActivities = 0;
     int forgottenHistories = 0;
     int offlineRecalls = 0;
@@ -72,14 +71,13 @@ public:
 
     void cancelOtherActivity() override { ++cancelledActivities; }
     void forgetEditHistory() override { ++forgottenHistories; }
-    void forgetDevicePreset() override { playing.reset(); }
+    void forgetRegisterConfirmation() override {}
     void selectProgram(uint8_t wireBank, uint8_t program,
                        std::function<void(const std::optional<std::string>& error)> selected) override
     {
         selections.push_back({wireBank, program, std::move(selected)});
     }
     void extendEchoGuard(uint8_t, uint8_t, Seconds) override {}
-    void ignoreHardwareFeedbackUntil(Seconds until) override { feedbackIgnoredUntil = until; }
     void sendFrame(const ComparisonSnapshotMorphPlan& plan, const PCMEffect&, int frame,
                    ScalarFadeFrameHandlers on) override
     {
