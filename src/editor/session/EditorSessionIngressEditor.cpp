@@ -113,11 +113,6 @@ std::optional<std::string> EditorSessionIngressEditor::selectedRouteKey() const
     return parts_.productProof.selectedRouteKey();
 }
 
-bool EditorSessionIngressEditor::vor91IsProven() const
-{
-    return parts_.productProof.isVOR91Proven();
-}
-
 void EditorSessionIngressEditor::productProofArrived()
 {
     parts_.creativeProductProbe.proofArrived();

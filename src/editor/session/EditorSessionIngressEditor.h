@@ -42,7 +42,6 @@ public:
     void programChangeWithoutBank(uint8_t program) override;
 
     std::optional<std::string> selectedRouteKey() const override;
-    bool vor91IsProven() const override;
     void productProofArrived() override;
     void staleCurrentEditBufferArrived() override;
     void systemConfigurationArrived(const PCMSystemConfiguration& reply, const std::optional<UUID>& token) override;

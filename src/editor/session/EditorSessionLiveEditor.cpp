@@ -95,11 +95,6 @@ bool EditorSessionLiveEditor::soundIsBeingReplaced() const
     return parts_.currentEditBufferReads.token() || parts_.libraryPresetLoads.awaitsBuffer();
 }
 
-void EditorSessionLiveEditor::holdOffFeedbackUntil(Seconds moment)
-{
-    parts_.sysExIngress.extendHardwareFeedbackIgnore(moment);
-}
-
 void EditorSessionLiveEditor::previewMovedDisplay(uint8_t algorithm, const PCMParameterKey& key)
 {
     parts_.parameterDisplayTexts.valueMoved(algorithm, key);

@@ -111,11 +111,6 @@ void EditorSessionOpeningsEditor::dropStaleNativePresetRecall()
         parts_.nativePresetRecall.forget();
 }
 
-void EditorSessionOpeningsEditor::ignoreDeviceFeedbackFor(Seconds duration)
-{
-    parts_.sysExIngress.ignoreHardwareFeedbackUntil(session_.mainQueue().now() + duration);
-}
-
 void EditorSessionOpeningsEditor::recallNativePreset(NativePresetRecallRequest request)
 {
     parts_.nativePresetRecall.recall(std::move(request));

@@ -22,7 +22,6 @@ public:
     void setLibraryStatus(const std::string& text) override;
     void acceptEffectBankDump(const PCMEffectBankDump& dump) override;
     void dropStaleNativePresetRecall() override;
-    void ignoreDeviceFeedbackFor(Seconds duration) override;
     void recallNativePreset(NativePresetRecallRequest request) override;
 
 private:

@@ -41,11 +41,6 @@ std::optional<PCMEffect> EditorSessionSnapshotRecallEditor::factorySound(uint8_t
     return map ? map->factoryEffect(bank, program) : std::nullopt;
 }
 
-bool EditorSessionSnapshotRecallEditor::trustsFactorySounds() const
-{
-    return session_.parts().productProof.isVOR91Proven();
-}
-
 PCMEffect EditorSessionSnapshotRecallEditor::withControlsMixLock(const PCMEffect& sound) const
 {
     return CreativeActions::withControlsMix(sound, session_.parts().creativeActions.lockedControlsMix());

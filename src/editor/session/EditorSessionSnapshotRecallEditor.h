@@ -18,7 +18,6 @@ public:
     std::optional<uint8_t> wireBank(uint8_t bank, uint8_t program, const std::string& label) override;
     bool metadataContextIsCurrent() const override;
     std::optional<PCMEffect> factorySound(uint8_t bank, uint8_t program) const override;
-    bool trustsFactorySounds() const override;
     PCMEffect withControlsMixLock(const PCMEffect& sound) const override;
     double writesWaitFor() const override;
 

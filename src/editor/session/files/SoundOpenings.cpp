@@ -47,7 +47,8 @@ void SoundOpenings::openNativePreset(const PCM91NativePreset& preset, const std:
                               .cancelReason = anotherPreset,
                               .retireReason = "the user opened a Native Preset",
                               .nativeRecallID = recallID});
-    editor_.ignoreDeviceFeedbackFor(3.0);
+    // Hardware feedback that the editor's own Program Change causes is not the user's.
+    link_.ignoreHardwareFeedbackUntil(context_.now() + 3.0);
     context_.log("Opened Native Preset " + preset.name + " in the editor");
     if (opened)
         opened();

@@ -81,8 +81,6 @@ public:
         virtual void acceptEffectBankDump(const PCMEffectBankDump& dump) = 0;
         // A Native Preset recall that no transition carries any more no longer holds the device.
         virtual void dropStaleNativePresetRecall() = 0;
-        // Hardware feedback that the editor's own Program Change causes is not the user's.
-        virtual void ignoreDeviceFeedbackFor(Seconds duration) = 0;
         // Offline, without a route or on a route not proven to be a VOR 91, says so and stops.
         virtual void recallNativePreset(NativePresetRecallRequest request) = 0;
     };

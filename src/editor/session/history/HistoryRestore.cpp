@@ -35,8 +35,8 @@ void HistoryRestore::apply(const EditorHistoryState& state, HistoryScope scope, 
     const PCMProductID oldProduct = context_.sourceProduct();
     if (scope == HistoryScope::fullContext) {
         const auto& t = context_.timings();
-        link_.ignoreUnsolicitedEffectsFor(std::max(
-            std::max(t.readTimeoutDelay, EditorSessionPacing::readTimeoutFloor), t.historyProgramRecallSettleDelay));
+        link_.ignoreUnsolicitedEffectsFor(std::max(std::max(t.readTimeoutDelay, EditorSessionPacing::readTimeoutFloor),
+                                                   t.historyProgramRecallSettleDelay));
     }
     editor_.restoreLocally(state, scope);
     context_.showStatus(label);

@@ -227,7 +227,7 @@ void SnapshotRecall::morph(const UUID& id, std::optional<uint8_t> wireBank)
         // The Soft Row is not a scalar value: the device keeps the one it has.
         target.softRowAssignments = recall.startingEffect.softRowAssignments;
     } else {
-        if (factory && factory->algorithmID == target.algorithmID && editor_.trustsFactorySounds())
+        if (factory && factory->algorithmID == target.algorithmID && link_.isVOR91Proven())
             known = factory;
         if (factory && factory->algorithmID == target.algorithmID)
             target.softRowAssignments = factory->softRowAssignments;
@@ -274,7 +274,7 @@ void SnapshotRecall::morph(const UUID& id, std::optional<uint8_t> wireBank)
                                  snapshot.slot + 1, wait));
     }
     link_.ignoreHardwareFeedbackUntil(now + timing.effectiveDuration + wait +
-                                        EditorSessionPacing::soundChangeFeedbackGuard);
+                                      EditorSessionPacing::soundChangeFeedbackGuard);
     showMorphStatus(timing,
                     forceAll ? fmt::format("all {} addressable scalar values", n) : fmt::format("{} changed values", n),
                     snapshot.name);

@@ -72,10 +72,8 @@ public:
         // cannot go there.
         virtual std::optional<uint8_t> wireBank(uint8_t bank, uint8_t program, const std::string& label) = 0;
         virtual bool metadataContextIsCurrent() const = 0;
-        // The device map's factory sound at `bank`/`program`, and whether the device is known to
-        // hold exactly that.
+        // The device map's factory sound at `bank`/`program` (a proven VOR 91 holds exactly that).
         virtual std::optional<PCMEffect> factorySound(uint8_t bank, uint8_t program) const = 0;
-        virtual bool trustsFactorySounds() const = 0;
         virtual PCMEffect withControlsMixLock(const PCMEffect& sound) const = 0;
         // How long until the device accepts writes after a Program Change.
         virtual double writesWaitFor() const = 0;

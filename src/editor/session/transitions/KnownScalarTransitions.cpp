@@ -67,7 +67,7 @@ std::optional<UUID> KnownScalarTransitions::start(const std::string& label, cons
                                      std::move(cancellation)});
     editor_.showStart(startingEffect);
     link_.extendHardwareFeedbackIgnore(now + wait + timing.effectiveDuration +
-                                        EditorSessionPacing::soundChangeFeedbackGuard);
+                                       EditorSessionPacing::soundChangeFeedbackGuard);
     editor_.publishUndoRedoState();
     const double delay = wait + ScalarFades::slotStart(timing, 1);
     if (delay <= 0)

@@ -44,7 +44,7 @@ bool ParameterFade::start(ParameterFadeWork work, const PCMEffect& start, const 
     own(PendingRandomParameterTransition{id, work, target, label, std::min(changedCount, n), products, allowed, timing,
                                          now});
     link_.extendHardwareFeedbackIgnore(now + timing.effectiveDuration +
-                                        EditorSessionPacing::parameterFadeFeedbackGuard);
+                                       EditorSessionPacing::parameterFadeFeedbackGuard);
     showStartStatus(label, n, timing);
     editor_.publishUndoRedoState();
     const double delay = ScalarFades::slotStart(timing, 1);

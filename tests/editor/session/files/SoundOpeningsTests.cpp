@@ -48,7 +48,6 @@ public:
     void setLibraryStatus(const std::string& text) override { libraryStatuses.push_back(text); }
     void acceptEffectBankDump(const PCMEffectBankDump&) override {}
     void dropStaleNativePresetRecall() override {}
-    void ignoreDeviceFeedbackFor(Seconds) override {}
     void recallNativePreset(NativePresetRecallRequest request) override { recalls.push_back(std::move(request)); }
 };
 

@@ -64,7 +64,6 @@ public:
     std::optional<uint8_t> wireBank(uint8_t bank, uint8_t, const std::string&) override { return uint8_t(bank + 100); }
     bool metadataContextIsCurrent() const override { return true; }
     std::optional<PCMEffect> factorySound(uint8_t, uint8_t) const override { return std::nullopt; }
-    bool trustsFactorySounds() const override { return false; }
     PCMEffect withControlsMixLock(const PCMEffect& sound) const override { return sound; }
     ParameterKeySet allowedKeys(const PCMEffect&, const PCMEffect&) const override { return {{2, 0}, {2, 1}, {2, 2}}; }
     double writesWaitFor() const override { return 0; }
