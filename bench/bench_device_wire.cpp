@@ -4,7 +4,7 @@
 #include "BenchmarkGoals.h"
 #include "devicemap/ScratchFolder.h"
 #include "editor/session/EditorSession.h"
-#include "editor/session/EditorSessionParts.h"
+#include "editor/session/wiring/EditorSessionParts.h"
 #include "emulator/VOR91Emulator.h"
 #include "platform/ManualMainQueue.h"
 #include "platform/SerialQueue.h"

@@ -6,7 +6,7 @@
 #include "editor/documents/NativePresetFileDocument.h"
 #include "editor/presentation/LibraryPageModel.h"
 #include "editor/session/EditorSession.h"
-#include "editor/session/EditorSessionParts.h"
+#include "editor/session/wiring/EditorSessionParts.h"
 #include "editor/session/EditorSessionViewAdapter.h"
 #include "emulator/VOR91Emulator.h"
 #include "platform/FileIO.h"

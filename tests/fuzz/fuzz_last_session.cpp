@@ -1,7 +1,7 @@
 // "Last Session.json" may be left by another version or edited by hand. Reading it gives a record
 // or a DocumentError; a record it gives writes and reads back unchanged.
 #include "editor/documents/DocumentError.h"
-#include "editor/session/PersistedEditorSession.h"
+#include "editor/session/core/PersistedEditorSession.h"
 
 #include <cstdlib>
 #include <span>

@@ -2,7 +2,7 @@
 // another program's preset. Reading them gives a state or an Ostrel91PluginStateError; the session
 // record inside gives a record or a DocumentError; what was read writes and reads back unchanged.
 #include "editor/documents/DocumentError.h"
-#include "editor/session/PersistedEditorSession.h"
+#include "editor/session/core/PersistedEditorSession.h"
 #include "plugin/shared/Ostrel91PluginState.h"
 
 #include <cstdlib>

@@ -184,7 +184,7 @@ TEST_F(DocumentWindowFixture, ExportWritesTheDevicesOwnDumpAndASecondPanelWaits)
 
 TEST_F(DocumentWindowFixture, ImportingThreeDumpsOpensTheChoiceAndLoadsTheChosenOne)
 {
-    test::describeEveryParameter(device, device.currentEditBuffer);
+    ostrel::describeEveryParameter(device, device.currentEditBuffer);
     open();
     ASSERT_FALSE(HasFatalFailure());
     const auto file = home.path() / "three.mid";

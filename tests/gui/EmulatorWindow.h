@@ -9,6 +9,7 @@
 #include "editor/session/EditorSession.h"
 #include "editor/session/EditorSessionViewAdapter.h"
 #include "editor/shell/HTTPSFetcher.h"
+#include "emulator/DescribedParameters.h"
 #include "emulator/VOR91Emulator.h"
 #include "ui/JuceMainQueue.h"
 #include "ui/main/ContentView.h"
@@ -40,23 +41,6 @@ inline Ostrel91Shell::Services emulatorShellServices(JuceMainQueue& queue, const
     services.updateFetcher = std::make_shared<NoFeed>();
     services.quit = [] {};
     return services;
-}
-
-// The device describes every parameter of the effect's algorithm, as a real VOR 91 does: unanswered,
-// the metadata discovery that follows a read takes its time-outs, some seconds each.
-inline void describeEveryParameter(VOR91Emulator& device, const PCMEffect& effect)
-{
-    for (const auto& entry : EditorParameterMetadata::builtInCatalog(effect)) {
-        const auto type = pcmParameterTypeFromRaw(entry.key.type);
-        if (!type || *type == PCMParameterType::system)
-            continue;
-        auto& described = device.parameterSpecifications[{*type, entry.key.offset}];
-        described.type = *type;
-        described.offset = uint8_t(entry.key.offset);
-        described.rowName = entry.rowName.substr(0, 12); // the wire's fixed fields
-        described.parameterName = entry.parameterName.substr(0, 12);
-        described.maximumValue = entry.maximumValue;
-    }
 }
 
 // A component as a picture in the build's artefacts, for a person to look at.
@@ -109,7 +93,7 @@ struct EmulatorWindow : ::testing::Test {
     // The device describes every parameter of the effect's algorithm, as a real VOR 91 does, so that
     // the metadata discovery that follows a read of it ends quickly and parameters can be edited live.
     // A later call describes the keys it shares with an earlier one anew.
-    void describeEveryParameter(const PCMEffect& effect) { test::describeEveryParameter(*device, effect); }
+    void describeEveryParameter(const PCMEffect& effect) { ostrel::describeEveryParameter(*device, effect); }
     // Factory banks P0-P8 of "Factory b.pp" sounds on algorithms 1, 2, 4 and 5 with Mix 10 + p,
     // every parameter of those algorithms and of `own` described; `own` is described last, so its
     // names stand where algorithms share a key.

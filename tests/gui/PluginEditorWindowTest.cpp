@@ -277,7 +277,7 @@ TEST_F(PluginEditorFixture, TheEditorCarriesItsOwnHistoryButtonsAndCommandMenu)
 TEST_F(PluginEditorFixture, EveryPageInBothFramesKeepsItsPartsApartAndItsTextsWhole)
 {
     device->currentEditBuffer = VOR91Emulator::makeEffect("Hall", 3);
-    test::describeEveryParameter(*device, device->currentEditBuffer);
+    ostrel::describeEveryParameter(*device, device->currentEditBuffer);
     for (const auto& [width, height, frame] : {std::tuple{980, 680, "compact"}, std::tuple{1440, 900, "full"}}) {
         openEditor(width, height);
         auto& content = view->root().content();

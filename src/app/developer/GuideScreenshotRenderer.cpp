@@ -3,7 +3,7 @@
 #include "app/developer/BenchmarkEditorHost.h"
 #include "editor/session/EditorSession.h"
 #include "editor/session/EditorSessionViewAdapter.h"
-#include "editor/session/PCMLibraryPreset.h"
+#include "editor/session/core/PCMLibraryPreset.h"
 #include "midi/FakePCM91Transport.h"
 #include "platform/UUID.h"
 #include "platform/UserDefaults.h"

@@ -5,7 +5,7 @@
 #include "editor/presentation/CantorelViewMode.h"
 #include "editor/presentation/CantorelZoomPoint.h"
 #include "editor/session/ParameterRandomizationIntensity.h"
-#include "editor/session/SessionCommandKey.h"
+#include "editor/session/core/SessionCommandKey.h"
 
 #include <optional>
 #include <variant>

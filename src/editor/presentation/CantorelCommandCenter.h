@@ -1,7 +1,7 @@
 #pragma once
 
 #include "editor/presentation/CantorelCommand.h"
-#include "editor/session/SessionCommandKey.h"
+#include "editor/session/core/SessionCommandKey.h"
 #include "platform/Published.h"
 
 #include <functional>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "editor/session/SessionCommandKey.h"
+#include "editor/session/core/SessionCommandKey.h"
 
 #include <map>
 #include <memory>

@@ -1,6 +1,6 @@
 #include "editor/presentation/ComparisonSnapshotCardModel.h"
 
-#include "editor/session/PCMLibraryPreset.h"
+#include "editor/session/core/PCMLibraryPreset.h"
 
 #include <fmt/format.h>
 

@@ -5,8 +5,8 @@
 #include "editor/documents/PCM91SnapshotBank.h"
 #include "editor/presentation/LibraryScope.h"
 #include "editor/session/PCMFactoryPresetDetail.h"
-#include "editor/session/PCMLibraryBank.h"
-#include "editor/session/PCMLibraryPreset.h"
+#include "editor/session/core/PCMLibraryBank.h"
+#include "editor/session/core/PCMLibraryPreset.h"
 
 #include <map>
 #include <optional>

@@ -2,7 +2,7 @@
 
 #include "editor/session/EditorSessionView.h"
 #include "editor/session/PCMFactoryPresetDetail.h"
-#include "editor/session/PCMLibraryPreset.h"
+#include "editor/session/core/PCMLibraryPreset.h"
 
 #include <optional>
 #include <string>

@@ -1,7 +1,7 @@
 #include "editor/presentation/PCM91StartupSearch.h"
 
 #include "editor/session/EditorSessionView.h"
-#include "editor/session/PCMLibraryPreset.h"
+#include "editor/session/core/PCMLibraryPreset.h"
 #include "midi/AnyPCM91Transport.h"
 
 namespace ostrel {

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "editor/documents/DocumentJSON.h"
-#include "editor/session/PCMStateRecovery.h"
+#include "editor/session/core/PCMStateRecovery.h"
 #include "platform/MainQueue.h"
 
 #include <filesystem>

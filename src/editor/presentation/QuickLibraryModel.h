@@ -5,7 +5,7 @@
 #include "editor/presentation/LibraryScope.h"
 #include "editor/presentation/QuickLibraryKeyCommand.h"
 #include "editor/session/PCMFactoryPresetDetail.h"
-#include "editor/session/PCMLibraryPreset.h"
+#include "editor/session/core/PCMLibraryPreset.h"
 
 #include <optional>
 #include <set>

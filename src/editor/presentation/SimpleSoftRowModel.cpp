@@ -2,7 +2,7 @@
 
 #include "devicemap/DeviceMapPreset.h"
 #include "editor/session/EditorSessionView.h"
-#include "editor/session/EditorSoftRowPresentationState.h"
+#include "editor/session/presentation/EditorSoftRowPresentationState.h"
 
 namespace ostrel {
 

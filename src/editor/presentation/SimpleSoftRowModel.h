@@ -2,7 +2,7 @@
 
 #include "editor/presentation/PCM91DisplayField.h"
 #include "editor/presentation/SoftRowSlot.h"
-#include "editor/session/SoftRowCatalogState.h"
+#include "editor/session/presentation/SoftRowCatalogState.h"
 
 #include <optional>
 #include <string>

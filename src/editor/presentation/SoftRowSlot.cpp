@@ -1,6 +1,6 @@
 #include "editor/presentation/SoftRowSlot.h"
 
-#include "editor/session/EditorSoftRowPresentationState.h"
+#include "editor/session/presentation/EditorSoftRowPresentationState.h"
 #include "platform/UnicodeText.h"
 
 #include <fmt/format.h>

@@ -1,6 +1,6 @@
 #include "editor/presentation/StoreSheetModel.h"
 
-#include "editor/session/NumberedRegisterNames.h"
+#include "editor/session/core/NumberedRegisterNames.h"
 #include "editor/session/library/RegisterStore.h"
 #include "platform/UnicodeText.h"
 #include "platform/UserDefaults.h"

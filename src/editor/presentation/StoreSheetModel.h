@@ -1,7 +1,7 @@
 #pragma once
 
 #include "editor/documents/RegisterSlotSelection.h"
-#include "editor/session/PCMLibraryPreset.h"
+#include "editor/session/core/PCMLibraryPreset.h"
 #include "platform/UUID.h"
 
 #include <optional>

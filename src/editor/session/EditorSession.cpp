@@ -2,7 +2,7 @@
 
 #include "devicemap/DeviceMap.h"
 #include "editor/documents/PresetLibraryFolders.h"
-#include "editor/session/EditorSessionParts.h"
+#include "editor/session/wiring/EditorSessionParts.h"
 #include "midi/MidiSystem.h"
 #include "midi/SystemMIDITransport.h"
 #include "platform/UserDefaults.h"

@@ -1,5 +1,5 @@
 #include "editor/session/EditorSession.h"
-#include "editor/session/EditorSessionParts.h"
+#include "editor/session/wiring/EditorSessionParts.h"
 
 // The session's side of the edit history: a new sound starts a history of its own, ending what
 // the old one had under way. The record itself, its merging, names, step queue and the list the

@@ -1,5 +1,5 @@
 #include "editor/session/EditorSession.h"
-#include "editor/session/EditorSessionParts.h"
+#include "editor/session/wiring/EditorSessionParts.h"
 
 // The edited sound and its flags are the session's own: every concern reads them through the
 // context, and the session arbitrates what a change of sound ends in the others.

@@ -1,6 +1,6 @@
 #include "editor/session/EditorSession.h"
 
-#include "editor/session/EditorSessionParts.h"
+#include "editor/session/wiring/EditorSessionParts.h"
 #include <algorithm>
 
 namespace ostrel {

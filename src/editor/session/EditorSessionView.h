@@ -11,13 +11,13 @@
 #include "editor/documents/PresetFileDocument.h"
 #include "editor/documents/SnapshotFileDocument.h"
 #include "editor/documents/SnapshotSetFileDocument.h"
-#include "editor/session/PCMLibraryPreset.h"
-#include "editor/session/PCMStateRecovery.h"
-#include "editor/session/PersistedEditorSession.h"
+#include "editor/session/core/PCMLibraryPreset.h"
+#include "editor/session/core/PCMStateRecovery.h"
+#include "editor/session/core/PersistedEditorSession.h"
 #include "editor/session/ParameterRandomizationIntensity.h"
-#include "editor/session/SessionCommandKey.h"
-#include "editor/session/SessionPhases.h"
-#include "editor/session/StartupCreativeRandomDecision.h"
+#include "editor/session/core/SessionCommandKey.h"
+#include "editor/session/core/SessionPhases.h"
+#include "editor/session/core/StartupCreativeRandomDecision.h"
 #include "editor/session/history/EditHistoryStep.h"
 #include "platform/ISO8601.h"
 #include "platform/MainQueue.h"
@@ -94,6 +94,8 @@ public:
     virtual const std::optional<std::string>& readStatus() const = 0;
     virtual const std::optional<StartupCreativeRandomDecision>& pendingStartupCreativeRandomDecision() const = 0;
     virtual const std::optional<PCMStateRecovery>& pendingPCMStateRecovery() const = 0;
+    // The same offer, for those who act on each new one as it comes (none once it is settled).
+    virtual const Published<std::optional<PCMStateRecovery>>& publishedPCMStateRecovery() const = 0;
     virtual bool offlineMode() const = 0;
     virtual bool isCreativeRandomBusy() const = 0;
     // A MIDI output to the device is chosen (it need not be proven).

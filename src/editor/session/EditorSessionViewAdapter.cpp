@@ -3,8 +3,8 @@
 #include "devicemap/DeviceMap.h"
 #include "editor/documents/PresetLibraryFolders.h"
 #include "editor/session/EditorSession.h"
-#include "editor/session/EditorSessionParts.h"
-#include "editor/session/EffectComparisons.h"
+#include "editor/session/wiring/EditorSessionParts.h"
+#include "editor/session/core/EffectComparisons.h"
 
 namespace ostrel {
 
@@ -67,6 +67,11 @@ EditorSessionViewAdapter::pendingStartupCreativeRandomDecision() const
 const std::optional<PCMStateRecovery>& EditorSessionViewAdapter::pendingPCMStateRecovery() const
 {
     return session_->parts().editedSoundRecovery.offer();
+}
+
+const Published<std::optional<PCMStateRecovery>>& EditorSessionViewAdapter::publishedPCMStateRecovery() const
+{
+    return session_->parts().editedSoundRecovery.pending();
 }
 
 bool EditorSessionViewAdapter::offlineMode() const

@@ -28,6 +28,7 @@ public:
     const std::optional<std::string>& readStatus() const override;
     const std::optional<StartupCreativeRandomDecision>& pendingStartupCreativeRandomDecision() const override;
     const std::optional<PCMStateRecovery>& pendingPCMStateRecovery() const override;
+    const Published<std::optional<PCMStateRecovery>>& publishedPCMStateRecovery() const override;
     bool offlineMode() const override;
     bool isCreativeRandomBusy() const override;
     bool hasMIDIDestination() const override;

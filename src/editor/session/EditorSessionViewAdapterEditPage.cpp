@@ -1,6 +1,6 @@
 #include "devicemap/DeviceMapPreset.h"
 #include "editor/session/EditorSession.h"
-#include "editor/session/EditorSessionParts.h"
+#include "editor/session/wiring/EditorSessionParts.h"
 #include "editor/session/EditorSessionViewAdapter.h"
 
 namespace ostrel {

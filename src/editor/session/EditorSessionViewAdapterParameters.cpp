@@ -1,7 +1,7 @@
 #include "editor/session/EditorSession.h"
 #include "editor/session/EditorSessionViewAdapter.h"
 
-#include "editor/session/EditorSessionParts.h"
+#include "editor/session/wiring/EditorSessionParts.h"
 #include <fmt/format.h>
 
 // The parameter pages' side of the view-facing interface: the session's parameter values, texts,

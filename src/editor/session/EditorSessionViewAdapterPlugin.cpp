@@ -1,7 +1,7 @@
 #include "editor/session/EditorSessionViewAdapter.h"
 
 #include "editor/session/EditorSession.h"
-#include "editor/session/EditorSessionParts.h"
+#include "editor/session/wiring/EditorSessionParts.h"
 
 namespace ostrel {
 

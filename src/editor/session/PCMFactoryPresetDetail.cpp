@@ -1,6 +1,6 @@
 #include "editor/session/PCMFactoryPresetDetail.h"
 
-#include "editor/session/PCMLibraryPreset.h"
+#include "editor/session/core/PCMLibraryPreset.h"
 #include "platform/FileIO.h"
 #include "platform/ResourceBundleSearch.h"
 #include "platform/TextFolding.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "editor/session/DiagnosticLogFile.h"
-#include "editor/session/SessionContext.h"
+#include "editor/session/core/SessionContext.h"
 #include "midi/AnyPCM91Transport.h"
 #include "platform/MainQueue.h"
 #include "platform/Published.h"

@@ -3,7 +3,6 @@
 #include "editor/presentation/CantorelPresentationModel.h"
 #include "editor/preview/IRPreviewPlayer.h"
 #include "editor/session/EditorSession.h"
-#include "editor/session/EditorSessionParts.h"
 #include "editor/session/EditorSessionViewAdapter.h"
 #include "midi/FakePCM91Transport.h"
 #include "midi/SystemMIDITransport.h"
@@ -108,9 +107,7 @@ std::shared_ptr<Ostrel91PluginInstance> Ostrel91PluginInstance::create(int insta
     self.session_->logRouteAvailability();
     host->coordinator().registerControl(self.control_, self.sessionView_, host->hostIsValidator());
     self.startObservations();
-    if (!self.session_->parts().startupRead.observesReadiness())
-        self.session_->parts().startupRead.observeReadiness();
-    self.session_->parts().startupRead.readinessChanged();
+    self.sessionView_->observeRouteReadiness();
     // The host's first values are part of the first state, so learning them changes nothing after.
     self.automation_->syncHostParameters();
     if (self.stateCache_->data().empty())
@@ -152,7 +149,7 @@ void Ostrel91PluginInstance::startObservations()
         if (auto self = weak.lock())
             self->automation_->syncHostParameters();
     });
-    observations_.push_back(session_->parts().editedSoundRecovery.pending().sink([weak](const auto& recovery) {
+    observations_.push_back(sessionView_->publishedPCMStateRecovery().sink([weak](const auto& recovery) {
         auto self = weak.lock();
         if (!self || !recovery || self->lastRecoveryID_ == recovery->id) {
             if (self && !recovery)
@@ -226,7 +223,7 @@ void Ostrel91PluginInstance::refreshState(bool reportChange)
         if (*bytes == stateBeforeUnreadable_)
             return;
         keepsUnreadableState_ = false;
-        session_->parts().eventLog.log(
+        sessionView_->log(
             "Plug-in: this plug-in's sound now replaces the DAW project's state that could not be read");
     }
     const auto previous = stateCache_->data();
@@ -249,9 +246,9 @@ void Ostrel91PluginInstance::applyState(std::span<const uint8_t> bytes)
     try {
         state = Ostrel91PluginState::decode(bytes);
     } catch (const std::exception& error) {
-        session_->parts().eventLog.log(
+        sessionView_->log(
             fmt::format("Plug-in: the DAW project's state could not be read ({} bytes)", bytes.size()));
-        session_->parts().eventLog.log(std::string("Plug-in: ") + error.what() + "; the project keeps it as it is");
+        sessionView_->log(std::string("Plug-in: ") + error.what() + "; the project keeps it as it is");
         stateCache_->setData({bytes.begin(), bytes.end()});
         keepUnreadableState();
         return;
@@ -264,7 +261,7 @@ void Ostrel91PluginInstance::applyState(std::span<const uint8_t> bytes)
         if (found != list.end())
             loadFactoryPreset(*found, "a Pro Tools factory preset");
         else
-            session_->parts().eventLog.log("Plug-in: unknown factory preset " + *state.loadPreset +
+            sessionView_->log("Plug-in: unknown factory preset " + *state.loadPreset +
                                            " in a Pro Tools preset");
         refreshState(true);
         return;
@@ -300,7 +297,7 @@ void Ostrel91PluginInstance::applyState(std::span<const uint8_t> bytes)
     refreshState(false);
     if (host_->switchIsOn("OSTREL91_FAKE_TRANSPORT")) {
         int filled = 0;
-        for (const auto& slot : session_->parts().comparisonSnapshots.snapshots())
+        for (const auto& slot : sessionView_->comparisonSnapshots())
             filled += slot.has_value();
         const auto& effect = session_->effect();
         host_->printLine(
@@ -337,7 +334,7 @@ void Ostrel91PluginInstance::handleHostResizeRequest(double width, double height
     const double scale = scaleOfFrame(width, height);
     const bool editorOpen = static_cast<bool>(requestEditorSize);
     if (!(editorOpen && std::abs(scale - editorScale_) <= 0.05))
-        session_->parts().eventLog.log(
+        sessionView_->log(
             fmt::format("Editor scale {:.2f} asked for{}", scale, editorOpen ? "" : " with no editor open"));
     editorScale_ = scale;
     if (editorOpen) {
@@ -349,9 +346,10 @@ void Ostrel91PluginInstance::handleHostResizeRequest(double width, double height
 
 int Ostrel91PluginInstance::currentProgramIndex() const
 {
-    std::optional<PCMLibraryPreset> preset = session_->parts().soundIdentity.loadedLibraryPreset();
+    const auto facts = sessionView_->presetFacts();
+    std::optional<PCMLibraryPreset> preset = facts.loadedLibraryPreset;
     if (!preset || isRegisterBank(preset->bank))
-        preset = session_->parts().soundIdentity.activeFactoryBasePreset();
+        preset = facts.activeFactoryBasePreset;
     if (!preset)
         return -1;
     const auto& list = ostrel91ProgramList();
@@ -367,7 +365,7 @@ void Ostrel91PluginInstance::selectProgram(int index)
     if (index < 0 || static_cast<size_t>(index) >= list.size() || index == currentProgramIndex())
         return;
     if (host_->mainQueue().now() < ignoresProgramChangesUntil_) {
-        session_->parts().eventLog.log(fmt::format(
+        sessionView_->log(fmt::format(
             "Plug-in: the host chose program {} while restoring the project; the project's sound stays", index + 1));
         return;
     }
@@ -376,9 +374,9 @@ void Ostrel91PluginInstance::selectProgram(int index)
 
 void Ostrel91PluginInstance::loadFactoryPreset(const PCMLibraryPreset& preset, const std::string& source)
 {
-    session_->parts().eventLog.log("Plug-in: " + PCMLibraryPreset::locationLabel(preset.bank, preset.program) + " " +
+    sessionView_->log("Plug-in: " + PCMLibraryPreset::locationLabel(preset.bank, preset.program) + " " +
                                    preset.name + " from " + source);
-    session_->parts().libraryPresetLoads.loadForEditing(preset, {});
+    sessionView_->loadLibraryPresetForEditing(preset);
 }
 
 void Ostrel91PluginInstance::scheduleReconcile(const UUID& id)
@@ -393,19 +391,19 @@ void Ostrel91PluginInstance::reconcileWithPCM(const UUID& id)
 {
     if (isShutDown_)
         return;
-    const auto& pending = session_->parts().editedSoundRecovery.offer();
+    const auto& pending = sessionView_->pendingPCMStateRecovery();
     if (!pending || pending->id != id)
         return;
     if (control_->state() != Ostrel91InstanceControl::State::active || recoveryAttempts_ >= reconcileAttemptLimit)
         return;
     if (++recoveryAttempts_ == 1)
-        session_->parts().eventLog.log(
+        sessionView_->log(
             "Plug-in: the PCM differs from the plug-in; the plug-in's sound goes back to the PCM");
     // The same answer the application's recovery alert gives with Restore to PCM.
     // A copy: the answer settles the offer the reference points at.
     const PCMStateRecovery recovery = *pending;
     sessionView_->restoreEditedSoundToPCM(recovery);
-    const auto& after = session_->parts().editedSoundRecovery.offer();
+    const auto& after = sessionView_->pendingPCMStateRecovery();
     if (after && after->id == id)
         scheduleReconcile(id);
 }
@@ -442,7 +440,7 @@ void Ostrel91PluginInstance::shutdown()
         return;
     isShutDown_ = true;
     if (host_->switchIsOn("OSTREL91_FAKE_TRANSPORT")) {
-        const auto& lines = session_->parts().eventLog.lines();
+        const auto& lines = sessionView_->eventLogBuffer();
         for (auto line = lines.rbegin(); line != lines.rend(); ++line)
             if (line->find("Undo") != std::string::npos || line->find("Redo") != std::string::npos)
                 host_->printLine(fmt::format("Ostrel 91 instance {} log: {}", instanceNumber_, *line));

@@ -1,7 +1,7 @@
 #include "ui/device/DeviceView.h"
 
 #include "editor/presentation/PCM91StartupLayout.h"
-#include "editor/session/EditorDiagnosticPresentationState.h"
+#include "editor/session/presentation/EditorDiagnosticPresentationState.h"
 #include "editor/session/EditorSessionView.h"
 #include "editor/shell/AppInfo.h"
 #include "midi/AnyPCM91Transport.h"

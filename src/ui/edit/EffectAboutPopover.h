@@ -1,7 +1,7 @@
 #pragma once
 
 #include "editor/presentation/PCM91PresetHeaderModel.h"
-#include "editor/session/PCMLibraryPreset.h"
+#include "editor/session/core/PCMLibraryPreset.h"
 #include "ui/edit/PresetGuidePanel.h"
 
 #include <functional>

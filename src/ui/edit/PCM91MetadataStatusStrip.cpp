@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "editor/session/EditorMetadataDiscoveryPresentationState.h"
+#include "editor/session/presentation/EditorMetadataDiscoveryPresentationState.h"
 #include "ui/controls/PCM91Theme.h"
 #include "ui/controls/WrappedLabel.h"
 

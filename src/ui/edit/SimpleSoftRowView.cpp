@@ -4,7 +4,7 @@
 #include "editor/presentation/AdaptiveGridLayout.h"
 #include "editor/presentation/PCM91DisplayFieldNavigator.h"
 #include "editor/session/EditorSessionView.h"
-#include "editor/session/EditorSoftRowPresentationState.h"
+#include "editor/session/presentation/EditorSoftRowPresentationState.h"
 #include "platform/UnicodeText.h"
 #include "ui/controls/Ostrel91AutomationMarker.h"
 #include "ui/controls/PCM91SubParameterStar.h"

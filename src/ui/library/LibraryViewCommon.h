@@ -5,8 +5,8 @@
 #include "editor/documents/RegisterSlotSelection.h"
 #include "editor/presentation/LibraryStoredLists.h"
 #include "editor/session/PCMFactoryPresetDetail.h"
-#include "editor/session/PCMLibraryPreset.h"
-#include "editor/session/SessionCommandKey.h"
+#include "editor/session/core/PCMLibraryPreset.h"
+#include "editor/session/core/SessionCommandKey.h"
 #include "platform/Published.h"
 #include "platform/UUID.h"
 

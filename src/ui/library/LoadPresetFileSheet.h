@@ -1,7 +1,7 @@
 #pragma once
 
 #include "editor/documents/PresetFileDocument.h"
-#include "editor/session/PCMLibraryPreset.h"
+#include "editor/session/core/PCMLibraryPreset.h"
 #include "ui/library/LibraryConfirmationSheet.h"
 
 #include <memory>

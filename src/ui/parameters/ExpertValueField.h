@@ -2,7 +2,7 @@
 
 #include "editor/presentation/PCM91DisplayField.h"
 #include "editor/presentation/ValueEntryFields.h"
-#include "editor/session/SessionCommandKey.h"
+#include "editor/session/core/SessionCommandKey.h"
 #include "platform/UUID.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>

@@ -6,7 +6,6 @@
 #include "editor/presentation/PCM91StartupLayout.h"
 #include "editor/preview/IRPreviewPlayer.h"
 #include "editor/session/EditorSession.h"
-#include "editor/session/EditorSessionParts.h"
 #include "editor/shell/CurlHTTPSFetcher.h"
 #include "editor/shell/PCM91UpdateCheck.h"
 #include "platform/UserDefaults.h"
@@ -69,21 +68,19 @@ Ostrel91Shell::Ostrel91Shell(Services services) : services_(std::move(services))
     environment.shortVersion = services_.shortVersion;
     session_ = EditorSession::create(std::move(environment));
     sessionView_ = std::make_shared<EditorSessionViewAdapter>(session_);
-    const auto logToSession = [weak = std::weak_ptr<EditorSession>(session_)](const std::string& line) {
-        if (auto session = weak.lock())
-            session->parts().eventLog.log(line);
+    const auto logToSession = [weak = std::weak_ptr<EditorSessionViewAdapter>(sessionView_)](const std::string& line) {
+        if (auto view = weak.lock())
+            view->log(line);
     };
     // Problems with the files the user keeps go to the diagnostic log, and once to the window:
     // started without the settings, or changes that are not being saved.
     for (const auto& problem : services_.startupProblems)
-        session_->parts().eventLog.log(problem);
-    const auto tell = [weakSession = std::weak_ptr<EditorSession>(session_),
-                       weakView = std::weak_ptr<EditorSessionViewAdapter>(sessionView_)](const std::string& problem) {
-        const auto session = weakSession.lock();
+        sessionView_->log(problem);
+    const auto tell = [weakView = std::weak_ptr<EditorSessionViewAdapter>(sessionView_)](const std::string& problem) {
         const auto view = weakView.lock();
-        if (!session || !view)
+        if (!view)
             return;
-        session->parts().eventLog.log(problem);
+        view->log(problem);
         const auto& shown = view->errorText();
         view->setErrorText(shown && !shown->empty() ? *shown + "\n\n" + problem : problem);
     };
@@ -150,7 +147,7 @@ Ostrel91Shell::Ostrel91Shell(Services services) : services_(std::move(services))
     placeWindow();
     window_->onFrameChanged = [this] { rememberFrame(); };
     // Native Presets that arrived while another program was in front are listed again.
-    window_->onBecameActive = [this] { session_->parts().nativePresetFileList.scan(); };
+    window_->onBecameActive = [this] { sessionView_->scanNativePresetFolder(); };
     window_->setVisible(true);
     window_->toFront(true);
     content_->start();
@@ -204,7 +201,7 @@ void Ostrel91Shell::rememberFrame()
 
 void Ostrel91Shell::comeForward()
 {
-    session_->parts().eventLog.log("Another launch of Ostrel 91 asked this copy to come forward");
+    sessionView_->log("Another launch of Ostrel 91 asked this copy to come forward");
     if (!window_)
         return;
     if (window_->isMinimised())
@@ -215,7 +212,7 @@ void Ostrel91Shell::comeForward()
 void Ostrel91Shell::saveState()
 {
     rememberFrame();
-    session_->parts().lastSession.writeNow();
+    sessionView_->writeLastSessionNow();
     defaults_->flush();
 }
 

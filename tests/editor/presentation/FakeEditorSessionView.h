@@ -1,9 +1,9 @@
 #pragma once
 
 #include "devicemap/DeviceMapPreset.h"
-#include "editor/session/EditorDiagnosticPresentationState.h"
-#include "editor/session/EditorMetadataDiscoveryPresentationState.h"
-#include "editor/session/EditorSoftRowPresentationState.h"
+#include "editor/session/presentation/EditorDiagnosticPresentationState.h"
+#include "editor/session/presentation/EditorMetadataDiscoveryPresentationState.h"
+#include "editor/session/presentation/EditorSoftRowPresentationState.h"
 #include "editor/session/EditorSessionView.h"
 #include "midi/AnyPCM91Transport.h"
 #include "midi/FakePCM91Transport.h"
@@ -29,7 +29,7 @@ public:
     Published<std::string> unrelated{this, ""}; // a session value no window frame shows
     NativePresetFileList files;
     std::optional<StartupCreativeRandomDecision> decision;
-    std::optional<PCMStateRecovery> recovery;
+    Published<std::optional<PCMStateRecovery>> recovery{this, std::nullopt};
     bool receivedBanks = false;
     bool creativeBusy = false;
     bool destination = false;
@@ -82,6 +82,7 @@ public:
         return decision;
     }
     const std::optional<PCMStateRecovery>& pendingPCMStateRecovery() const override { return recovery; }
+    const Published<std::optional<PCMStateRecovery>>& publishedPCMStateRecovery() const override { return recovery; }
     bool offlineMode() const override { return offline.get(); }
     bool isCreativeRandomBusy() const override { return creativeBusy; }
     bool hasMIDIDestination() const override { return destination; }

@@ -1,6 +1,6 @@
 #include "editor/presentation/CustomControlText.h"
 #include "editor/presentation/SoftRowSlot.h"
-#include "editor/session/EditorSoftRowPresentationState.h"
+#include "editor/session/presentation/EditorSoftRowPresentationState.h"
 
 #include <gtest/gtest.h>
 

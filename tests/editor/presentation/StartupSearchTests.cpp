@@ -2,7 +2,7 @@
 
 #include "editor/presentation/PCM91StartupRoutingCoordinator.h"
 #include "editor/presentation/PCM91StartupSearch.h"
-#include "editor/session/PCMLibraryPreset.h"
+#include "editor/session/core/PCMLibraryPreset.h"
 #include "platform/ManualMainQueue.h"
 
 #include <gtest/gtest.h>

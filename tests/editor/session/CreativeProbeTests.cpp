@@ -1,6 +1,6 @@
 #include "CreativeTestSupport.h"
 
-#include "editor/session/EditorSessionParts.h"
+#include "editor/session/wiring/EditorSessionParts.h"
 #include "midi/MIDITransportError.h"
 
 namespace ostrel {

@@ -2,7 +2,7 @@
 
 #include "devicemap/SyntheticDeviceMap.h"
 
-#include "editor/session/EditorSessionParts.h"
+#include "editor/session/wiring/EditorSessionParts.h"
 #include <set>
 
 namespace ostrel {

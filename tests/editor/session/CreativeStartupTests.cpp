@@ -1,5 +1,5 @@
 #include "CreativeTestSupport.h"
-#include "editor/session/EditorSessionParts.h"
+#include "editor/session/wiring/EditorSessionParts.h"
 
 namespace ostrel {
 namespace {

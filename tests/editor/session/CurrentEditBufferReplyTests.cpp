@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "editor/session/EditorSessionParts.h"
+#include "editor/session/wiring/EditorSessionParts.h"
 #include <functional>
 
 namespace ostrel {

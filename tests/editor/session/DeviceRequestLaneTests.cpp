@@ -1,4 +1,4 @@
-#include "editor/session/DeviceRequestLane.h"
+#include "editor/session/core/DeviceRequestLane.h"
 
 #include "emulator/VOR91Emulator.h"
 #include "midi/MIDITransportError.h"

@@ -2,7 +2,7 @@
 
 #include "platform/FileIO.h"
 
-#include "editor/session/EditorSessionParts.h"
+#include "editor/session/wiring/EditorSessionParts.h"
 #include <gtest/gtest.h>
 
 namespace ostrel {

@@ -1,4 +1,4 @@
-#include "editor/session/EffectComparisons.h"
+#include "editor/session/core/EffectComparisons.h"
 
 #include "devicemap/DeviceMap.h"
 #include "devicemap/SyntheticDeviceMap.h"

@@ -1,7 +1,7 @@
 #include "devicemap/ScratchFolder.h"
-#include "editor/session/NumberedRegisterNames.h"
+#include "editor/session/core/NumberedRegisterNames.h"
 #include "editor/session/PCMFactoryPresetDetail.h"
-#include "editor/session/PCMLibraryPreset.h"
+#include "editor/session/core/PCMLibraryPreset.h"
 #include "platform/FileIO.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "editor/session/FactoryPresetMatches.h"
+#include "editor/session/core/FactoryPresetMatches.h"
 
 #include "devicemap/DeviceMap.h"
 #include "devicemap/SyntheticDeviceMap.h"

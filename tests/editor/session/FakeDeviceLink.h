@@ -1,6 +1,6 @@
 #pragma once
 
-#include "editor/session/DeviceLink.h"
+#include "editor/session/core/DeviceLink.h"
 
 #include <algorithm>
 #include <functional>

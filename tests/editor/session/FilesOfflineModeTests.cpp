@@ -2,7 +2,7 @@
 #include "editor/session/EditorSessionViewAdapter.h"
 #include "editor/session/files/SessionDocuments.h"
 
-#include "editor/session/EditorSessionParts.h"
+#include "editor/session/wiring/EditorSessionParts.h"
 #include <gtest/gtest.h>
 
 namespace ostrel {

@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#include "editor/session/EditorSessionParts.h"
+#include "editor/session/wiring/EditorSessionParts.h"
 #include <fstream>
 
 namespace ostrel {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "editor/session/DeviceRequestLane.h"
+#include "editor/session/core/DeviceRequestLane.h"
 
 #include <cstdint>
 #include <utility>

@@ -4,7 +4,7 @@
 #include "editor/documents/PersistedRegisterBankCache.h"
 #include "platform/FileIO.h"
 
-#include "editor/session/EditorSessionParts.h"
+#include "editor/session/wiring/EditorSessionParts.h"
 #include <gtest/gtest.h>
 
 namespace ostrel {

@@ -6,7 +6,7 @@
 
 #include <fmt/format.h>
 
-#include "editor/session/EditorSessionParts.h"
+#include "editor/session/wiring/EditorSessionParts.h"
 #include <filesystem>
 
 namespace ostrel {

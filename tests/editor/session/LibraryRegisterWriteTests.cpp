@@ -1,5 +1,5 @@
 #include "LibraryTestSupport.h"
-#include "editor/session/EditorSessionParts.h"
+#include "editor/session/wiring/EditorSessionParts.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "editor/session/EditorSessionParts.h"
+#include "editor/session/wiring/EditorSessionParts.h"
 #include <fmt/format.h>
 
 namespace ostrel {

@@ -1,4 +1,4 @@
-#include "editor/session/PCMLibraryPreset.h"
+#include "editor/session/core/PCMLibraryPreset.h"
 
 #include <gtest/gtest.h>
 

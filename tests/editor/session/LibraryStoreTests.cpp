@@ -2,12 +2,12 @@
 #include "editor/session/EditorSessionViewAdapter.h"
 
 #include "editor/catalog/ParameterCatalog.h"
-#include "editor/session/RegisterStorageForm.h"
+#include "editor/session/core/RegisterStorageForm.h"
 #include "protocol/PCM91PresetDocument.h"
 
 #include <fmt/format.h>
 
-#include "editor/session/EditorSessionParts.h"
+#include "editor/session/wiring/EditorSessionParts.h"
 #include <gtest/gtest.h>
 
 namespace ostrel {

@@ -1,11 +1,11 @@
-#include "editor/session/PCMLibraryBank.h"
-#include "editor/session/PCMLibraryPreset.h"
+#include "editor/session/core/PCMLibraryBank.h"
+#include "editor/session/core/PCMLibraryPreset.h"
 #include "editor/session/ParameterRandomizationIntensity.h"
-#include "editor/session/RawParameterValueText.h"
-#include "editor/session/RegisterStorageForm.h"
-#include "editor/session/SessionSendErrors.h"
-#include "editor/session/SoftRowCatalogState.h"
-#include "editor/session/StartupCreativeRandomDecision.h"
+#include "editor/session/core/RawParameterValueText.h"
+#include "editor/session/core/RegisterStorageForm.h"
+#include "editor/session/core/SessionSendErrors.h"
+#include "editor/session/presentation/SoftRowCatalogState.h"
+#include "editor/session/core/StartupCreativeRandomDecision.h"
 
 #include <gtest/gtest.h>
 

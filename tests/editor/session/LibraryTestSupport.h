@@ -4,7 +4,7 @@
 
 #include "protocol/PCM91SysEx.h"
 
-#include "editor/session/EditorSessionParts.h"
+#include "editor/session/wiring/EditorSessionParts.h"
 #include <string>
 #include <tuple>
 #include <variant>

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "editor/session/EditorSessionParts.h"
+#include "editor/session/wiring/EditorSessionParts.h"
 #include <algorithm>
 
 namespace ostrel {

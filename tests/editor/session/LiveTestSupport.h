@@ -3,7 +3,7 @@
 #include "SessionTestSupport.h"
 
 #include "editor/catalog/EditorParameterMetadata.h"
-#include "editor/session/EditorSessionParts.h"
+#include "editor/session/wiring/EditorSessionParts.h"
 #include "midi/MIDITransportError.h"
 #include "protocol/PCM91SysEx.h"
 

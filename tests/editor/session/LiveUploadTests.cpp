@@ -1,8 +1,8 @@
 #include "LiveTestSupport.h"
-#include "editor/session/EffectComparisons.h"
-#include "editor/session/RawParameterValueText.h"
+#include "editor/session/core/EffectComparisons.h"
+#include "editor/session/core/RawParameterValueText.h"
 
-#include "editor/session/EditorSessionParts.h"
+#include "editor/session/wiring/EditorSessionParts.h"
 #include <gtest/gtest.h>
 
 namespace ostrel {

@@ -2,7 +2,7 @@
 
 #include "ReadingTestSupport.h"
 
-#include "editor/session/EditorSessionParts.h"
+#include "editor/session/wiring/EditorSessionParts.h"
 #include <cstdint>
 #include <string>
 #include <vector>

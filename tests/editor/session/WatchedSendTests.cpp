@@ -1,4 +1,4 @@
-#include "editor/session/WatchedSend.h"
+#include "editor/session/core/WatchedSend.h"
 
 #include "midi/MIDITransportError.h"
 #include "platform/ManualMainQueue.h"

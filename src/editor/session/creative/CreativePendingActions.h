@@ -1,9 +1,9 @@
 #pragma once
 
-#include "editor/session/EditorHistoryState.h"
+#include "editor/session/presentation/EditorHistoryState.h"
 #include "editor/session/ParameterRandomizationIntensity.h"
-#include "editor/session/SessionPhases.h"
-#include "editor/session/StartupCreativeRandomDecision.h"
+#include "editor/session/core/SessionPhases.h"
+#include "editor/session/core/StartupCreativeRandomDecision.h"
 #include "platform/MainQueue.h"
 #include "platform/UUID.h"
 #include "protocol/PCMEffect.h"

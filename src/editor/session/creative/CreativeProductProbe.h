@@ -1,12 +1,12 @@
 #pragma once
 
-#include "editor/session/DeviceLink.h"
-#include "editor/session/DeviceRequestLane.h"
-#include "editor/session/EditorHistoryState.h"
-#include "editor/session/PCMLibraryPreset.h"
-#include "editor/session/SessionContext.h"
-#include "editor/session/SessionPhases.h"
-#include "editor/session/SessionRouteRecords.h"
+#include "editor/session/core/DeviceLink.h"
+#include "editor/session/core/DeviceRequestLane.h"
+#include "editor/session/presentation/EditorHistoryState.h"
+#include "editor/session/core/PCMLibraryPreset.h"
+#include "editor/session/core/SessionContext.h"
+#include "editor/session/core/SessionPhases.h"
+#include "editor/session/core/SessionRouteRecords.h"
 #include "editor/session/creative/CreativeActions.h"
 
 #include <functional>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "editor/session/PCMLibraryPreset.h"
-#include "editor/session/SessionContext.h"
-#include "editor/session/StartupCreativeRandomDecision.h"
+#include "editor/session/core/PCMLibraryPreset.h"
+#include "editor/session/core/SessionContext.h"
+#include "editor/session/core/StartupCreativeRandomDecision.h"
 #include "editor/session/creative/CreativeActions.h"
 
 #include <cstdint>

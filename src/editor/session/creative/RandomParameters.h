@@ -1,9 +1,9 @@
 #pragma once
 
-#include "editor/session/DeviceLink.h"
-#include "editor/session/EditorHistoryState.h"
+#include "editor/session/core/DeviceLink.h"
+#include "editor/session/presentation/EditorHistoryState.h"
 #include "editor/session/ParameterRandomizationIntensity.h"
-#include "editor/session/SessionContext.h"
+#include "editor/session/core/SessionContext.h"
 #include "editor/session/creative/CreativeActions.h"
 #include "editor/session/creative/SessionRandomSource.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "editor/session/PersistedEditorSession.h"
-#include "editor/session/SessionContext.h"
+#include "editor/session/core/PersistedEditorSession.h"
+#include "editor/session/core/SessionContext.h"
 #include "platform/Published.h"
 
 #include <cstdint>

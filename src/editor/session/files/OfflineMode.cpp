@@ -1,6 +1,6 @@
 #include "editor/session/files/OfflineMode.h"
 
-#include "editor/session/EffectComparisons.h"
+#include "editor/session/core/EffectComparisons.h"
 
 namespace ostrel {
 

@@ -1,6 +1,6 @@
 #include "editor/session/files/RestoredRecord.h"
 
-#include "editor/session/PCMLibraryPreset.h"
+#include "editor/session/core/PCMLibraryPreset.h"
 
 namespace ostrel {
 

@@ -1,6 +1,6 @@
 #include "editor/session/files/SavedSessionRecord.h"
 
-#include "editor/session/EffectComparisons.h"
+#include "editor/session/core/EffectComparisons.h"
 #include "editor/session/files/RestoredRecord.h"
 
 namespace ostrel {

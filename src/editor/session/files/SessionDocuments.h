@@ -7,9 +7,9 @@
 #include "editor/documents/PresetFileDocument.h"
 #include "editor/documents/SnapshotFileDocument.h"
 #include "editor/documents/SnapshotSetFileDocument.h"
-#include "editor/session/DeviceLink.h"
-#include "editor/session/PCMLibraryPreset.h"
-#include "editor/session/SessionContext.h"
+#include "editor/session/core/DeviceLink.h"
+#include "editor/session/core/PCMLibraryPreset.h"
+#include "editor/session/core/SessionContext.h"
 
 #include <cstdint>
 #include <map>

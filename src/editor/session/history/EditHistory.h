@@ -1,8 +1,8 @@
 #pragma once
 
-#include "editor/session/EditorHistoryState.h"
-#include "editor/session/SessionContext.h"
-#include "editor/session/SessionPhases.h"
+#include "editor/session/presentation/EditorHistoryState.h"
+#include "editor/session/core/SessionContext.h"
+#include "editor/session/core/SessionPhases.h"
 #include "editor/session/history/EditHistoryStep.h"
 #include "editor/session/history/EffectHistoryEntry.h"
 

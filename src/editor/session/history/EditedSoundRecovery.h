@@ -1,9 +1,9 @@
 #pragma once
 
 #include "editor/documents/NativePresetFileDocument.h"
-#include "editor/session/DeviceLink.h"
-#include "editor/session/PCMStateRecovery.h"
-#include "editor/session/SessionContext.h"
+#include "editor/session/core/DeviceLink.h"
+#include "editor/session/core/PCMStateRecovery.h"
+#include "editor/session/core/SessionContext.h"
 #include "editor/session/history/EditHistory.h"
 #include "editor/session/history/HistoryRestore.h"
 #include "editor/session/history/RestoreEditor.h"

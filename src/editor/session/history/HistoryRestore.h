@@ -1,10 +1,10 @@
 #pragma once
 
-#include "editor/session/DeviceLink.h"
-#include "editor/session/EditorHistoryState.h"
-#include "editor/session/PCMLibraryPreset.h"
-#include "editor/session/SessionContext.h"
-#include "editor/session/SessionPhases.h"
+#include "editor/session/core/DeviceLink.h"
+#include "editor/session/presentation/EditorHistoryState.h"
+#include "editor/session/core/PCMLibraryPreset.h"
+#include "editor/session/core/SessionContext.h"
+#include "editor/session/core/SessionPhases.h"
 #include "editor/session/history/EditHistory.h"
 #include "editor/session/history/RestoreEditor.h"
 #include "editor/session/transitions/UndoRedoFade.h"

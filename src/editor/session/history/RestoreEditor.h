@@ -1,9 +1,9 @@
 #pragma once
 
-#include "editor/session/EditorHistoryState.h"
-#include "editor/session/PCMLibraryPreset.h"
-#include "editor/session/ScalarFadeTiming.h"
-#include "editor/session/SessionPhases.h"
+#include "editor/session/presentation/EditorHistoryState.h"
+#include "editor/session/core/PCMLibraryPreset.h"
+#include "editor/session/core/ScalarFadeTiming.h"
+#include "editor/session/core/SessionPhases.h"
 #include "platform/MainQueue.h"
 #include "protocol/PCMEffect.h"
 #include "protocol/PCMParameterType.h"

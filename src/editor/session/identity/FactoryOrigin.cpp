@@ -1,7 +1,7 @@
 #include "editor/session/identity/FactoryOrigin.h"
 
-#include "editor/session/EffectComparisons.h"
-#include "editor/session/FactoryPresetMatches.h"
+#include "editor/session/core/EffectComparisons.h"
+#include "editor/session/core/FactoryPresetMatches.h"
 
 namespace ostrel {
 

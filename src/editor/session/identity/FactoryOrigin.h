@@ -1,7 +1,7 @@
 #pragma once
 
-#include "editor/session/PCMLibraryPreset.h"
-#include "editor/session/SessionContext.h"
+#include "editor/session/core/PCMLibraryPreset.h"
+#include "editor/session/core/SessionContext.h"
 #include "editor/session/identity/SoundIdentity.h"
 #include "platform/Published.h"
 #include "protocol/PCMEffect.h"

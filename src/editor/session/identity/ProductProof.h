@@ -1,8 +1,8 @@
 #pragma once
 
-#include "editor/session/SessionContext.h"
-#include "editor/session/SessionPhases.h"
-#include "editor/session/SessionRouteRecords.h"
+#include "editor/session/core/SessionContext.h"
+#include "editor/session/core/SessionPhases.h"
+#include "editor/session/core/SessionRouteRecords.h"
 #include "protocol/PCMEffect.h"
 #include "protocol/PCMProductID.h"
 #include "protocol/PCMSysExHeader.h"

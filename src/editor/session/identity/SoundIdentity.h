@@ -1,9 +1,9 @@
 #pragma once
 
-#include "editor/session/EditorHistoryState.h"
-#include "editor/session/PCMLibraryPreset.h"
-#include "editor/session/SessionContext.h"
-#include "editor/session/SessionPhases.h"
+#include "editor/session/presentation/EditorHistoryState.h"
+#include "editor/session/core/PCMLibraryPreset.h"
+#include "editor/session/core/SessionContext.h"
+#include "editor/session/core/SessionPhases.h"
 #include "platform/Published.h"
 #include "protocol/PCMEffect.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "editor/session/PCMLibraryBank.h"
+#include "editor/session/core/PCMLibraryBank.h"
 #include "platform/UUID.h"
 #include "protocol/PCM91Message.h"
 

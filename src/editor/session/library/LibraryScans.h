@@ -1,11 +1,11 @@
 #pragma once
 
-#include "editor/session/DeviceLink.h"
-#include "editor/session/DeviceRequestLane.h"
-#include "editor/session/PCMLibraryBank.h"
-#include "editor/session/PCMLibraryPreset.h"
-#include "editor/session/SessionContext.h"
-#include "editor/session/SessionRouteRecords.h"
+#include "editor/session/core/DeviceLink.h"
+#include "editor/session/core/DeviceRequestLane.h"
+#include "editor/session/core/PCMLibraryBank.h"
+#include "editor/session/core/PCMLibraryPreset.h"
+#include "editor/session/core/SessionContext.h"
+#include "editor/session/core/SessionRouteRecords.h"
 #include "editor/session/library/LibraryRouteEditor.h"
 #include "platform/MainQueue.h"
 #include "platform/Published.h"

@@ -2,7 +2,7 @@
 
 #include "editor/documents/NativePresetFileList.h"
 #include "editor/documents/NativePresetLibraryItem.h"
-#include "editor/session/SessionContext.h"
+#include "editor/session/core/SessionContext.h"
 #include "editor/session/library/FolderChangeWatch.h"
 #include "platform/MainQueue.h"
 #include "platform/Published.h"

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "editor/documents/PCM91SnapshotBank.h"
-#include "editor/session/DeviceLink.h"
-#include "editor/session/SessionContext.h"
+#include "editor/session/core/DeviceLink.h"
+#include "editor/session/core/SessionContext.h"
 #include "editor/session/library/LibraryRouteEditor.h"
 #include "platform/Published.h"
 #include "protocol/PCMEffect.h"

@@ -3,7 +3,7 @@
 #include "editor/catalog/ParameterCatalog.h"
 #include "editor/documents/DocumentError.h"
 #include "editor/documents/PersistedRegisterBankCache.h"
-#include "editor/session/RegisterStorageForm.h"
+#include "editor/session/core/RegisterStorageForm.h"
 #include "platform/FileIO.h"
 
 #include <fmt/format.h>

@@ -2,7 +2,7 @@
 
 #include "editor/documents/PCM91SnapshotBank.h"
 #include "editor/documents/PresetFileDocument.h"
-#include "editor/session/SessionContext.h"
+#include "editor/session/core/SessionContext.h"
 #include "editor/session/library/LibraryScans.h"
 #include "editor/session/library/RegisterBankReads.h"
 #include "editor/session/library/RegisterStore.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "editor/documents/PCM91SnapshotBank.h"
-#include "editor/session/PCMLibraryPreset.h"
+#include "editor/session/core/PCMLibraryPreset.h"
 #include "protocol/PCMEffect.h"
 
 #include <cstdint>

@@ -1,8 +1,8 @@
 #include "editor/session/library/RegisterStore.h"
 
 #include "editor/catalog/ParameterCatalog.h"
-#include "editor/session/NumberedRegisterNames.h"
-#include "editor/session/RegisterStorageForm.h"
+#include "editor/session/core/NumberedRegisterNames.h"
+#include "editor/session/core/RegisterStorageForm.h"
 #include "protocol/PCM91SysEx.h"
 
 #include <fmt/format.h>

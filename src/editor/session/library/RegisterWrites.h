@@ -1,9 +1,9 @@
 #pragma once
 
-#include "editor/session/DeviceLink.h"
-#include "editor/session/PCMLibraryPreset.h"
-#include "editor/session/SessionContext.h"
-#include "editor/session/WatchedSend.h"
+#include "editor/session/core/DeviceLink.h"
+#include "editor/session/core/PCMLibraryPreset.h"
+#include "editor/session/core/SessionContext.h"
+#include "editor/session/core/WatchedSend.h"
 #include "editor/session/library/RegisterRequestEditor.h"
 #include "protocol/PCMEffect.h"
 

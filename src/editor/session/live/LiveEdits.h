@@ -1,7 +1,7 @@
 #pragma once
 
-#include "editor/session/DeviceLink.h"
-#include "editor/session/SessionContext.h"
+#include "editor/session/core/DeviceLink.h"
+#include "editor/session/core/SessionContext.h"
 #include "editor/session/live/LiveEditsState.h"
 #include "protocol/PCMCustomControl.h"
 #include "protocol/PCMEffect.h"

@@ -1,6 +1,6 @@
 #include "editor/session/live/LiveEdits.h"
 
-#include "editor/session/ScalarDifferences.h"
+#include "editor/session/core/ScalarDifferences.h"
 #include "editor/session/live/ReportingFailure.h"
 #include "protocol/PCM91SysEx.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "editor/session/SessionContext.h"
+#include "editor/session/core/SessionContext.h"
 
 #include <functional>
 #include <string>

@@ -1,6 +1,6 @@
 #include "editor/session/metadata/CustomControlNameReads.h"
 
-#include "editor/session/EditorSoftRowPresentationState.h"
+#include "editor/session/presentation/EditorSoftRowPresentationState.h"
 #include "editor/session/metadata/MetadataRequestPolicy.h"
 #include "protocol/PCM91SysEx.h"
 

@@ -1,10 +1,10 @@
 #pragma once
 
 #include "editor/catalog/PCMParameterKey.h"
-#include "editor/session/DeviceLink.h"
-#include "editor/session/DeviceRequestLane.h"
-#include "editor/session/SessionContext.h"
-#include "editor/session/SessionRouteRecords.h"
+#include "editor/session/core/DeviceLink.h"
+#include "editor/session/core/DeviceRequestLane.h"
+#include "editor/session/core/SessionContext.h"
+#include "editor/session/core/SessionRouteRecords.h"
 #include "editor/session/metadata/MetadataPass.h"
 #include "editor/session/metadata/MetadataPassEditor.h"
 #include "editor/session/metadata/SoftRowAssignmentReads.h"

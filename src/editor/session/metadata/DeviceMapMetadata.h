@@ -1,8 +1,8 @@
 #pragma once
 
 #include "editor/catalog/EditorParameterMetadata.h"
-#include "editor/session/PCMLibraryPreset.h"
-#include "editor/session/SessionContext.h"
+#include "editor/session/core/PCMLibraryPreset.h"
+#include "editor/session/core/SessionContext.h"
 #include "protocol/PCM91Message.h"
 
 #include <cstdint>

@@ -2,8 +2,8 @@
 
 #include "editor/catalog/EditorParameterMetadata.h"
 #include "editor/catalog/PCMParameterKey.h"
-#include "editor/session/ScalarDifferences.h"
-#include "editor/session/SessionContext.h"
+#include "editor/session/core/ScalarDifferences.h"
+#include "editor/session/core/SessionContext.h"
 #include "protocol/PCM91Message.h"
 
 #include <optional>

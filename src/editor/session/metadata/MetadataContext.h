@@ -1,8 +1,8 @@
 #pragma once
 
-#include "editor/session/DeviceLink.h"
-#include "editor/session/SessionContext.h"
-#include "editor/session/SessionRouteRecords.h"
+#include "editor/session/core/DeviceLink.h"
+#include "editor/session/core/SessionContext.h"
+#include "editor/session/core/SessionRouteRecords.h"
 #include "editor/session/metadata/MetadataDiscovery.h"
 #include "protocol/PCMSysExHeader.h"
 

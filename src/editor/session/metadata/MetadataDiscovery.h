@@ -1,9 +1,9 @@
 #pragma once
 
-#include "editor/session/DeviceLink.h"
-#include "editor/session/SessionContext.h"
-#include "editor/session/SessionRouteRecords.h"
-#include "editor/session/SoftRowCatalogState.h"
+#include "editor/session/core/DeviceLink.h"
+#include "editor/session/core/SessionContext.h"
+#include "editor/session/core/SessionRouteRecords.h"
+#include "editor/session/presentation/SoftRowCatalogState.h"
 #include "editor/session/metadata/MetadataPassEditor.h"
 #include "platform/UUID.h"
 #include "protocol/PCMSysExHeader.h"

@@ -1,10 +1,10 @@
 #pragma once
 
 #include "editor/catalog/PCMParameterKey.h"
-#include "editor/session/DeviceLink.h"
-#include "editor/session/DeviceRequestLane.h"
-#include "editor/session/EditorSessionTimings.h"
-#include "editor/session/SessionContext.h"
+#include "editor/session/core/DeviceLink.h"
+#include "editor/session/core/DeviceRequestLane.h"
+#include "editor/session/core/EditorSessionTimings.h"
+#include "editor/session/core/SessionContext.h"
 #include "editor/session/metadata/MetadataPassEditor.h"
 #include "platform/MainQueue.h"
 #include "platform/UUID.h"

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "editor/catalog/PCMParameterKey.h"
-#include "editor/session/DeviceRequestLane.h"
-#include "editor/session/SessionRouteRecords.h"
+#include "editor/session/core/DeviceRequestLane.h"
+#include "editor/session/core/SessionRouteRecords.h"
 #include "platform/UUID.h"
 #include "protocol/PCMSysExHeader.h"
 

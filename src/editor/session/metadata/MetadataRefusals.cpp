@@ -1,6 +1,6 @@
 #include "editor/session/metadata/MetadataRefusals.h"
 
-#include "editor/session/SessionRouteRecords.h"
+#include "editor/session/core/SessionRouteRecords.h"
 #include "editor/session/metadata/CustomControlNameReads.h"
 #include "editor/session/metadata/MetadataCatalog.h"
 #include "editor/session/metadata/MetadataContext.h"

@@ -1,7 +1,7 @@
 #include "editor/session/metadata/MetadataReplies.h"
 
-#include "editor/session/RawParameterValueText.h"
-#include "editor/session/SessionRouteRecords.h"
+#include "editor/session/core/RawParameterValueText.h"
+#include "editor/session/core/SessionRouteRecords.h"
 #include "editor/session/metadata/CustomControlNameReads.h"
 #include "editor/session/metadata/DisplayRefresh.h"
 #include "editor/session/metadata/MetadataCatalog.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "editor/session/SessionContext.h"
+#include "editor/session/core/SessionContext.h"
 #include "editor/session/metadata/MetadataPassEditor.h"
 #include "protocol/PCM91Message.h"
 #include "protocol/PCMParameterType.h"

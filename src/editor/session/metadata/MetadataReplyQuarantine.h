@@ -1,7 +1,7 @@
 #pragma once
 
-#include "editor/session/SessionContext.h"
-#include "editor/session/SoftRowCatalogState.h"
+#include "editor/session/core/SessionContext.h"
+#include "editor/session/presentation/SoftRowCatalogState.h"
 #include "editor/session/metadata/MetadataPassEditor.h"
 #include "editor/session/metadata/MetadataWireSends.h"
 #include "platform/UUID.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "editor/session/DeviceRequestLane.h"
-#include "editor/session/EditorSessionTimings.h"
+#include "editor/session/core/DeviceRequestLane.h"
+#include "editor/session/core/EditorSessionTimings.h"
 
 namespace ostrel {
 

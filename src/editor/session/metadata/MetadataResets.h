@@ -1,8 +1,8 @@
 #pragma once
 
-#include "editor/session/SessionContext.h"
-#include "editor/session/SessionRouteRecords.h"
-#include "editor/session/SoftRowCatalogState.h"
+#include "editor/session/core/SessionContext.h"
+#include "editor/session/core/SessionRouteRecords.h"
+#include "editor/session/presentation/SoftRowCatalogState.h"
 
 #include <optional>
 #include <string>

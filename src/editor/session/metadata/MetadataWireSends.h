@@ -1,7 +1,7 @@
 #pragma once
 
-#include "editor/session/DeviceRequestLane.h"
-#include "editor/session/SessionContext.h"
+#include "editor/session/core/DeviceRequestLane.h"
+#include "editor/session/core/SessionContext.h"
 #include "platform/UUID.h"
 
 #include <cstdint>

@@ -4,7 +4,7 @@
 #include "devicemap/DeviceMapValueText.h"
 #include "editor/catalog/PCMMatrixLayout.h"
 #include "editor/catalog/PCMParameterKey.h"
-#include "editor/session/SessionContext.h"
+#include "editor/session/core/SessionContext.h"
 #include "protocol/PCMEffect.h"
 #include "protocol/PCMParameterType.h"
 

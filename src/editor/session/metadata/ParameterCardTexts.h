@@ -1,7 +1,7 @@
 #pragma once
 
 #include "editor/catalog/PCMParameterKey.h"
-#include "editor/session/SessionContext.h"
+#include "editor/session/core/SessionContext.h"
 #include "protocol/PCMParameterType.h"
 #include "protocol/PCMParameterValue.h"
 

@@ -2,9 +2,9 @@
 
 #include "editor/catalog/PCMParameterKey.h"
 #include "editor/catalog/ParameterDisplayMemory.h"
-#include "editor/session/DeviceRequestLane.h"
-#include "editor/session/SessionContext.h"
-#include "editor/session/SessionRouteRecords.h"
+#include "editor/session/core/DeviceRequestLane.h"
+#include "editor/session/core/SessionContext.h"
+#include "editor/session/core/SessionRouteRecords.h"
 #include "midi/MIDISendResult.h"
 #include "platform/MainQueue.h"
 #include "platform/UUID.h"

@@ -2,7 +2,7 @@
 
 #include "editor/catalog/PCMParameterKey.h"
 #include "editor/catalog/ParameterDisplayMemory.h"
-#include "editor/session/SessionContext.h"
+#include "editor/session/core/SessionContext.h"
 #include "protocol/PCMEffect.h"
 
 #include <cstdint>

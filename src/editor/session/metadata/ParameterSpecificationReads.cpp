@@ -1,6 +1,6 @@
 #include "editor/session/metadata/ParameterSpecificationReads.h"
 
-#include "editor/session/RawParameterValueText.h"
+#include "editor/session/core/RawParameterValueText.h"
 #include "editor/session/metadata/MetadataCatalog.h"
 #include "editor/session/metadata/MetadataContext.h"
 #include "editor/session/metadata/MetadataDiscovery.h"

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "editor/session/DeviceLink.h"
-#include "editor/session/SessionContext.h"
-#include "editor/session/SoftRowCatalogState.h"
+#include "editor/session/core/DeviceLink.h"
+#include "editor/session/core/SessionContext.h"
+#include "editor/session/presentation/SoftRowCatalogState.h"
 #include "editor/session/metadata/MetadataPassEditor.h"
 #include "platform/MainQueue.h"
 

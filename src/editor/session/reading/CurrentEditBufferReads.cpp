@@ -1,6 +1,6 @@
 #include "editor/session/reading/CurrentEditBufferReads.h"
 
-#include "editor/session/SessionSendErrors.h"
+#include "editor/session/core/SessionSendErrors.h"
 #include "protocol/PCM91SysEx.h"
 
 #include <fmt/format.h>

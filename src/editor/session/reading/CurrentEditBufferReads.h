@@ -1,11 +1,11 @@
 #pragma once
 
-#include "editor/session/DeviceLink.h"
-#include "editor/session/DeviceRequestLane.h"
-#include "editor/session/SessionContext.h"
-#include "editor/session/SessionPhases.h"
-#include "editor/session/SessionRouteRecords.h"
-#include "editor/session/reading/IngressCounts.h"
+#include "editor/session/core/DeviceLink.h"
+#include "editor/session/core/DeviceRequestLane.h"
+#include "editor/session/core/IngressCounts.h"
+#include "editor/session/core/SessionContext.h"
+#include "editor/session/core/SessionPhases.h"
+#include "editor/session/core/SessionRouteRecords.h"
 #include "editor/session/reading/VerboseSuppression.h"
 
 #include <cstdint>

@@ -3,9 +3,9 @@
 #include "editor/session/reading/PresetLoadGenerations.h"
 #include "editor/session/reading/StartupRead.h"
 
-#include "editor/session/EffectComparisons.h"
-#include "editor/session/FactoryPresetMatches.h"
-#include "editor/session/SessionRouteRecords.h"
+#include "editor/session/core/EffectComparisons.h"
+#include "editor/session/core/FactoryPresetMatches.h"
+#include "editor/session/core/SessionRouteRecords.h"
 
 #include <fmt/format.h>
 

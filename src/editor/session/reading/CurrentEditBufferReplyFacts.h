@@ -1,7 +1,7 @@
 #pragma once
 
-#include "editor/session/PCMLibraryPreset.h"
-#include "editor/session/SessionRouteRecords.h"
+#include "editor/session/core/PCMLibraryPreset.h"
+#include "editor/session/core/SessionRouteRecords.h"
 #include "editor/session/reading/CurrentEditBufferReplies.h"
 #include "platform/UUID.h"
 #include "protocol/PCM91Message.h"

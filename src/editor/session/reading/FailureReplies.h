@@ -1,6 +1,6 @@
 #pragma once
 
-#include "editor/session/SessionContext.h"
+#include "editor/session/core/SessionContext.h"
 #include "editor/session/reading/DeviceAnswerOrder.h"
 #include "editor/session/reading/ReceivedSysExCorrelation.h"
 #include "editor/session/reading/ReplyIntakeEditor.h"

@@ -1,6 +1,6 @@
 #include "editor/session/reading/MessageDispatch.h"
 
-#include "editor/session/RawParameterValueText.h"
+#include "editor/session/core/RawParameterValueText.h"
 #include "editor/session/reading/SysExIngress.h"
 
 #include <fmt/format.h>

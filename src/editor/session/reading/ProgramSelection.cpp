@@ -1,6 +1,6 @@
 #include "editor/session/reading/ProgramSelection.h"
 
-#include "editor/session/SessionSendErrors.h"
+#include "editor/session/core/SessionSendErrors.h"
 #include "editor/session/reading/SysExIngress.h"
 
 #include <fmt/format.h>

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "editor/session/DeviceLink.h"
-#include "editor/session/PCMLibraryPreset.h"
-#include "editor/session/SessionContext.h"
-#include "editor/session/SessionRouteRecords.h"
-#include "editor/session/WatchedSend.h"
+#include "editor/session/core/DeviceLink.h"
+#include "editor/session/core/PCMLibraryPreset.h"
+#include "editor/session/core/SessionContext.h"
+#include "editor/session/core/SessionRouteRecords.h"
+#include "editor/session/core/WatchedSend.h"
 #include "midi/MIDISendResult.h"
 #include "platform/MainQueue.h"
 #include "platform/UUID.h"

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "editor/session/PCMLibraryPreset.h"
-#include "editor/session/SessionContext.h"
-#include "editor/session/SessionPhases.h"
+#include "editor/session/core/PCMLibraryPreset.h"
+#include "editor/session/core/SessionContext.h"
+#include "editor/session/core/SessionPhases.h"
 #include "editor/session/reading/CurrentEditBufferReads.h"
 #include "midi/MIDISendResult.h"
 #include "platform/UUID.h"

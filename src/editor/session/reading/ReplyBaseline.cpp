@@ -1,6 +1,6 @@
 #include "editor/session/reading/ReplyBaseline.h"
 
-#include "editor/session/EffectComparisons.h"
+#include "editor/session/core/EffectComparisons.h"
 
 namespace ostrel {
 

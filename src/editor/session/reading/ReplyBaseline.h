@@ -1,9 +1,9 @@
 #pragma once
 
-#include "editor/session/KeptEdit.h"
-#include "editor/session/PCMLibraryPreset.h"
-#include "editor/session/PCMStateRecovery.h"
-#include "editor/session/SessionContext.h"
+#include "editor/session/core/KeptEdit.h"
+#include "editor/session/core/PCMLibraryPreset.h"
+#include "editor/session/core/PCMStateRecovery.h"
+#include "editor/session/core/SessionContext.h"
 #include "editor/session/reading/CurrentEditBufferReplies.h"
 #include "editor/session/reading/CurrentEditBufferReplyFacts.h"
 #include "editor/session/reading/StartupRead.h"

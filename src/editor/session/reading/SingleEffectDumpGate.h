@@ -1,8 +1,8 @@
 #pragma once
 
-#include "editor/session/DeviceLink.h"
-#include "editor/session/PCMLibraryPreset.h"
-#include "editor/session/SessionContext.h"
+#include "editor/session/core/DeviceLink.h"
+#include "editor/session/core/PCMLibraryPreset.h"
+#include "editor/session/core/SessionContext.h"
 #include "editor/session/reading/ReceivedSysExCorrelation.h"
 #include "editor/session/reading/ReplyIntakeEditor.h"
 #include "protocol/PCM91Message.h"

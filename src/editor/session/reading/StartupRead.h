@@ -1,9 +1,9 @@
 #pragma once
 
-#include "editor/session/DeviceLink.h"
-#include "editor/session/KeptEdit.h"
-#include "editor/session/PCMStateRecovery.h"
-#include "editor/session/SessionContext.h"
+#include "editor/session/core/DeviceLink.h"
+#include "editor/session/core/KeptEdit.h"
+#include "editor/session/core/PCMStateRecovery.h"
+#include "editor/session/core/SessionContext.h"
 #include "editor/session/reading/CurrentEditBufferReads.h"
 #include "editor/session/reading/ReadQuiescence.h"
 #include "platform/MainQueue.h"

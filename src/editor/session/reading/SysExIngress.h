@@ -1,7 +1,7 @@
 #pragma once
 
-#include "editor/session/DeviceLink.h"
-#include "editor/session/SessionContext.h"
+#include "editor/session/core/DeviceLink.h"
+#include "editor/session/core/SessionContext.h"
 #include "editor/session/reading/ReceivedSysExCorrelation.h"
 #include "platform/SerialQueue.h"
 #include "protocol/PCM91Message.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "editor/session/SessionRouteRecords.h"
+#include "editor/session/core/SessionRouteRecords.h"
 #include "midi/MIDISendResult.h"
 
 #include <functional>

@@ -1,7 +1,7 @@
 #include "editor/session/snapshots/ComparisonSnapshots.h"
 
 #include "editor/catalog/ParameterCatalog.h"
-#include "editor/session/EffectComparisons.h"
+#include "editor/session/core/EffectComparisons.h"
 
 #include <fmt/format.h>
 

@@ -2,9 +2,9 @@
 
 #include "editor/documents/PCM91ComparisonSnapshot.h"
 #include "editor/documents/PCM91SnapshotSet.h"
-#include "editor/session/EditorHistoryState.h"
-#include "editor/session/PCMLibraryPreset.h"
-#include "editor/session/SessionContext.h"
+#include "editor/session/presentation/EditorHistoryState.h"
+#include "editor/session/core/PCMLibraryPreset.h"
+#include "editor/session/core/SessionContext.h"
 #include "platform/Published.h"
 
 #include <cstddef>

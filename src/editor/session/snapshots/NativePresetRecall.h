@@ -1,8 +1,8 @@
 #pragma once
 
-#include "editor/session/DeviceLink.h"
-#include "editor/session/NativePresetRecallRequest.h"
-#include "editor/session/SessionContext.h"
+#include "editor/session/core/DeviceLink.h"
+#include "editor/session/core/NativePresetRecallRequest.h"
+#include "editor/session/core/SessionContext.h"
 #include "editor/session/transitions/KnownScalarTransitions.h"
 
 #include <cstdint>

@@ -1,10 +1,10 @@
 #pragma once
 
 #include "editor/documents/PCM91ComparisonSnapshot.h"
-#include "editor/session/DeviceLink.h"
-#include "editor/session/PCMLibraryPreset.h"
-#include "editor/session/SessionContext.h"
-#include "editor/session/SessionPhases.h"
+#include "editor/session/core/DeviceLink.h"
+#include "editor/session/core/PCMLibraryPreset.h"
+#include "editor/session/core/SessionContext.h"
+#include "editor/session/core/SessionPhases.h"
 #include "editor/session/snapshots/ComparisonSnapshots.h"
 #include "editor/session/transitions/ScalarFades.h"
 #include "editor/session/transitions/ScalarTransitionEditor.h"

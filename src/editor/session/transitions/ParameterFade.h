@@ -1,8 +1,8 @@
 #pragma once
 
 #include "editor/catalog/PCMParameterKey.h"
-#include "editor/session/DeviceLink.h"
-#include "editor/session/SessionContext.h"
+#include "editor/session/core/DeviceLink.h"
+#include "editor/session/core/SessionContext.h"
 #include "editor/session/transitions/ScalarFades.h"
 #include "editor/session/transitions/ScalarTransitionEditor.h"
 #include "editor/session/transitions/UndoRedoFade.h"

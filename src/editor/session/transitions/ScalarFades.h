@@ -1,9 +1,9 @@
 #pragma once
 
 #include "editor/catalog/PCMParameterKey.h"
-#include "editor/session/ScalarDifferences.h"
-#include "editor/session/ScalarFadeTiming.h"
-#include "editor/session/SessionContext.h"
+#include "editor/session/core/ScalarDifferences.h"
+#include "editor/session/core/ScalarFadeTiming.h"
+#include "editor/session/core/SessionContext.h"
 #include "midi/MIDIOutputLinkKind.h"
 #include "platform/UUID.h"
 #include "protocol/PCMEffect.h"

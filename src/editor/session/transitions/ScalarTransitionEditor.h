@@ -1,6 +1,6 @@
 #pragma once
 
-#include "editor/session/ScalarDifferences.h"
+#include "editor/session/core/ScalarDifferences.h"
 #include "editor/session/transitions/ScalarFades.h"
 
 namespace ostrel {

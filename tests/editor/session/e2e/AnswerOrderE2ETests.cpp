@@ -1,7 +1,7 @@
 #include "EmulatorSession.h"
 #include "SnapshotStage.h"
 #include "devicemap/SyntheticDeviceMap.h"
-#include "editor/session/EditorSessionParts.h"
+#include "editor/session/wiring/EditorSessionParts.h"
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "editor/session/EditorSessionParts.h"
+#include "editor/session/wiring/EditorSessionParts.h"
 #include "SnapshotStage.h"
 
 #include "devicemap/SyntheticDeviceMap.h"

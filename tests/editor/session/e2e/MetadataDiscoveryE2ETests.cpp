@@ -5,7 +5,7 @@
 #include "devicemap/SyntheticDeviceMap.h"
 #include "editor/catalog/EditorParameterMetadata.h"
 #include "protocol/PCM91PresetDocument.h"
-#include "editor/session/EditorSessionParts.h"
+#include "editor/session/wiring/EditorSessionParts.h"
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>

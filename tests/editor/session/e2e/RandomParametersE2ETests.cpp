@@ -2,6 +2,7 @@
 
 #include "devicemap/DeviceMap.h"
 #include "devicemap/SyntheticDeviceMap.h"
+#include "emulator/DescribedParameters.h"
 
 #include <gtest/gtest.h>
 
@@ -12,19 +13,6 @@ namespace {
 using namespace e2e;
 
 using Intensity = ParameterRandomizationIntensity;
-
-// The device describes its Type 1 parameters at these offsets, of range 0-100.
-void describe(EmulatorSession& h, std::initializer_list<uint8_t> offsets)
-{
-    for (const uint8_t offset : offsets) {
-        PCMParameterSpecification& range = h.device.parameterSpecifications[{PCMParameterType::patchable, offset}];
-        range.type = PCMParameterType::patchable;
-        range.offset = offset;
-        range.rowName = "Reverb";
-        range.parameterName = "Size";
-        range.maximumValue = 100;
-    }
-}
 
 size_t rangeRequests(const EmulatorSession& h)
 {
@@ -40,7 +28,7 @@ TEST(RandomParametersE2E, BeforeTheStartupReadAnswersTheRequestWaitsForIt)
     auto& view = h.view();
     const PCMEffect deviceSound = VOR91Emulator::makeEffect("Device Sound");
     h.device.currentEditBuffer = deviceSound;
-    describe(h, {1, 2});
+    describeType1(h.device, {1, 2});
     h.openWindow();
     ASSERT_TRUE(h.advanceUntil([&] { return view.isReadingCurrentBuffer(); }, 15));
 
@@ -108,7 +96,7 @@ TEST(RandomParametersE2E, TurningFollowOffReadsForARequestThatWaitedForIt)
         SCOPED_TRACE(routed ? "route present" : "route gone");
         EmulatorSession h;
         auto& view = h.view();
-        describe(h, {1, 2});
+        describeType1(h.device, {1, 2});
         h.device.programs[{0, 3}] = VOR91Emulator::makeEffect("Program 3");
         view.transport().beginRouteRoundTripVerification(uint8_t(view.deviceID()));
         ASSERT_TRUE(h.advanceUntil([&] { return h.routeIsReady(); }, 15));
@@ -142,6 +130,58 @@ TEST(RandomParametersE2E, TurningFollowOffReadsForARequestThatWaitedForIt)
     }
 }
 
+// The route lost and found again forgets the ranges the device described: a request made while the
+// reconnection's read runs waits for it, then reads the ranges again. A device that describes its
+// parameters answers within seconds and the request runs on what it holds; one that describes none
+// declines every slot the catalogue asks for, a quiet wait after each, and the request then stops
+// and says why instead of waiting on.
+TEST(RandomParametersE2E, AfterAReconnectTheRequestReadsTheRangesAgainAndEnds)
+{
+    for (const bool describes : {true, false}) {
+        SCOPED_TRACE(describes ? "the device describes its parameters" : "it describes none");
+        EmulatorSession h;
+        auto& view = h.view();
+        if (describes)
+            describeEveryParameter(h.device, h.device.currentEditBuffer);
+        openReadAndDiscover(h);
+        h.device.disconnect();
+        ASSERT_TRUE(h.advanceUntil([&] { return !h.routeIsReady(); }, 5));
+        h.device.reconnect();
+        ASSERT_TRUE(h.advanceUntil([&] { return view.isReadingCurrentBuffer(); }, 5));
+        const size_t heard = h.heard().size();
+        const size_t asked = rangeRequests(h);
+
+        view.randomParameters(Intensity::wild, 0);
+        EXPECT_EQ(view.readStatus(), "Random Parameters is waiting for startup Read PCM to receive the current state; no "
+                                     "Program Change will be sent.");
+        ASSERT_TRUE(h.advanceUntil(
+            [&] {
+                return view.readStatus() == "Current PCM state captured · reading parameter ranges before Random "
+                                            "Parameters; no Program Change will be sent.";
+            },
+            10));
+        ASSERT_TRUE(h.advanceUntil([&] { return h.logged("Randomized ") || view.errorText(); }, 60))
+            << "still " << view.readStatus().value_or("");
+        EXPECT_GT(rangeRequests(h), asked) << "the ranges were asked for again";
+        EXPECT_TRUE(programSelections(h, heard).empty());
+        if (describes) {
+            EXPECT_FALSE(view.errorText());
+            h.advance(3);
+            ASSERT_TRUE(view.canUndo());
+            EXPECT_EQ(view.undoActionName(), "Random Parameters · Wild");
+            ASSERT_TRUE(view.effect());
+            EXPECT_EQ(h.device.currentEditBuffer, *view.effect()) << "the device follows";
+            continue;
+        }
+        EXPECT_EQ(view.readStatus(),
+                  "Random Parameters stopped because the PCM did not provide authoritative parameter ranges.");
+        EXPECT_EQ(view.errorText(), "Random Parameters read the current state, but the PCM did not return the 0x16 ranges "
+                                    "needed to change it safely.");
+        EXPECT_FALSE(h.logged("Randomized "));
+        EXPECT_TRUE(view.canEditParameters()) << "nothing waits any more";
+    }
+}
+
 // Offline, Wild FX opens another factory preset of the device map and varies it, sending nothing;
 // without the map there is nothing to open and the sound stays.
 TEST(RandomParametersE2E, OfflineWildFXVariesAFactoryPresetOfTheDeviceMap)
@@ -151,7 +191,7 @@ TEST(RandomParametersE2E, OfflineWildFXVariesAFactoryPresetOfTheDeviceMap)
         SCOPED_TRACE(hasMap ? "with the device map" : "without it");
         EmulatorSession h(EmulatorSession::Route::usbInterface, hasMap ? map : nullptr);
         auto& view = h.view();
-        describe(h, {1, 2});
+        describeType1(h.device, {1, 2});
         openAndRead(h);
         awaitDiscovery(h);
         view.setOfflineMode(true);

@@ -3,7 +3,7 @@
 #include "EmulatorSession.h"
 
 #include "devicemap/DeviceMap.h"
-#include "editor/session/EditorSessionParts.h"
+#include "editor/session/wiring/EditorSessionParts.h"
 #include "editor/catalog/EditorParameterMetadata.h"
 
 #include <gtest/gtest.h>

@@ -1,8 +1,10 @@
 #include "SnapshotStage.h"
 
+#include "emulator/DescribedParameters.h"
+
 #include "editor/documents/SnapshotFadeDuration.h"
 #include "editor/documents/SnapshotSetFileDocument.h"
-#include "editor/session/EditorSessionParts.h"
+#include "editor/session/wiring/EditorSessionParts.h"
 
 #include <gtest/gtest.h>
 
@@ -353,7 +355,7 @@ struct NativePresetStage {
         hall.type1Parameters[1] = plain(20);
         h.device.programs[{0, 5}] = hall;
         if (describes)
-            describeEveryParameter();
+            describeEveryParameter(h.device, h.device.programs.at({0, 5}));
         h.defaults->set(SnapshotFadeDuration::defaultsKey, 0.0);
         preset.name = "Warm";
         preset.baseFactoryBank = 0;
@@ -363,20 +365,6 @@ struct NativePresetStage {
         preset.effect = hall;
         preset.effect.type1Parameters[0] = plain(77);
         preset.effect.type1Parameters[1] = plain(33);
-    }
-    void describeEveryParameter()
-    {
-        for (const auto& entry : EditorParameterMetadata::builtInCatalog(h.device.programs.at({0, 5}))) {
-            const auto type = pcmParameterTypeFromRaw(entry.key.type);
-            if (!type || *type == PCMParameterType::system)
-                continue;
-            auto& described = h.device.parameterSpecifications[{*type, entry.key.offset}];
-            described.type = *type;
-            described.offset = uint8_t(entry.key.offset);
-            described.rowName = entry.rowName.substr(0, 12);
-            described.parameterName = entry.parameterName.substr(0, 12);
-            described.maximumValue = entry.maximumValue;
-        }
     }
     // The window shows the recall in flight only in the status texts the tests judge.
     bool recalling() const { return s.parts().nativePresetRecall.pending().has_value(); }

@@ -1,7 +1,7 @@
 #include "../FakeSessionContext.h"
 #include "FakeIdentityEditor.h"
 
-#include "editor/session/EffectComparisons.h"
+#include "editor/session/core/EffectComparisons.h"
 #include "editor/session/identity/SoundIdentity.h"
 #include "emulator/VOR91Emulator.h"
 

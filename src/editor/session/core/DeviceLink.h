@@ -1,0 +1,85 @@
+#pragma once
+
+#include "editor/session/core/IngressCounts.h"
+#include "editor/session/core/PCMLibraryPreset.h"
+#include "editor/session/core/SessionRouteRecords.h"
+#include "platform/MainQueue.h"
+#include "protocol/PCMProductID.h"
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+
+namespace ostrel {
+
+// The one way a concern of the session reaches the device: whether the session works Offline,
+// the selected MIDI route and whether it is ready, the product the device proved (and a new
+// proof) and the product byte the editor's requests carry, the program the device is believed to
+// play (and a new belief), and the selection of another program. A concern takes it by reference
+// beside its SessionContext; the session implements it once (EditorSessionDeviceLink) and the
+// concerns' tests share one fake.
+class DeviceLink {
+public:
+    virtual ~DeviceLink() = default;
+
+    // ---- Offline
+    // The user works without the device: nothing goes to the wire.
+    virtual bool isOffline() const = 0;
+
+    // ---- The route
+    // A destination is chosen: messages have somewhere to go.
+    virtual bool hasDestination() const = 0;
+    virtual std::optional<std::string> selectedDestination() const = 0;
+    // An input is chosen: the device's answers can be heard.
+    virtual bool hasSource() const = 0;
+    // Both ends are chosen: the device can be asked and its answer heard.
+    virtual bool routeIsSelected() const = 0;
+    // Why the route cannot carry a request that needs the input, the output or both, in the user's
+    // words ("no MIDI input is selected", …).
+    virtual std::string routeUnavailableReason(bool needsInput, bool needsOutput) const = 0;
+    // The route a request captured is the one still selected: its answer may still come.
+    virtual bool routeIsStillSelected(const VerboseSuppressionRoute& route) const = 0;
+
+    // ---- The device
+    // The product the device proved on the selected route; none until it answered.
+    virtual std::optional<PCMProductID> provenProduct() const = 0;
+    // The device answered as `product` on the selected route.
+    virtual void recordProductProof(PCMProductID product) = 0;
+    // The product byte the editor's own requests carry.
+    virtual PCMProductID wireProduct() const = 0;
+    // The program the sound's identity believes the device plays; none once the sound left it.
+    virtual const std::optional<PCMLibraryPreset>& devicePreset() const = 0;
+    // The device now plays `preset`; none once nothing is known of what it plays.
+    virtual void setDevicePreset(std::optional<PCMLibraryPreset> preset) = 0;
+
+    // ---- The device's settings and the ingress's view of it
+    // The device proved a VOR 91 on the selected route, with the session's Device ID.
+    virtual bool isVOR91Proven() const = 0;
+    // The device's own reports of its values are echoes until `until`, and no longer.
+    virtual void ignoreHardwareFeedbackUntil(Seconds until) = 0;
+    // The same, or later if they already were.
+    virtual void extendHardwareFeedbackIgnore(Seconds until) = 0;
+    // Late single-effect replies for `duration` from now belong to what the editor is leaving, not
+    // a new sound (or later if they already did).
+    virtual void ignoreUnsolicitedEffectsFor(Seconds duration) = 0;
+    // How the selected input frames what it hears, for the log ("route=…").
+    virtual std::string inputFramingDiagnostics() const = 0;
+    // What the input has heard so far.
+    virtual IngressCounts ingressTotals() const = 0;
+    // Live edit: each change of the sound goes to the device as it is made.
+    virtual bool onlineEditing() const = 0;
+    // The SysEx Device ID the editor's requests address, and the MIDI channel its Program Changes
+    // go on, from now on.
+    virtual void setDeviceID(int deviceID) = 0;
+    virtual void setMidiChannel(int channel) = 0;
+
+    // ---- Program selection
+    // Selects `program` of the device's bank `wireBank` on the set MIDI channel, through the
+    // session's program selection (its echo guard and completion watch); `done` gets the
+    // output's error, none once the output took it, and never runs once the session is gone.
+    virtual void selectProgram(uint8_t wireBank, uint8_t program,
+                               std::function<void(const std::optional<std::string>& error)> done) = 0;
+};
+
+} // namespace ostrel

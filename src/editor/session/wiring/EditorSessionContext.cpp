@@ -1,0 +1,103 @@
+#include "editor/session/wiring/EditorSessionContext.h"
+
+#include "editor/session/EditorSession.h"
+#include "editor/session/wiring/EditorSessionParts.h"
+
+namespace ostrel {
+
+Seconds EditorSessionContext::now() const
+{
+    return session_.mainQueue().now();
+}
+
+TimePoint EditorSessionContext::date() const
+{
+    const auto& wallClock = session_.environment().wallClock;
+    return wallClock ? wallClock() : TimePoint{};
+}
+
+void EditorSessionContext::after(Seconds delay, std::function<void()> work)
+{
+    afterCancellable(delay, std::move(work));
+}
+
+WorkItem EditorSessionContext::afterCancellable(Seconds delay, std::function<void()> work)
+{
+    return session_.mainQueue().asyncAfter(delay, [weakSession = session_.weak_from_this(), task = std::move(work)] {
+        if (auto alive = weakSession.lock())
+            task();
+    });
+}
+
+const std::vector<EditorParameterMetadata>& EditorSessionContext::parameterMetadata() const
+{
+    return session_.editorMetadata();
+}
+
+bool EditorSessionContext::deviceHasSettled() const
+{
+    // An Undo restore that uploaded the whole buffer gives the device a moment before the next step.
+    return !session_.hasPendingHardwareSynchronization() && now() >= parts_.historyRestore.uploadSettlesAt();
+}
+
+const std::optional<PCMEffect>& EditorSessionContext::effect() const
+{
+    return session_.effect();
+}
+
+PCMProductID EditorSessionContext::sourceProduct() const
+{
+    return session_.sourceProduct();
+}
+
+std::shared_ptr<const DeviceMap> EditorSessionContext::deviceMap() const
+{
+    return session_.deviceMap();
+}
+
+int EditorSessionContext::deviceID() const
+{
+    return parts_.settings.deviceID();
+}
+
+int EditorSessionContext::midiChannel() const
+{
+    return parts_.settings.midiChannel();
+}
+
+const EditorSessionTimings& EditorSessionContext::timings() const
+{
+    return session_.timings();
+}
+
+bool EditorSessionContext::canStartOperation(const std::string& operation)
+{
+    return session_.canStartOperation(operation);
+}
+
+UUID EditorSessionContext::makeToken()
+{
+    return session_.makeToken();
+}
+
+void EditorSessionContext::showStatus(const std::string& text)
+{
+    session_.setReadStatus(text);
+}
+
+void EditorSessionContext::showError(const std::string& text)
+{
+    session_.setErrorText(text);
+}
+
+void EditorSessionContext::clearError()
+{
+    session_.setErrorText(std::nullopt);
+}
+
+void EditorSessionContext::log(const std::string& line)
+{
+    parts_.eventLog.log(line);
+}
+
+} // namespace ostrel

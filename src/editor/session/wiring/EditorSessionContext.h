@@ -1,0 +1,39 @@
+#pragma once
+
+#include "editor/session/core/SessionContext.h"
+
+namespace ostrel {
+
+class EditorSession;
+struct EditorSessionParts;
+
+// The session as its concerns see it: the root owns one and hands it to each concern.
+class EditorSessionContext final : public SessionContext {
+public:
+    EditorSessionContext(EditorSession& session, EditorSessionParts& parts) : session_(session), parts_(parts) {}
+
+    Seconds now() const override;
+    TimePoint date() const override;
+    void after(Seconds delay, std::function<void()> work) override;
+    WorkItem afterCancellable(Seconds delay, std::function<void()> work) override;
+    const std::vector<EditorParameterMetadata>& parameterMetadata() const override;
+    bool deviceHasSettled() const override;
+    const std::optional<PCMEffect>& effect() const override;
+    PCMProductID sourceProduct() const override;
+    std::shared_ptr<const DeviceMap> deviceMap() const override;
+    int deviceID() const override;
+    int midiChannel() const override;
+    const EditorSessionTimings& timings() const override;
+    bool canStartOperation(const std::string& operation) override;
+    UUID makeToken() override;
+    void showStatus(const std::string& text) override;
+    void showError(const std::string& text) override;
+    void clearError() override;
+    void log(const std::string& line) override;
+
+private:
+    EditorSession& session_;
+    EditorSessionParts& parts_;
+};
+
+} // namespace ostrel

@@ -1,0 +1,46 @@
+#pragma once
+
+#include "editor/session/core/DeviceLink.h"
+
+namespace ostrel {
+
+class EditorSession;
+struct EditorSessionParts;
+
+// The device as the session reaches it: the transport's route, Offline mode, the product proof
+// and the sound's identity. The one implementation of DeviceLink; every concern gets this one.
+class EditorSessionDeviceLink final : public DeviceLink {
+public:
+    EditorSessionDeviceLink(EditorSession& session, EditorSessionParts& parts) : session_(session), parts_(parts) {}
+
+    bool isOffline() const override;
+    bool hasDestination() const override;
+    std::optional<std::string> selectedDestination() const override;
+    bool hasSource() const override;
+    bool routeIsSelected() const override;
+    std::string routeUnavailableReason(bool needsInput, bool needsOutput) const override;
+    bool routeIsStillSelected(const VerboseSuppressionRoute& route) const override;
+    std::optional<PCMProductID> provenProduct() const override;
+    void recordProductProof(PCMProductID product) override;
+    PCMProductID wireProduct() const override;
+    const std::optional<PCMLibraryPreset>& devicePreset() const override;
+    void setDevicePreset(std::optional<PCMLibraryPreset> preset) override;
+    // ---- The device's settings and the ingress's view of it
+    bool isVOR91Proven() const override;
+    void ignoreHardwareFeedbackUntil(Seconds until) override;
+    void extendHardwareFeedbackIgnore(Seconds until) override;
+    void ignoreUnsolicitedEffectsFor(Seconds duration) override;
+    std::string inputFramingDiagnostics() const override;
+    IngressCounts ingressTotals() const override;
+    bool onlineEditing() const override;
+    void setDeviceID(int deviceID) override;
+    void setMidiChannel(int channel) override;
+    void selectProgram(uint8_t wireBank, uint8_t program,
+                       std::function<void(const std::optional<std::string>& error)> done) override;
+
+private:
+    EditorSession& session_;
+    EditorSessionParts& parts_;
+};
+
+} // namespace ostrel

@@ -1,0 +1,28 @@
+#include "editor/session/wiring/EditorSessionDeviceSettingsEditor.h"
+
+#include "editor/session/EditorSession.h"
+
+#include "editor/session/wiring/EditorSessionParts.h"
+#include <utility>
+
+namespace ostrel {
+
+void EditorSessionDeviceSettingsEditor::deviceIDChanged(uint8_t deviceID)
+{
+    auto& s = session_;
+    s.transport().routeVerificationConfigurationDidChange(deviceID);
+    parts_.creativeProductProbe.cancel("the Device ID changed");
+    parts_.creativeStartup.cancelParkedStart("the Device ID changed");
+    // Whatever was learned under the old ID belongs to another device; late replies stay quarantined.
+    parts_.metadataResets.forgetEverythingLearned();
+    s.parts().metadataCatalog.rebuild();
+}
+
+void EditorSessionDeviceSettingsEditor::followTurnedOff()
+{
+    if (parts_.settings.followHardwareChanges() || !parts_.programSelection.cancelFollowRead())
+        return;
+    parts_.randomParameters.followTurnedOff();
+}
+
+} // namespace ostrel

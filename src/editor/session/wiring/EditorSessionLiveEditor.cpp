@@ -1,0 +1,168 @@
+#include "editor/session/wiring/EditorSessionLiveEditor.h"
+
+#include "editor/session/EditorSession.h"
+#include "editor/session/EditorSessionWhileAlive.h"
+
+#include "editor/session/wiring/EditorSessionParts.h"
+#include <utility>
+
+namespace ostrel {
+
+bool EditorSessionLiveEditor::liveEditingEnabled() const
+{
+    return session_.isLiveEditingEnabled();
+}
+
+bool EditorSessionLiveEditor::linkIsWired() const
+{
+    return session_.transport().selectedDestinationLinkKind() == MIDIOutputLinkKind::wiredOrUSB;
+}
+
+void EditorSessionLiveEditor::send(std::vector<uint8_t> message, const std::string& label, std::function<void()> sent,
+                                   std::function<void()> failed)
+{
+    std::function<void(const std::string&)> failure;
+    if (failed)
+        failure = [done = std::move(failed)](const std::string&) { done(); };
+    parts_.uploads.send(std::move(message), label, std::move(sent), std::move(failure));
+}
+
+void EditorSessionLiveEditor::request(std::vector<uint8_t> message)
+{
+    session_.transport().send(std::move(message), [](const MIDISendResult&) {});
+}
+
+void EditorSessionLiveEditor::republishParameterDisplays()
+{
+    parts_.parameterDisplayTexts.schedulePublication();
+}
+
+bool EditorSessionLiveEditor::sendPreview(const PCMParameterKey& key, const PCMParameterValue& value)
+{
+    return parts_.soundEdits.sendDragPreview(key, value);
+}
+
+bool EditorSessionLiveEditor::canEdit()
+{
+    return session_.canEditParameters();
+}
+
+void EditorSessionLiveEditor::setSound(const PCMEffect& sound)
+{
+    session_.setEffect(sound);
+}
+
+void EditorSessionLiveEditor::recordEdit(const PCMEffect& before, const PCMEffect& after, const std::string& label,
+                                         const std::string& mergeKey)
+{
+    parts_.historyRestore.recordSoundEdit(before, after, label, mergeKey, HistoryScope::effectOnly);
+}
+
+void EditorSessionLiveEditor::refreshDirtyState()
+{
+    parts_.soundIdentity.refreshDirtyState();
+}
+
+const std::optional<PCMEffect>& EditorSessionLiveEditor::baseline() const
+{
+    return parts_.soundIdentity.loadedEffectBaseline();
+}
+
+std::optional<PCMEffect> EditorSessionLiveEditor::factorySound() const
+{
+    if (const auto origin = parts_.factoryOrigin.current())
+        return origin->factory;
+    return std::nullopt;
+}
+
+bool EditorSessionLiveEditor::soundIsConfirmedInItsRegister() const
+{
+    return parts_.soundIdentity.confirmedLoadedRegisterPreset().has_value();
+}
+
+void EditorSessionLiveEditor::refreshDisplay(const PCMParameterKey& key, const PCMParameterValue& value)
+{
+    parts_.displayRefresh.refreshLater(key, value);
+}
+
+void EditorSessionLiveEditor::displayedValueMoved(uint8_t algorithm, const PCMParameterKey& key)
+{
+    parts_.parameterDisplayTexts.memory().advanceValueGeneration(algorithm, key);
+}
+
+bool EditorSessionLiveEditor::soundIsBeingReplaced() const
+{
+    return parts_.currentEditBufferReads.token() || parts_.libraryPresetLoads.awaitsBuffer();
+}
+
+void EditorSessionLiveEditor::previewMovedDisplay(uint8_t algorithm, const PCMParameterKey& key)
+{
+    parts_.parameterDisplayTexts.valueMoved(algorithm, key);
+}
+
+void EditorSessionLiveEditor::sendPreviewMessage(std::vector<uint8_t> message,
+                                                 std::function<void(const std::optional<std::string>& error)> done)
+{
+    // The answer is taken on a later turn of the main queue, as the output may answer at once.
+    session_.transport().send(
+        std::move(message), [weak = session_.weak_from_this(), done = std::move(done)](const MIDISendResult& result) {
+            if (auto self = weak.lock())
+                self->asyncOnMain([done, result](EditorSession&) {
+                    done(result.succeeded() ? std::nullopt : std::optional(result.errorDescription()));
+                });
+        });
+}
+
+bool EditorSessionLiveEditor::offline() const
+{
+    return parts_.offline.isOn();
+}
+
+namespace {
+
+// The output's answer as the uploads read it: none when it took the message, else its error.
+std::function<void(const MIDISendResult&)> outputAnswer(EditorSession& session,
+                                                        std::function<void(const std::optional<std::string>&)> done)
+{
+    return whileAlive(
+        session, std::function<void(const MIDISendResult&)>([done = std::move(done)](const MIDISendResult& result) {
+            done(result.succeeded() ? std::nullopt : std::optional(result.errorDescription()));
+        }));
+}
+
+} // namespace
+
+void EditorSessionLiveEditor::transmit(std::vector<uint8_t> message,
+                                       std::function<void(const std::optional<std::string>& error)> done)
+{
+    session_.transport().send(std::move(message), outputAnswer(session_, std::move(done)));
+}
+
+std::optional<PCMLibraryPreset> EditorSessionLiveEditor::soundPreset() const
+{
+    const auto& loaded = parts_.soundIdentity.loadedLibraryPreset();
+    return loaded ? loaded : parts_.soundIdentity.activeFactoryBasePreset();
+}
+
+bool EditorSessionLiveEditor::soundAwaitsSend() const
+{
+    return parts_.offline.soundAwaitsSend();
+}
+
+void EditorSessionLiveEditor::setSoundAwaitsSend(bool awaits)
+{
+    parts_.offline.setSoundAwaitsSend(awaits);
+}
+
+void EditorSessionLiveEditor::soundReachedDevice()
+{
+    session_.setIsDirty(false);
+    parts_.offline.soundReachedDevice();
+}
+
+std::optional<uint8_t> EditorSessionLiveEditor::wireBank(uint8_t bank, uint8_t program, const std::string& label)
+{
+    return parts_.programSelection.wireBank(bank, program, label);
+}
+
+} // namespace ostrel

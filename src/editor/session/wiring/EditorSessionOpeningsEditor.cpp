@@ -1,0 +1,119 @@
+#include "editor/session/wiring/EditorSessionOpeningsEditor.h"
+
+#include "devicemap/DeviceMap.h"
+#include "editor/session/EditorSession.h"
+#include "editor/session/wiring/EditorSessionParts.h"
+
+namespace ostrel {
+
+void EditorSessionOpeningsEditor::adoptOpenedSound(const OpenedSound& sound)
+{
+    auto& s = session_;
+    parts_.creativeStartup.cancelQuestion(sound.cancelReason, true);
+    s.parts().randomParameters.cancel(sound.cancelReason, true);
+    s.parts().undoRedoAvailability.refresh();
+    parts_.startupRead.retire(sound.retireReason, true, true);
+    // The discovery asks about the preset the device holds. An offline sound is not that preset,
+    // even of the same algorithm: the device's answers would replace its Soft Row and names.
+    if (sound.offlineSound)
+        parts_.metadataResets.endRunningDiscovery(
+            "Ended the metadata discovery of the device's preset: an offline sound was opened");
+    std::optional<EditorHistoryState> before;
+    if (sound.undoLabel && s.effect()) {
+        before = s.parts().historyRestore.currentState();
+        s.supersedePresetOperations(
+            {.cancelsCreativeWork = true, .disarmsCommittedRecall = true, .preservesStartupActions = false});
+        s.parts().editHistory.forgetLoad();
+        s.parts().editHistory.dropQueuedSteps();
+    } else {
+        s.resetEditHistory(true);
+    }
+    if (sound.nativeRecallID)
+        s.parts().nativePresetRecall.own(*sound.nativeRecallID);
+    parts_.parameterDisplayTexts.setValuesAreTheDevicesOwn(false);
+    parts_.soundIdentity.setSnapshotRecallProvenanceInvalidated(false);
+    s.setEffect(sound.effect);
+    s.adoptSourceProduct(sound.product);
+    s.parts().comparisonSnapshots.setActiveSlot(std::nullopt);
+    s.parts().soundIdentity.setLoadedLibraryPreset(sound.loaded);
+    parts_.soundIdentity.setCreativeRestorePreset(sound.base);
+    parts_.soundIdentity.updateActiveFactoryBase(sound.base);
+    parts_.soundIdentity.setDevicePreset(std::nullopt);
+    parts_.programSelection.forgetReadback();
+    parts_.soundIdentity.setConfirmedRegisterSnapshotPreset(std::nullopt);
+    s.parts().libraryPresetLoads.forgetAwaitedPreset();
+    parts_.soundIdentity.setLoadedEffectBaseline(sound.baseline);
+    if (sound.offlineSound) {
+        s.parts().offline.setSoundIsEditorOnly(true);
+    }
+    s.applyParameterCatalogStatus(sound.catalogStatus, false);
+    if (sound.offlineSound) {
+        if (s.parts().deviceMapMetadata.loadedFactoryPreset())
+            s.parts().metadataDiscovery.refresh({});
+        else
+            parts_.deviceMapMetadata.showSoftRows();
+    }
+    s.parts().soundIdentity.refreshDirtyState();
+    parts_.comparisonSnapshots.refreshStatus();
+    if (before)
+        s.parts().historyRestore.recordLoad(*before, *sound.undoLabel);
+}
+
+PCMEffect EditorSessionOpeningsEditor::withControlsMixLock(const PCMEffect& effect) const
+{
+    return CreativeActions::withControlsMix(effect, parts_.creativeActions.lockedControlsMix());
+}
+
+std::optional<PCMEffect> EditorSessionOpeningsEditor::factoryEffect(uint8_t bank, uint8_t program) const
+{
+    const auto map = session_.deviceMap();
+    return map ? map->factoryEffect(bank, program) : std::nullopt;
+}
+
+std::optional<PCMEffect> EditorSessionOpeningsEditor::offlineRegisterEffect(uint8_t bank, uint8_t program) const
+{
+    return parts_.offlineRegisters.effect(bank, program);
+}
+
+void EditorSessionOpeningsEditor::setOfflineMode(bool on)
+{
+    parts_.offline.switchTo(on);
+}
+
+void EditorSessionOpeningsEditor::setOfflineRegisterBanks(std::map<uint8_t, PCM91SnapshotBank> banks)
+{
+    parts_.offlineRegisters.setBanks(std::move(banks));
+}
+
+void EditorSessionOpeningsEditor::showBackupInLibrary(const std::vector<PCM91SnapshotBank>& registerBanks)
+{
+    parts_.libraryScans.banks().setIfChanged(PCMLibraryBank::all());
+    auto presets = parts_.deviceMapMetadata.factoryLibraryPresets();
+    const auto& registers = PCMLibraryPreset::registerPlaceholders();
+    presets.insert(presets.end(), registers.begin(), registers.end());
+    parts_.libraryScans.presets().setIfChanged(std::move(presets));
+    parts_.registerBankCache.replaceReceivedBanks(registerBanks);
+}
+
+void EditorSessionOpeningsEditor::setLibraryStatus(const std::string& text)
+{
+    parts_.libraryScans.status() = text;
+}
+
+void EditorSessionOpeningsEditor::acceptEffectBankDump(const PCMEffectBankDump& dump)
+{
+    parts_.registerBankCache.acceptEffectBankDump(dump, false, std::nullopt);
+}
+
+void EditorSessionOpeningsEditor::dropStaleNativePresetRecall()
+{
+    if (!parts_.knownScalarTransitions.isRunning())
+        parts_.nativePresetRecall.forget();
+}
+
+void EditorSessionOpeningsEditor::recallNativePreset(NativePresetRecallRequest request)
+{
+    parts_.nativePresetRecall.recall(std::move(request));
+}
+
+} // namespace ostrel

@@ -1,0 +1,30 @@
+#include "editor/session/wiring/EditorSessionParameterFadeEditor.h"
+
+#include "editor/session/EditorSession.h"
+
+#include "editor/session/wiring/EditorSessionParts.h"
+#include <algorithm>
+#include <utility>
+
+namespace ostrel {
+
+void EditorSessionParameterFadeEditor::showFrame(const PCMEffect& sound)
+{
+    auto& s = session_;
+    s.setEffect(sound);
+    parts_.parameterDisplayTexts.forgetShown();
+    s.parameterDisplayPresentation().raiseRevision();
+    s.parts().soundIdentity.refreshDirtyState();
+}
+
+void EditorSessionParameterFadeEditor::refreshDisplays(const std::vector<PCMParameterKey>& keys)
+{
+    parts_.displayRefresh.refreshAfterFade(keys);
+}
+
+void EditorSessionParameterFadeEditor::publishUndoRedoState()
+{
+    session_.parts().undoRedoAvailability.refresh();
+}
+
+} // namespace ostrel

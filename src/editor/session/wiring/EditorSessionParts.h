@@ -1,0 +1,285 @@
+#pragma once
+
+#include "editor/session/EditorSession.h"
+#include "editor/session/wiring/EditorSessionComparisonSnapshotsEditor.h"
+#include "editor/session/wiring/EditorSessionContext.h"
+#include "editor/session/wiring/EditorSessionCreativeEditor.h"
+#include "editor/session/wiring/EditorSessionDeviceLink.h"
+#include "editor/session/wiring/EditorSessionDeviceSettingsEditor.h"
+#include "editor/session/wiring/EditorSessionDocumentsEditor.h"
+#include "editor/session/wiring/EditorSessionIdentityEditor.h"
+#include "editor/session/wiring/EditorSessionIngressEditor.h"
+#include "editor/session/wiring/EditorSessionKnownScalarTransitionsEditor.h"
+#include "editor/session/wiring/EditorSessionLastSessionEditor.h"
+#include "editor/session/wiring/EditorSessionLibraryEditor.h"
+#include "editor/session/wiring/EditorSessionLiveEditor.h"
+#include "editor/session/wiring/EditorSessionMetadataEditor.h"
+#include "editor/session/wiring/EditorSessionMetadataPassEditor.h"
+#include "editor/session/wiring/EditorSessionNativePresetRecallEditor.h"
+#include "editor/session/wiring/EditorSessionOfflineEditor.h"
+#include "editor/session/wiring/EditorSessionOpeningsEditor.h"
+#include "editor/session/wiring/EditorSessionPacedScalarSendEditor.h"
+#include "editor/session/wiring/EditorSessionParameterDisplayEditor.h"
+#include "editor/session/wiring/EditorSessionParameterFadeEditor.h"
+#include "editor/session/wiring/EditorSessionPresetLoadsEditor.h"
+#include "editor/session/wiring/EditorSessionProgramSelectionEditor.h"
+#include "editor/session/EditorSessionPublishTrace.h"
+#include "editor/session/wiring/EditorSessionReadingEditor.h"
+#include "editor/session/wiring/EditorSessionRegisterStoreEditor.h"
+#include "editor/session/wiring/EditorSessionReplyAdoptionEditor.h"
+#include "editor/session/wiring/EditorSessionRestoreEditor.h"
+#include "editor/session/wiring/EditorSessionSavedRecordEditor.h"
+#include "editor/session/wiring/EditorSessionScalarFadesEditor.h"
+#include "editor/session/wiring/EditorSessionSnapshotRecallEditor.h"
+#include "editor/session/wiring/EditorSessionStartupReadEditor.h"
+#include "editor/session/SessionEventLog.h"
+#include "editor/session/creative/CreativeActions.h"
+#include "editor/session/creative/CreativeProductProbe.h"
+#include "editor/session/creative/CreativeStartup.h"
+#include "editor/session/creative/RandomParameters.h"
+#include "editor/session/files/LastSessionFile.h"
+#include "editor/session/files/OfflineMode.h"
+#include "editor/session/files/SavedSessionRecord.h"
+#include "editor/session/files/SoundOpenings.h"
+#include "editor/session/history/EditHistory.h"
+#include "editor/session/history/EditedSoundRecovery.h"
+#include "editor/session/history/HistoryRestore.h"
+#include "editor/session/history/LoadedPresetRevert.h"
+#include "editor/session/history/UndoRedoAvailability.h"
+#include "editor/session/identity/FactoryOrigin.h"
+#include "editor/session/identity/SoundIdentity.h"
+#include "editor/session/library/LibraryPresetLoads.h"
+#include "editor/session/library/LibraryReplies.h"
+#include "editor/session/library/LibraryScans.h"
+#include "editor/session/library/NativePresetFiles.h"
+#include "editor/session/library/OfflineRegisters.h"
+#include "editor/session/library/RegisterBankCache.h"
+#include "editor/session/library/RegisterBankReads.h"
+#include "editor/session/library/RegisterCopies.h"
+#include "editor/session/library/RegisterNameProbes.h"
+#include "editor/session/library/RegisterRenames.h"
+#include "editor/session/library/RegisterStore.h"
+#include "editor/session/library/RegisterWrites.h"
+#include "editor/session/live/LiveEdits.h"
+#include "editor/session/metadata/CustomControlNameReads.h"
+#include "editor/session/metadata/DeviceMapMetadata.h"
+#include "editor/session/metadata/DiscoveryStages.h"
+#include "editor/session/metadata/MetadataCatalog.h"
+#include "editor/session/metadata/MetadataContext.h"
+#include "editor/session/metadata/MetadataDiscovery.h"
+#include "editor/session/metadata/MetadataReplies.h"
+#include "editor/session/metadata/MetadataReplyQuarantine.h"
+#include "editor/session/metadata/MetadataResets.h"
+#include "editor/session/metadata/MetadataWireSends.h"
+#include "editor/session/metadata/OfflineValueTexts.h"
+#include "editor/session/metadata/ParameterCardTexts.h"
+#include "editor/session/metadata/ParameterDisplayTexts.h"
+#include "editor/session/metadata/ParameterSpecificationReads.h"
+#include "editor/session/metadata/SoftRowAssignmentReads.h"
+#include "editor/session/metadata/SoftRowDisplayReads.h"
+#include "editor/session/metadata/SoftRowMetadataCache.h"
+#include "editor/session/reading/DeviceAnswerOrder.h"
+#include "editor/session/reading/PresetLoadGenerations.h"
+#include "editor/session/reading/ReadingLanes.h"
+#include "editor/session/reading/SelectedEndpoints.h"
+
+namespace ostrel {
+
+// The concerns the session composes, each beside the adapter through which it reaches the others.
+// They are built in the order written here and go in the reverse order; while they are built a
+// concern only keeps the references it is given (some name a concern further down), so none may
+// call another before the session's constructor has finished. Only the session, its adapters and
+// white-box tests reach them; the views go through the session's view (EditorSessionViewAdapter).
+struct EditorSessionParts {
+    explicit EditorSessionParts(EditorSession& owner) : session(owner) {}
+    EditorSessionParts(const EditorSessionParts&) = delete;
+    EditorSessionParts& operator=(const EditorSessionParts&) = delete;
+
+    EditorSession& session;
+    // The concerns see the session only through this.
+    EditorSessionContext context{session, *this};
+    // The concerns reach the device only through this.
+    EditorSessionDeviceLink deviceLink{session, *this};
+    SessionEventLog eventLog{context, [this] { session.diagnosticPresentation().raiseRevision(); },
+                             [this] { session.sendWillChange(); }};
+    // Which request each answer of the device belongs to, in send order across the lanes.
+    DeviceAnswerOrder answerOrder{context};
+    EditorSessionRestoreEditor restoreEditor{session, *this};
+    EditHistory editHistory{context, [this](bool isUndo) { historyRestore.applyStep(isUndo); }};
+    HistoryRestore historyRestore{context, deviceLink, restoreEditor, parameterFade, editHistory};
+    EditedSoundRecovery editedSoundRecovery{session, context, deviceLink, restoreEditor, editHistory, historyRestore};
+    LoadedPresetRevert revert{context, restoreEditor, historyRestore};
+    // Undo and Redo wait while a Creative action or a transition holds the device.
+    UndoRedoAvailability undoRedoAvailability{session, editHistory, [this] {
+                                                  return creativeActions.holdsUndo() ||
+                                                         session.hasPendingHardwareSynchronization();
+                                              }};
+    EditorSessionLastSessionEditor lastSessionEditor{session, *this};
+    LastSessionFile lastSession{context, lastSessionEditor, session.environment().paths.lastSessionFile()};
+    EditorSessionDocumentsEditor documentsEditor{session, *this};
+    SessionDocuments documents{context, deviceLink, documentsEditor};
+    EditorSessionOpeningsEditor openingsEditor{session, *this};
+    SoundOpenings openings{context, deviceLink, openingsEditor};
+    EditorSessionOfflineEditor offlineEditor{session, *this};
+    OfflineMode offline{context, deviceLink, offlineEditor, session};
+    EditorSessionDeviceSettingsEditor settingsEditor{session, *this};
+    DeviceSettings settings{context, settingsEditor, session};
+    EditorSessionSavedRecordEditor savedRecordEditor{session, *this};
+    SavedSessionRecord savedRecord{context, savedRecordEditor, offline, settings, session};
+    EditorSessionCreativeEditor creativeEditor{session, *this};
+    CreativeActions creativeActions{context, deviceLink, creativeEditor, session};
+    CreativeStartup creativeStartup{context, creativeEditor, creativeActions};
+    RandomParameters randomParameters{context, deviceLink, creativeEditor, creativeActions};
+    CreativeProductProbe creativeProductProbe{context,         deviceLink,          creativeEditor,
+                                              creativeActions, session.mainQueue(), session.deviceRequestSend()};
+    EditorSessionLiveEditor liveEditor{session, *this};
+    LiveEdits liveEdits{context, deviceLink, liveEditor};
+    SoundEdits soundEdits{context, deviceLink, liveEditor, liveEdits};
+    SoundUploads uploads{context, deviceLink, liveEditor};
+    EditorSessionComparisonSnapshotsEditor comparisonSnapshotsEditor{session, *this};
+    ComparisonSnapshots comparisonSnapshots{context, comparisonSnapshotsEditor, session};
+    EditorSessionScalarFadesEditor scalarFadesEditor{session, *this};
+    ScalarFades scalarFades{context, scalarFadesEditor};
+    EditorSessionPacedScalarSendEditor pacedSendEditor{session, *this};
+    PacedScalarSend pacedScalarSend{context, pacedSendEditor, scalarFades};
+    EditorSessionSnapshotRecallEditor snapshotRecallEditor{session, *this};
+    SnapshotRecall snapshotRecall{context,     deviceLink,     snapshotRecallEditor, comparisonSnapshots,
+                                  scalarFades, pacedScalarSend};
+    EditorSessionParameterFadeEditor parameterFadeEditor{session, *this};
+    ParameterFade parameterFade{context, deviceLink, parameterFadeEditor, scalarFades, pacedScalarSend};
+    EditorSessionKnownScalarTransitionsEditor knownScalarEditor{session, *this};
+    KnownScalarTransitions knownScalarTransitions{context, deviceLink, knownScalarEditor, scalarFades, pacedScalarSend};
+    EditorSessionNativePresetRecallEditor nativeRecallEditor{session, *this};
+    NativePresetRecall nativePresetRecall{context, deviceLink, nativeRecallEditor, knownScalarTransitions};
+    EditorSessionMetadataPassEditor metadataPassEditor{session, *this};
+    EditorSessionMetadataEditor metadataEditor{session, *this};
+    DeviceMapMetadata deviceMapMetadata{context, metadataEditor};
+    OfflineValueTexts offlineValueTexts{context, deviceMapMetadata};
+    MetadataDiscovery metadataDiscovery{context,
+                                        deviceLink,
+                                        metadataPassEditor,
+                                        {metadataCatalog, metadataReplyQuarantine, softRowAssignmentReads,
+                                         customControlNameReads, softRowDisplayReads, parameterSpecificationReads}};
+    MetadataContext metadataContext{context, deviceLink, metadataPassEditor, metadataDiscovery};
+    MetadataCatalog metadataCatalog{context, metadataPassEditor};
+    SoftRowAssignmentReads softRowAssignmentReads{context, deviceLink, metadataPassEditor, session.mainQueue(),
+                                                  customControlNameReads};
+    CustomControlNameReads customControlNameReads{context, deviceLink, metadataPassEditor, session.mainQueue(),
+                                                  softRowAssignmentReads};
+    ParameterSpecificationReads parameterSpecificationReads{
+        context,
+        deviceLink,
+        metadataPassEditor,
+        session.mainQueue(),
+        {metadataCatalog, metadataDiscovery, metadataContext, parameterDisplayTexts}};
+    MetadataWireSends metadataWireSends{context, session.deviceRequestSend(),
+                                        [this] { metadataReplyQuarantine.retiredSendConfirmed(); },
+                                        [this] { return answerOrder.ambiguousUntil(AnswerLane::metadata); }};
+    SoftRowDisplayReads softRowDisplayReads{context, deviceLink, metadataPassEditor, session.mainQueue()};
+    MetadataReplyQuarantine metadataReplyQuarantine{
+        context, metadataPassEditor, metadataWireSends, {softRowAssignmentReads, parameterDisplays}};
+    SoftRowMetadataCache softRowMetadataCache;
+    ParameterDisplayTexts parameterDisplayTexts{context,
+                                                [this] { session.parameterDisplayPresentation().raiseRevision(); }};
+    EditorSessionParameterDisplayEditor displayEditor{session, *this};
+    ParameterDisplayReads parameterDisplays{
+        context,
+        displayEditor,
+        session.mainQueue(),
+        {parameterDisplayTexts, metadataCatalog, softRowDisplayReads, displayRefresh}};
+    DisplayRefresh displayRefresh{context, deviceLink, displayEditor, parameterDisplays, parameterDisplayTexts};
+    ParameterCardTexts cardTexts{context, displayEditor, offlineValueTexts, parameterDisplayTexts, displayRefresh};
+    DiscoveryStages discoveryStages{context,
+                                    metadataPassEditor,
+                                    {metadataDiscovery, metadataContext, metadataCatalog, parameterSpecificationReads,
+                                     softRowDisplayReads, parameterDisplayTexts, displayRefresh}};
+    MetadataReplies metadataReplies{context,
+                                    metadataPassEditor,
+                                    {metadataDiscovery, metadataContext, metadataCatalog, metadataReplyQuarantine,
+                                     parameterSpecificationReads, customControlNameReads, softRowDisplayReads,
+                                     parameterDisplays, parameterDisplayTexts, softRowAssignmentReads, displayRefresh}};
+    MetadataRefusals metadataRefusals{context,
+                                      deviceLink,
+                                      metadataPassEditor,
+                                      {metadataContext, metadataCatalog, metadataReplyQuarantine, metadataReplies,
+                                       parameterSpecificationReads, softRowAssignmentReads, customControlNameReads,
+                                       softRowDisplayReads, parameterDisplays, parameterDisplayTexts}};
+    MetadataReplyLane metadataReplyLane{
+        context, metadataPassEditor, metadataDiscovery, metadataReplyQuarantine, metadataWireSends, parameterDisplays};
+    MetadataResets metadataResets{context,
+                                  metadataEditor,
+                                  {metadataDiscovery, metadataContext, metadataCatalog, metadataReplyQuarantine,
+                                   softRowAssignmentReads, customControlNameReads, parameterSpecificationReads,
+                                   softRowDisplayReads, parameterDisplayTexts, parameterDisplays, displayRefresh,
+                                   deviceMapMetadata}};
+    EditorSessionLibraryEditor libraryEditor{session, *this};
+    LibraryScans libraryScans{context, deviceLink, libraryEditor, session.mainQueue(), session};
+    RegisterBankReads registerBankReads{context, deviceLink, libraryEditor, session};
+    RegisterWrites registerWrites{context, deviceLink, libraryEditor};
+    EditorSessionRegisterStoreEditor registerStoreEditor{session, *this};
+    RegisterStore registerStore{context, deviceLink, registerStoreEditor, registerWrites, session};
+    RegisterCopies registerCopies{context, deviceLink, registerStoreEditor, registerWrites, registerStore};
+    RegisterRenames registerRenames{context, deviceLink, registerStoreEditor, registerWrites};
+    RegisterBankCache registerBankCache{context,           registerStoreEditor, libraryScans,
+                                        registerBankReads, registerStore,       session};
+    EditorSessionReadingEditor readingEditor{session, *this};
+    VerboseMode verbose{context, deviceLink, readingEditor};
+    CurrentEditBufferReads currentEditBufferReads{context, deviceLink, readingEditor, session.mainQueue(),
+                                                  session.deviceRequestSend()};
+    ReadQuiescence readQuiescence{context, readingEditor, currentEditBufferReads, sysExIngress};
+    PresetLoadGenerations presetLoadGenerations{readQuiescence};
+    EditorSessionStartupReadEditor startupReadEditor{session, *this};
+    StartupRead startupRead{context,        deviceLink,  startupReadEditor, currentEditBufferReads,
+                            readQuiescence, sysExIngress};
+    CurrentEditBufferReplies currentEditBufferReplies{
+        context, deviceLink, readingEditor, currentEditBufferReads, presetLoadGenerations, startupRead};
+    MetadataReplyHolds metadataReplyHolds{context, readingEditor};
+    EditorSessionProgramSelectionEditor programSelectionEditor{session, *this};
+    ProgramSelection programSelection{context, deviceLink, programSelectionEditor, sysExIngress};
+    EditorSessionIngressEditor ingressEditor{session, *this};
+    ArrivalCorrelation arrivalCorrelation{context, ingressEditor, currentEditBufferReads, programSelection};
+    SysExIngress sysExIngress{context, deviceLink, ingressEditor};
+    MessageDispatch messageDispatch{context, deviceLink, ingressEditor, sysExIngress};
+    EditorSessionPresetLoadsEditor presetLoadsEditor{session, *this};
+    ReadingLanes readingLanes{currentEditBufferReads, readQuiescence, presetLoadGenerations,
+                              programSelection,       startupRead,    sysExIngress};
+    QuietReadOwners quietReadOwners{context, deviceLink, presetLoadsEditor, readingLanes};
+    ActionStateReads actionStateReads{context, creativeEditor, readingLanes};
+    DevicePresetLoads devicePresetLoads{context, deviceLink, presetLoadsEditor, readingLanes};
+    SingleEffectDumpGate singleEffectDumpGate{context,
+                                              deviceLink,
+                                              ingressEditor,
+                                              {currentEditBufferReads, readQuiescence, presetLoadGenerations,
+                                               programSelection, quietReadOwners, sysExIngress}};
+    FailureReplies failureReplies{context,
+                                  ingressEditor,
+                                  {currentEditBufferReads, readQuiescence, presetLoadGenerations, programSelection,
+                                   metadataReplyHolds, devicePresetLoads, actionStateReads, answerOrder}};
+    RejectedReplies rejectedReplies{context,
+                                    deviceLink,
+                                    ingressEditor,
+                                    {currentEditBufferReads, presetLoadGenerations, sysExIngress, quietReadOwners,
+                                     devicePresetLoads, actionStateReads}};
+    ManualRead manualRead{context,        deviceLink,       presetLoadsEditor, currentEditBufferReads,
+                          readQuiescence, programSelection, startupRead,       currentEditBufferReplies};
+    EditorSessionIdentityEditor identityEditor{session, *this};
+    SoundIdentity soundIdentity{context, identityEditor, session};
+    FactoryOrigin factoryOrigin{context, soundIdentity, session};
+    ProductProof productProof{context, identityEditor};
+    EditorSessionReplyAdoptionEditor replyAdoptionEditor{session, *this};
+    ReplyBaseline replyBaseline{context, replyAdoptionEditor, startupRead, currentEditBufferReplies};
+    CurrentEditBufferAdoption currentEditBufferAdoption{context,
+                                                        deviceLink,
+                                                        replyAdoptionEditor,
+                                                        {currentEditBufferReplies, currentEditBufferReads, startupRead,
+                                                         presetLoadGenerations, programSelection, sysExIngress,
+                                                         replyBaseline}};
+    RegisterNameProbes registerNameProbes{context, deviceLink, libraryEditor, session.mainQueue(), libraryScans};
+    LibraryPresetLoads libraryPresetLoads{context, deviceLink, libraryEditor, registerNameProbes};
+    LibraryReplies libraryReplies{libraryScans, registerNameProbes, registerBankCache};
+    OfflineRegisters offlineRegisters{context, deviceLink, libraryEditor, registerWrites, session};
+    NativePresetFiles nativePresetFileList{context, session.mainQueue(), [this] { return session.nativePresetsFolder(); },
+                                           session};
+};
+
+} // namespace ostrel

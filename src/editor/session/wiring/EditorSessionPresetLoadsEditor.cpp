@@ -1,0 +1,182 @@
+#include "editor/session/wiring/EditorSessionPresetLoadsEditor.h"
+
+#include "devicemap/DeviceMap.h"
+#include "editor/session/EditorSession.h"
+#include "editor/session/wiring/EditorSessionParts.h"
+#include "editor/session/EditorSessionWhileAlive.h"
+
+namespace ostrel {
+
+bool EditorSessionPresetLoadsEditor::inputIsSelected() const
+{
+    return session_.transport().selectedSourceID().has_value();
+}
+
+bool EditorSessionPresetLoadsEditor::outputIsSelected() const
+{
+    return session_.transport().selectedDestinationID().has_value();
+}
+
+void EditorSessionPresetLoadsEditor::openOffline(const PCMLibraryPreset& preset)
+{
+    parts_.openings.openOfflineBankPreset(preset, {});
+}
+
+void EditorSessionPresetLoadsEditor::soundIsNoLongerEditorOnly()
+{
+    parts_.offline.setSoundIsEditorOnly(false);
+}
+
+bool EditorSessionPresetLoadsEditor::probeRegisterName(const PCMLibraryPreset& preset,
+                                                       std::function<void(const PCMLibraryPreset&)> load)
+{
+    return parts_.registerNameProbes.probe(preset, whileAlive(session_, std::move(load)));
+}
+
+void EditorSessionPresetLoadsEditor::cancelStartupActions(const std::string& reason)
+{
+    parts_.creativeStartup.cancelQuestion(reason, true);
+    parts_.randomParameters.cancel(reason, true);
+    parts_.undoRedoAvailability.refresh();
+}
+
+void EditorSessionPresetLoadsEditor::holdLibraryLoad(const PCMLibraryPreset& preset, std::function<void()> completion)
+{
+    parts_.libraryPresetLoads.awaitBuffer(preset, std::move(completion));
+}
+
+void EditorSessionPresetLoadsEditor::endRunningMetadataDiscovery(const std::string& line)
+{
+    parts_.metadataResets.endRunningDiscovery(line);
+}
+
+void EditorSessionPresetLoadsEditor::forgetDeviceDisplayValues()
+{
+    parts_.parameterDisplayTexts.setValuesAreTheDevicesOwn(false);
+}
+
+void EditorSessionPresetLoadsEditor::forgetLoadedLibraryPreset()
+{
+    parts_.soundIdentity.setLoadedLibraryPreset(std::nullopt);
+}
+
+void EditorSessionPresetLoadsEditor::forgetRegisterConfirmation()
+{
+    parts_.soundIdentity.setConfirmedRegisterSnapshotPreset(std::nullopt);
+}
+
+void EditorSessionPresetLoadsEditor::forgetFactoryBase()
+{
+    parts_.soundIdentity.updateActiveFactoryBase(std::nullopt);
+}
+
+void EditorSessionPresetLoadsEditor::leaveComparisonSnapshot()
+{
+    parts_.comparisonSnapshots.setActiveSlot(std::nullopt);
+}
+
+EditorHistoryState EditorSessionPresetLoadsEditor::currentState() const
+{
+    return parts_.historyRestore.currentState();
+}
+
+bool EditorSessionPresetLoadsEditor::canRestoreExactly(const EditorHistoryState& state) const
+{
+    return parts_.creativeActions.canRestoreExactly(state);
+}
+
+void EditorSessionPresetLoadsEditor::rememberBeforeLoad(uint64_t generation, const EditorHistoryState& state,
+                                                        const std::string& label)
+{
+    parts_.editHistory.rememberBeforeLoad({generation, state, label});
+}
+
+void EditorSessionPresetLoadsEditor::forgetBeforeLoad()
+{
+    parts_.editHistory.forgetLoad();
+}
+
+void EditorSessionPresetLoadsEditor::loadReadArmed(uint64_t generation, const UUID& token)
+{
+    parts_.creativeActions.expectRead(generation, token);
+}
+
+void EditorSessionPresetLoadsEditor::supersedePresetOperations(SupersedePresetOperationsOptions options)
+{
+    session_.supersedePresetOperations(options);
+}
+
+std::optional<PCMEffect> EditorSessionPresetLoadsEditor::factoryEffect(uint8_t bank, uint8_t program) const
+{
+    const auto map = session_.deviceMap();
+    return map ? map->factoryEffect(bank, program) : std::nullopt;
+}
+
+void EditorSessionPresetLoadsEditor::adoptDeviceMapBuffer(const PCMSingleEffectDump& dump, const UUID& token)
+{
+    parts_.currentEditBufferAdoption.adopt(dump, 0, token, true);
+}
+
+const std::optional<PCMLibraryPreset>& EditorSessionPresetLoadsEditor::loadingPreset() const
+{
+    return parts_.libraryPresetLoads.awaitedPreset();
+}
+
+std::function<void()> EditorSessionPresetLoadsEditor::loadingCompletion() const
+{
+    return parts_.libraryPresetLoads.awaitedCompletion();
+}
+
+std::optional<StartupActionRead> EditorSessionPresetLoadsEditor::startupCreativeAction() const
+{
+    const auto& action = parts_.creativeActions.startupAction();
+    if (!action)
+        return std::nullopt;
+    return StartupActionRead{action->decision.id, action->expectedReadToken};
+}
+
+std::optional<StartupActionRead> EditorSessionPresetLoadsEditor::startupRandomParameters() const
+{
+    const auto& action = parts_.creativeActions.startupRandomParameters();
+    if (!action)
+        return std::nullopt;
+    return StartupActionRead{action->id, action->expectedReadToken};
+}
+
+void EditorSessionPresetLoadsEditor::expectStartupCreativeRead(const UUID& token)
+{
+    parts_.creativeActions.expectStartupRead(token);
+}
+
+void EditorSessionPresetLoadsEditor::expectRandomParametersRead(const UUID& token)
+{
+    parts_.creativeActions.expectRandomParametersRead(token);
+}
+
+bool EditorSessionPresetLoadsEditor::recoverCreativeLoad(uint64_t generation, const std::string& reason)
+{
+    return parts_.creativeActions.recoverAfterReadFailure(std::nullopt, generation, reason);
+}
+
+void EditorSessionPresetLoadsEditor::cancelStartupQuestion(const std::string& reason)
+{
+    parts_.creativeStartup.cancelQuestion(reason, true);
+}
+
+void EditorSessionPresetLoadsEditor::cancelRandomParameters(const std::string& reason)
+{
+    parts_.randomParameters.cancel(reason, false);
+}
+
+void EditorSessionPresetLoadsEditor::supersedePresetOperations()
+{
+    session_.supersedePresetOperations(
+        {.cancelsCreativeWork = true, .disarmsCommittedRecall = true, .preservesStartupActions = false});
+}
+
+void EditorSessionPresetLoadsEditor::dropPendingLibraryLoad()
+{
+    session_.dropPendingLibraryLoad();
+}
+
+} // namespace ostrel

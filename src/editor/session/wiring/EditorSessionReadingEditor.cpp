@@ -1,0 +1,248 @@
+#include "editor/session/wiring/EditorSessionReadingEditor.h"
+
+#include "editor/session/EditorSession.h"
+#include "editor/session/wiring/EditorSessionParts.h"
+#include "editor/session/EditorSessionWhileAlive.h"
+
+namespace ostrel {
+
+bool EditorSessionReadingEditor::routeIsProvenPCM90() const
+{
+    return parts_.productProof.provenProduct() == PCMProductID::pcm90;
+}
+
+void EditorSessionReadingEditor::prepareForRead()
+{
+    auto& s = session_;
+    if (s.parts().sysExIngress.quarantinesExpiredRead() && !s.parts().sysExIngress.isBusy()) {
+        s.parts().sysExIngress.liftQuarantine();
+        s.parts().eventLog.log("Cleared expired ingress quarantine at a confirmed decoder-idle boundary");
+    }
+    parts_.programSelection.cancelFollowRead();
+    s.parts().libraryPresetLoads.supersede();
+    parts_.registerBankReads.end();
+    s.pauseCompetingRequestsForRead();
+}
+
+void EditorSessionReadingEditor::setReading(bool reading)
+{
+    session_.setIsReadingCurrentBuffer(reading);
+}
+
+VerboseSuppressionRoute EditorSessionReadingEditor::selectedRoute(PCMProductID product, uint8_t deviceID) const
+{
+    const auto& t = session_.transport();
+    return {product, deviceID, t.selectedSourceID(), t.selectedDestinationID()};
+}
+
+void EditorSessionReadingEditor::suppressVerboseMode(const UUID& owner, const VerboseSuppressionRoute& route,
+                                                     VerboseSuppressionCompletion completion)
+{
+    parts_.verbose.suppress(owner, route, whileAlive(session_, std::move(completion)));
+}
+
+void EditorSessionReadingEditor::releaseVerboseMode(const std::optional<UUID>& previous,
+                                                    const std::optional<UUID>& current)
+{
+    parts_.verbose.release(previous, current);
+}
+
+void EditorSessionReadingEditor::readEnded()
+{
+    parts_.metadataReplyLane.resumeAfterUnkeyedRequest();
+}
+
+bool EditorSessionReadingEditor::holdForQuietMetadataReplies(const std::string& label, const UUID& token,
+                                                             std::function<bool()> wanted, std::function<void()> send)
+{
+    return parts_.metadataReplyHolds.hold(label, token, std::move(wanted), std::move(send));
+}
+
+uint64_t EditorSessionReadingEditor::routeVerificationGeneration() const
+{
+    return session_.transport().routeVerificationGeneration();
+}
+
+void EditorSessionReadingEditor::reportRouteReturnedNoData(uint64_t generation)
+{
+    session_.transport().reportConfirmedRouteRequestReturnedNoData(generation);
+}
+
+bool EditorSessionReadingEditor::dumpIsArriving() const
+{
+    return session_.transport().isReceivingSysEx() || session_.transport().bufferedSysExByteCount() >= 1;
+}
+
+int64_t EditorSessionReadingEditor::bufferedSysExBytes() const
+{
+    return session_.transport().bufferedSysExByteCount();
+}
+
+std::optional<uint64_t> EditorSessionReadingEditor::presetReadGeneration() const
+{
+    return parts_.presetLoadGenerations.read();
+}
+
+bool EditorSessionReadingEditor::failStartupActions(const UUID& token, const std::string& reason)
+{
+    return parts_.actionStateReads.failed(token, reason);
+}
+
+bool EditorSessionReadingEditor::recoverCreativeAction(const UUID& token, std::optional<uint64_t> generation,
+                                                       const std::string& reason)
+{
+    return parts_.creativeActions.recoverAfterReadFailure(token, generation, reason);
+}
+
+void EditorSessionReadingEditor::endPresetRead(std::optional<uint64_t> generation)
+{
+    parts_.devicePresetLoads.cancelRead(generation, true);
+}
+
+void EditorSessionReadingEditor::dropReadWaiters()
+{
+    parts_.registerStore.forgetCopy();
+    session_.dropPendingLibraryLoad();
+}
+
+bool EditorSessionReadingEditor::readMayGoNow() const
+{
+    return parts_.readQuiescence.mayReadWithoutWaiting(true);
+}
+
+void EditorSessionReadingEditor::readOnceQuiet(PresetReadQuiescenceOwner owner, const UUID& actionID)
+{
+    PendingPresetReadQuiescence request;
+    request.owner = owner;
+    request.ownerID = actionID;
+    parts_.readQuiescence.begin(std::move(request));
+}
+
+bool EditorSessionReadingEditor::morphMaySend() const
+{
+    return parts_.scalarFades.mayBeSending(ScalarFades::Sender::snapshotMorph);
+}
+
+bool EditorSessionReadingEditor::programChangeOnItsWay() const
+{
+    return parts_.programSelection.hasSendsInFlight();
+}
+
+bool EditorSessionReadingEditor::readsLoadedPreset() const
+{
+    return parts_.presetLoadGenerations.read().has_value();
+}
+
+void EditorSessionReadingEditor::expectLoadRead(uint64_t generation)
+{
+    parts_.creativeActions.expectRead(generation, std::nullopt);
+}
+
+void EditorSessionReadingEditor::holdLibraryLoad(const PCMLibraryPreset& preset, std::function<void()> completion)
+{
+    parts_.libraryPresetLoads.awaitBuffer(preset, std::move(completion));
+}
+
+void EditorSessionReadingEditor::readGaveWay()
+{
+    parts_.presetLoadGenerations.readEnded();
+    session_.setIsReadingCurrentBuffer(false);
+}
+
+std::optional<std::string> EditorSessionReadingEditor::staleReason(const PendingPresetReadQuiescence& record) const
+{
+    return parts_.quietReadOwners.staleReason(record);
+}
+
+std::optional<uint8_t> EditorSessionReadingEditor::wireBank(const PCMLibraryPreset& preset, const std::string& label)
+{
+    return parts_.programSelection.wireBank(preset.bank, preset.program, label);
+}
+
+void EditorSessionReadingEditor::selectProgram(uint8_t wireBank, uint8_t program, MIDISendCompletion done)
+{
+    parts_.programSelection.send(wireBank, program, parts_.settings.midiChannel(),
+                                 whileAlive(session_, std::move(done)));
+}
+
+bool EditorSessionReadingEditor::recoverCreativeLoad(uint64_t generation, const std::string& reason)
+{
+    return parts_.creativeActions.recoverAfterReadFailure(std::nullopt, generation, reason);
+}
+
+void EditorSessionReadingEditor::failLoad(uint64_t generation)
+{
+    parts_.devicePresetLoads.cancelRead(generation, true);
+    parts_.devicePresetLoads.disarmIdentityAfterFailedRead();
+}
+
+QuietReadFormat EditorSessionReadingEditor::readFormat(const PendingPresetReadQuiescence& record) const
+{
+    return parts_.quietReadOwners.readFormat(record);
+}
+
+void EditorSessionReadingEditor::readLoadedPreset(const PendingPresetReadQuiescence& record,
+                                                  const QuietReadFormat& format)
+{
+    const auto generation = record.owner == PresetReadQuiescenceOwner::generatedLoad
+                                ? std::optional(record.loadGeneration)
+                                : std::nullopt;
+    parts_.devicePresetLoads.readLoadedPreset(*record.preset, generation, record.completion, format.product,
+                                              format.deviceID, format.retriesQualifiedFollowOnce);
+}
+
+void EditorSessionReadingEditor::dropPendingLibraryLoad()
+{
+    session_.dropPendingLibraryLoad();
+}
+
+void EditorSessionReadingEditor::readArmed(PresetReadQuiescenceOwner owner, const UUID& token)
+{
+    parts_.quietReadOwners.readArmed(owner, token);
+}
+
+void EditorSessionReadingEditor::expired(const PendingPresetReadQuiescence& record, bool incomplete,
+                                         const std::string& reason)
+{
+    parts_.quietReadOwners.expired(record, incomplete, reason);
+}
+
+void EditorSessionReadingEditor::stopped(PresetReadQuiescenceOwner owner)
+{
+    parts_.quietReadOwners.stopped(owner);
+}
+
+void EditorSessionReadingEditor::send(std::vector<uint8_t> message, MIDISendCompletion done)
+{
+    session_.transport().send(std::move(message), whileAlive(session_, std::move(done)));
+}
+
+std::optional<CreativeLoadAwaited> EditorSessionReadingEditor::creativeLoadAwaited() const
+{
+    const auto& transaction = parts_.creativeActions.transaction();
+    if (!transaction)
+        return std::nullopt;
+    return CreativeLoadAwaited{transaction->phase == CreativeRandomPhase::loadingPreset,
+                               transaction->expectedPresetID,
+                               transaction->expectedLoadGeneration,
+                               transaction->expectedReadToken,
+                               transaction->selectedWireBank,
+                               transaction->expectedDeviceID};
+}
+
+bool EditorSessionReadingEditor::isLoadingLibraryPreset() const
+{
+    return parts_.libraryPresetLoads.awaitsBuffer();
+}
+
+std::optional<PCMLibraryPreset> EditorSessionReadingEditor::pendingLibraryPreset() const
+{
+    return parts_.libraryPresetLoads.awaitedPreset();
+}
+
+bool EditorSessionReadingEditor::metadataReplyLaneIsQuiet() const
+{
+    return parts_.metadataReplyLane.isQuiet();
+}
+
+} // namespace ostrel

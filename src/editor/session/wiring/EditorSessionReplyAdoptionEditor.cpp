@@ -1,0 +1,355 @@
+#include "editor/session/wiring/EditorSessionReplyAdoptionEditor.h"
+
+#include "devicemap/DeviceMap.h"
+#include "editor/session/EditorSession.h"
+#include "editor/session/EditorSessionWhileAlive.h"
+#include "editor/session/core/FactoryPresetMatches.h"
+
+#include "editor/session/wiring/EditorSessionParts.h"
+#include <utility>
+#include <vector>
+
+namespace ostrel {
+
+std::optional<CreativeActionInFlight> EditorSessionReplyAdoptionEditor::creativeAction() const
+{
+    const auto& transaction = parts_.creativeActions.transaction();
+    if (!transaction)
+        return std::nullopt;
+    return CreativeActionInFlight{transaction->id, transaction->phase == CreativeRandomPhase::loadingPreset,
+                                  transaction->kind == CreativeRandomKind::wildFX};
+}
+
+void EditorSessionReplyAdoptionEditor::creativeLoadArrived(const PCMEffect& sound)
+{
+    parts_.creativeActions.takeLoadedSound(sound);
+}
+
+std::optional<PCMParameterValue> EditorSessionReplyAdoptionEditor::lockedControlsMix() const
+{
+    return parts_.creativeActions.lockedControlsMix();
+}
+
+PCMEffect EditorSessionReplyAdoptionEditor::withControlsMix(const PCMEffect& sound,
+                                                            const std::optional<PCMParameterValue>& value) const
+{
+    return CreativeActions::withControlsMix(sound, value);
+}
+
+std::optional<std::string>
+EditorSessionReplyAdoptionEditor::startupCreativeActionAwaiting(const std::optional<UUID>& readToken) const
+{
+    return parts_.creativeStartup.actionAwaitingRead(readToken);
+}
+
+void EditorSessionReplyAdoptionEditor::startStartupCreativeAction(const std::optional<UUID>& readToken)
+{
+    parts_.creativeStartup.stateRead(readToken);
+}
+
+std::optional<RandomParametersAwaitingState> EditorSessionReplyAdoptionEditor::randomParametersAwaitingState() const
+{
+    const auto& waiting = parts_.creativeActions.startupRandomParameters();
+    if (!waiting)
+        return std::nullopt;
+    return RandomParametersAwaitingState{waiting->id, waiting->expectedReadToken};
+}
+
+void EditorSessionReplyAdoptionEditor::randomParametersStateArrived(const UUID& id)
+{
+    parts_.randomParameters.stateArrived(id);
+}
+
+void EditorSessionReplyAdoptionEditor::recoverCreativeAfterMetadataFailure(const UUID& id, const std::string& reason)
+{
+    parts_.creativeActions.recoverAfterMetadataFailure(id, reason);
+}
+
+void EditorSessionReplyAdoptionEditor::libraryLoadRead(std::optional<uint64_t> generation,
+                                                       const std::optional<PCMLibraryPreset>& preset)
+{
+    parts_.creativeStartup.libraryLoadFinished(generation, preset);
+}
+
+void EditorSessionReplyAdoptionEditor::setSoundIsEditorOnly(bool editorOnly)
+{
+    parts_.offline.setSoundIsEditorOnly(editorOnly);
+}
+
+std::optional<PCMLibraryPreset> EditorSessionReplyAdoptionEditor::libraryPreset(uint8_t bank, uint8_t program) const
+{
+    const auto& presets = parts_.libraryScans.presets().get();
+    if (const auto index = presetNameInList(presets, bank, program))
+        return presets[*index];
+    return std::nullopt;
+}
+
+std::function<void()> EditorSessionReplyAdoptionEditor::awaitedLoadCompletion() const
+{
+    return parts_.libraryPresetLoads.awaitedCompletion();
+}
+
+void EditorSessionReplyAdoptionEditor::closeLibraryLoad()
+{
+    session_.closeLibraryPresetLoadLane();
+}
+
+std::function<void(const PCMEffect&)> EditorSessionReplyAdoptionEditor::takeRegisterCopy()
+{
+    auto copy = parts_.registerStore.takeCopy();
+    if (!copy)
+        return {};
+    return [&copies = parts_.registerCopies, copy = std::move(*copy)](const PCMEffect& effect) {
+        copies.writePendingRegisterCopy(effect, copy);
+    };
+}
+
+std::optional<PCMLibraryPreset> EditorSessionReplyAdoptionEditor::exactFactoryPreset(const PCMEffect& sound) const
+{
+    return ostrel::exactFactoryPreset(sound, session_.deviceMap());
+}
+
+bool EditorSessionReplyAdoptionEditor::factoryBaseIsInDeviceMap() const
+{
+    return parts_.deviceMapMetadata.loadedFactoryPreset().has_value();
+}
+
+bool EditorSessionReplyAdoptionEditor::deviceMapKnowsAlgorithm(uint8_t algorithmID) const
+{
+    const auto map = session_.deviceMap();
+    return map && map->algorithm(algorithmID);
+}
+
+void EditorSessionReplyAdoptionEditor::loadSoftRowsFromDeviceMap()
+{
+    parts_.deviceMapMetadata.showSoftRows();
+}
+
+std::function<void()> EditorSessionReplyAdoptionEditor::takeLoadHistory(uint64_t generation)
+{
+    auto load = parts_.editHistory.takeLoad(generation);
+    if (!load)
+        return {};
+    return [&s = session_, load = std::move(*load)] { s.parts().historyRestore.recordLoad(load.state, load.label); };
+}
+
+void EditorSessionReplyAdoptionEditor::resetHistory()
+{
+    session_.resetEditHistory(false);
+}
+
+void EditorSessionReplyAdoptionEditor::dropQueuedHistorySteps()
+{
+    parts_.editHistory.dropQueuedSteps();
+}
+
+void EditorSessionReplyAdoptionEditor::clearUndoUnavailableReason()
+{
+    parts_.undoRedoAvailability.setUnavailableReason(std::nullopt);
+}
+
+void EditorSessionReplyAdoptionEditor::setEffect(const PCMEffect& sound)
+{
+    session_.setEffect(sound);
+}
+
+void EditorSessionReplyAdoptionEditor::setReading(bool reading)
+{
+    session_.setIsReadingCurrentBuffer(reading);
+}
+
+void EditorSessionReplyAdoptionEditor::setIsDirty(bool dirty)
+{
+    session_.setIsDirty(dirty);
+}
+
+void EditorSessionReplyAdoptionEditor::refreshDirtyState()
+{
+    parts_.soundIdentity.refreshDirtyState();
+}
+
+bool EditorSessionReplyAdoptionEditor::editsGoLive() const
+{
+    return session_.isLiveEditingEnabled();
+}
+
+void EditorSessionReplyAdoptionEditor::writeLiveParameter(PCMParameterType type, int offset,
+                                                          const PCMParameterValue& value)
+{
+    parts_.liveEdits.writeParameter(type, offset, value);
+}
+
+void EditorSessionReplyAdoptionEditor::setLoadedLibraryPreset(const std::optional<PCMLibraryPreset>& preset)
+{
+    parts_.soundIdentity.setLoadedLibraryPreset(preset);
+}
+
+void EditorSessionReplyAdoptionEditor::setConfirmedRegisterSnapshotPreset(const std::optional<PCMLibraryPreset>& preset)
+{
+    parts_.soundIdentity.setConfirmedRegisterSnapshotPreset(preset);
+}
+
+bool EditorSessionReplyAdoptionEditor::hasCreativeRestorePreset() const
+{
+    return parts_.soundIdentity.creativeRestorePreset().has_value();
+}
+
+void EditorSessionReplyAdoptionEditor::setCreativeRestorePreset(const std::optional<PCMLibraryPreset>& preset)
+{
+    parts_.soundIdentity.setCreativeRestorePreset(preset);
+}
+
+void EditorSessionReplyAdoptionEditor::setExactUnlocatedRestoreAvailable(bool available)
+{
+    parts_.soundIdentity.setExactUnlocatedRestoreAvailable(available);
+}
+
+void EditorSessionReplyAdoptionEditor::setNameInferredSnapshotPreset(const std::optional<PCMLibraryPreset>& preset)
+{
+    parts_.soundIdentity.setNameInferredSnapshotPreset(preset);
+}
+
+void EditorSessionReplyAdoptionEditor::setSnapshotRecallProvenanceInvalidated(bool invalidated)
+{
+    parts_.soundIdentity.setSnapshotRecallProvenanceInvalidated(invalidated);
+}
+
+std::optional<PCMLibraryPreset> EditorSessionReplyAdoptionEditor::activeFactoryBase() const
+{
+    return parts_.soundIdentity.activeFactoryBasePreset();
+}
+
+void EditorSessionReplyAdoptionEditor::updateActiveFactoryBase(const std::optional<PCMLibraryPreset>& preset)
+{
+    parts_.soundIdentity.updateActiveFactoryBase(preset);
+}
+
+void EditorSessionReplyAdoptionEditor::adoptSourceProduct(PCMProductID product)
+{
+    session_.adoptSourceProduct(product);
+}
+
+void EditorSessionReplyAdoptionEditor::leaveComparisonSnapshot()
+{
+    parts_.comparisonSnapshots.setActiveSlot(std::nullopt);
+}
+
+std::optional<PCMLibraryPreset> EditorSessionReplyAdoptionEditor::snapshotBaseLocation(const PCMEffect& sound) const
+{
+    return parts_.comparisonSnapshots.uniqueBaseLocation(sound);
+}
+
+void EditorSessionReplyAdoptionEditor::refreshSnapshotStatus()
+{
+    parts_.comparisonSnapshots.refreshStatus();
+}
+
+std::optional<LiveParameterMetadataContext> EditorSessionReplyAdoptionEditor::liveMetadataContext() const
+{
+    return parts_.metadataContext.live();
+}
+
+std::optional<LiveParameterMetadataContext>
+EditorSessionReplyAdoptionEditor::metadataContextForReply(uint8_t deviceID) const
+{
+    return parts_.metadataContext.forReply(parts_.productProof.wireProduct(), deviceID);
+}
+
+void EditorSessionReplyAdoptionEditor::setLiveMetadataContext(
+    const std::optional<LiveParameterMetadataContext>& context)
+{
+    parts_.metadataContext.setLive(context);
+}
+
+void EditorSessionReplyAdoptionEditor::forgetPresetMetadata()
+{
+    parts_.metadataResets.forgetPresetSoftRows();
+    parts_.metadataResets.resetDisplays();
+}
+
+void EditorSessionReplyAdoptionEditor::forgetLiveMetadata()
+{
+    parts_.metadataResets.forgetLive();
+}
+
+void EditorSessionReplyAdoptionEditor::clearSoftRowDescriptors()
+{
+    session_.publishSoftRowDescriptors({});
+}
+
+void EditorSessionReplyAdoptionEditor::setValuesAreTheDevicesOwn(bool own)
+{
+    parts_.parameterDisplayTexts.setValuesAreTheDevicesOwn(own);
+}
+
+void EditorSessionReplyAdoptionEditor::rebuildMetadata()
+{
+    parts_.metadataCatalog.rebuild();
+}
+
+bool EditorSessionReplyAdoptionEditor::hasDeviceSpecifications() const
+{
+    return !parts_.metadataCatalog.specifications().empty();
+}
+
+void EditorSessionReplyAdoptionEditor::showMetadataStatus(const std::string& status)
+{
+    session_.publishMetadataDiscoveryStatus(status);
+    session_.setMetadataProgress(0);
+}
+
+bool EditorSessionReplyAdoptionEditor::metadataDiscoveryRuns() const
+{
+    return parts_.metadataDiscovery.token().has_value();
+}
+
+bool EditorSessionReplyAdoptionEditor::deviceIsBeingRead() const
+{
+    return parts_.libraryScans.isReading() || parts_.currentEditBufferReads.token() ||
+           parts_.libraryPresetLoads.token();
+}
+
+void EditorSessionReplyAdoptionEditor::refreshMetadata(std::function<void(bool liveMetadata)> completion)
+{
+    if (completion)
+        completion = whileAlive(session_, std::move(completion));
+    parts_.metadataDiscovery.refresh(std::move(completion));
+}
+
+void EditorSessionReplyAdoptionEditor::forgetPutOffMetadataRefresh()
+{
+    parts_.registerWrites.takeMetadataResume();
+}
+
+void EditorSessionReplyAdoptionEditor::stopMetadataDiscovery()
+{
+    parts_.metadataDiscovery.stop();
+}
+
+void EditorSessionReplyAdoptionEditor::setBaseline(const PCMEffect& baseline)
+{
+    parts_.soundIdentity.setLoadedEffectBaseline(baseline);
+}
+
+void EditorSessionReplyAdoptionEditor::recordFoundFactoryOrigin(const PCMEffect& received, bool searching)
+{
+    parts_.factoryOrigin.recordReceived(received, searching);
+}
+
+void EditorSessionReplyAdoptionEditor::forgetFoundFactoryOrigin()
+{
+    parts_.factoryOrigin.forget();
+}
+
+void EditorSessionReplyAdoptionEditor::refreshActiveFactoryBaseFromFoundOrigin(bool enabled)
+{
+    parts_.factoryOrigin.refreshActiveFactoryBase(enabled);
+}
+
+void EditorSessionReplyAdoptionEditor::offerRecovery(PCMStateRecovery::Reason reason, const KeptEdit& kept,
+                                                     const std::string& differences)
+{
+    parts_.editedSoundRecovery.offer(reason, kept.effect, kept.baseline, kept.base, differences);
+}
+
+} // namespace ostrel
