@@ -2,6 +2,7 @@
 
 #include "editor/session/core/DeviceLink.h"
 
+#include <algorithm>
 #include <functional>
 #include <optional>
 #include <string>
@@ -32,6 +33,21 @@ public:
     std::vector<PCMProductID> proofs;
     PCMProductID requestProduct = PCMProductID::pcm91;
     std::optional<PCMLibraryPreset> playing;
+    // ---- The device's settings and the ingress's view of it
+    // The device proved a VOR 91 with the session's Device ID.
+    bool vor91 = false;
+    // The moment the device's own reports of its values stop being echoes; none until asked.
+    std::optional<Seconds> feedbackIgnoredUntil;
+    // The longest late single-effect replies were to be ignored for.
+    Seconds ignoredFor = 0;
+    // What the input says of its framing, and what it heard.
+    std::string framing = "route=test";
+    IngressCounts totals;
+    // Live edit is on.
+    bool onlineEdits = true;
+    // The Device ID and MIDI channel set; none until set.
+    std::optional<int> deviceID;
+    std::optional<int> channel;
     // The programs selected, as wire bank and program; the output takes each at once.
     std::vector<std::pair<uint8_t, uint8_t>> selections;
 
@@ -50,6 +66,19 @@ public:
     PCMProductID wireProduct() const override { return requestProduct; }
     const std::optional<PCMLibraryPreset>& devicePreset() const override { return playing; }
     void setDevicePreset(std::optional<PCMLibraryPreset> preset) override { playing = std::move(preset); }
+    // ---- The device's settings and the ingress's view of it
+    bool isVOR91Proven() const override { return vor91; }
+    void ignoreHardwareFeedbackUntil(Seconds until) override { feedbackIgnoredUntil = until; }
+    void extendHardwareFeedbackIgnore(Seconds until) override
+    {
+        feedbackIgnoredUntil = std::max(feedbackIgnoredUntil.value_or(until), until);
+    }
+    void ignoreUnsolicitedEffectsFor(Seconds duration) override { ignoredFor = std::max(ignoredFor, duration); }
+    std::string inputFramingDiagnostics() const override { return framing; }
+    IngressCounts ingressTotals() const override { return totals; }
+    bool onlineEditing() const override { return onlineEdits; }
+    void setDeviceID(int id) override { deviceID = id; }
+    void setMidiChannel(int value) override { channel = value; }
     void selectProgram(uint8_t wireBank, uint8_t program,
                        std::function<void(const std::optional<std::string>& error)> done) override
     {

@@ -1,7 +1,9 @@
 #pragma once
 
+#include "editor/session/core/IngressCounts.h"
 #include "editor/session/core/PCMLibraryPreset.h"
 #include "editor/session/core/SessionRouteRecords.h"
+#include "platform/MainQueue.h"
 #include "protocol/PCMProductID.h"
 
 #include <cstdint>
@@ -50,6 +52,27 @@ public:
     virtual const std::optional<PCMLibraryPreset>& devicePreset() const = 0;
     // The device now plays `preset`; none once nothing is known of what it plays.
     virtual void setDevicePreset(std::optional<PCMLibraryPreset> preset) = 0;
+
+    // ---- The device's settings and the ingress's view of it
+    // The device proved a VOR 91 on the selected route, with the session's Device ID.
+    virtual bool isVOR91Proven() const = 0;
+    // The device's own reports of its values are echoes until `until`, and no longer.
+    virtual void ignoreHardwareFeedbackUntil(Seconds until) = 0;
+    // The same, or later if they already were.
+    virtual void extendHardwareFeedbackIgnore(Seconds until) = 0;
+    // Late single-effect replies for `duration` from now belong to what the editor is leaving, not
+    // a new sound (or later if they already did).
+    virtual void ignoreUnsolicitedEffectsFor(Seconds duration) = 0;
+    // How the selected input frames what it hears, for the log ("route=…").
+    virtual std::string inputFramingDiagnostics() const = 0;
+    // What the input has heard so far.
+    virtual IngressCounts ingressTotals() const = 0;
+    // Live edit: each change of the sound goes to the device as it is made.
+    virtual bool onlineEditing() const = 0;
+    // The SysEx Device ID the editor's requests address, and the MIDI channel its Program Changes
+    // go on, from now on.
+    virtual void setDeviceID(int deviceID) = 0;
+    virtual void setMidiChannel(int channel) = 0;
 
     // ---- Program selection
     // Selects `program` of the device's bank `wireBank` on the set MIDI channel, through the

@@ -44,7 +44,6 @@ public:
         // The edit gate: false, with the reason shown, while something else owns the editor.
         virtual bool canEditParameters() const = 0;
         // The device proved it is a VOR 91 on the selected route and Device ID.
-        virtual bool isVOR91Proven() const = 0;
 
         // ---- Before a start
         // Parks the start behind the start-up read's question or a loading Library preset; true
@@ -95,8 +94,6 @@ public:
         virtual void abandonFinalSound() = 0;
 
         // ---- The ends
-        // Late single-effect replies meanwhile belong to the action's reads.
-        virtual void ignoreUnsolicitedEffectsFor(Seconds duration) = 0;
         virtual void recordStep(const EditorHistoryState& before, const EditorHistoryState& after,
                                 const std::string& label, const std::string& key) = 0;
         // Puts the editor and the device back to `state`.

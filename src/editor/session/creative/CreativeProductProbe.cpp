@@ -16,7 +16,7 @@ CreativeProductProbe::CreativeProductProbe(SessionContext& context, DeviceLink& 
 bool CreativeProductProbe::identifyBeforeStart(const EditorHistoryState& before, const std::string& action,
                                                std::function<void()> resume)
 {
-    if (editor_.isVOR91Proven() || editor_.restorablePresetLocation(before))
+    if (link_.isVOR91Proven() || editor_.restorablePresetLocation(before))
         return false;
     if (!editor_.holdsProtectedBank() || !editor_.selectedRoute())
         return false;
@@ -108,7 +108,7 @@ void CreativeProductProbe::timedOut(const std::string& action)
 void CreativeProductProbe::proofArrived()
 {
     const auto& probe = actions_.probe();
-    if (!probe || !editor_.isVOR91Proven())
+    if (!probe || !link_.isVOR91Proven())
         return;
     lane_.answered();
     // Finished on a later turn, so the reply intake is done with the reply before the action starts.
@@ -127,7 +127,7 @@ void CreativeProductProbe::finish(const UUID& probeID)
         return cancel("the Device ID changed during identification");
     if (editor_.currentState() != probe.before)
         return cancel("Read PCM was still establishing the current preset while identification was pending");
-    if (!editor_.isVOR91Proven())
+    if (!link_.isVOR91Proven())
         return cancel("the reply did not prove VOR 91 on the current route");
     const auto resume = actions_.takeProbe()->resume;
     lane_.close();

@@ -39,7 +39,6 @@ public:
         virtual EditorHistoryState currentState() const = 0;
         virtual std::optional<PCMLibraryPreset> restorablePresetLocation(const EditorHistoryState& state) const = 0;
         // The device proved it is a VOR 91 on the selected route and Device ID.
-        virtual bool isVOR91Proven() const = 0;
         // The editor's sound is, or is based on, a preset in P5-P8.
         virtual bool holdsProtectedBank() const = 0;
         // None while one of the route's ends is not chosen.

@@ -176,7 +176,7 @@ std::optional<PCMLibraryPreset> CreativeActions::loadRandomPreset(std::optional<
     if (const auto location = editor_.restorablePresetLocation(editor_.currentState()))
         excluded = location->id();
     // P5-P8 only once the device proved it is a VOR 91: a PCM 90 has no such banks.
-    const auto candidates = editor_.presetCandidates(editor_.isVOR91Proven(), excluded);
+    const auto candidates = editor_.presetCandidates(link_.isVOR91Proven(), excluded);
     std::optional<PCMLibraryPreset> choice;
     if (presetChoice_)
         choice = matchingPreset(presetChoice_->bank, presetChoice_->program, candidates);
@@ -287,7 +287,7 @@ void CreativeActions::complete(const UUID& id)
         return;
     // The device may still answer the reads of the action: its late dumps are not a new sound.
     const auto& timings = context_.timings();
-    editor_.ignoreUnsolicitedEffectsFor(
+    link_.ignoreUnsolicitedEffectsFor(
         std::max(std::max(timings.readTimeoutDelay, EditorSessionPacing::readTimeoutFloor),
                  timings.creativeRandomReplyDrainInterval));
     if (ended->recordsHistory && ended->before)

@@ -12,7 +12,7 @@ void OfflineMode::switchOn()
     editor_.prepareOfflineRegisterBanks();
     // What the PCM holds is known only while edits were reaching it.
     const auto& sound = context_.effect();
-    soundPCMHeld_ = editor_.onlineEditing() && !soundAwaitsSend_ ? sound : std::optional<PCMEffect>();
+    soundPCMHeld_ = link_.onlineEditing() && !soundAwaitsSend_ ? sound : std::optional<PCMEffect>();
     changesAwaitCompare_ = false;
     mode_ = true;
     soundBecameEditorOnly();

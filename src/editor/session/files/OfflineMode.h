@@ -1,5 +1,6 @@
 #pragma once
 
+#include "editor/session/core/DeviceLink.h"
 #include "editor/session/core/SessionContext.h"
 #include "platform/Published.h"
 #include "protocol/PCMEffect.h"
@@ -29,7 +30,6 @@ public:
         virtual void stopDeviceWork() = 0;
         // The offline R0/R1 start, once, as what the PCM last sent.
         virtual void prepareOfflineRegisterBanks() = 0;
-        virtual bool onlineEditing() const = 0;
         // The sound's names, values and Soft Row come from the device map from now on.
         virtual void takeSoundMetadataFromMap() = 0;
         // Back online with a sound the PCM may have lost: kept for the recovery offer.
@@ -39,8 +39,8 @@ public:
     };
 
     // `owner` publishes the mode's changes to the views.
-    OfflineMode(SessionContext& context, Editor& editor, ObservableObject& owner)
-        : context_(context), editor_(editor), mode_(owner, false)
+    OfflineMode(SessionContext& context, DeviceLink& link, Editor& editor, ObservableObject& owner)
+        : context_(context), link_(link), editor_(editor), mode_(owner, false)
     {
     }
     OfflineMode(const OfflineMode&) = delete;
@@ -80,6 +80,7 @@ public:
 
 private:
     SessionContext& context_;
+    DeviceLink& link_;
     Editor& editor_;
     Published<bool> mode_;
     bool soundUsesMap_ = false;

@@ -121,7 +121,7 @@ std::optional<NativePresetFileDocument> SessionDocuments::nativePresetForSaving(
     const auto isRegister = [](const std::optional<PCMLibraryPreset>& preset) {
         return preset && isRegisterBank(preset->bank);
     };
-    if (isRegister(editor_.loadedLibraryPreset()) || isRegister(editor_.currentDevicePreset()))
+    if (isRegister(editor_.loadedLibraryPreset()) || isRegister(link_.devicePreset()))
         context_.showError("An R0/R1 preset can't be saved as a Native Preset: a Native Preset is a factory preset "
                            "plus your changes. Save it whole as an Offline Preset instead (Ctrl+S or the green Save "
                            "button in the toolbar).");

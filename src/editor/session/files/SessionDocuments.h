@@ -45,9 +45,8 @@ public:
         virtual std::optional<std::pair<uint8_t, uint8_t>> activeFactoryBase() const = 0;
         // The factory preset under the sound, by name, for a Native Preset.
         virtual std::optional<PCMLibraryPreset> currentSoundPresetLocation() const = 0;
-        // Where the sound came from: loaded from the Library, or selected on the device.
+        // Where the sound came from: loaded from the Library (selected on the device is the link's).
         virtual const std::optional<PCMLibraryPreset>& loadedLibraryPreset() const = 0;
-        virtual const std::optional<PCMLibraryPreset>& currentDevicePreset() const = 0;
         // R0/R1 as last received from the PCM, and as edited offline (empty until offline mode).
         virtual const std::map<uint8_t, PCM91SnapshotBank>& receivedRegisterBanks() const = 0;
         virtual const std::map<uint8_t, PCM91SnapshotBank>& offlineRegisterBanks() const = 0;

@@ -47,7 +47,8 @@ void SoundOpenings::openNativePreset(const PCM91NativePreset& preset, const std:
                               .cancelReason = anotherPreset,
                               .retireReason = "the user opened a Native Preset",
                               .nativeRecallID = recallID});
-    editor_.ignoreDeviceFeedbackFor(3.0);
+    // Hardware feedback that the editor's own Program Change causes is not the user's.
+    link_.ignoreHardwareFeedbackUntil(context_.now() + 3.0);
     context_.log("Opened Native Preset " + preset.name + " in the editor");
     if (opened)
         opened();
@@ -100,13 +101,13 @@ void SoundOpenings::openPCMBackup(const PCM91Snapshot& backup)
                               .cancelReason = reason,
                               .retireReason = reason});
     if (backup.deviceID >= 0 && backup.deviceID <= 127)
-        editor_.setDeviceID(int(backup.deviceID));
+        link_.setDeviceID(int(backup.deviceID));
     else
         context_.log("PCM Backup carries Device ID " + std::to_string(backup.deviceID) + "; kept Device ID " +
                      std::to_string(context_.deviceID()));
     // A damaged backup must not leave the session with a channel no MIDI message can carry.
     if (backup.midiChannel >= 1 && backup.midiChannel <= 16)
-        editor_.setMidiChannel(int(backup.midiChannel));
+        link_.setMidiChannel(int(backup.midiChannel));
 
     // A bank number that occurs twice counts once: the first, as a project does. Only R0 and R1
     // are registers; any other number would write over the factory banks' names.

@@ -75,16 +75,12 @@ public:
         virtual std::optional<PCMEffect> offlineRegisterEffect(uint8_t bank, uint8_t program) const = 0;
         virtual void setOfflineMode(bool on) = 0;
         virtual void setOfflineRegisterBanks(std::map<uint8_t, PCM91SnapshotBank> banks) = 0;
-        virtual void setDeviceID(int deviceID) = 0;
-        virtual void setMidiChannel(int channel) = 0;
         // The Library shows the factory banks and, in this order, the backup's R0/R1.
         virtual void showBackupInLibrary(const std::vector<PCM91SnapshotBank>& registerBanks) = 0;
         virtual void setLibraryStatus(const std::string& text) = 0;
         virtual void acceptEffectBankDump(const PCMEffectBankDump& dump) = 0;
         // A Native Preset recall that no transition carries any more no longer holds the device.
         virtual void dropStaleNativePresetRecall() = 0;
-        // Hardware feedback that the editor's own Program Change causes is not the user's.
-        virtual void ignoreDeviceFeedbackFor(Seconds duration) = 0;
         // Offline, without a route or on a route not proven to be a VOR 91, says so and stops.
         virtual void recallNativePreset(NativePresetRecallRequest request) = 0;
     };

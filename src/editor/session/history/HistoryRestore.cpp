@@ -35,8 +35,8 @@ void HistoryRestore::apply(const EditorHistoryState& state, HistoryScope scope, 
     const PCMProductID oldProduct = context_.sourceProduct();
     if (scope == HistoryScope::fullContext) {
         const auto& t = context_.timings();
-        editor_.ignoreUnsolicitedEffectsFor(std::max(
-            std::max(t.readTimeoutDelay, EditorSessionPacing::readTimeoutFloor), t.historyProgramRecallSettleDelay));
+        link_.ignoreUnsolicitedEffectsFor(std::max(std::max(t.readTimeoutDelay, EditorSessionPacing::readTimeoutFloor),
+                                                   t.historyProgramRecallSettleDelay));
     }
     editor_.restoreLocally(state, scope);
     context_.showStatus(label);
@@ -124,7 +124,7 @@ void HistoryRestore::synchronizeDevice(const EditorHistoryState& state, HistoryS
         }
         return upload(label);
     case HistoryScope::effectOnly:
-        if (!editor_.onlineEditing())
+        if (!link_.onlineEditing())
             return;
         if (!previous)
             return upload(label);
@@ -217,7 +217,7 @@ std::optional<std::string> HistoryRestore::scalarRestoreRefusal(const PCMEffect&
 
 void HistoryRestore::extendUnsolicitedEffectGuard()
 {
-    editor_.ignoreUnsolicitedEffectsFor(
+    link_.ignoreUnsolicitedEffectsFor(
         std::max(context_.timings().readTimeoutDelay, EditorSessionPacing::readTimeoutFloor));
 }
 

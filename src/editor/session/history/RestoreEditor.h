@@ -29,7 +29,6 @@ public:
     virtual bool creativeActionPending() const = 0;
     // The edit gate: false, with the reason shown, while something else owns the editor.
     virtual bool canEditParameters() = 0;
-    virtual bool onlineEditing() const = 0;
     // A destination is chosen and no offline sound waits for Send: the device follows restores.
     virtual bool deviceFollowsRestores() const = 0;
     // A source is chosen: the device's names and display texts can be read back.
@@ -71,8 +70,6 @@ public:
                                                                    int offset) const = 0;
 
     // ---- Sends
-    // Late single-effect replies meanwhile belong to the state being left.
-    virtual void ignoreUnsolicitedEffectsFor(Seconds duration) = 0;
     virtual void sendChangedCustomControlNames(const PCMEffect& from, const PCMEffect& to,
                                                const std::string& label) = 0;
     virtual bool patchesMayGo() const = 0;

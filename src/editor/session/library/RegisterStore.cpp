@@ -101,7 +101,7 @@ void RegisterStore::storeInRegister(uint8_t bank, uint8_t program, const std::st
 void RegisterStore::storeToOpenedRegister()
 {
     const auto& loaded = editor_.loadedLibraryPreset();
-    const auto device = editor_.currentDevicePreset();
+    const auto device = link_.devicePreset();
     const auto confirmed = editor_.confirmedRegisterPreset();
     if (!loaded || !isRegisterBank(loaded->bank) || !device || device->id() != loaded->id() || !confirmed ||
         confirmed->id() != loaded->id()) {

@@ -79,8 +79,7 @@ public:
         virtual void ensureOfflineRegisterBanks() = 0;
         // A Send R0/R1 is writing the offline registers into the device.
         virtual bool offlineSendRuns() const = 0;
-        // The slot the device holds now, and the register slot proven to hold the edited sound.
-        virtual std::optional<PCMLibraryPreset> currentDevicePreset() const = 0;
+        // The register slot proven to hold the edited sound (the slot the device holds is the link's).
         virtual std::optional<PCMLibraryPreset> confirmedRegisterPreset() const = 0;
         // The device sent the bank: it has a dump date and a saved copy to renew.
         virtual bool bankWasReceived(uint8_t bank) const = 0;

@@ -315,8 +315,8 @@ bool SoundEdits::sendDragPreview(const PCMParameterKey& key, const PCMParameterV
     const auto validated = live_.writableValue(type, key.offset, value);
     if (!validated || !live_.controlsGoLive())
         return false;
-    editor_.holdOffFeedbackUntil(context_.now() + std::max(3 * context_.timings().expertParameterPreviewInterval,
-                                                           EditorSessionPacing::previewWriteFeedbackGuard));
+    link_.extendHardwareFeedbackIgnore(context_.now() + std::max(3 * context_.timings().expertParameterPreviewInterval,
+                                                                 EditorSessionPacing::previewWriteFeedbackGuard));
     std::vector<uint8_t> message;
     try {
         message = PCM91SysEx::parameterValueMessage(context_.deviceID(), link_.wireProduct(), type, key.offset,
@@ -357,7 +357,7 @@ void SoundEdits::commitDrag(PCMParameterType type, int offset, const PCMParamete
               fmt::format("expert-drag:{}:{}:{}", rawValue(type), offset, gesture.uuidString()));
     if (!live_.controlsGoLive())
         return;
-    editor_.holdOffFeedbackUntil(context_.now() + EditorSessionPacing::finalWriteFeedbackGuard);
+    link_.extendHardwareFeedbackIgnore(context_.now() + EditorSessionPacing::finalWriteFeedbackGuard);
     writeAndShow(live_, context_, editor_, type, offset, edit->value);
 }
 
@@ -371,7 +371,7 @@ void SoundEdits::endDrag(const UUID& gesture, bool commit)
     const auto value = current ? storedValue(*current, type, drag->key.offset) : std::nullopt;
     if (!value || !live_.controlsGoLive())
         return;
-    editor_.holdOffFeedbackUntil(context_.now() + EditorSessionPacing::finalWriteFeedbackGuard);
+    link_.extendHardwareFeedbackIgnore(context_.now() + EditorSessionPacing::finalWriteFeedbackGuard);
     live_.writeParameter(type, drag->key.offset, *value);
     editor_.refreshDisplay(drag->key, *value);
 }

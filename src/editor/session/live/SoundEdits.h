@@ -50,8 +50,6 @@ public:
 
         // A read or a Library load is putting another sound in the editor: drags wait.
         virtual bool soundIsBeingReplaced() const = 0;
-        // Values the device reports until then are its echo of a drag, not front-panel moves.
-        virtual void holdOffFeedbackUntil(Seconds moment) = 0;
         // A drag's preview moved the value behind the card of `key`: the cards show it anew.
         virtual void previewMovedDisplay(uint8_t algorithm, const PCMParameterKey& key) = 0;
         // Puts a drag's preview on the wire; `done` gets the output's error, or none, on a later turn.

@@ -139,7 +139,7 @@ bool SoundUploads::sendEditBufferForRoute(const PCMEffect& sound, const std::str
             completion(false);
         return false;
     }
-    editor_.ignoreHardwareFeedbackUntil(context_.now() + EditorSessionPacing::soundUploadFeedbackGuard);
+    link_.ignoreHardwareFeedbackUntil(context_.now() + EditorSessionPacing::soundUploadFeedbackGuard);
     sendFormat(0, false, std::move(formats), std::move(completion), label);
     return true;
 }

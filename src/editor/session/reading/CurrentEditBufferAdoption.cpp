@@ -98,7 +98,7 @@ void CurrentEditBufferAdoption::adopt(const PCMSingleEffectDump& dump, size_t by
         reading_.programSelection.readBackAnswered();
     // A reply to All Devices keeps the configured Device ID.
     if (dump.header.deviceID < 127)
-        editor_.setDeviceID(dump.header.deviceID);
+        link_.setDeviceID(dump.header.deviceID);
 
     adoptMetadataContext(f);
     adoptDirtyState(f);
@@ -122,11 +122,11 @@ void CurrentEditBufferAdoption::takeActiveReadFacts(CurrentEditBufferReplyFacts&
 {
     if (!f.fromDeviceMap) {
         const IngressCounts& start = reading_.reads.ingressAtStart();
-        const IngressCounts now = editor_.ingressTotals();
+        const IngressCounts now = link_.ingressTotals();
         context_.log(fmt::format("Accepted Current Edit Buffer ingress · packets={}, MIDI-bytes={}, complete-SysEx={}, "
                                  "decoded-message={}; {}",
                                  now.packets - start.packets, now.bytes - start.bytes, now.messages - start.messages,
-                                 f.byteCount, editor_.inputFramingDiagnostics()));
+                                 f.byteCount, link_.inputFramingDiagnostics()));
     }
     auto& selection = reading_.programSelection;
     f.externalReadBack = selection.isAwaitingReadback();

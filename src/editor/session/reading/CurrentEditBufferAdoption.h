@@ -76,8 +76,6 @@ public:
                                      const std::optional<PCMLibraryPreset>& preset) = 0;
 
         // ---- The transport, Offline mode and the Library
-        virtual IngressCounts ingressTotals() const = 0;
-        virtual std::string inputFramingDiagnostics() const = 0;
         // The sound is the editor's own, not the device's (a stored program read, not the buffer).
         virtual void setSoundIsEditorOnly(bool editorOnly) = 0;
         // The slot as the Library lists it.
@@ -107,7 +105,6 @@ public:
         // ---- The edited sound and where it comes from
         virtual void setEffect(const PCMEffect& sound) = 0;
         virtual void setReading(bool reading) = 0;
-        virtual void setDeviceID(int deviceID) = 0;
         virtual void setIsDirty(bool dirty) = 0;
         virtual void refreshDirtyState() = 0;
         // Edits go to the device as they happen.

@@ -87,7 +87,7 @@ UUID CurrentEditBufferReads::arm(std::optional<PCMProductID> product, std::optio
     context_.showStatus(fmt::format("Waiting for VOR 91 response on Device ID {}…", context_.deviceID()));
     context_.log("Current Edit Buffer read armed; ingress counting will start when the first Data Request is "
                  "actually enqueued · " +
-                 editor_.inputFramingDiagnostics());
+                 link_.inputFramingDiagnostics());
     sendAttempt(token, attempts(product, deviceIDOverride, retriesQualifiedFollowOnce), 0);
     return token;
 }
@@ -156,7 +156,7 @@ void CurrentEditBufferReads::startRequest(const VerboseSuppressionOutcome& outco
         return;
     }
     if (!baselineCaptured_) {
-        ingressAtStart_ = editor_.ingressTotals();
+        ingressAtStart_ = link_.ingressTotals();
         routeVerificationGeneration_ = editor_.routeVerificationGeneration();
         baselineCaptured_ = true;
         context_.log("Current Edit Buffer ingress baseline captured immediately before Data Request enqueue");
@@ -232,7 +232,7 @@ void CurrentEditBufferReads::timedOut(const UUID& token)
     const int failed = failed_;
     IngressCounts since;
     if (baselineCaptured_) {
-        const IngressCounts totals = editor_.ingressTotals();
+        const IngressCounts totals = link_.ingressTotals();
         since = {totals.bytes - ingressAtStart_.bytes, totals.packets - ingressAtStart_.packets,
                  totals.messages - ingressAtStart_.messages};
     }
@@ -241,7 +241,7 @@ void CurrentEditBufferReads::timedOut(const UUID& token)
     const int64_t buffered = editor_.bufferedSysExBytes();
     context_.log(fmt::format(
         "Current Edit Buffer ingress timeout · packets={}, MIDI-bytes={}, complete-SysEx={}, buffered={}; {}",
-        since.packets, bytes, messages, buffered, editor_.inputFramingDiagnostics()));
+        since.packets, bytes, messages, buffered, link_.inputFramingDiagnostics()));
     std::string reason;
     if (enqueued == 0)
         reason = "the Current Edit Buffer request was not sent";

@@ -2,6 +2,7 @@
 
 #include "editor/session/core/DeviceLink.h"
 #include "editor/session/core/DeviceRequestLane.h"
+#include "editor/session/core/IngressCounts.h"
 #include "editor/session/core/SessionContext.h"
 #include "editor/session/core/SessionPhases.h"
 #include "editor/session/core/SessionRouteRecords.h"
@@ -21,13 +22,6 @@ struct CurrentBufferReadAttempt {
     uint8_t deviceID = 0;
     std::string label;
     friend bool operator==(const CurrentBufferReadAttempt&, const CurrentBufferReadAttempt&) = default;
-};
-
-// The input's running totals, as counted by the transport.
-struct IngressCounts {
-    int64_t bytes = 0;
-    int64_t packets = 0;
-    int64_t messages = 0;
 };
 
 // Reads the device's Current Edit Buffer on the request lane: one read at a time, named by its token.
@@ -58,7 +52,6 @@ public:
         // read, paused metadata work; clears an ingress quarantine that has expired.
         virtual void prepareForRead() = 0;
         virtual void setReading(bool reading) = 0;
-        virtual std::string inputFramingDiagnostics() const = 0;
         // The selected source and destination with the format and Device ID of a request.
         virtual VerboseSuppressionRoute selectedRoute(PCMProductID product, uint8_t deviceID) const = 0;
         // Verbose display traffic is suspended for `owner` on `route` (mode 0) before its request.
@@ -71,7 +64,6 @@ public:
         // True when `send` waits for quiet metadata replies; it runs then only while `wanted`.
         virtual bool holdForQuietMetadataReplies(const std::string& label, const UUID& token,
                                                  std::function<bool()> wanted, std::function<void()> send) = 0;
-        virtual IngressCounts ingressTotals() const = 0;
         virtual uint64_t routeVerificationGeneration() const = 0;
         // A confirmed request brought nothing back: the route may be dead.
         virtual void reportRouteReturnedNoData(uint64_t generation) = 0;

@@ -186,7 +186,7 @@ void DevicePresetLoads::readLoadedPreset(const PCMLibraryPreset& preset, std::op
 bool DevicePresetLoads::readFromDeviceMap(const PCMLibraryPreset& preset, uint64_t generation,
                                           std::function<void()> completion)
 {
-    if (preset.bank == 9 || preset.bank == 10 || !editor_.isVOR91Proven() || generations_.inFlight() != generation ||
+    if (preset.bank == 9 || preset.bank == 10 || !link_.isVOR91Proven() || generations_.inFlight() != generation ||
         reads_.token() || quiescence_.pending() || ingress_.quarantinesExpiredRead() ||
         quiescence_.retiredReadMayAnswer() || ingress_.isBusy())
         return false;
@@ -224,7 +224,7 @@ void DevicePresetLoads::disarmIdentityAfterFailedRead()
 {
     // The device took the Program Change, so the editor no longer knows which preset it shows.
     editor_.forgetLoadedLibraryPreset();
-    editor_.forgetDevicePreset();
+    link_.setDevicePreset(std::nullopt);
     editor_.forgetRegisterConfirmation();
     editor_.forgetFactoryBase();
     editor_.leaveComparisonSnapshot();

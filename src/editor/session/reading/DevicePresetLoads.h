@@ -47,7 +47,6 @@ public:
         // A MIDI input, a MIDI output is selected.
         virtual bool inputIsSelected() const = 0;
         virtual bool outputIsSelected() const = 0;
-        virtual bool isVOR91Proven() const = 0;
 
         // Offline mode opens the slot without MIDI; a sound loaded from the device is no longer
         // the editor's own.
@@ -70,7 +69,6 @@ public:
 
         // The sound's identity, which a load or its failed read changes.
         virtual void forgetLoadedLibraryPreset() = 0;
-        virtual void forgetDevicePreset() = 0;
         virtual void forgetRegisterConfirmation() = 0;
         virtual void forgetFactoryBase() = 0;
         virtual void leaveComparisonSnapshot() = 0;

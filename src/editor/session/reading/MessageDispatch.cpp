@@ -30,9 +30,9 @@ void MessageDispatch::takeProductProof(const ReceivedSysExCorrelation& c)
     if (!route || route != c.productProofRouteAtArrival || c.productProofDeviceIDAtArrival != context_.deviceID())
         return;
     const auto& header = *c.productProofHeaderAtArrival;
-    const bool wasProven = editor_.vor91IsProven();
+    const bool wasProven = link_.isVOR91Proven();
     link_.recordProductProof(header.product);
-    if (!wasProven && editor_.vor91IsProven())
+    if (!wasProven && link_.isVOR91Proven())
         context_.log(fmt::format("Confirmed PCM91 route identity from received 0x{:02X} (Device ID {})",
                                  header.messageID, header.deviceID));
     editor_.productProofArrived();

@@ -35,7 +35,6 @@ public:
         // The route's product proof: the route selected now, whether the VOR 91 is proven on it,
         // the proof itself and what waits for one.
         virtual std::optional<std::string> selectedRouteKey() const = 0;
-        virtual bool vor91IsProven() const = 0;
         virtual void productProofArrived() = 0;
 
         // The tail of an expired read completed while a read runs.

@@ -29,7 +29,7 @@ std::optional<uint8_t> ProgramSelection::wireBank(uint8_t logicalBank, uint8_t p
         return logicalBank;
     if (logicalBank <= 8) {
         // Only a VOR 91 has P5-P8; on a PCM 90 these numbers select its registers.
-        if (editor_.isVOR91Proven())
+        if (link_.isVOR91Proven())
             return logicalBank;
         context_.showStatus(label +
                             " was not sent. Read PCM must first confirm that this MIDI route is a VOR 91 before using " +
@@ -398,7 +398,7 @@ std::optional<ProductQualifiedExternalSelection> ProgramSelection::qualifiedFoll
 
 bool ProgramSelection::isVOR91Selection(const ProductQualifiedExternalSelection& selection) const
 {
-    return selection.product == PCMProductID::pcm91 || editor_.isVOR91Proven();
+    return selection.product == PCMProductID::pcm91 || link_.isVOR91Proven();
 }
 
 bool ProgramSelection::hasSendsInFlight() const

@@ -53,7 +53,6 @@ public:
         virtual ~Editor() = default;
 
         virtual bool followsDevice() const = 0;
-        virtual bool isVOR91Proven() const = 0;
         // The slot as the Library lists it, else an unnamed one.
         virtual PCMLibraryPreset listedPreset(uint8_t bank, uint8_t program) const = 0;
 

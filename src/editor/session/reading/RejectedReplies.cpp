@@ -21,8 +21,8 @@ constexpr int64_t singleEffectDataByteCount = 2339;
 
 } // namespace
 
-RejectedReplies::RejectedReplies(SessionContext& context, Editor& editor, Reading reading)
-    : context_(context), editor_(editor), reading_(reading)
+RejectedReplies::RejectedReplies(SessionContext& context, DeviceLink& link, Editor& editor, Reading reading)
+    : context_(context), link_(link), editor_(editor), reading_(reading)
 {
 }
 
@@ -38,7 +38,7 @@ void RejectedReplies::arrived(const std::exception& error, const std::vector<uin
         return;
     }
     context_.log(fmt::format("Rejected SysEx ingress · bytes={}, {}; {}", bytes.size(), SysExIngress::edgesText(bytes),
-                             editor_.inputFramingDiagnostics()));
+                             link_.inputFramingDiagnostics()));
 
     const bool isSingleEffect = SysExIngress::isLexiconMessage(bytes, PCM91SysEx::singleEffectMessageID);
     if (isSingleEffect && libraryLoadTakes(desc, bytes, correlation))

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "editor/session/core/DeviceLink.h"
 #include "editor/session/core/SessionContext.h"
 #include "editor/session/reading/ReceivedSysExCorrelation.h"
 #include "editor/session/reading/ReplyIntakeEditor.h"
@@ -30,10 +31,9 @@ class SysExIngress;
 // thread only.
 class RejectedReplies {
 public:
-    // What the lanes outside reading make of a broken message, and the input's framing.
+    // What the lanes outside reading make of a broken message.
     class Editor : public ReplyIntakeEditor {
     public:
-        virtual std::string inputFramingDiagnostics() const = 0;
         // An Effect Bank Dump that did not decode, for the register bank request.
         virtual void malformedBankDumpArrived(const std::vector<uint8_t>& bytes, const std::string& description,
                                               const std::optional<UUID>& tokenAtArrival) = 0;
@@ -54,7 +54,7 @@ public:
     };
 
     // All outlive it (the session owns them).
-    RejectedReplies(SessionContext& context, Editor& editor, Reading reading);
+    RejectedReplies(SessionContext& context, DeviceLink& link, Editor& editor, Reading reading);
     RejectedReplies(const RejectedReplies&) = delete;
     RejectedReplies& operator=(const RejectedReplies&) = delete;
 
@@ -70,6 +70,7 @@ private:
                    const ReceivedSysExCorrelation& correlation);
 
     SessionContext& context_;
+    DeviceLink& link_;
     Editor& editor_;
     Reading reading_;
 };

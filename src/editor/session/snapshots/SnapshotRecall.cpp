@@ -173,7 +173,7 @@ void SnapshotRecall::apply(const PendingComparisonSnapshotRecall& recall, int sl
     editor_.adoptRecalledSound(sound, recall.base, product.value_or(recall.snapshot->sourceProduct),
                                !recall.requiresBaseChange, recall.hardwareBaseIsConfirmed);
     slots_.setActiveSlot(slot);
-    editor_.ignoreHardwareFeedbackUntil(context_.now() + EditorSessionPacing::soundChangeFeedbackGuard);
+    link_.ignoreHardwareFeedbackUntil(context_.now() + EditorSessionPacing::soundChangeFeedbackGuard);
     slots_.refreshStatus();
 }
 
@@ -181,7 +181,9 @@ void SnapshotRecall::selectBase(const UUID& id)
 {
     if (!isCurrent(id) || pending_->phase != ComparisonSnapshotRecallPhase::selectingFactoryBase)
         return;
-    editor_.forgetDevicePreset();
+    // The device's preset is unknown until the recall's base is selected.
+    link_.setDevicePreset(std::nullopt);
+    editor_.forgetRegisterConfirmation();
     slots_.setActiveSlot(std::nullopt);
     const PCMLibraryPreset start = pending_->base;
     const auto wireBank = editor_.wireBank(start.bank, start.program, "Snapshot " + recallName(*pending_));
@@ -225,7 +227,7 @@ void SnapshotRecall::morph(const UUID& id, std::optional<uint8_t> wireBank)
         // The Soft Row is not a scalar value: the device keeps the one it has.
         target.softRowAssignments = recall.startingEffect.softRowAssignments;
     } else {
-        if (factory && factory->algorithmID == target.algorithmID && editor_.trustsFactorySounds())
+        if (factory && factory->algorithmID == target.algorithmID && link_.isVOR91Proven())
             known = factory;
         if (factory && factory->algorithmID == target.algorithmID)
             target.softRowAssignments = factory->softRowAssignments;
@@ -271,8 +273,8 @@ void SnapshotRecall::morph(const UUID& id, std::optional<uint8_t> wireBank)
         context_.log(fmt::format("Snapshot {} · waiting {:.2f} s until the PCM accepts writes after the Program Change",
                                  snapshot.slot + 1, wait));
     }
-    editor_.ignoreHardwareFeedbackUntil(now + timing.effectiveDuration + wait +
-                                        EditorSessionPacing::soundChangeFeedbackGuard);
+    link_.ignoreHardwareFeedbackUntil(now + timing.effectiveDuration + wait +
+                                      EditorSessionPacing::soundChangeFeedbackGuard);
     showMorphStatus(timing,
                     forceAll ? fmt::format("all {} addressable scalar values", n) : fmt::format("{} changed values", n),
                     snapshot.name);
@@ -432,7 +434,7 @@ void SnapshotRecall::fail(const UUID& id, const std::string& message)
     const PendingComparisonSnapshotRecall failed = *std::exchange(pending_, std::nullopt);
     successor_.reset();
     forgetBeliefs();
-    editor_.ignoreHardwareFeedbackUntil(context_.now() + EditorSessionPacing::stoppedRecallFeedbackGuard);
+    link_.ignoreHardwareFeedbackUntil(context_.now() + EditorSessionPacing::stoppedRecallFeedbackGuard);
     const std::string name = recallName(failed);
     context_.showStatus("Snapshot " + name +
                         " stopped at the last scalar frame which completed; its starting-preset authority was "

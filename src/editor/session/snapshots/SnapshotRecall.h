@@ -72,10 +72,8 @@ public:
         // cannot go there.
         virtual std::optional<uint8_t> wireBank(uint8_t bank, uint8_t program, const std::string& label) = 0;
         virtual bool metadataContextIsCurrent() const = 0;
-        // The device map's factory sound at `bank`/`program`, and whether the device is known to
-        // hold exactly that.
+        // The device map's factory sound at `bank`/`program` (a proven VOR 91 holds exactly that).
         virtual std::optional<PCMEffect> factorySound(uint8_t bank, uint8_t program) const = 0;
-        virtual bool trustsFactorySounds() const = 0;
         virtual PCMEffect withControlsMixLock(const PCMEffect& sound) const = 0;
         // How long until the device accepts writes after a Program Change.
         virtual double writesWaitFor() const = 0;
@@ -84,13 +82,10 @@ public:
         // Ends every other read, scan, discovery and upload: the recall alone talks to the device.
         virtual void cancelOtherActivity() = 0;
         virtual void forgetEditHistory() = 0;
-        // The device's preset is unknown until the recall's base is selected.
-        virtual void forgetDevicePreset() = 0;
+        // No register slot is proven to hold the sound until the recall's base is selected.
+        virtual void forgetRegisterConfirmation() = 0;
         // The device's echo of this Program Change is the editor's own until `until`.
         virtual void extendEchoGuard(uint8_t wireBank, uint8_t program, Seconds until) = 0;
-        // The device's own reports of its values are echoes of the recall's until `until`, and no
-        // longer.
-        virtual void ignoreHardwareFeedbackUntil(Seconds until) = 0;
         // A message of a recall that has ended completed: what waited for the wire goes on.
         virtual void endedRecallLeftTheWire() = 0;
         // The patches `to` changed from `from` (every one with `forceAll`), singly when the device

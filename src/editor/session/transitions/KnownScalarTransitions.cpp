@@ -66,8 +66,8 @@ std::optional<UUID> KnownScalarTransitions::start(const std::string& label, cons
                                      exact, timing, now + wait, n, std::move(completion), std::move(failure),
                                      std::move(cancellation)});
     editor_.showStart(startingEffect);
-    editor_.ignoreHardwareFeedbackUntil(now + wait + timing.effectiveDuration +
-                                        EditorSessionPacing::soundChangeFeedbackGuard);
+    link_.extendHardwareFeedbackIgnore(now + wait + timing.effectiveDuration +
+                                       EditorSessionPacing::soundChangeFeedbackGuard);
     editor_.publishUndoRedoState();
     const double delay = wait + ScalarFades::slotStart(timing, 1);
     if (delay <= 0)

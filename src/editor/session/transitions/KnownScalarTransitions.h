@@ -67,8 +67,6 @@ public:
     public:
         // How long until the device accepts writes after a Program Change.
         virtual double writesWaitFor() const = 0;
-        // The device's own reports of its values are echoes until `until`, or later if they were.
-        virtual void ignoreHardwareFeedbackUntil(Seconds until) = 0;
         // A message of a transition that has ended completed: the front panel's selection goes on.
         virtual void endedTransitionLeftTheWire() = 0;
         // The patches `to` changed from `from` (every one with `forceAll`), singly when the device

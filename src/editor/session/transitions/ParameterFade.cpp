@@ -43,8 +43,8 @@ bool ParameterFade::start(ParameterFadeWork work, const PCMEffect& start, const 
     const UUID id = context_.makeToken();
     own(PendingRandomParameterTransition{id, work, target, label, std::min(changedCount, n), products, allowed, timing,
                                          now});
-    editor_.ignoreHardwareFeedbackUntil(now + timing.effectiveDuration +
-                                        EditorSessionPacing::parameterFadeFeedbackGuard);
+    link_.extendHardwareFeedbackIgnore(now + timing.effectiveDuration +
+                                       EditorSessionPacing::parameterFadeFeedbackGuard);
     showStartStatus(label, n, timing);
     editor_.publishUndoRedoState();
     const double delay = ScalarFades::slotStart(timing, 1);

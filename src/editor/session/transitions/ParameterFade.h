@@ -48,9 +48,6 @@ public:
     // What the fade asks of the editor and the link around it. The root implements it.
     class Editor : public ScalarTransitionEditor {
     public:
-        // The device's own reports of its values are echoes of the fade's until `until`, or later
-        // if they were.
-        virtual void ignoreHardwareFeedbackUntil(Seconds until) = 0;
         // A frame the device took is in the editor, with no display texts yet.
         virtual void showFrame(const PCMEffect& sound) = 0;
         // Asks the device for the display texts of `keys` once its writes have settled.

@@ -83,11 +83,6 @@ EditorSessionCreativeEditor::restorablePresetLocation(const EditorHistoryState& 
     return parts_.soundIdentity.restorablePresetLocation(state);
 }
 
-bool EditorSessionCreativeEditor::isVOR91Proven() const
-{
-    return parts_.productProof.isVOR91Proven();
-}
-
 bool EditorSessionCreativeEditor::holdsProtectedBank() const
 {
     return parts_.soundIdentity.holdsProtectedBank();
@@ -175,11 +170,6 @@ bool EditorSessionCreativeEditor::sendFinalSound(const std::string& title, const
 void EditorSessionCreativeEditor::abandonFinalSound()
 {
     parts_.knownScalarTransitions.abandon();
-}
-
-void EditorSessionCreativeEditor::ignoreUnsolicitedEffectsFor(Seconds duration)
-{
-    parts_.sysExIngress.ignoreUnsolicitedEffectsFor(duration);
 }
 
 void EditorSessionCreativeEditor::recordStep(const EditorHistoryState& before, const EditorHistoryState& after,

@@ -38,7 +38,6 @@ public:
                              std::function<void()> resume) override;
     EditorHistoryState currentState() const override;
     std::optional<PCMLibraryPreset> restorablePresetLocation(const EditorHistoryState& state) const override;
-    bool isVOR91Proven() const override;
     bool holdsProtectedBank() const override;
     std::optional<CreativeProductProbe::Route> selectedRoute() const override;
     bool isHandoffFrom(CreativeProductProofRouteClass from, bool sourceChanged, bool destinationChanged) const override;
@@ -59,7 +58,6 @@ public:
                         std::function<void()> leftValues, std::function<void(const std::string&)> failed) override;
     void abandonFinalSound() override;
 
-    void ignoreUnsolicitedEffectsFor(Seconds duration) override;
     void recordStep(const EditorHistoryState& before, const EditorHistoryState& after, const std::string& label,
                     const std::string& key) override;
     void restore(const EditorHistoryState& state, const std::string& label) override;

@@ -68,6 +68,54 @@ void EditorSessionDeviceLink::setDevicePreset(std::optional<PCMLibraryPreset> pr
     parts_.soundIdentity.setDevicePreset(std::move(preset));
 }
 
+// ---- The device's settings and the ingress's view of it
+
+bool EditorSessionDeviceLink::isVOR91Proven() const
+{
+    return parts_.productProof.isVOR91Proven();
+}
+
+void EditorSessionDeviceLink::ignoreHardwareFeedbackUntil(Seconds until)
+{
+    parts_.sysExIngress.ignoreHardwareFeedbackUntil(until);
+}
+
+void EditorSessionDeviceLink::extendHardwareFeedbackIgnore(Seconds until)
+{
+    parts_.sysExIngress.extendHardwareFeedbackIgnore(until);
+}
+
+void EditorSessionDeviceLink::ignoreUnsolicitedEffectsFor(Seconds duration)
+{
+    parts_.sysExIngress.ignoreUnsolicitedEffectsFor(duration);
+}
+
+std::string EditorSessionDeviceLink::inputFramingDiagnostics() const
+{
+    return session_.transport().inputFramingDiagnostics();
+}
+
+IngressCounts EditorSessionDeviceLink::ingressTotals() const
+{
+    const auto& t = session_.transport();
+    return {t.exactTotalRawBytesReceived(), t.exactTotalPacketsReceived(), t.exactTotalSysExMessagesReceived()};
+}
+
+bool EditorSessionDeviceLink::onlineEditing() const
+{
+    return parts_.settings.onlineEditing();
+}
+
+void EditorSessionDeviceLink::setDeviceID(int deviceID)
+{
+    parts_.settings.setDeviceID(deviceID);
+}
+
+void EditorSessionDeviceLink::setMidiChannel(int channel)
+{
+    parts_.settings.setMidiChannel(channel);
+}
+
 void EditorSessionDeviceLink::selectProgram(uint8_t wireBank, uint8_t program,
                                             std::function<void(const std::optional<std::string>& error)> done)
 {

@@ -25,6 +25,16 @@ public:
     PCMProductID wireProduct() const override;
     const std::optional<PCMLibraryPreset>& devicePreset() const override;
     void setDevicePreset(std::optional<PCMLibraryPreset> preset) override;
+    // ---- The device's settings and the ingress's view of it
+    bool isVOR91Proven() const override;
+    void ignoreHardwareFeedbackUntil(Seconds until) override;
+    void extendHardwareFeedbackIgnore(Seconds until) override;
+    void ignoreUnsolicitedEffectsFor(Seconds duration) override;
+    std::string inputFramingDiagnostics() const override;
+    IngressCounts ingressTotals() const override;
+    bool onlineEditing() const override;
+    void setDeviceID(int deviceID) override;
+    void setMidiChannel(int channel) override;
     void selectProgram(uint8_t wireBank, uint8_t program,
                        std::function<void(const std::optional<std::string>& error)> done) override;
 

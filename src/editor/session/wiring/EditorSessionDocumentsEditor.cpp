@@ -24,11 +24,6 @@ const std::optional<PCMLibraryPreset>& EditorSessionDocumentsEditor::loadedLibra
     return parts_.soundIdentity.loadedLibraryPreset();
 }
 
-const std::optional<PCMLibraryPreset>& EditorSessionDocumentsEditor::currentDevicePreset() const
-{
-    return parts_.soundIdentity.devicePreset();
-}
-
 const std::map<uint8_t, PCM91SnapshotBank>& EditorSessionDocumentsEditor::receivedRegisterBanks() const
 {
     return parts_.registerBankCache.receivedBanks();

@@ -18,7 +18,6 @@ public:
     std::optional<std::pair<uint8_t, uint8_t>> activeFactoryBase() const override;
     std::optional<PCMLibraryPreset> currentSoundPresetLocation() const override;
     const std::optional<PCMLibraryPreset>& loadedLibraryPreset() const override;
-    const std::optional<PCMLibraryPreset>& currentDevicePreset() const override;
     const std::map<uint8_t, PCM91SnapshotBank>& receivedRegisterBanks() const override;
     const std::map<uint8_t, PCM91SnapshotBank>& offlineRegisterBanks() const override;
     const std::vector<std::optional<PCM91ComparisonSnapshot>>& comparisonSnapshots() const override;

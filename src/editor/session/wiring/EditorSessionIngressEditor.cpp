@@ -113,11 +113,6 @@ std::optional<std::string> EditorSessionIngressEditor::selectedRouteKey() const
     return parts_.productProof.selectedRouteKey();
 }
 
-bool EditorSessionIngressEditor::vor91IsProven() const
-{
-    return parts_.productProof.isVOR91Proven();
-}
-
 void EditorSessionIngressEditor::productProofArrived()
 {
     parts_.creativeProductProbe.proofArrived();
@@ -287,11 +282,6 @@ EditorSessionIngressEditor::registerBankTakesFailure(const PCMSysExHeader& heade
 bool EditorSessionIngressEditor::metadataRefusalTakesFailure(const PCMSysExHeader& header)
 {
     return parts_.metadataRefusals.failureArrived(header);
-}
-
-std::string EditorSessionIngressEditor::inputFramingDiagnostics() const
-{
-    return session_.transport().inputFramingDiagnostics();
 }
 
 void EditorSessionIngressEditor::malformedBankDumpArrived(const std::vector<uint8_t>& bytes,

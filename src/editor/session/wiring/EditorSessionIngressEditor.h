@@ -42,7 +42,6 @@ public:
     void programChangeWithoutBank(uint8_t program) override;
 
     std::optional<std::string> selectedRouteKey() const override;
-    bool vor91IsProven() const override;
     void productProofArrived() override;
     void staleCurrentEditBufferArrived() override;
     void systemConfigurationArrived(const PCMSystemConfiguration& reply, const std::optional<UUID>& token) override;
@@ -80,7 +79,6 @@ public:
                                         const std::optional<UUID>& tokenAtArrival) override;
     bool metadataRefusalTakesFailure(const PCMSysExHeader& header) override;
 
-    std::string inputFramingDiagnostics() const override;
     void malformedBankDumpArrived(const std::vector<uint8_t>& bytes, const std::string& description,
                                   const std::optional<UUID>& tokenAtArrival) override;
     bool metadataRefusalTakesRejected(const std::vector<uint8_t>& bytes, const std::string& description) override;

@@ -14,7 +14,6 @@ public:
     using EditorSessionScalarTransitionEditor::EditorSessionScalarTransitionEditor;
 
     double writesWaitFor() const override;
-    void ignoreHardwareFeedbackUntil(Seconds until) override { extendHardwareFeedbackIgnore(until); }
     void endedTransitionLeftTheWire() override;
     void sendChangedPatches(const PCMEffect& from, const PCMEffect& to, const std::string& label,
                             bool forceAll) override;

@@ -95,11 +95,6 @@ bool EditorSessionLiveEditor::soundIsBeingReplaced() const
     return parts_.currentEditBufferReads.token() || parts_.libraryPresetLoads.awaitsBuffer();
 }
 
-void EditorSessionLiveEditor::holdOffFeedbackUntil(Seconds moment)
-{
-    parts_.sysExIngress.extendHardwareFeedbackIgnore(moment);
-}
-
 void EditorSessionLiveEditor::previewMovedDisplay(uint8_t algorithm, const PCMParameterKey& key)
 {
     parts_.parameterDisplayTexts.valueMoved(algorithm, key);
@@ -168,11 +163,6 @@ void EditorSessionLiveEditor::soundReachedDevice()
 std::optional<uint8_t> EditorSessionLiveEditor::wireBank(uint8_t bank, uint8_t program, const std::string& label)
 {
     return parts_.programSelection.wireBank(bank, program, label);
-}
-
-void EditorSessionLiveEditor::ignoreHardwareFeedbackUntil(Seconds moment)
-{
-    parts_.sysExIngress.ignoreHardwareFeedbackUntil(moment);
 }
 
 } // namespace ostrel

@@ -34,7 +34,6 @@ public:
     void refreshDisplay(const PCMParameterKey& key, const PCMParameterValue& value) override;
     void displayedValueMoved(uint8_t algorithm, const PCMParameterKey& key) override;
     bool soundIsBeingReplaced() const override;
-    void holdOffFeedbackUntil(Seconds moment) override;
     void previewMovedDisplay(uint8_t algorithm, const PCMParameterKey& key) override;
     void sendPreviewMessage(std::vector<uint8_t> message,
                             std::function<void(const std::optional<std::string>& error)> done) override;
@@ -47,7 +46,6 @@ public:
     void setSoundAwaitsSend(bool awaits) override;
     void soundReachedDevice() override;
     std::optional<uint8_t> wireBank(uint8_t bank, uint8_t program, const std::string& label) override;
-    void ignoreHardwareFeedbackUntil(Seconds moment) override;
 
 private:
     EditorSession& session_;

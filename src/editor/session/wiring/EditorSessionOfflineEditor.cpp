@@ -29,11 +29,6 @@ void EditorSessionOfflineEditor::prepareOfflineRegisterBanks()
         offline.setBanks(makeOfflineRegisterBanks(parts_.registerBankCache.receivedBanks()));
 }
 
-bool EditorSessionOfflineEditor::onlineEditing() const
-{
-    return parts_.settings.onlineEditing();
-}
-
 void EditorSessionOfflineEditor::takeSoundMetadataFromMap()
 {
     auto& s = session_;

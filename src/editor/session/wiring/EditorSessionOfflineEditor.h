@@ -14,7 +14,6 @@ public:
 
     void stopDeviceWork() override;
     void prepareOfflineRegisterBanks() override;
-    bool onlineEditing() const override;
     void takeSoundMetadataFromMap() override;
     void keepSoundForRecovery() override;
     void rearmReadsForRoute() override;

@@ -85,16 +85,6 @@ void EditorSessionOpeningsEditor::setOfflineRegisterBanks(std::map<uint8_t, PCM9
     parts_.offlineRegisters.setBanks(std::move(banks));
 }
 
-void EditorSessionOpeningsEditor::setDeviceID(int deviceID)
-{
-    parts_.settings.setDeviceID(deviceID);
-}
-
-void EditorSessionOpeningsEditor::setMidiChannel(int channel)
-{
-    parts_.settings.setMidiChannel(channel);
-}
-
 void EditorSessionOpeningsEditor::showBackupInLibrary(const std::vector<PCM91SnapshotBank>& registerBanks)
 {
     parts_.libraryScans.banks().setIfChanged(PCMLibraryBank::all());
@@ -119,11 +109,6 @@ void EditorSessionOpeningsEditor::dropStaleNativePresetRecall()
 {
     if (!parts_.knownScalarTransitions.isRunning())
         parts_.nativePresetRecall.forget();
-}
-
-void EditorSessionOpeningsEditor::ignoreDeviceFeedbackFor(Seconds duration)
-{
-    parts_.sysExIngress.ignoreHardwareFeedbackUntil(session_.mainQueue().now() + duration);
 }
 
 void EditorSessionOpeningsEditor::recallNativePreset(NativePresetRecallRequest request)

@@ -18,13 +18,10 @@ public:
     std::optional<PCMEffect> offlineRegisterEffect(uint8_t bank, uint8_t program) const override;
     void setOfflineMode(bool on) override;
     void setOfflineRegisterBanks(std::map<uint8_t, PCM91SnapshotBank> banks) override;
-    void setDeviceID(int deviceID) override;
-    void setMidiChannel(int channel) override;
     void showBackupInLibrary(const std::vector<PCM91SnapshotBank>& registerBanks) override;
     void setLibraryStatus(const std::string& text) override;
     void acceptEffectBankDump(const PCMEffectBankDump& dump) override;
     void dropStaleNativePresetRecall() override;
-    void ignoreDeviceFeedbackFor(Seconds duration) override;
     void recallNativePreset(NativePresetRecallRequest request) override;
 
 private:

@@ -12,7 +12,6 @@ class EditorSessionParameterFadeEditor final : public EditorSessionScalarTransit
 public:
     using EditorSessionScalarTransitionEditor::EditorSessionScalarTransitionEditor;
 
-    void ignoreHardwareFeedbackUntil(Seconds until) override { extendHardwareFeedbackIgnore(until); }
     void showFrame(const PCMEffect& sound) override;
     void refreshDisplays(const std::vector<PCMParameterKey>& keys) override;
     void publishUndoRedoState() override;

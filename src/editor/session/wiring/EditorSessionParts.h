@@ -121,7 +121,7 @@ struct EditorSessionParts {
     EditorSessionOpeningsEditor openingsEditor{session, *this};
     SoundOpenings openings{context, deviceLink, openingsEditor};
     EditorSessionOfflineEditor offlineEditor{session, *this};
-    OfflineMode offline{context, offlineEditor, session};
+    OfflineMode offline{context, deviceLink, offlineEditor, session};
     EditorSessionDeviceSettingsEditor settingsEditor{session, *this};
     DeviceSettings settings{context, settingsEditor, session};
     EditorSessionSavedRecordEditor savedRecordEditor{session, *this};
@@ -256,6 +256,7 @@ struct EditorSessionParts {
                                   {currentEditBufferReads, readQuiescence, presetLoadGenerations, programSelection,
                                    metadataReplyHolds, devicePresetLoads, actionStateReads, answerOrder}};
     RejectedReplies rejectedReplies{context,
+                                    deviceLink,
                                     ingressEditor,
                                     {currentEditBufferReads, presetLoadGenerations, sysExIngress, quietReadOwners,
                                      devicePresetLoads, actionStateReads}};

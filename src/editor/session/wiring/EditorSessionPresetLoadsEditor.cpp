@@ -17,11 +17,6 @@ bool EditorSessionPresetLoadsEditor::outputIsSelected() const
     return session_.transport().selectedDestinationID().has_value();
 }
 
-bool EditorSessionPresetLoadsEditor::isVOR91Proven() const
-{
-    return parts_.productProof.isVOR91Proven();
-}
-
 void EditorSessionPresetLoadsEditor::openOffline(const PCMLibraryPreset& preset)
 {
     parts_.openings.openOfflineBankPreset(preset, {});
@@ -63,11 +58,6 @@ void EditorSessionPresetLoadsEditor::forgetDeviceDisplayValues()
 void EditorSessionPresetLoadsEditor::forgetLoadedLibraryPreset()
 {
     parts_.soundIdentity.setLoadedLibraryPreset(std::nullopt);
-}
-
-void EditorSessionPresetLoadsEditor::forgetDevicePreset()
-{
-    parts_.soundIdentity.setDevicePreset(std::nullopt);
 }
 
 void EditorSessionPresetLoadsEditor::forgetRegisterConfirmation()

@@ -22,7 +22,6 @@ public:
 
     bool inputIsSelected() const override;
     bool outputIsSelected() const override;
-    bool isVOR91Proven() const override;
     void openOffline(const PCMLibraryPreset& preset) override;
     void soundIsNoLongerEditorOnly() override;
     bool probeRegisterName(const PCMLibraryPreset& preset, std::function<void(const PCMLibraryPreset&)> load) override;
@@ -32,7 +31,6 @@ public:
     void endRunningMetadataDiscovery(const std::string& line) override;
     void forgetDeviceDisplayValues() override;
     void forgetLoadedLibraryPreset() override;
-    void forgetDevicePreset() override;
     void forgetRegisterConfirmation() override;
     void forgetFactoryBase() override;
     void leaveComparisonSnapshot() override;

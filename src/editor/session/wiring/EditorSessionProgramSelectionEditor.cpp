@@ -11,11 +11,6 @@ bool EditorSessionProgramSelectionEditor::followsDevice() const
     return parts_.settings.followHardwareChanges();
 }
 
-bool EditorSessionProgramSelectionEditor::isVOR91Proven() const
-{
-    return parts_.productProof.isVOR91Proven();
-}
-
 PCMLibraryPreset EditorSessionProgramSelectionEditor::listedPreset(uint8_t bank, uint8_t program) const
 {
     const auto& presets = parts_.libraryScans.presets().get();

@@ -17,7 +17,6 @@ public:
     }
 
     bool followsDevice() const override;
-    bool isVOR91Proven() const override;
     PCMLibraryPreset listedPreset(uint8_t bank, uint8_t program) const override;
 
     void forgetRegisterConfirmation() override;

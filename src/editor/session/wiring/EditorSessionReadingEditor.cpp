@@ -29,11 +29,6 @@ void EditorSessionReadingEditor::setReading(bool reading)
     session_.setIsReadingCurrentBuffer(reading);
 }
 
-std::string EditorSessionReadingEditor::inputFramingDiagnostics() const
-{
-    return session_.transport().inputFramingDiagnostics();
-}
-
 VerboseSuppressionRoute EditorSessionReadingEditor::selectedRoute(PCMProductID product, uint8_t deviceID) const
 {
     const auto& t = session_.transport();
@@ -61,12 +56,6 @@ bool EditorSessionReadingEditor::holdForQuietMetadataReplies(const std::string& 
                                                              std::function<bool()> wanted, std::function<void()> send)
 {
     return parts_.metadataReplyHolds.hold(label, token, std::move(wanted), std::move(send));
-}
-
-IngressCounts EditorSessionReadingEditor::ingressTotals() const
-{
-    const auto& t = session_.transport();
-    return {t.exactTotalRawBytesReceived(), t.exactTotalPacketsReceived(), t.exactTotalSysExMessagesReceived()};
 }
 
 uint64_t EditorSessionReadingEditor::routeVerificationGeneration() const

@@ -26,7 +26,6 @@ public:
     bool routeIsProvenPCM90() const override;
     void prepareForRead() override;
     void setReading(bool reading) override;
-    std::string inputFramingDiagnostics() const override;
     VerboseSuppressionRoute selectedRoute(PCMProductID product, uint8_t deviceID) const override;
     void suppressVerboseMode(const UUID& owner, const VerboseSuppressionRoute& route,
                              VerboseSuppressionCompletion completion) override;
@@ -34,7 +33,6 @@ public:
     void readEnded() override;
     bool holdForQuietMetadataReplies(const std::string& label, const UUID& token, std::function<bool()> wanted,
                                      std::function<void()> send) override;
-    IngressCounts ingressTotals() const override;
     uint64_t routeVerificationGeneration() const override;
     void reportRouteReturnedNoData(uint64_t generation) override;
     bool dumpIsArriving() const override;

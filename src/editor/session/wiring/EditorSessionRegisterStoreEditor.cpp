@@ -69,11 +69,6 @@ bool EditorSessionRegisterStoreEditor::offlineSendRuns() const
     return parts_.offlineRegisters.send().get().has_value();
 }
 
-std::optional<PCMLibraryPreset> EditorSessionRegisterStoreEditor::currentDevicePreset() const
-{
-    return parts_.soundIdentity.devicePreset();
-}
-
 std::optional<PCMLibraryPreset> EditorSessionRegisterStoreEditor::confirmedRegisterPreset() const
 {
     return parts_.soundIdentity.confirmedRegisterSnapshotPreset();

@@ -33,7 +33,6 @@ public:
 
     void ensureOfflineRegisterBanks() override;
     bool offlineSendRuns() const override;
-    std::optional<PCMLibraryPreset> currentDevicePreset() const override;
     std::optional<PCMLibraryPreset> confirmedRegisterPreset() const override;
     bool bankWasReceived(uint8_t bank) const override;
     void renewReceivedBank(uint8_t bank) override;

@@ -71,17 +71,6 @@ void EditorSessionReplyAdoptionEditor::libraryLoadRead(std::optional<uint64_t> g
     parts_.creativeStartup.libraryLoadFinished(generation, preset);
 }
 
-IngressCounts EditorSessionReplyAdoptionEditor::ingressTotals() const
-{
-    const auto& t = session_.transport();
-    return {t.exactTotalRawBytesReceived(), t.exactTotalPacketsReceived(), t.exactTotalSysExMessagesReceived()};
-}
-
-std::string EditorSessionReplyAdoptionEditor::inputFramingDiagnostics() const
-{
-    return session_.transport().inputFramingDiagnostics();
-}
-
 void EditorSessionReplyAdoptionEditor::setSoundIsEditorOnly(bool editorOnly)
 {
     parts_.offline.setSoundIsEditorOnly(editorOnly);
@@ -167,11 +156,6 @@ void EditorSessionReplyAdoptionEditor::setEffect(const PCMEffect& sound)
 void EditorSessionReplyAdoptionEditor::setReading(bool reading)
 {
     session_.setIsReadingCurrentBuffer(reading);
-}
-
-void EditorSessionReplyAdoptionEditor::setDeviceID(int deviceID)
-{
-    parts_.settings.setDeviceID(deviceID);
 }
 
 void EditorSessionReplyAdoptionEditor::setIsDirty(bool dirty)

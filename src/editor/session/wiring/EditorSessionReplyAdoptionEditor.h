@@ -29,8 +29,6 @@ public:
     void recoverCreativeAfterMetadataFailure(const UUID& id, const std::string& reason) override;
     void libraryLoadRead(std::optional<uint64_t> generation, const std::optional<PCMLibraryPreset>& preset) override;
 
-    IngressCounts ingressTotals() const override;
-    std::string inputFramingDiagnostics() const override;
     void setSoundIsEditorOnly(bool editorOnly) override;
     std::optional<PCMLibraryPreset> libraryPreset(uint8_t bank, uint8_t program) const override;
     std::function<void()> awaitedLoadCompletion() const override;
@@ -48,7 +46,6 @@ public:
 
     void setEffect(const PCMEffect& sound) override;
     void setReading(bool reading) override;
-    void setDeviceID(int deviceID) override;
     void setIsDirty(bool dirty) override;
     void refreshDirtyState() override;
     bool editsGoLive() const override;

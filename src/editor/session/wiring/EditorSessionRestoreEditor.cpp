@@ -30,11 +30,6 @@ const std::optional<PCMEffect>& EditorSessionRestoreEditor::loadedBaseline() con
     return parts_.soundIdentity.loadedEffectBaseline();
 }
 
-bool EditorSessionRestoreEditor::onlineEditing() const
-{
-    return parts_.settings.onlineEditing();
-}
-
 bool EditorSessionRestoreEditor::deviceFollowsRestores() const
 {
     return session_.transport().selectedDestinationID() && !parts_.offline.soundAwaitsSend();
@@ -187,11 +182,6 @@ EditorSessionRestoreEditor::scalarWriteMetadata(uint8_t algorithmID, PCMParamete
 {
     return ostrel::scalarWriteMetadata(algorithmID, rawValue(type), offset, session_.effect(), session_.editorMetadata(),
                                        session_.deviceMap().get());
-}
-
-void EditorSessionRestoreEditor::ignoreUnsolicitedEffectsFor(Seconds duration)
-{
-    parts_.sysExIngress.ignoreUnsolicitedEffectsFor(duration);
 }
 
 void EditorSessionRestoreEditor::sendChangedCustomControlNames(const PCMEffect& from, const PCMEffect& to,

@@ -19,7 +19,6 @@ public:
     bool canEditParameters() override;
     bool creativeActionRuns() const override;
     const std::optional<PCMEffect>& loadedBaseline() const override;
-    bool onlineEditing() const override;
     bool deviceFollowsRestores() const override;
     bool hearsDevice() const override;
 
@@ -47,7 +46,6 @@ public:
     std::optional<ScalarWriteMetadata> scalarWriteMetadata(uint8_t algorithmID, PCMParameterType type,
                                                            int offset) const override;
 
-    void ignoreUnsolicitedEffectsFor(Seconds duration) override;
     void sendChangedCustomControlNames(const PCMEffect& from, const PCMEffect& to, const std::string& label) override;
     bool patchesMayGo() const override;
     void forgetPatchUpload(int index) override;

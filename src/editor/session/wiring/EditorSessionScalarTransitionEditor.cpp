@@ -15,12 +15,6 @@ ParameterKeySet EditorSessionScalarTransitionEditor<Interface>::allowedKeys(cons
     return parts_.metadataCatalog.transitionAllowedKeys(from, to);
 }
 
-template <class Interface>
-void EditorSessionScalarTransitionEditor<Interface>::extendHardwareFeedbackIgnore(Seconds until)
-{
-    parts_.sysExIngress.extendHardwareFeedbackIgnore(until);
-}
-
 template class EditorSessionScalarTransitionEditor<SnapshotRecall::Editor>;
 template class EditorSessionScalarTransitionEditor<KnownScalarTransitions::Editor>;
 template class EditorSessionScalarTransitionEditor<ParameterFade::Editor>;

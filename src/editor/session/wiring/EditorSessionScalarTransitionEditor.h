@@ -21,9 +21,6 @@ public:
     ParameterKeySet allowedKeys(const PCMEffect& from, const PCMEffect& to) const override;
 
 protected:
-    // The device's own reports of its values are echoes until `until`, or later if they were.
-    void extendHardwareFeedbackIgnore(Seconds until);
-
     EditorSession& session_;
     EditorSessionParts& parts_;
 };

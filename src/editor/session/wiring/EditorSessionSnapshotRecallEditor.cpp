@@ -41,11 +41,6 @@ std::optional<PCMEffect> EditorSessionSnapshotRecallEditor::factorySound(uint8_t
     return map ? map->factoryEffect(bank, program) : std::nullopt;
 }
 
-bool EditorSessionSnapshotRecallEditor::trustsFactorySounds() const
-{
-    return session_.parts().productProof.isVOR91Proven();
-}
-
 PCMEffect EditorSessionSnapshotRecallEditor::withControlsMixLock(const PCMEffect& sound) const
 {
     return CreativeActions::withControlsMix(sound, session_.parts().creativeActions.lockedControlsMix());
@@ -80,20 +75,14 @@ void EditorSessionSnapshotRecallEditor::forgetEditHistory()
     session_.resetEditHistory(false);
 }
 
-void EditorSessionSnapshotRecallEditor::forgetDevicePreset()
+void EditorSessionSnapshotRecallEditor::forgetRegisterConfirmation()
 {
-    parts_.soundIdentity.setDevicePreset(std::nullopt);
     parts_.soundIdentity.setConfirmedRegisterSnapshotPreset(std::nullopt);
 }
 
 void EditorSessionSnapshotRecallEditor::extendEchoGuard(uint8_t wireBank, uint8_t program, Seconds until)
 {
     parts_.programSelection.extendEchoGuard(wireBank, program, until);
-}
-
-void EditorSessionSnapshotRecallEditor::ignoreHardwareFeedbackUntil(Seconds until)
-{
-    session_.parts().sysExIngress.ignoreHardwareFeedbackUntil(until);
 }
 
 void EditorSessionSnapshotRecallEditor::endedRecallLeftTheWire()

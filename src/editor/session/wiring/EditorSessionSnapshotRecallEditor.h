@@ -18,15 +18,13 @@ public:
     std::optional<uint8_t> wireBank(uint8_t bank, uint8_t program, const std::string& label) override;
     bool metadataContextIsCurrent() const override;
     std::optional<PCMEffect> factorySound(uint8_t bank, uint8_t program) const override;
-    bool trustsFactorySounds() const override;
     PCMEffect withControlsMixLock(const PCMEffect& sound) const override;
     double writesWaitFor() const override;
 
     void cancelOtherActivity() override;
     void forgetEditHistory() override;
-    void forgetDevicePreset() override;
+    void forgetRegisterConfirmation() override;
     void extendEchoGuard(uint8_t wireBank, uint8_t program, Seconds until) override;
-    void ignoreHardwareFeedbackUntil(Seconds until) override;
     void endedRecallLeftTheWire() override;
     void sendChangedPatches(const PCMEffect& from, const PCMEffect& to, const std::string& label,
                             bool forceAll) override;

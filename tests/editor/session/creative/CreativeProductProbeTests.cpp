@@ -38,7 +38,7 @@ TEST(CreativeProductProbe, OnlyAnUnprovenRouteUnderAProtectedSoundIsAsked)
     };
     const Case cases[] = {
         {"protected bank, unproven route", [](FakeCreativeProbeEditor&) {}, true},
-        {"already proven", [](FakeCreativeProbeEditor& e) { e.proven = true; }, false},
+        {"already proven", [](FakeCreativeProbeEditor& e) { e.vor91 = true; }, false},
         {"the start can be put back", [](FakeCreativeProbeEditor& e) { e.restorable = PCMLibraryPreset{6, 7}; },
          false},
         {"no protected bank", [](FakeCreativeProbeEditor& e) { e.protectedBank = false; }, false},
@@ -101,7 +101,7 @@ TEST(CreativeProductProbe, AProofResumesTheStartOnlyWhereItWasAsked)
         f.confirmSend();
         f.probe.proofArrived();
         EXPECT_TRUE(f.actions.probe()) << "nothing without a proof";
-        f.editor.proven = true;
+        f.editor.vor91 = true;
         f.probe.proofArrived();
         c.meanwhile(f);
         EXPECT_EQ(f.resumed, 0) << "not on the turn of the reply";

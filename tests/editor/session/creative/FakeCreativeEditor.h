@@ -44,18 +44,15 @@ public:
     std::vector<Step> steps;
     std::vector<std::pair<EditorHistoryState, std::string>> restores;
     std::optional<std::string> undoUnavailable;
-    Seconds ignoredFor = 0;
     int publishes = 0;
     bool abandoned = false;
     bool editable = true;
-    bool proven = false;
     bool mapHasPreset = true;
     std::vector<PCMLibraryPreset> offlineOpens;
     int wildRandomizations = 0;
 
     void publishUndoRedoState() override { ++publishes; }
     bool canEditParameters() const override { return editable; }
-    bool isVOR91Proven() const override { return proven; }
 
     bool deferForStartupQuestion(CreativeRandomKind, std::function<void()>, double) override { return false; }
     bool deferUntilLibraryLoad(CreativeRandomKind, std::function<void()>, double) override { return false; }
@@ -121,7 +118,6 @@ public:
     }
     void abandonFinalSound() override { abandoned = true; }
 
-    void ignoreUnsolicitedEffectsFor(Seconds duration) override { ignoredFor = duration; }
     void recordStep(const EditorHistoryState& before, const EditorHistoryState& after, const std::string& label,
                     const std::string&) override
     {

@@ -23,7 +23,6 @@ public:
 
     EditorHistoryState state;
     std::optional<PCMLibraryPreset> restorable;
-    bool proven = false;
     bool protectedBank = true;
     std::optional<CreativeProductProbe::Route> route =
         CreativeProductProbe::Route{"in\x1Fout", "in", "out", CreativeProductProofRouteClass::directMDBT01};
@@ -37,7 +36,6 @@ public:
     {
         return restorable;
     }
-    bool isVOR91Proven() const override { return proven; }
     bool holdsProtectedBank() const override { return protectedBank; }
     std::optional<CreativeProductProbe::Route> selectedRoute() const override { return route; }
     bool isHandoffFrom(CreativeProductProofRouteClass from, bool, bool) const override { return handoffFrom == from; }

@@ -1,3 +1,4 @@
+#include "../FakeDeviceLink.h"
 #include "../FakeSessionContext.h"
 #include "SoundNamed.h"
 
@@ -12,14 +13,12 @@ namespace ostrel {
 namespace {
 
 // An editor that counts what offline mode asked of it.
-class FakeEditor final : public OfflineMode::Editor {
+class FakeEditor final : public OfflineMode::Editor, public FakeDeviceLink {
 public:
-    bool editsReachDevice = true;
     std::vector<std::string> calls;
 
     void stopDeviceWork() override { calls.push_back("stop"); }
     void prepareOfflineRegisterBanks() override { calls.push_back("banks"); }
-    bool onlineEditing() const override { return editsReachDevice; }
     void takeSoundMetadataFromMap() override { calls.push_back("map"); }
     void keepSoundForRecovery() override { calls.push_back("keep"); }
     void rearmReadsForRoute() override { calls.push_back("rearm"); }
@@ -45,11 +44,11 @@ TEST(OfflineMode, ComingBackOnlineKeepsTheSoundForSendOnlyWhenThePCMMayNotHoldIt
         SCOPED_TRACE(c.what);
         FakeSessionContext context;
         FakeEditor editor;
-        editor.editsReachDevice = c.onlineEditing;
+        editor.onlineEdits = c.onlineEditing;
         ObservableObject owner;
         int announced = 0;
         const Subscription watching = owner.objectWillChange().connect([&] { ++announced; });
-        OfflineMode offline(context, editor, owner);
+        OfflineMode offline(context, editor, editor, owner);
         if (c.before)
             context.sound = soundNamed(*c.before);
         offline.setSoundAwaitsSend(c.awaitedSendBefore);
@@ -81,7 +80,7 @@ TEST(OfflineMode, AnEditorOnlySoundWaitsForSendAndTakesItsNamesFromTheMap)
         FakeSessionContext context;
         FakeEditor editor;
         ObservableObject owner;
-        OfflineMode offline(context, editor, owner);
+        OfflineMode offline(context, editor, editor, owner);
         if (hasSound)
             context.sound = soundNamed("Hall");
         offline.soundBecameEditorOnly();

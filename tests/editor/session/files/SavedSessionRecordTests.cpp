@@ -1,3 +1,4 @@
+#include "../FakeDeviceLink.h"
 #include "../FakeSessionContext.h"
 #include "SoundNamed.h"
 
@@ -12,12 +13,11 @@
 namespace ostrel {
 namespace {
 
-// Offline mode's own editor is not what these tests look at.
-class QuietOfflineEditor final : public OfflineMode::Editor {
+// Offline mode's own editor and device link are not what these tests look at.
+class QuietOfflineEditor final : public OfflineMode::Editor, public FakeDeviceLink {
 public:
     void stopDeviceWork() override {}
     void prepareOfflineRegisterBanks() override {}
-    bool onlineEditing() const override { return true; }
     void takeSoundMetadataFromMap() override {}
     void keepSoundForRecovery() override {}
     void rearmReadsForRoute() override {}
@@ -123,7 +123,7 @@ struct Fixture {
     FakeEditor editor{context};
     ObservableObject owner;
     QuietOfflineEditor offlineEditor;
-    OfflineMode offline{context, offlineEditor, owner};
+    OfflineMode offline{context, offlineEditor, offlineEditor, owner};
     FakeSettingsEditor settingsEditor{editor.calls};
     DeviceSettings settings{context, settingsEditor, owner};
     SavedSessionRecord record{context, editor, offline, settings, owner};

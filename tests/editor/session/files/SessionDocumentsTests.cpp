@@ -17,7 +17,6 @@ class FakeEditor final : public SessionDocuments::Editor, public FakeDeviceLink 
 public:
     std::optional<PCMLibraryPreset> base;
     std::optional<PCMLibraryPreset> loaded;
-    std::optional<PCMLibraryPreset> onDevice;
     std::map<uint8_t, PCM91SnapshotBank> received;
     std::map<uint8_t, PCM91SnapshotBank> offline;
     std::vector<std::optional<PCM91ComparisonSnapshot>> slots = std::vector<std::optional<PCM91ComparisonSnapshot>>(24);
@@ -30,7 +29,6 @@ public:
     }
     std::optional<PCMLibraryPreset> currentSoundPresetLocation() const override { return base; }
     const std::optional<PCMLibraryPreset>& loadedLibraryPreset() const override { return loaded; }
-    const std::optional<PCMLibraryPreset>& currentDevicePreset() const override { return onDevice; }
     const std::map<uint8_t, PCM91SnapshotBank>& receivedRegisterBanks() const override { return received; }
     const std::map<uint8_t, PCM91SnapshotBank>& offlineRegisterBanks() const override { return offline; }
     const std::vector<std::optional<PCM91ComparisonSnapshot>>& comparisonSnapshots() const override { return slots; }
@@ -61,7 +59,7 @@ TEST(SessionDocuments, ANativePresetNeedsAFactoryStartingPointAndSaysWhatToDoIns
         FakeEditor editor;
         editor.base = c.base;
         editor.loaded = c.loaded;
-        editor.onDevice = c.onDevice;
+        editor.playing = c.onDevice;
         SessionDocuments documents(context, editor, editor);
         const auto document = documents.nativePresetForSaving();
         ASSERT_EQ(document.has_value(), c.saves) << c.errorStart;

@@ -21,7 +21,6 @@ public:
     std::map<std::pair<uint8_t, uint8_t>, PCMEffect> registers;
     std::map<uint8_t, PCM91SnapshotBank> offlineBanks;
     int device = 5;
-    std::optional<int> channel;
     std::optional<std::vector<PCM91SnapshotBank>> libraryBanks;
     std::vector<std::string> libraryStatuses;
     std::vector<NativePresetRecallRequest> recalls;
@@ -43,13 +42,12 @@ public:
     }
     void setOfflineMode(bool on) override { offline = on; }
     void setOfflineRegisterBanks(std::map<uint8_t, PCM91SnapshotBank> banks) override { offlineBanks = std::move(banks); }
+    // The Device ID a backup keeps, over the one the session had.
     void setDeviceID(int id) override { device = id; }
-    void setMidiChannel(int c) override { channel = c; }
     void showBackupInLibrary(const std::vector<PCM91SnapshotBank>& banks) override { libraryBanks = banks; }
     void setLibraryStatus(const std::string& text) override { libraryStatuses.push_back(text); }
     void acceptEffectBankDump(const PCMEffectBankDump&) override {}
     void dropStaleNativePresetRecall() override {}
-    void ignoreDeviceFeedbackFor(Seconds) override {}
     void recallNativePreset(NativePresetRecallRequest request) override { recalls.push_back(std::move(request)); }
 };
 

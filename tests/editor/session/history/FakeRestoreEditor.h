@@ -23,7 +23,6 @@ public:
     int undoRedoPublished = 0;
     bool creativePending = false;
     bool editable = true;
-    bool online = true;
     bool follows = true;
     bool soundAwaitsSend = false;
     std::optional<PCMLibraryPreset> location; // where a full-context state can be recalled
@@ -38,11 +37,9 @@ public:
     std::function<void()> transitionLeftValues;
     std::function<void(const std::string&)> transitionFailed;
     std::function<void()> transitionCancelled;
-    Seconds ignoredFor = 0;
 
     bool creativeActionPending() const override { return creativePending; }
     bool canEditParameters() override { return editable; }
-    bool onlineEditing() const override { return online; }
     bool deviceFollowsRestores() const override { return follows && !soundAwaitsSend; }
     bool hearsDevice() const override { return true; }
 
@@ -94,7 +91,6 @@ public:
         return ScalarWriteMetadata{true, 0};
     }
 
-    void ignoreUnsolicitedEffectsFor(Seconds duration) override { ignoredFor = std::max(ignoredFor, duration); }
     void sendChangedCustomControlNames(const PCMEffect&, const PCMEffect&, const std::string&) override {}
     bool patchesMayGo() const override { return true; }
     void forgetPatchUpload(int) override {}

@@ -75,7 +75,7 @@ TEST(HistoryRestore, TakesTheCheapestSafeRouteToTheDevice)
         {"editing offline",
          HistoryScope::effectOnly,
          sound("A", 1, {10, 21, 30}),
-         [](FakeRestoreEditor& e) { e.online = false; },
+         [](FakeRestoreEditor& e) { e.onlineEdits = false; },
          {}},
         {"no destination",
          HistoryScope::effectOnly,

@@ -35,7 +35,6 @@ public:
     std::vector<PCMLibraryPreset> library;
     std::vector<std::string> libraryStatuses;
     std::optional<PCMLibraryPreset> loaded;
-    std::optional<PCMLibraryPreset> device;
     std::optional<PCMLibraryPreset> confirmed;
     std::map<uint8_t, PCM91SnapshotBank> offlineBanks;
     std::map<uint8_t, PCM91SnapshotBank> received;
@@ -92,7 +91,6 @@ public:
                     PCM91SnapshotBank{bank, "R", {}, std::vector<PCMEffect>(50, PCMEffect::emptyRegister())};
     }
     bool offlineSendRuns() const override { return sendRuns; }
-    std::optional<PCMLibraryPreset> currentDevicePreset() const override { return device; }
     std::optional<PCMLibraryPreset> confirmedRegisterPreset() const override { return confirmed; }
     bool bankWasReceived(uint8_t bank) const override { return received.count(bank) > 0; }
     void renewReceivedBank(uint8_t bank) override { renewed.push_back(bank); }

@@ -48,7 +48,8 @@ public:
     }
     void displayedValueMoved(uint8_t, const PCMParameterKey&) override {}
     bool soundIsBeingReplaced() const override { return replacing; }
-    void holdOffFeedbackUntil(Seconds moment) override
+    // Values the device reports until then are its echo of a drag.
+    void extendHardwareFeedbackIgnore(Seconds moment) override
     {
         feedbackHeldOffUntil = std::max(feedbackHeldOffUntil, moment);
     }

@@ -19,7 +19,6 @@ public:
     std::optional<PCMLibraryPreset> preset;
     bool awaitsSend = false;
     int reachedDevice = 0;
-    std::optional<Seconds> feedbackIgnoredUntil;
 
     using Done = std::function<void(const std::optional<std::string>&)>;
     struct Transmission {
@@ -51,7 +50,6 @@ public:
         if (confirms)
             done(transportError);
     }
-    void ignoreHardwareFeedbackUntil(Seconds moment) override { feedbackIgnoredUntil = moment; }
 
     // Product bytes of the messages on the wire, in order.
     std::vector<int> products() const

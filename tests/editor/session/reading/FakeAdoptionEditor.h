@@ -37,7 +37,6 @@ public:
     std::vector<std::pair<std::optional<uint64_t>, std::optional<PCMLibraryPreset>>> loadsRead;
 
     // The transport, Offline mode and the Library
-    IngressCounts totals;
     std::optional<bool> editorOnly;
     std::vector<PCMLibraryPreset> library;
     std::function<void()> completion;
@@ -58,7 +57,6 @@ public:
 
     // The edited sound and its identity
     bool reading = true;
-    std::optional<int> deviceID;
     std::optional<bool> dirty;
     int dirtyRefreshes = 0;
     bool live = true;
@@ -121,8 +119,6 @@ public:
         loadsRead.emplace_back(generation, preset);
     }
 
-    IngressCounts ingressTotals() const override { return totals; }
-    std::string inputFramingDiagnostics() const override { return "route=test"; }
     void setSoundIsEditorOnly(bool only) override { editorOnly = only; }
     std::optional<PCMLibraryPreset> libraryPreset(uint8_t bank, uint8_t program) const override
     {
@@ -157,7 +153,6 @@ public:
 
     void setEffect(const PCMEffect& sound) override { context_.sound = sound; }
     void setReading(bool value) override { reading = value; }
-    void setDeviceID(int id) override { deviceID = id; }
     void setIsDirty(bool value) override { dirty = value; }
     void refreshDirtyState() override { ++dirtyRefreshes; }
     bool editsGoLive() const override { return live; }

@@ -17,7 +17,6 @@ class FakeDevicePresetLoadsEditor : public DevicePresetLoads::Editor, public Fak
 public:
     bool input = true;
     bool output = true;
-    bool vor91 = false;
     bool probesName = false; // a register name probe is asked instead of loading
     bool exact = true; // the device can be put back into the current state
     std::map<std::pair<uint8_t, uint8_t>, PCMEffect> factory;
@@ -43,7 +42,6 @@ public:
 
     bool inputIsSelected() const override { return input; }
     bool outputIsSelected() const override { return output; }
-    bool isVOR91Proven() const override { return vor91; }
     void openOffline(const PCMLibraryPreset& preset) override { calls.push_back("open offline " + preset.name); }
     void soundIsNoLongerEditorOnly() override { calls.push_back("device sound"); }
     bool probeRegisterName(const PCMLibraryPreset&, std::function<void(const PCMLibraryPreset&)> load) override
@@ -63,7 +61,12 @@ public:
     void endRunningMetadataDiscovery(const std::string& line) override { calls.push_back("end discovery: " + line); }
     void forgetDeviceDisplayValues() override { calls.push_back("forget display values"); }
     void forgetLoadedLibraryPreset() override { calls.push_back("forget loaded preset"); }
-    void forgetDevicePreset() override { calls.push_back("forget device preset"); }
+    void setDevicePreset(std::optional<PCMLibraryPreset> preset) override
+    {
+        if (!preset)
+            calls.push_back("forget device preset");
+        FakeDeviceLink::setDevicePreset(std::move(preset));
+    }
     void forgetRegisterConfirmation() override { calls.push_back("forget register"); }
     void forgetFactoryBase() override { calls.push_back("forget factory base"); }
     void leaveComparisonSnapshot() override { calls.push_back("leave snapshot"); }

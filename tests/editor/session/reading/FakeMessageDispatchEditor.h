@@ -16,17 +16,15 @@ class FakeMessageDispatchEditor final : public MessageDispatch::Editor, public F
 public:
     bool follows = true;
     std::optional<std::string> route = "in|out";
-    bool proven = false;
     bool proofMakesProven = true;
     std::vector<std::string> calls;
 
     bool followsDevice() const override { return follows; }
     std::optional<std::string> selectedRouteKey() const override { return route; }
-    bool vor91IsProven() const override { return proven; }
     void recordProductProof(PCMProductID product) override
     {
         FakeDeviceLink::recordProductProof(product);
-        proven = proven || proofMakesProven;
+        vor91 = vor91 || proofMakesProven;
     }
     void productProofArrived() override { calls.push_back("proof arrived"); }
     void staleCurrentEditBufferArrived() override { calls.push_back("stale buffer"); }

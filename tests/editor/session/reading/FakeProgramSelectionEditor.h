@@ -16,7 +16,6 @@ namespace ostrel {
 class FakeProgramSelectionEditor : public ProgramSelection::Editor, public FakeDeviceLink {
 public:
     bool follows = true;
-    bool vor91 = false;
     bool scalarSending = false;
     bool laneIdle = true;
     struct Sent {
@@ -37,7 +36,6 @@ public:
     int supersessions = 0;
 
     bool followsDevice() const override { return follows; }
-    bool isVOR91Proven() const override { return vor91; }
     // A proven VOR 91 is the product the link reports.
     std::optional<PCMProductID> provenProduct() const override
     {

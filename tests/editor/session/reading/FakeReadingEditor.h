@@ -33,7 +33,6 @@ public:
     // Metadata replies still arriving hold every request back until the test lets it go.
     bool metadataBusy = false;
     std::vector<std::pair<std::function<bool()>, std::function<void()>>> held;
-    IngressCounts totals;
     uint64_t routeGeneration = 7;
     std::vector<uint64_t> deadRoutes;
     bool dumpArriving = false;
@@ -56,7 +55,6 @@ public:
     bool routeIsProvenPCM90() const override { return provenPCM90; }
     void prepareForRead() override { ++prepared; }
     void setReading(bool value) override { reading = value; }
-    std::string inputFramingDiagnostics() const override { return "route=test"; }
     VerboseSuppressionRoute selectedRoute(PCMProductID product, uint8_t id) const override
     {
         return {product, id, source, destination};
@@ -82,7 +80,6 @@ public:
         held.emplace_back(std::move(wanted), std::move(then));
         return true;
     }
-    IngressCounts ingressTotals() const override { return totals; }
     uint64_t routeVerificationGeneration() const override { return routeGeneration; }
     void reportRouteReturnedNoData(uint64_t g) override { deadRoutes.push_back(g); }
     bool dumpIsArriving() const override { return dumpArriving; }

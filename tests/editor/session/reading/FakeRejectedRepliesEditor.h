@@ -1,5 +1,6 @@
 #pragma once
 
+#include "../FakeDeviceLink.h"
 #include "FakeReplyIntake.h"
 #include "editor/session/reading/RejectedReplies.h"
 
@@ -7,11 +8,12 @@ namespace ostrel {
 
 // The lanes outside reading as a test sets them: whether a metadata request takes a broken reply;
 // the broken bank dumps handed on are recorded with the other calls.
-class FakeRejectedRepliesEditor : public FakeReplyIntake<RejectedReplies::Editor> {
+class FakeRejectedRepliesEditor : public FakeReplyIntake<RejectedReplies::Editor>, public FakeDeviceLink {
 public:
     bool metadataTakes = false;
 
-    std::string inputFramingDiagnostics() const override { return "framing=test"; }
+    FakeRejectedRepliesEditor() { framing = "framing=test"; }
+
     void malformedBankDumpArrived(const std::vector<uint8_t>&, const std::string& description,
                                   const std::optional<UUID>&) override
     {

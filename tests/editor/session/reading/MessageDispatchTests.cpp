@@ -127,7 +127,7 @@ TEST(MessageDispatch, AMessageFromTheSelectedRouteAndDeviceProvesItsProduct)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         Dispatch t;
-        t.editor.proven = c.alreadyProven;
+        t.editor.vor91 = c.alreadyProven;
         ReceivedSysExCorrelation arrival;
         arrival.productProofHeaderAtArrival = PCMSysExHeader{PCMProductID::pcm91, 0, 0x1A};
         arrival.productProofRouteAtArrival = c.routeAtArrival;

@@ -43,7 +43,7 @@ struct Fixture : ReplyIntakeSetup {
     FakeActionStateReadsEditor actionEditor;
     ActionStateReads actionReads{context, actionEditor, lanes};
     FakeRejectedRepliesEditor editor;
-    RejectedReplies rejected{context, editor, {reads, generations, ingress, owners, loads, actionReads}};
+    RejectedReplies rejected{context, editor, editor, {reads, generations, ingress, owners, loads, actionReads}};
 
     void loadAwaited() { editor.load = awaitedLoad(); }
     void arrived(const Bytes& bytes, const std::exception& error = std::runtime_error("bad checksum"))

@@ -48,7 +48,6 @@ public:
     std::vector<PCMEffect> shown;
     std::vector<std::string> patchLabels;
     std::vector<PCMEffect> baselines;
-    std::optional<Seconds> feedbackIgnoredUntil;
     int cancelledActivities = 0;
     int forgottenHistories = 0;
     int offlineRecalls = 0;
@@ -65,21 +64,19 @@ public:
     std::optional<uint8_t> wireBank(uint8_t bank, uint8_t, const std::string&) override { return uint8_t(bank + 100); }
     bool metadataContextIsCurrent() const override { return true; }
     std::optional<PCMEffect> factorySound(uint8_t, uint8_t) const override { return std::nullopt; }
-    bool trustsFactorySounds() const override { return false; }
     PCMEffect withControlsMixLock(const PCMEffect& sound) const override { return sound; }
     ParameterKeySet allowedKeys(const PCMEffect&, const PCMEffect&) const override { return {{2, 0}, {2, 1}, {2, 2}}; }
     double writesWaitFor() const override { return 0; }
 
     void cancelOtherActivity() override { ++cancelledActivities; }
     void forgetEditHistory() override { ++forgottenHistories; }
-    void forgetDevicePreset() override { playing.reset(); }
+    void forgetRegisterConfirmation() override {}
     void selectProgram(uint8_t wireBank, uint8_t program,
                        std::function<void(const std::optional<std::string>& error)> selected) override
     {
         selections.push_back({wireBank, program, std::move(selected)});
     }
     void extendEchoGuard(uint8_t, uint8_t, Seconds) override {}
-    void ignoreHardwareFeedbackUntil(Seconds until) override { feedbackIgnoredUntil = until; }
     void sendFrame(const ComparisonSnapshotMorphPlan& plan, const PCMEffect&, int frame,
                    ScalarFadeFrameHandlers on) override
     {

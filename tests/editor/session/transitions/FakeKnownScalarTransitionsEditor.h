@@ -32,7 +32,6 @@ public:
 
     ParameterKeySet allowedKeys(const PCMEffect&, const PCMEffect&) const override { return {{2, 0}, {2, 1}}; }
     double writesWaitFor() const override { return writesWait; }
-    void ignoreHardwareFeedbackUntil(Seconds) override {}
     void sendFrame(const ComparisonSnapshotMorphPlan& plan, const PCMEffect&, int frame,
                    ScalarFadeFrameHandlers on) override
     {

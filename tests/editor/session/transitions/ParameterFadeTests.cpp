@@ -20,11 +20,9 @@ public:
     std::vector<SentFrame> frames;
     std::vector<PCMEffect> shown;
     std::vector<std::vector<PCMParameterKey>> refreshed;
-    std::optional<Seconds> feedbackIgnoredUntil;
     int undoPublications = 0;
 
     ParameterKeySet allowedKeys(const PCMEffect&, const PCMEffect&) const override { return {{2, 0}, {2, 1}}; }
-    void ignoreHardwareFeedbackUntil(Seconds until) override { feedbackIgnoredUntil = until; }
     void sendFrame(const ComparisonSnapshotMorphPlan& plan, const PCMEffect&, int frame,
                    ScalarFadeFrameHandlers on) override
     {
