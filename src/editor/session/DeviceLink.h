@@ -57,6 +57,11 @@ public:
     // output's error, none once the output took it, and never runs once the session is gone.
     virtual void selectProgram(uint8_t wireBank, uint8_t program,
                                std::function<void(const std::optional<std::string>& error)> done) = 0;
+
+    // ---- The wire bank, the verbose display and the sends
+    // The bank byte of a Program Change to logical bank `bank`, or none when this route may not
+    // take it yet (the status and error, naming `label`, say why).
+    virtual std::optional<uint8_t> wireBank(uint8_t bank, uint8_t program, const std::string& label) = 0;
 };
 
 } // namespace ostrel

@@ -78,4 +78,11 @@ void EditorSessionDeviceLink::selectProgram(uint8_t wireBank, uint8_t program,
                                  whileAlive(session_, std::move(completion)));
 }
 
+// ---- The wire bank, the verbose display and the sends
+
+std::optional<uint8_t> EditorSessionDeviceLink::wireBank(uint8_t bank, uint8_t program, const std::string& label)
+{
+    return parts_.programSelection.wireBank(bank, program, label);
+}
+
 } // namespace ostrel

@@ -28,6 +28,9 @@ public:
     void selectProgram(uint8_t wireBank, uint8_t program,
                        std::function<void(const std::optional<std::string>& error)> done) override;
 
+    // ---- The wire bank, the verbose display and the sends
+    std::optional<uint8_t> wireBank(uint8_t bank, uint8_t program, const std::string& label) override;
+
 private:
     EditorSession& session_;
     EditorSessionParts& parts_;

@@ -165,11 +165,6 @@ void EditorSessionLiveEditor::soundReachedDevice()
     parts_.offline.soundReachedDevice();
 }
 
-std::optional<uint8_t> EditorSessionLiveEditor::wireBank(uint8_t bank, uint8_t program, const std::string& label)
-{
-    return parts_.programSelection.wireBank(bank, program, label);
-}
-
 void EditorSessionLiveEditor::ignoreHardwareFeedbackUntil(Seconds moment)
 {
     parts_.sysExIngress.ignoreHardwareFeedbackUntil(moment);

@@ -46,7 +46,6 @@ public:
     bool soundAwaitsSend() const override;
     void setSoundAwaitsSend(bool awaits) override;
     void soundReachedDevice() override;
-    std::optional<uint8_t> wireBank(uint8_t bank, uint8_t program, const std::string& label) override;
     void ignoreHardwareFeedbackUntil(Seconds moment) override;
 
 private:

@@ -226,7 +226,7 @@ struct EditorSessionParts {
     VerboseMode verbose{context, deviceLink, readingEditor};
     CurrentEditBufferReads currentEditBufferReads{context, deviceLink, readingEditor, session.mainQueue(),
                                                   session.deviceRequestSend()};
-    ReadQuiescence readQuiescence{context, readingEditor, currentEditBufferReads, sysExIngress};
+    ReadQuiescence readQuiescence{context, deviceLink, readingEditor, currentEditBufferReads, sysExIngress};
     PresetLoadGenerations presetLoadGenerations{readQuiescence};
     EditorSessionStartupReadEditor startupReadEditor{session, *this};
     StartupRead startupRead{context,        deviceLink,  startupReadEditor, currentEditBufferReads,

@@ -165,11 +165,6 @@ std::optional<std::string> EditorSessionReadingEditor::staleReason(const Pending
     return parts_.quietReadOwners.staleReason(record);
 }
 
-std::optional<uint8_t> EditorSessionReadingEditor::wireBank(const PCMLibraryPreset& preset, const std::string& label)
-{
-    return parts_.programSelection.wireBank(preset.bank, preset.program, label);
-}
-
 void EditorSessionReadingEditor::selectProgram(uint8_t wireBank, uint8_t program, MIDISendCompletion done)
 {
     parts_.programSelection.send(wireBank, program, parts_.settings.midiChannel(),

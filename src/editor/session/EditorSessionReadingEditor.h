@@ -55,7 +55,6 @@ public:
     void holdLibraryLoad(const PCMLibraryPreset& preset, std::function<void()> completion) override;
     void readGaveWay() override;
     std::optional<std::string> staleReason(const PendingPresetReadQuiescence& record) const override;
-    std::optional<uint8_t> wireBank(const PCMLibraryPreset& preset, const std::string& label) override;
     void selectProgram(uint8_t wireBank, uint8_t program, MIDISendCompletion done) override;
     bool recoverCreativeLoad(uint64_t generation, const std::string& reason) override;
     void failLoad(uint64_t generation) override;

@@ -56,6 +56,10 @@ public:
         selections.emplace_back(wireBank, program);
         done(std::nullopt);
     }
+
+    // ---- The wire bank, the verbose display and the sends
+    // Every bank goes on the wire as it is numbered.
+    std::optional<uint8_t> wireBank(uint8_t bank, uint8_t, const std::string&) override { return bank; }
 };
 
 } // namespace ostrel

@@ -64,7 +64,7 @@ void SoundUploads::sendToDevice()
     const bool deviceShowsBase = base && device && device->bank == base->bank && device->program == base->program;
     // The device first recalls the sound's program, so its display shows the same number.
     if (base && !deviceShowsBase && (device || editor_.soundAwaitsSend())) {
-        if (const auto wireBank = editor_.wireBank(base->bank, base->program, "Send to PCM")) {
+        if (const auto wireBank = link_.wireBank(base->bank, base->program, "Send to PCM")) {
             const std::string slot = PCMLibraryPreset::locationLabel(base->bank, base->program);
             context_.log("Send to PCM: recalling " + slot + " " + base->name +
                          " first, so the PCM shows the same number");

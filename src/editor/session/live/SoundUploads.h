@@ -44,9 +44,6 @@ public:
         virtual void setSoundAwaitsSend(bool awaits) = 0;
         // The whole sound reached the device: it is no longer modified nor waiting for Send.
         virtual void soundReachedDevice() = 0;
-        // The bank byte of a Program Change to the slot, or none when the route may not take it
-        // (the status says why).
-        virtual std::optional<uint8_t> wireBank(uint8_t bank, uint8_t program, const std::string& label) = 0;
         // A front-panel move reported until then is the buffer landing, not the user.
         virtual void ignoreHardwareFeedbackUntil(Seconds moment) = 0;
     };

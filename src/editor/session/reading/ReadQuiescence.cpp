@@ -26,9 +26,9 @@ std::string labelOf(const PendingPresetReadQuiescence& record)
 
 } // namespace
 
-ReadQuiescence::ReadQuiescence(SessionContext& context, Editor& editor, CurrentEditBufferReads& reads,
-                               const SysExIngress& ingress)
-    : context_(context), editor_(editor), reads_(reads), ingress_(ingress)
+ReadQuiescence::ReadQuiescence(SessionContext& context, DeviceLink& link, Editor& editor,
+                               CurrentEditBufferReads& reads, const SysExIngress& ingress)
+    : context_(context), link_(link), editor_(editor), reads_(reads), ingress_(ingress)
 {
 }
 
@@ -127,8 +127,8 @@ void ReadQuiescence::reselect(const UUID& token)
     const bool generated = pending_->owner == Owner::generatedLoad;
     const uint64_t generation = pending_->loadGeneration;
     const std::string label = PCMLibraryPreset::locationLabel(preset.bank, preset.program);
-    const auto wireBank =
-        editor_.wireBank(preset, generated ? "Reselecting " + label : "Confirming " + label + " with Read PCM");
+    const auto wireBank = link_.wireBank(preset.bank, preset.program,
+                                         generated ? "Reselecting " + label : "Confirming " + label + " with Read PCM");
     if (!wireBank) {
         if (generated)
             editor_.failLoad(generation);

@@ -44,7 +44,6 @@ public:
         ++reachedDevice;
         awaitsSend = false;
     }
-    std::optional<uint8_t> wireBank(uint8_t bank, uint8_t, const std::string&) override { return bank; }
     void selectProgram(uint8_t bank, uint8_t program, Done done) override
     {
         programs.emplace_back(bank, program);
