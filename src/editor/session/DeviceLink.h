@@ -62,6 +62,8 @@ public:
     // The bank byte of a Program Change to logical bank `bank`, or none when this route may not
     // take it yet (the status and error, naming `label`, say why).
     virtual std::optional<uint8_t> wireBank(uint8_t bank, uint8_t program, const std::string& label) = 0;
+    // The selected route's ends, for a request carrying `product` and `deviceID`.
+    virtual VerboseSuppressionRoute selectedRoute(PCMProductID product, uint8_t deviceID) const = 0;
 };
 
 } // namespace ostrel

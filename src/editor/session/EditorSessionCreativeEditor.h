@@ -40,7 +40,7 @@ public:
     std::optional<PCMLibraryPreset> restorablePresetLocation(const EditorHistoryState& state) const override;
     bool isVOR91Proven() const override;
     bool holdsProtectedBank() const override;
-    std::optional<CreativeProductProbe::Route> selectedRoute() const override;
+    std::optional<CreativeProductProbe::Route> selectedProofRoute() const override;
     bool isHandoffFrom(CreativeProductProofRouteClass from, bool sourceChanged, bool destinationChanged) const override;
     void forgetUndoSteps(const std::string& reason) override;
 

@@ -85,4 +85,10 @@ std::optional<uint8_t> EditorSessionDeviceLink::wireBank(uint8_t bank, uint8_t p
     return parts_.programSelection.wireBank(bank, program, label);
 }
 
+VerboseSuppressionRoute EditorSessionDeviceLink::selectedRoute(PCMProductID product, uint8_t deviceID) const
+{
+    const auto& transport = session_.transport();
+    return {product, deviceID, transport.selectedSourceID(), transport.selectedDestinationID()};
+}
+
 } // namespace ostrel

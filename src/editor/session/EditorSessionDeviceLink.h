@@ -30,6 +30,7 @@ public:
 
     // ---- The wire bank, the verbose display and the sends
     std::optional<uint8_t> wireBank(uint8_t bank, uint8_t program, const std::string& label) override;
+    VerboseSuppressionRoute selectedRoute(PCMProductID product, uint8_t deviceID) const override;
 
 private:
     EditorSession& session_;

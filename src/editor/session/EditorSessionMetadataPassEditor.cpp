@@ -346,14 +346,6 @@ void EditorSessionMetadataPassEditor::prepareLivePass()
     parts_.displayRefresh.cancelPriority();
 }
 
-VerboseSuppressionRoute EditorSessionMetadataPassEditor::selectedRoute() const
-{
-    const auto& s = session_;
-    return VerboseSuppressionRoute{s.parts().productProof.wireProduct(),
-                                   uint8_t(std::clamp(s.parts().settings.deviceID(), 0, 255)),
-                                   s.transport().selectedSourceID(), s.transport().selectedDestinationID()};
-}
-
 void EditorSessionMetadataPassEditor::suspendVerboseDisplay(
     const UUID& owner, const VerboseSuppressionRoute& route,
     std::function<void(const std::optional<VerboseSuppressionRoute>& route, const std::string& error)> done)

@@ -90,7 +90,6 @@ public:
     bool canReadLive() const override;
     bool onlyPresetSoftRowsMayHaveChanged() const override;
     void prepareLivePass() override;
-    VerboseSuppressionRoute selectedRoute() const override;
     void suspendVerboseDisplay(
         const UUID& owner, const VerboseSuppressionRoute& route,
         std::function<void(const std::optional<VerboseSuppressionRoute>& route, const std::string& error)> done)

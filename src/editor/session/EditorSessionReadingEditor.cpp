@@ -34,12 +34,6 @@ std::string EditorSessionReadingEditor::inputFramingDiagnostics() const
     return session_.transport().inputFramingDiagnostics();
 }
 
-VerboseSuppressionRoute EditorSessionReadingEditor::selectedRoute(PCMProductID product, uint8_t deviceID) const
-{
-    const auto& t = session_.transport();
-    return {product, deviceID, t.selectedSourceID(), t.selectedDestinationID()};
-}
-
 void EditorSessionReadingEditor::suppressVerboseMode(const UUID& owner, const VerboseSuppressionRoute& route,
                                                      VerboseSuppressionCompletion completion)
 {

@@ -27,7 +27,6 @@ public:
     void prepareForRead() override;
     void setReading(bool reading) override;
     std::string inputFramingDiagnostics() const override;
-    VerboseSuppressionRoute selectedRoute(PCMProductID product, uint8_t deviceID) const override;
     void suppressVerboseMode(const UUID& owner, const VerboseSuppressionRoute& route,
                              VerboseSuppressionCompletion completion) override;
     void releaseVerboseMode(const std::optional<UUID>& previous, const std::optional<UUID>& current) override;

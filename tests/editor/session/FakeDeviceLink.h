@@ -60,6 +60,10 @@ public:
     // ---- The wire bank, the verbose display and the sends
     // Every bank goes on the wire as it is numbered.
     std::optional<uint8_t> wireBank(uint8_t bank, uint8_t, const std::string&) override { return bank; }
+    VerboseSuppressionRoute selectedRoute(PCMProductID product, uint8_t deviceID) const override
+    {
+        return {product, deviceID, sourceChosen ? std::optional<std::string>("source") : std::nullopt, destination};
+    }
 };
 
 } // namespace ostrel

@@ -23,6 +23,11 @@ MetadataDiscovery::MetadataDiscovery(SessionContext& context, DeviceLink& link, 
 {
 }
 
+VerboseSuppressionRoute MetadataDiscovery::requestRoute() const
+{
+    return link_.selectedRoute(link_.wireProduct(), uint8_t(std::clamp(context_.deviceID(), 0, 255)));
+}
+
 void MetadataDiscovery::resetSoftRowPasses(bool ignoresLateReplies)
 {
     passes_.softRows.reset(ignoresLateReplies);
@@ -82,7 +87,7 @@ void MetadataDiscovery::startLivePass(std::function<void(bool liveMetadata)> com
         waiter_ = ReadyWaiter{token, std::move(completion)};
     expectedAlgorithm_ = context_.effect() ? std::optional<uint8_t>(context_.effect()->algorithmID) : std::nullopt;
     softRowsOnly_ = softRowsOnly;
-    const VerboseSuppressionRoute route = editor_.selectedRoute();
+    const VerboseSuppressionRoute route = requestRoute();
     editor_.adoptLateReplyProduct(PCMSysExHeader{route.product, route.deviceID, 0});
     passes_.catalog.rebuild();
     editor_.setProgress(softRowsOnly ? softRowsOnlyProgress : 0.0);

@@ -57,7 +57,6 @@ public:
         // A live pass begins (the Soft Row passes started over): the names shown and the priority
         // display batch go.
         virtual void prepareLivePass() = 0;
-        virtual VerboseSuppressionRoute selectedRoute() const = 0;
         virtual void setProgress(double progress) = 0;
         virtual void publishStatus(const std::string& text) = 0;
         virtual void setCatalogStateWhileEmpty(SoftRowCatalogState state) = 0;
@@ -117,6 +116,9 @@ public:
     bool isRunning() const { return token_.has_value(); }
     // The route the discovery asks on, and the algorithm it was started for.
     const std::optional<VerboseSuppressionRoute>& route() const { return route_; }
+    // The selected route as a metadata request addresses it now: the requests' product byte and
+    // the set Device ID.
+    VerboseSuppressionRoute requestRoute() const;
     const std::optional<uint8_t>& expectedAlgorithm() const { return expectedAlgorithm_; }
     bool refreshesPresetSoftRowsOnly() const { return softRowsOnly_; }
     // The discovery was started for the edited effect's algorithm (both absent counts).

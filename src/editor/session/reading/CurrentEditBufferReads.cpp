@@ -108,7 +108,7 @@ void CurrentEditBufferReads::sendAttempt(const UUID& token, const std::vector<Cu
                     "Read PCM request was not sent because it could not be built.", error.what());
         return;
     }
-    const VerboseSuppressionRoute route = editor_.selectedRoute(attempt.product, attempt.deviceID);
+    const VerboseSuppressionRoute route = link_.selectedRoute(attempt.product, attempt.deviceID);
     editor_.suppressVerboseMode(token, route,
                                 [this, token, route, message, index, attempts](const VerboseSuppressionOutcome& outcome) {
                                     startRequest(outcome, token, route, message, index, attempts, true);

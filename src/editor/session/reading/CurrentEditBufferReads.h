@@ -59,8 +59,6 @@ public:
         virtual void prepareForRead() = 0;
         virtual void setReading(bool reading) = 0;
         virtual std::string inputFramingDiagnostics() const = 0;
-        // The selected source and destination with the format and Device ID of a request.
-        virtual VerboseSuppressionRoute selectedRoute(PCMProductID product, uint8_t deviceID) const = 0;
         // Verbose display traffic is suspended for `owner` on `route` (mode 0) before its request.
         virtual void suppressVerboseMode(const UUID& owner, const VerboseSuppressionRoute& route,
                                          VerboseSuppressionCompletion completion) = 0;

@@ -39,7 +39,7 @@ public:
     }
     bool isVOR91Proven() const override { return proven; }
     bool holdsProtectedBank() const override { return protectedBank; }
-    std::optional<CreativeProductProbe::Route> selectedRoute() const override { return route; }
+    std::optional<CreativeProductProbe::Route> selectedProofRoute() const override { return route; }
     bool isHandoffFrom(CreativeProductProofRouteClass from, bool, bool) const override { return handoffFrom == from; }
 };
 

@@ -40,7 +40,8 @@ public:
     bool canReadLive() const override { return hasOutput; }
     bool onlyPresetSoftRowsMayHaveChanged() const override { return softRowsOnly; }
     void prepareLivePass() override {}
-    VerboseSuppressionRoute selectedRoute() const override { return route; }
+    // The test's route, whatever product and Device ID the request carries.
+    VerboseSuppressionRoute selectedRoute(PCMProductID, uint8_t) const override { return route; }
     void setProgress(double value) override { progress.push_back(value); }
     void publishStatus(const std::string& text) override { statuses.push_back(text); }
     void setCatalogStateWhileEmpty(SoftRowCatalogState state) override { catalogStates.push_back(std::move(state)); }
