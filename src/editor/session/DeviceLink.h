@@ -2,6 +2,8 @@
 
 #include "editor/session/PCMLibraryPreset.h"
 #include "editor/session/SessionRouteRecords.h"
+#include "editor/session/reading/VerboseSuppression.h"
+#include "platform/UUID.h"
 #include "protocol/PCMProductID.h"
 
 #include <cstdint>
@@ -64,6 +66,13 @@ public:
     virtual std::optional<uint8_t> wireBank(uint8_t bank, uint8_t program, const std::string& label) = 0;
     // The selected route's ends, for a request carrying `product` and `deviceID`.
     virtual VerboseSuppressionRoute selectedRoute(PCMProductID product, uint8_t deviceID) const = 0;
+    // Switches the device's verbose display off (mode 0) on `route` for `owner` before its
+    // requests; `done` hears the route the command went out on, or the output's error, and never
+    // runs once the session is gone.
+    virtual void suppressVerboseMode(const UUID& owner, const VerboseSuppressionRoute& route,
+                                     VerboseSuppressionCompletion done) = 0;
+    // `previous` no longer needs the verbose display off, unless it is still `current`.
+    virtual void releaseVerboseMode(const std::optional<UUID>& previous, const std::optional<UUID>& current) = 0;
 };
 
 } // namespace ostrel

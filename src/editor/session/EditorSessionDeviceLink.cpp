@@ -91,4 +91,16 @@ VerboseSuppressionRoute EditorSessionDeviceLink::selectedRoute(PCMProductID prod
     return {product, deviceID, transport.selectedSourceID(), transport.selectedDestinationID()};
 }
 
+void EditorSessionDeviceLink::suppressVerboseMode(const UUID& owner, const VerboseSuppressionRoute& route,
+                                                  VerboseSuppressionCompletion done)
+{
+    parts_.verbose.suppress(owner, route, whileAlive(session_, std::move(done)));
+}
+
+void EditorSessionDeviceLink::releaseVerboseMode(const std::optional<UUID>& previous,
+                                                 const std::optional<UUID>& current)
+{
+    parts_.verbose.release(previous, current);
+}
+
 } // namespace ostrel

@@ -31,6 +31,9 @@ public:
     // ---- The wire bank, the verbose display and the sends
     std::optional<uint8_t> wireBank(uint8_t bank, uint8_t program, const std::string& label) override;
     VerboseSuppressionRoute selectedRoute(PCMProductID product, uint8_t deviceID) const override;
+    void suppressVerboseMode(const UUID& owner, const VerboseSuppressionRoute& route,
+                             VerboseSuppressionCompletion done) override;
+    void releaseVerboseMode(const std::optional<UUID>& previous, const std::optional<UUID>& current) override;
 
 private:
     EditorSession& session_;

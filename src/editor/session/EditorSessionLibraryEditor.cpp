@@ -46,24 +46,6 @@ std::optional<PCMEffect> EditorSessionLibraryEditor::dumpedRegisterEffect(const 
     return it == dumped.end() ? std::nullopt : std::optional<PCMEffect>(it->second);
 }
 
-void EditorSessionLibraryEditor::suppressVerboseMode(
-    const UUID& owner, const VerboseSuppressionRoute& route,
-    std::function<void(const std::optional<VerboseSuppressionRoute>& route, const std::string& error)> ready)
-{
-    parts_.verbose.suppress(
-        owner, route,
-        whileAlive(session_,
-                   VerboseSuppressionCompletion([ready = std::move(ready)](const VerboseSuppressionOutcome& outcome) {
-                       ready(outcome.route, outcome.route ? std::string() : outcome.error.errorDescription());
-                   })));
-}
-
-void EditorSessionLibraryEditor::releaseVerboseMode(const std::optional<UUID>& retired,
-                                                    const std::optional<UUID>& current)
-{
-    parts_.verbose.release(retired, current);
-}
-
 DeviceRequestLane::Send EditorSessionLibraryEditor::requestSend()
 {
     return session_.deviceRequestSend();

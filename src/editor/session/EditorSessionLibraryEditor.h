@@ -29,11 +29,6 @@ public:
     void handOverDevice() override;
     std::vector<PCMLibraryPreset> factoryPresets() const override;
     std::optional<PCMEffect> dumpedRegisterEffect(const std::string& slotID) const override;
-    void suppressVerboseMode(
-        const UUID& owner, const VerboseSuppressionRoute& route,
-        std::function<void(const std::optional<VerboseSuppressionRoute>& route, const std::string& error)> ready)
-        override;
-    void releaseVerboseMode(const std::optional<UUID>& retired, const std::optional<UUID>& current) override;
     void scanEnded() override;
     DeviceRequestLane::Send requestSend() override;
     void readRegisterBanks() override;

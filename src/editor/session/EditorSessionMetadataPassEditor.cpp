@@ -346,24 +346,6 @@ void EditorSessionMetadataPassEditor::prepareLivePass()
     parts_.displayRefresh.cancelPriority();
 }
 
-void EditorSessionMetadataPassEditor::suspendVerboseDisplay(
-    const UUID& owner, const VerboseSuppressionRoute& route,
-    std::function<void(const std::optional<VerboseSuppressionRoute>& route, const std::string& error)> done)
-{
-    parts_.verbose.suppress(
-        owner, route,
-        whileAlive(session_,
-                   VerboseSuppressionCompletion([done = std::move(done)](const VerboseSuppressionOutcome& outcome) {
-                       done(outcome.route, outcome.route ? std::string() : outcome.error.errorDescription());
-                   })));
-}
-
-void EditorSessionMetadataPassEditor::releaseVerboseDisplay(const std::optional<UUID>& owner,
-                                                            const std::optional<UUID>& current)
-{
-    parts_.verbose.release(owner, current);
-}
-
 void EditorSessionMetadataPassEditor::noDiscoveryLeft()
 {
     auto& s = session_;

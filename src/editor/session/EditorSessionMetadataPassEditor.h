@@ -90,11 +90,6 @@ public:
     bool canReadLive() const override;
     bool onlyPresetSoftRowsMayHaveChanged() const override;
     void prepareLivePass() override;
-    void suspendVerboseDisplay(
-        const UUID& owner, const VerboseSuppressionRoute& route,
-        std::function<void(const std::optional<VerboseSuppressionRoute>& route, const std::string& error)> done)
-        override;
-    void releaseVerboseDisplay(const std::optional<UUID>& owner, const std::optional<UUID>& current) override;
     void noDiscoveryLeft() override;
 
     std::optional<PCMProductID> provenRouteProduct() const override;

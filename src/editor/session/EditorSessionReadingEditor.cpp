@@ -34,18 +34,6 @@ std::string EditorSessionReadingEditor::inputFramingDiagnostics() const
     return session_.transport().inputFramingDiagnostics();
 }
 
-void EditorSessionReadingEditor::suppressVerboseMode(const UUID& owner, const VerboseSuppressionRoute& route,
-                                                     VerboseSuppressionCompletion completion)
-{
-    parts_.verbose.suppress(owner, route, whileAlive(session_, std::move(completion)));
-}
-
-void EditorSessionReadingEditor::releaseVerboseMode(const std::optional<UUID>& previous,
-                                                    const std::optional<UUID>& current)
-{
-    parts_.verbose.release(previous, current);
-}
-
 void EditorSessionReadingEditor::readEnded()
 {
     parts_.metadataReplyLane.resumeAfterUnkeyedRequest();

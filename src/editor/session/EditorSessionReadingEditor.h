@@ -27,9 +27,6 @@ public:
     void prepareForRead() override;
     void setReading(bool reading) override;
     std::string inputFramingDiagnostics() const override;
-    void suppressVerboseMode(const UUID& owner, const VerboseSuppressionRoute& route,
-                             VerboseSuppressionCompletion completion) override;
-    void releaseVerboseMode(const std::optional<UUID>& previous, const std::optional<UUID>& current) override;
     void readEnded() override;
     bool holdForQuietMetadataReplies(const std::string& label, const UUID& token, std::function<bool()> wanted,
                                      std::function<void()> send) override;

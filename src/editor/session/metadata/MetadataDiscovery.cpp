@@ -95,10 +95,11 @@ void MetadataDiscovery::startLivePass(std::function<void(bool liveMetadata)> com
                                        : "Reading names and ranges from VOR 91…");
     editor_.setCatalogStateWhileEmpty(SoftRowCatalogState::reading());
     route_ = route;
-    editor_.suspendVerboseDisplay(
-        token, route, [this, token](const std::optional<VerboseSuppressionRoute>& suspended, const std::string& error) {
-            verboseDisplaySuspended(suspended, error, token);
-        });
+    link_.suppressVerboseMode(token, route,
+                              onVerboseModeRoute([this, token](const std::optional<VerboseSuppressionRoute>& suspended,
+                                                               const std::string& error) {
+                                  verboseDisplaySuspended(suspended, error, token);
+                              }));
 }
 
 void MetadataDiscovery::verboseDisplaySuspended(const std::optional<VerboseSuppressionRoute>& route,
@@ -135,7 +136,7 @@ void MetadataDiscovery::end(const std::optional<UUID>& token)
     }
     if (token && token != token_)
         passes_.quarantine.retireSendsInFlight();
-    editor_.releaseVerboseDisplay(token, token_);
+    link_.releaseVerboseMode(token, token_);
     if (token == token_)
         return; // the lanes belong to a pass that is still current
     if (token && passes_.customNames.belongsTo(*token))

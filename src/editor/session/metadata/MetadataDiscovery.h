@@ -60,13 +60,6 @@ public:
         virtual void setProgress(double progress) = 0;
         virtual void publishStatus(const std::string& text) = 0;
         virtual void setCatalogStateWhileEmpty(SoftRowCatalogState state) = 0;
-        // Suspends verbose display traffic for `owner` on `route`; `done` learns the route it was
-        // suspended on, or none and the error.
-        virtual void suspendVerboseDisplay(
-            const UUID& owner, const VerboseSuppressionRoute& route,
-            std::function<void(const std::optional<VerboseSuppressionRoute>& route, const std::string& error)>
-                done) = 0;
-        virtual void releaseVerboseDisplay(const std::optional<UUID>& owner, const std::optional<UUID>& current) = 0;
         // No discovery is left: a catalogue still "reading" becomes unavailable and deferred
         // display retries resume.
         virtual void noDiscoveryLeft() = 0;

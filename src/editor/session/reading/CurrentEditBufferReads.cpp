@@ -29,7 +29,7 @@ void CurrentEditBufferReads::setToken(std::optional<UUID> token)
 
 void CurrentEditBufferReads::reset(const std::optional<UUID>& previousToken)
 {
-    editor_.releaseVerboseMode(previousToken, token_);
+    link_.releaseVerboseMode(previousToken, token_);
     if (previousToken == token_)
         return;
     if (previousToken && !token_)
@@ -109,10 +109,10 @@ void CurrentEditBufferReads::sendAttempt(const UUID& token, const std::vector<Cu
         return;
     }
     const VerboseSuppressionRoute route = link_.selectedRoute(attempt.product, attempt.deviceID);
-    editor_.suppressVerboseMode(token, route,
-                                [this, token, route, message, index, attempts](const VerboseSuppressionOutcome& outcome) {
-                                    startRequest(outcome, token, route, message, index, attempts, true);
-                                });
+    link_.suppressVerboseMode(token, route,
+                              [this, token, route, message, index, attempts](const VerboseSuppressionOutcome& outcome) {
+                                  startRequest(outcome, token, route, message, index, attempts, true);
+                              });
 }
 
 void CurrentEditBufferReads::requestEnqueued(const UUID& token, const VerboseSuppressionRoute& route)

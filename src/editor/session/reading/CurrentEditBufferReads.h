@@ -59,11 +59,6 @@ public:
         virtual void prepareForRead() = 0;
         virtual void setReading(bool reading) = 0;
         virtual std::string inputFramingDiagnostics() const = 0;
-        // Verbose display traffic is suspended for `owner` on `route` (mode 0) before its request.
-        virtual void suppressVerboseMode(const UUID& owner, const VerboseSuppressionRoute& route,
-                                         VerboseSuppressionCompletion completion) = 0;
-        // The read `previous` no longer suppresses it, unless it is still `current`.
-        virtual void releaseVerboseMode(const std::optional<UUID>& previous, const std::optional<UUID>& current) = 0;
         // The read ended, whatever its outcome: no read holds the device any more.
         virtual void readEnded() = 0;
         // True when `send` waits for quiet metadata replies; it runs then only while `wanted`.

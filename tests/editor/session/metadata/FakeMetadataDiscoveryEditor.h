@@ -45,13 +45,15 @@ public:
     void setProgress(double value) override { progress.push_back(value); }
     void publishStatus(const std::string& text) override { statuses.push_back(text); }
     void setCatalogStateWhileEmpty(SoftRowCatalogState state) override { catalogStates.push_back(std::move(state)); }
-    void suspendVerboseDisplay(
-        const UUID& owner, const VerboseSuppressionRoute& on,
-        std::function<void(const std::optional<VerboseSuppressionRoute>&, const std::string&)> done) override
+    void suppressVerboseMode(const UUID& owner, const VerboseSuppressionRoute& on,
+                             VerboseSuppressionCompletion done) override
     {
-        suspensions.push_back({owner, on, std::move(done)});
+        suspensions.push_back({owner, on,
+                               [done = std::move(done)](const std::optional<VerboseSuppressionRoute>& route,
+                                                        const std::string& error) {
+                                   done(verboseModeAnswer(route, error));
+                               }});
     }
-    void releaseVerboseDisplay(const std::optional<UUID>&, const std::optional<UUID>&) override {}
     void noDiscoveryLeft() override { ++noneLeft; }
 };
 
