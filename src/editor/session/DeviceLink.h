@@ -1,8 +1,10 @@
 #pragma once
 
+#include "editor/session/DeviceRequestLane.h"
 #include "editor/session/PCMLibraryPreset.h"
 #include "editor/session/SessionRouteRecords.h"
 #include "editor/session/reading/VerboseSuppression.h"
+#include "midi/MIDISendResult.h"
 #include "platform/UUID.h"
 #include "protocol/PCMProductID.h"
 
@@ -10,6 +12,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace ostrel {
 
@@ -73,6 +76,18 @@ public:
                                      VerboseSuppressionCompletion done) = 0;
     // `previous` no longer needs the verbose display off, unless it is still `current`.
     virtual void releaseVerboseMode(const std::optional<UUID>& previous, const std::optional<UUID>& current) = 0;
+    // Puts `message` on the output; `done` gets the output's answer and never runs once the
+    // session is gone.
+    virtual void send(std::vector<uint8_t> message, MIDISendCompletion done) = 0;
+    // The output as a request lane puts its requests on it.
+    virtual DeviceRequestLane::Send requestSend() = 0;
+    // The output as a metadata lane puts its requests on it: each tracked from its hand-off until
+    // the output confirms it, since a late reply may follow.
+    virtual DeviceRequestLane::Send metadataRequestSend() = 0;
+    // True when `send` waits until the metadata replies still arriving fall quiet (it runs then
+    // only while `wanted`); false when it may go now.
+    virtual bool holdForQuietMetadataReplies(const std::string& label, const UUID& token, std::function<bool()> wanted,
+                                             std::function<void()> send) = 0;
 };
 
 } // namespace ostrel

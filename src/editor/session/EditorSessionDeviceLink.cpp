@@ -103,4 +103,25 @@ void EditorSessionDeviceLink::releaseVerboseMode(const std::optional<UUID>& prev
     parts_.verbose.release(previous, current);
 }
 
+void EditorSessionDeviceLink::send(std::vector<uint8_t> message, MIDISendCompletion done)
+{
+    session_.transport().send(std::move(message), whileAlive(session_, std::move(done)));
+}
+
+DeviceRequestLane::Send EditorSessionDeviceLink::requestSend()
+{
+    return session_.deviceRequestSend();
+}
+
+DeviceRequestLane::Send EditorSessionDeviceLink::metadataRequestSend()
+{
+    return parts_.metadataWireSends.send();
+}
+
+bool EditorSessionDeviceLink::holdForQuietMetadataReplies(const std::string& label, const UUID& token,
+                                                          std::function<bool()> wanted, std::function<void()> send)
+{
+    return parts_.metadataReplyHolds.hold(label, token, std::move(wanted), std::move(send));
+}
+
 } // namespace ostrel

@@ -34,6 +34,11 @@ public:
     void suppressVerboseMode(const UUID& owner, const VerboseSuppressionRoute& route,
                              VerboseSuppressionCompletion done) override;
     void releaseVerboseMode(const std::optional<UUID>& previous, const std::optional<UUID>& current) override;
+    void send(std::vector<uint8_t> message, MIDISendCompletion done) override;
+    DeviceRequestLane::Send requestSend() override;
+    DeviceRequestLane::Send metadataRequestSend() override;
+    bool holdForQuietMetadataReplies(const std::string& label, const UUID& token, std::function<bool()> wanted,
+                                     std::function<void()> send) override;
 
 private:
     EditorSession& session_;

@@ -46,11 +46,6 @@ std::optional<PCMEffect> EditorSessionLibraryEditor::dumpedRegisterEffect(const 
     return it == dumped.end() ? std::nullopt : std::optional<PCMEffect>(it->second);
 }
 
-DeviceRequestLane::Send EditorSessionLibraryEditor::requestSend()
-{
-    return session_.deviceRequestSend();
-}
-
 void EditorSessionLibraryEditor::readRegisterBanks()
 {
     parts_.registerBankReads.read(9, {10}, {});
@@ -92,12 +87,6 @@ void EditorSessionLibraryEditor::loadEnded()
 uint64_t EditorSessionLibraryEditor::storeGeneration(uint8_t bank) const
 {
     return parts_.registerStore.storeGeneration(bank);
-}
-
-bool EditorSessionLibraryEditor::holdForQuietReplies(const std::string& label, const UUID& token,
-                                                     std::function<bool()> wanted, std::function<void()> send)
-{
-    return parts_.metadataReplyHolds.hold(label, token, std::move(wanted), std::move(send));
 }
 
 void EditorSessionLibraryEditor::send(std::vector<uint8_t> message, const std::string& label,

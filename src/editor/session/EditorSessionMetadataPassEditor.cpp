@@ -11,11 +11,6 @@
 
 namespace ostrel {
 
-DeviceRequestLane::Send EditorSessionMetadataPassEditor::requestSend()
-{
-    return parts_.metadataWireSends.send();
-}
-
 std::optional<UUID> EditorSessionMetadataPassEditor::discoveryToken() const
 {
     return parts_.metadataDiscovery.token();

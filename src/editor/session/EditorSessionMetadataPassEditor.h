@@ -39,7 +39,6 @@ public:
     {
     }
 
-    DeviceRequestLane::Send requestSend() override;
     std::optional<UUID> discoveryToken() const override;
     std::optional<VerboseSuppressionRoute> readRoute() const override;
     const std::vector<std::optional<uint8_t>>& presetAssignments() const override;

@@ -2,7 +2,6 @@
 
 #include "editor/session/EditorSession.h"
 #include "editor/session/EditorSessionParts.h"
-#include "editor/session/EditorSessionWhileAlive.h"
 
 namespace ostrel {
 
@@ -37,12 +36,6 @@ std::string EditorSessionReadingEditor::inputFramingDiagnostics() const
 void EditorSessionReadingEditor::readEnded()
 {
     parts_.metadataReplyLane.resumeAfterUnkeyedRequest();
-}
-
-bool EditorSessionReadingEditor::holdForQuietMetadataReplies(const std::string& label, const UUID& token,
-                                                             std::function<bool()> wanted, std::function<void()> send)
-{
-    return parts_.metadataReplyHolds.hold(label, token, std::move(wanted), std::move(send));
 }
 
 IngressCounts EditorSessionReadingEditor::ingressTotals() const
@@ -147,12 +140,6 @@ std::optional<std::string> EditorSessionReadingEditor::staleReason(const Pending
     return parts_.quietReadOwners.staleReason(record);
 }
 
-void EditorSessionReadingEditor::selectProgram(uint8_t wireBank, uint8_t program, MIDISendCompletion done)
-{
-    parts_.programSelection.send(wireBank, program, parts_.settings.midiChannel(),
-                                 whileAlive(session_, std::move(done)));
-}
-
 bool EditorSessionReadingEditor::recoverCreativeLoad(uint64_t generation, const std::string& reason)
 {
     return parts_.creativeActions.recoverAfterReadFailure(std::nullopt, generation, reason);
@@ -198,11 +185,6 @@ void EditorSessionReadingEditor::expired(const PendingPresetReadQuiescence& reco
 void EditorSessionReadingEditor::stopped(PresetReadQuiescenceOwner owner)
 {
     parts_.quietReadOwners.stopped(owner);
-}
-
-void EditorSessionReadingEditor::send(std::vector<uint8_t> message, MIDISendCompletion done)
-{
-    session_.transport().send(std::move(message), whileAlive(session_, std::move(done)));
 }
 
 std::optional<CreativeLoadAwaited> EditorSessionReadingEditor::creativeLoadAwaited() const

@@ -103,6 +103,28 @@ public:
         if (previous && previous != current)
             releases.emplace_back(previous, current);
     }
+
+    // Every message put on the output, in order; the output takes each at once. The request lanes
+    // send the same way.
+    std::vector<std::vector<uint8_t>> outputMessages;
+    void send(std::vector<uint8_t> message, MIDISendCompletion done) override
+    {
+        outputMessages.push_back(std::move(message));
+        done(MIDISendResult());
+    }
+    DeviceRequestLane::Send requestSend() override
+    {
+        return [this](std::vector<uint8_t> message, MIDISendCompletion done) {
+            send(std::move(message), std::move(done));
+        };
+    }
+    DeviceRequestLane::Send metadataRequestSend() override { return requestSend(); }
+    // No metadata reply is arriving: nothing waits.
+    bool holdForQuietMetadataReplies(const std::string&, const UUID&, std::function<bool()>,
+                                     std::function<void()>) override
+    {
+        return false;
+    }
 };
 
 } // namespace ostrel

@@ -136,7 +136,7 @@ void LibraryPresetLoads::request(const UUID& token, const PCMLibraryPreset& pres
 {
     if (token_ != token)
         return;
-    if (waitsForQuietReplies && editor_.holdForQuietReplies(
+    if (waitsForQuietReplies && link_.holdForQuietMetadataReplies(
                                     "Library preset request", token, [this, token] { return token_ == token; },
                                     [=, this] { request(token, preset, message, route, error, false); }))
         return;

@@ -26,7 +26,7 @@ int registersFirstKey(uint8_t id)
 
 LibraryScans::LibraryScans(SessionContext& context, DeviceLink& link, Editor& editor, MainQueue& queue,
                            ObservableObject& owner)
-    : context_(context), link_(link), editor_(editor), lane_(queue, editor.requestSend()),
+    : context_(context), link_(link), editor_(editor), lane_(queue, link.requestSend()),
       banks_(owner, PCMLibraryBank::all()), presets_(owner, {}), status_(owner, {}), progress_(owner, 0.0),
       scanning_(owner, false)
 {

@@ -76,7 +76,7 @@ void RegisterBankReads::read(uint8_t bank, std::vector<uint8_t> chain, std::func
                 giveUp("Could not prepare the MIDI link for the " + label + " bank dump", error);
                 return;
             }
-            if (!editor_.holdForQuietReplies(
+            if (!link_.holdForQuietMetadataReplies(
                     label + " Effect Bank request", token, [this, token] { return token_ == token; },
                     [this, route = *sentOn, token, label, request] { requestDump(route, token, label, request); }))
                 requestDump(*sentOn, token, label, request);

@@ -131,7 +131,7 @@ void CurrentEditBufferReads::startRequest(const VerboseSuppressionOutcome& outco
     if (token_ != token)
         return;
     if (waitsForQuietMetadata &&
-        editor_.holdForQuietMetadataReplies(
+        link_.holdForQuietMetadataReplies(
             "Current Edit Buffer request", token, [this, token] { return token_ == token; },
             [=, this] { startRequest(outcome, token, requested, message, index, attempts, false); }))
         return;

@@ -61,9 +61,6 @@ public:
         virtual std::string inputFramingDiagnostics() const = 0;
         // The read ended, whatever its outcome: no read holds the device any more.
         virtual void readEnded() = 0;
-        // True when `send` waits for quiet metadata replies; it runs then only while `wanted`.
-        virtual bool holdForQuietMetadataReplies(const std::string& label, const UUID& token,
-                                                 std::function<bool()> wanted, std::function<void()> send) = 0;
         virtual IngressCounts ingressTotals() const = 0;
         virtual uint64_t routeVerificationGeneration() const = 0;
         // A confirmed request brought nothing back: the route may be dead.

@@ -71,7 +71,6 @@ public:
         virtual void readGaveWay() = 0;
         // Why the owner no longer wants the read, if it does not.
         virtual std::optional<std::string> staleReason(const PendingPresetReadQuiescence& record) const = 0;
-        virtual void selectProgram(uint8_t wireBank, uint8_t program, MIDISendCompletion done) = 0;
         // A generated load that cannot go on: a Creative action takes it back (true) or it fails.
         virtual bool recoverCreativeLoad(uint64_t generation, const std::string& reason) = 0;
         virtual void failLoad(uint64_t generation) = 0;
@@ -125,7 +124,7 @@ private:
     void checkFired(const UUID& token);
     void advance(const UUID& token);
     void reselect(const UUID& token);
-    void reselected(const MIDISendResult& result, const UUID& token, const PCMLibraryPreset& preset,
+    void reselected(const std::optional<std::string>& error, const UUID& token, const PCMLibraryPreset& preset,
                     uint64_t generation, bool generated);
     void read(const UUID& token);
     void expire(const UUID& token);

@@ -21,6 +21,10 @@ public:
         unavailableReason = [](bool, bool) { return std::string("no MIDI output is selected"); };
     }
 
+    // The probe's request lane sends on the held wire; the link's own sends go at once.
+    using FakeDeviceLink::send;
+    using HeldRequestWire::send;
+
     EditorHistoryState state;
     std::optional<PCMLibraryPreset> restorable;
     bool proven = false;

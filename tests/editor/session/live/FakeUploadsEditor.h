@@ -3,6 +3,7 @@
 #include "../FakeDeviceLink.h"
 #include "editor/session/live/SoundUploads.h"
 
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -30,8 +31,11 @@ public:
     std::vector<std::pair<uint8_t, uint8_t>> programs;
 
     bool offline() const override { return offlineMode; }
-    void transmit(std::vector<uint8_t> message, Done done) override
+    void send(std::vector<uint8_t> message, MIDISendCompletion completion) override
     {
+        Done done = [completion = std::move(completion)](const std::optional<std::string>& error) {
+            completion(error ? MIDISendResult::failure(std::runtime_error(*error)) : MIDISendResult());
+        };
         wire.push_back({std::move(message), done});
         if (confirms)
             done(transportError);

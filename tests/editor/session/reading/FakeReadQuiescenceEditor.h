@@ -52,9 +52,12 @@ public:
     void readGaveWay() override { ++readsGaveWay; }
     std::optional<std::string> staleReason(const PendingPresetReadQuiescence&) const override { return stale; }
     std::optional<uint8_t> wireBank(uint8_t, uint8_t, const std::string&) override { return bank; }
-    void selectProgram(uint8_t wire, uint8_t program, MIDISendCompletion done) override
+    void selectProgram(uint8_t wire, uint8_t program,
+                       std::function<void(const std::optional<std::string>& error)> selected) override
     {
-        selections.push_back({wire, program, std::move(done)});
+        selections.push_back({wire, program, [selected = std::move(selected)](const MIDISendResult& result) {
+                                  selected(result.failed() ? std::optional(result.errorDescription()) : std::nullopt);
+                              }});
     }
     bool recoverCreativeLoad(uint64_t, const std::string&) override { return creativeRecovers; }
     void failLoad(uint64_t generation) override { failedLoads.push_back(generation); }

@@ -44,6 +44,10 @@ public:
         };
     }
 
+    // The read's request lane sends on the held wire; the link's own sends go at once.
+    using FakeDeviceLink::send;
+    using HeldRequestWire::send;
+
     bool routeIsProvenPCM90() const override { return provenPCM90; }
     void prepareForRead() override { ++prepared; }
     void setReading(bool value) override { reading = value; }
