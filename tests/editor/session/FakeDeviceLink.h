@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <stdexcept>
 #include <optional>
 #include <string>
 #include <utility>
@@ -84,6 +85,74 @@ public:
     {
         selections.emplace_back(wireBank, program);
         done(std::nullopt);
+    }
+
+    // ---- The wire bank, the verbose display and the sends
+    // Every bank goes on the wire as it is numbered.
+    std::optional<uint8_t> wireBank(uint8_t bank, uint8_t, const std::string&) override { return bank; }
+    VerboseSuppressionRoute selectedRoute(PCMProductID product, uint8_t deviceID) const override
+    {
+        return {product, deviceID, sourceChosen ? std::optional<std::string>("source") : std::nullopt, destination};
+    }
+
+    // Verbose mode 0: each suppression is kept with its completion and answered at once with its
+    // route, or with `verboseModeFailure` while one is set, unless the test holds the answers.
+    bool holdsVerboseAnswers = false;
+    std::optional<std::string> verboseModeFailure;
+    struct Suppression {
+        UUID owner;
+        VerboseSuppressionRoute route;
+        VerboseSuppressionCompletion done;
+    };
+    std::vector<Suppression> suppressions;
+    // Each suppression given up, with the one that holds the verbose display off now.
+    std::vector<std::pair<std::optional<UUID>, std::optional<UUID>>> releases;
+
+    // The device's answer to verbose mode 0: the route it went out on, or none and the error.
+    static VerboseSuppressionOutcome verboseModeAnswer(const std::optional<VerboseSuppressionRoute>& route,
+                                                       const std::string& error = {})
+    {
+        if (route)
+            return {route, {}};
+        return {std::nullopt, MIDISendResult::failure(std::runtime_error(error))};
+    }
+    void suppressVerboseMode(const UUID& owner, const VerboseSuppressionRoute& route,
+                             VerboseSuppressionCompletion done) override
+    {
+        suppressions.push_back({owner, route, done});
+        if (holdsVerboseAnswers)
+            return;
+        if (verboseModeFailure)
+            done(verboseModeAnswer(std::nullopt, *verboseModeFailure));
+        else
+            done(verboseModeAnswer(route));
+    }
+    void releaseVerboseMode(const std::optional<UUID>& previous, const std::optional<UUID>& current) override
+    {
+        if (previous && previous != current)
+            releases.emplace_back(previous, current);
+    }
+
+    // Every message put on the output, in order; the output takes each at once. The request lanes
+    // send the same way.
+    std::vector<std::vector<uint8_t>> outputMessages;
+    void send(std::vector<uint8_t> message, MIDISendCompletion done) override
+    {
+        outputMessages.push_back(std::move(message));
+        done(MIDISendResult());
+    }
+    DeviceRequestLane::Send requestSend() override
+    {
+        return [this](std::vector<uint8_t> message, MIDISendCompletion done) {
+            send(std::move(message), std::move(done));
+        };
+    }
+    DeviceRequestLane::Send metadataRequestSend() override { return requestSend(); }
+    // No metadata reply is arriving: nothing waits.
+    bool holdForQuietMetadataReplies(const std::string&, const UUID&, std::function<bool()>,
+                                     std::function<void()>) override
+    {
+        return false;
     }
 };
 

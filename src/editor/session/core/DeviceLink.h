@@ -1,15 +1,20 @@
 #pragma once
 
+#include "editor/session/core/DeviceRequestLane.h"
 #include "editor/session/core/IngressCounts.h"
 #include "editor/session/core/PCMLibraryPreset.h"
 #include "editor/session/core/SessionRouteRecords.h"
+#include "editor/session/core/VerboseSuppression.h"
+#include "midi/MIDISendResult.h"
 #include "platform/MainQueue.h"
+#include "platform/UUID.h"
 #include "protocol/PCMProductID.h"
 
 #include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace ostrel {
 
@@ -80,6 +85,32 @@ public:
     // output's error, none once the output took it, and never runs once the session is gone.
     virtual void selectProgram(uint8_t wireBank, uint8_t program,
                                std::function<void(const std::optional<std::string>& error)> done) = 0;
+
+    // ---- The wire bank, the verbose display and the sends
+    // The bank byte of a Program Change to logical bank `bank`, or none when this route may not
+    // take it yet (the status and error, naming `label`, say why).
+    virtual std::optional<uint8_t> wireBank(uint8_t bank, uint8_t program, const std::string& label) = 0;
+    // The selected route's ends, for a request carrying `product` and `deviceID`.
+    virtual VerboseSuppressionRoute selectedRoute(PCMProductID product, uint8_t deviceID) const = 0;
+    // Switches the device's verbose display off (mode 0) on `route` for `owner` before its
+    // requests; `done` hears the route the command went out on, or the output's error, and never
+    // runs once the session is gone.
+    virtual void suppressVerboseMode(const UUID& owner, const VerboseSuppressionRoute& route,
+                                     VerboseSuppressionCompletion done) = 0;
+    // `previous` no longer needs the verbose display off, unless it is still `current`.
+    virtual void releaseVerboseMode(const std::optional<UUID>& previous, const std::optional<UUID>& current) = 0;
+    // Puts `message` on the output; `done` gets the output's answer and never runs once the
+    // session is gone.
+    virtual void send(std::vector<uint8_t> message, MIDISendCompletion done) = 0;
+    // The output as a request lane puts its requests on it.
+    virtual DeviceRequestLane::Send requestSend() = 0;
+    // The output as a metadata lane puts its requests on it: each tracked from its hand-off until
+    // the output confirms it, since a late reply may follow.
+    virtual DeviceRequestLane::Send metadataRequestSend() = 0;
+    // True when `send` waits until the metadata replies still arriving fall quiet (it runs then
+    // only while `wanted`); false when it may go now.
+    virtual bool holdForQuietMetadataReplies(const std::string& label, const UUID& token, std::function<bool()> wanted,
+                                             std::function<void()> send) = 0;
 };
 
 } // namespace ostrel

@@ -18,7 +18,7 @@ bool CreativeProductProbe::identifyBeforeStart(const EditorHistoryState& before,
 {
     if (link_.isVOR91Proven() || editor_.restorablePresetLocation(before))
         return false;
-    if (!editor_.holdsProtectedBank() || !editor_.selectedRoute())
+    if (!editor_.holdsProtectedBank() || !editor_.selectedProofRoute())
         return false;
     if (const auto& pending = actions_.probe()) {
         context_.showStatus(pending->action + " is already waiting for VOR 91 identification; " + action +
@@ -36,7 +36,7 @@ void CreativeProductProbe::start(const std::string& action, const EditorHistoryS
                                  std::function<void()> resume, const std::string& status,
                                  std::optional<Seconds> expiresAt)
 {
-    const auto route = editor_.selectedRoute();
+    const auto route = editor_.selectedProofRoute();
     if (!route) {
         context_.showStatus(action + " was not started because the MIDI route is incomplete.");
         context_.showError(action + " was not started because " + link_.routeUnavailableReason(true, true) + ".");
@@ -120,7 +120,7 @@ void CreativeProductProbe::finish(const UUID& probeID)
     if (!actions_.probe() || actions_.probe()->id != probeID)
         return;
     const auto& probe = *actions_.probe();
-    const auto route = editor_.selectedRoute();
+    const auto route = editor_.selectedProofRoute();
     if (!route || route->key != probe.route)
         return cancel("the MIDI route changed during identification");
     if (context_.deviceID() != probe.deviceID)
@@ -140,7 +140,7 @@ void CreativeProductProbe::finish(const UUID& probeID)
 bool CreativeProductProbe::continueAcrossHandoff()
 {
     const auto& pending = actions_.probe();
-    const auto route = editor_.selectedRoute();
+    const auto route = editor_.selectedProofRoute();
     if (!pending || context_.deviceID() != pending->deviceID || !route ||
         !editor_.isHandoffFrom(pending->routeClass, route->sourceID != pending->sourceID,
                                route->destinationID != pending->destinationID))

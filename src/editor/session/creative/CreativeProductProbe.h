@@ -42,7 +42,7 @@ public:
         // The editor's sound is, or is based on, a preset in P5-P8.
         virtual bool holdsProtectedBank() const = 0;
         // None while one of the route's ends is not chosen.
-        virtual std::optional<Route> selectedRoute() const = 0;
+        virtual std::optional<Route> selectedProofRoute() const = 0;
         // The MD-BT01 moving from the route kind `from` to the selected route, which keeps a proof.
         virtual bool isHandoffFrom(CreativeProductProofRouteClass from, bool sourceChanged,
                                    bool destinationChanged) const = 0;

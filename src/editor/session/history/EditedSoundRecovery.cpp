@@ -48,7 +48,7 @@ void EditedSoundRecovery::restoreToPCM(const PCMStateRecovery& answered)
         current = editor_.factoryBasePreset();
     if (const auto& base = recovery.base;
         base && !isRegisterBank(base->bank) && (!current || current->id() != base->id()))
-        if (const auto wireBank = editor_.wireBank(base->bank, base->program, restoreLabel))
+        if (const auto wireBank = link_.wireBank(base->bank, base->program, restoreLabel))
             return restoreByRecallingBase(recovery, *base, *wireBank);
 
     // The device already plays the base, or it may not be selected: write the difference to what it holds.

@@ -268,7 +268,7 @@ void HistoryRestore::startProgramRecall(const EditorHistoryState& state, const P
     uploadID_.reset();
     if (!state.effect)
         return;
-    const auto wireBank = editor_.wireBank(preset.bank, preset.program, label + " hardware restore");
+    const auto wireBank = link_.wireBank(preset.bank, preset.program, label + " hardware restore");
     if (!wireBank) {
         recall_.reset();
         editor_.publishUndoRedoState();

@@ -77,7 +77,6 @@ public:
     virtual void sendPatchAssignment(const PCMPatch& patch, int destinationOffset, const std::string& label) = 0;
     virtual void uploadWholeBuffer(const PCMEffect& sound, const std::string& label,
                                    std::function<void(bool sent)> done) = 0;
-    virtual std::optional<uint8_t> wireBank(uint8_t bank, uint8_t program, const std::string& label) = 0;
     // The products a scalar write may name on this route; none, with the reason shown, when the
     // route refuses the algorithm.
     virtual std::vector<PCMProductID> wireProducts(const PCMEffect& effect, const std::string& label) = 0;

@@ -17,7 +17,7 @@ LibraryPresetLoads::LibraryPresetLoads(SessionContext& context, DeviceLink& link
 void LibraryPresetLoads::exchangeToken(std::optional<UUID> token)
 {
     const std::optional<UUID> retired = std::exchange(token_, std::move(token));
-    editor_.releaseVerboseMode(retired, token_);
+    link_.releaseVerboseMode(retired, token_);
     if (retired == token_)
         return;
     if (retired && !token_)
@@ -65,11 +65,12 @@ void LibraryPresetLoads::load(const PCMLibraryPreset& preset, std::function<void
     awaitBuffer(preset, std::move(completion));
     context_.showStatus("Loading " + label + " " + preset.name + "…");
     const VerboseSuppressionRoute route{PCMProductID::pcm91, id, editor_.sourceID(), editor_.destinationID()};
-    editor_.suppressVerboseMode(
-        token, route,
-        [this, token, preset, message](const std::optional<VerboseSuppressionRoute>& ready, const std::string& error) {
-            request(token, preset, message, ready, error, true);
-        });
+    link_.suppressVerboseMode(token, route,
+                              onVerboseModeRoute([this, token, preset, message](
+                                                     const std::optional<VerboseSuppressionRoute>& ready,
+                                                     const std::string& error) {
+                                  request(token, preset, message, ready, error, true);
+                              }));
 }
 
 void LibraryPresetLoads::awaitBuffer(const PCMLibraryPreset& preset, std::function<void()> completion)
@@ -135,7 +136,7 @@ void LibraryPresetLoads::request(const UUID& token, const PCMLibraryPreset& pres
 {
     if (token_ != token)
         return;
-    if (waitsForQuietReplies && editor_.holdForQuietReplies(
+    if (waitsForQuietReplies && link_.holdForQuietMetadataReplies(
                                     "Library preset request", token, [this, token] { return token_ == token; },
                                     [=, this] { request(token, preset, message, route, error, false); }))
         return;

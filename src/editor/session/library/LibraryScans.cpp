@@ -26,7 +26,7 @@ int registersFirstKey(uint8_t id)
 
 LibraryScans::LibraryScans(SessionContext& context, DeviceLink& link, Editor& editor, MainQueue& queue,
                            ObservableObject& owner)
-    : context_(context), link_(link), editor_(editor), lane_(queue, editor.requestSend()),
+    : context_(context), link_(link), editor_(editor), lane_(queue, link.requestSend()),
       banks_(owner, PCMLibraryBank::all()), presets_(owner, {}), status_(owner, {}), progress_(owner, 0.0),
       scanning_(owner, false)
 {
@@ -40,7 +40,7 @@ bool LibraryScans::routeChanged() const
 void LibraryScans::exchangeToken(std::optional<UUID> token)
 {
     const std::optional<UUID> retired = std::exchange(token_, std::move(token));
-    editor_.releaseVerboseMode(retired, token_);
+    link_.releaseVerboseMode(retired, token_);
     if (retired == token_)
         return;
     requestSentToken_.reset();
@@ -106,18 +106,19 @@ void LibraryScans::read(bool readsRegisterBanks)
 void LibraryScans::withVerboseModeOff(const UUID& token, const VerboseSuppressionRoute& route,
                                       const std::string& routeChangedText, std::function<void()> then)
 {
-    editor_.suppressVerboseMode(token, route,
-                                [this, token, routeChangedText, then = std::move(then)](
-                                    const std::optional<VerboseSuppressionRoute>& sentOn, const std::string& error) {
-                                    if (token_ != token)
-                                        return;
-                                    if (!sentOn)
-                                        stop(token, error);
-                                    else if (!link_.routeIsStillSelected(*sentOn))
-                                        stop(token, routeChangedText);
-                                    else
-                                        then();
-                                });
+    link_.suppressVerboseMode(token, route,
+                              onVerboseModeRoute([this, token, routeChangedText, then = std::move(then)](
+                                                     const std::optional<VerboseSuppressionRoute>& sentOn,
+                                                     const std::string& error) {
+                                  if (token_ != token)
+                                      return;
+                                  if (!sentOn)
+                                      stop(token, error);
+                                  else if (!link_.routeIsStillSelected(*sentOn))
+                                      stop(token, routeChangedText);
+                                  else
+                                      then();
+                              }));
 }
 
 void LibraryScans::sendConfigurationRequest(const UUID& token, const std::vector<uint8_t>& request)

@@ -50,7 +50,6 @@ public:
         virtual std::vector<PCMLibraryPreset> factoryPresets() const = 0;
         // What a received register bank holds in slot `slotID` ("bank:program"); none when no dump has it.
         virtual std::optional<PCMEffect> dumpedRegisterEffect(const std::string& slotID) const = 0;
-        virtual DeviceRequestLane::Send requestSend() = 0;
         // Reads R0, then R1, from the device.
         virtual void readRegisterBanks() = 0;
         // The read has ended, however: a metadata refresh it put off may run now.

@@ -66,20 +66,21 @@ void RegisterBankReads::read(uint8_t bank, std::vector<uint8_t> chain, std::func
     deviceID_ = id;
     storeGenerationAtRequest_ = editor_.storeGeneration(bank);
     const VerboseSuppressionRoute route{requestProduct, id, editor_.sourceID(), editor_.destinationID()};
-    editor_.suppressVerboseMode(
+    link_.suppressVerboseMode(
         token, route,
-        [this, token, label, request](const std::optional<VerboseSuppressionRoute>& sentOn, const std::string& error) {
+        onVerboseModeRoute([this, token, label, request](const std::optional<VerboseSuppressionRoute>& sentOn,
+                                                         const std::string& error) {
             if (token_ != token)
                 return;
             if (!sentOn) {
                 giveUp("Could not prepare the MIDI link for the " + label + " bank dump", error);
                 return;
             }
-            if (!editor_.holdForQuietReplies(
+            if (!link_.holdForQuietMetadataReplies(
                     label + " Effect Bank request", token, [this, token] { return token_ == token; },
                     [this, route = *sentOn, token, label, request] { requestDump(route, token, label, request); }))
                 requestDump(*sentOn, token, label, request);
-        });
+        }));
 }
 
 void RegisterBankReads::requestDump(const VerboseSuppressionRoute& route, const UUID& token, const std::string& label,
@@ -182,7 +183,7 @@ void RegisterBankReads::end()
 void RegisterBankReads::exchangeToken(std::optional<UUID> token)
 {
     const std::optional<UUID> retired = std::exchange(token_, std::move(token));
-    editor_.releaseVerboseMode(retired, token_);
+    link_.releaseVerboseMode(retired, token_);
     if (retired == token_)
         return;
     receivePercent_.setIfChanged(std::nullopt);

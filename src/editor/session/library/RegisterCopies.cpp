@@ -48,14 +48,18 @@ void RegisterCopies::copyFromDevice(const std::string& name, const PCMLibraryPre
     const UUID token = context_.makeToken();
     store_.awaitCopy(PendingRegisterCopy{token, source, bank, program, copyName});
     const std::string sourceLabel = PCMLibraryPreset::locationLabel(source.bank, source.program);
-    const bool selecting = editor_.selectProgram(
-        source.bank, source.program, "Copying " + sourceLabel + " to a register",
-        [this, token, sourceLabel](const std::string& error) {
+    const auto wireBank = link_.wireBank(source.bank, source.program, "Copying " + sourceLabel + " to a register");
+    if (!wireBank) {
+        store_.forgetCopy();
+        return;
+    }
+    link_.selectProgram(
+        *wireBank, source.program, [this, token, sourceLabel](const std::optional<std::string>& error) {
             if (!store_.copyAwaits(token))
                 return;
-            if (!error.empty()) {
+            if (error && !error->empty()) {
                 store_.forgetCopy();
-                context_.showError(error);
+                context_.showError(*error);
                 return;
             }
             context_.showStatus("Loaded " + sourceLabel +
@@ -65,8 +69,6 @@ void RegisterCopies::copyFromDevice(const std::string& name, const PCMLibraryPre
                     editor_.readDeviceState();
             });
         });
-    if (!selecting)
-        store_.forgetCopy();
 }
 
 void RegisterCopies::writePendingRegisterCopy(const PCMEffect& effect, const PendingRegisterCopy& copy)

@@ -35,11 +35,6 @@ public:
         virtual std::optional<PCMEffect> offlineRegisterEffect(uint8_t bank, uint8_t program) const = 0;
         // The effect of a factory slot as the device map knows it.
         virtual std::optional<PCMEffect> factoryEffect(uint8_t bank, uint8_t program) const = 0;
-        // Selects `program` of `bank` on the device by Program Change for `label`: false, with the
-        // reason shown, when the bank cannot be selected. `sent` gets the send's error, empty once
-        // the output took it.
-        virtual bool selectProgram(uint8_t bank, uint8_t program, const std::string& label,
-                                   std::function<void(const std::string& error)> sent) = 0;
         // Reads the device's Current Edit Buffer; its reply completes a waiting copy.
         virtual void readDeviceState() = 0;
     };

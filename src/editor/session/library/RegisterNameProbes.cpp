@@ -22,7 +22,7 @@ bool isPlaceholderRegisterName(const std::string& name)
 
 RegisterNameProbes::RegisterNameProbes(SessionContext& context, DeviceLink& link, Editor& editor, MainQueue& queue,
                                        LibraryScans& scans)
-    : context_(context), link_(link), editor_(editor), scans_(scans), lane_(queue, editor.requestSend())
+    : context_(context), link_(link), editor_(editor), scans_(scans), lane_(queue, link.requestSend())
 {
 }
 

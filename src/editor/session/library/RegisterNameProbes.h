@@ -30,10 +30,7 @@ class LibraryScans;
 class RegisterNameProbes {
 public:
     // What a probe asks of the session around it. The root implements it.
-    class Editor : public virtual LibraryRouteEditor {
-    public:
-        virtual DeviceRequestLane::Send requestSend() = 0;
-    };
+    class Editor : public virtual LibraryRouteEditor {};
 
     // `scans` holds the list whose entry the probe renames; all outlive the probes (the session owns them).
     RegisterNameProbes(SessionContext& context, DeviceLink& link, Editor& editor, MainQueue& queue,

@@ -14,10 +14,6 @@ namespace ostrel {
 // fall quiet before it goes. The bank reads and the writes extend it; the root implements it once.
 class RegisterRequestEditor : public virtual LibraryRouteEditor {
 public:
-    // False when the request may go now; otherwise logs that `label` waits and runs `send` once
-    // the metadata reply lane is quiet, unless `wanted` says the request has ended meanwhile.
-    virtual bool holdForQuietReplies(const std::string& label, const UUID& token, std::function<bool()> wanted,
-                                     std::function<void()> send) = 0;
     // The session's logged send, nothing in Offline mode; `failed` gets the reason a send failed,
     // after it was shown, `sent` runs once the output confirmed it.
     virtual void send(std::vector<uint8_t> message, const std::string& label,

@@ -49,7 +49,7 @@ void RegisterWrites::write(const PCMEffect& effect, uint8_t bank, uint8_t progra
     isOut_ = false;
     context_.showStatus("Writing complete effect to " + description_ + "…");
     editor_.stopMetadataForWrite();
-    if (!editor_.holdForQuietReplies(
+    if (!link_.holdForQuietMetadataReplies(
             "Register write", token, [this, token] { return token_ == token; },
             [this, token, compatible] { send(compatible, token, 0); }))
         send(compatible, token, 0);

@@ -46,8 +46,6 @@ public:
         // `sent` runs once the message has left, `failed` when it could not.
         virtual void send(std::vector<uint8_t> message, const std::string& label, std::function<void()> sent,
                           std::function<void()> failed) = 0;
-        // A question whose answer arrives through ingress; nothing logged, a failure ignored.
-        virtual void request(std::vector<uint8_t> message) = 0;
         // The cards ask again for the texts they show.
         virtual void republishParameterDisplays() = 0;
         // Sends a drag's preview of `value`; false when the editor does not take it now.

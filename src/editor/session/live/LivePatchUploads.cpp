@@ -112,7 +112,9 @@ void LiveEdits::scheduleReadback(int patchNumber)
         return;
     context_.after(EditorSessionPacing::patchReadbackDelay, [this, patchNumber] {
         try {
-            editor_.request(PCM91SysEx::requestPatchAssignment(context_.deviceID(), link_.wireProduct(), patchNumber));
+            // The answer arrives through ingress; a failed request is not worth telling.
+            link_.send(PCM91SysEx::requestPatchAssignment(context_.deviceID(), link_.wireProduct(), patchNumber),
+                       [](const MIDISendResult&) {});
         } catch (const std::exception&) {
             // A request that cannot be built leaves the patch as edited; nothing to tell the user.
         }

@@ -34,8 +34,8 @@ void SoundUploads::send(std::vector<uint8_t> message, const std::string& label, 
         return;
     }
     const size_t length = message.size();
-    editor_.transmit(std::move(message), [this, label, length, sent = std::move(sent),
-                                          failed = std::move(failed)](const std::optional<std::string>& error) {
+    transmit(std::move(message), [this, label, length, sent = std::move(sent),
+                                  failed = std::move(failed)](const std::optional<std::string>& error) {
         if (!error) {
             context_.log(fmt::format("Sent {} ({} bytes)", label, length));
             if (sent)
@@ -46,6 +46,14 @@ void SoundUploads::send(std::vector<uint8_t> message, const std::string& label, 
         context_.log("Send failed: " + *error);
         if (failed)
             failed(*error);
+    });
+}
+
+void SoundUploads::transmit(std::vector<uint8_t> message,
+                            std::function<void(const std::optional<std::string>& error)> done)
+{
+    link_.send(std::move(message), [done = std::move(done)](const MIDISendResult& result) {
+        done(result.succeeded() ? std::nullopt : std::optional(result.errorDescription()));
     });
 }
 
@@ -64,7 +72,7 @@ void SoundUploads::sendToDevice()
     const bool deviceShowsBase = base && device && device->bank == base->bank && device->program == base->program;
     // The device first recalls the sound's program, so its display shows the same number.
     if (base && !deviceShowsBase && (device || editor_.soundAwaitsSend())) {
-        if (const auto wireBank = editor_.wireBank(base->bank, base->program, "Send to PCM")) {
+        if (const auto wireBank = link_.wireBank(base->bank, base->program, "Send to PCM")) {
             const std::string slot = PCMLibraryPreset::locationLabel(base->bank, base->program);
             context_.log("Send to PCM: recalling " + slot + " " + base->name +
                          " first, so the PCM shows the same number");
@@ -153,8 +161,8 @@ void SoundUploads::sendFormat(size_t index, bool anySent, std::shared_ptr<const 
         return;
     }
     // Each format goes out only after the one before it has left.
-    editor_.transmit((*formats)[index].first, [this, index, anySent, formats, completion,
-                                               label](const std::optional<std::string>& error) mutable {
+    transmit((*formats)[index].first, [this, index, anySent, formats, completion,
+                                       label](const std::optional<std::string>& error) mutable {
         const auto& [message, product] = (*formats)[index];
         if (!error) {
             context_.log(

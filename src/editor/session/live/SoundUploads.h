@@ -33,10 +33,6 @@ public:
         virtual ~Editor() = default;
 
         virtual bool offline() const = 0;
-        // Puts `message` on the wire; `done` gets the output's error when it did not take it.
-        virtual void transmit(std::vector<uint8_t> message,
-                              std::function<void(const std::optional<std::string>& error)> done) = 0;
-
         // The Library preset the sound in the editor stands for, and the one the device shows.
         virtual std::optional<PCMLibraryPreset> soundPreset() const = 0;
         // An offline sound the device has not received: live edits wait until it is sent.
@@ -44,9 +40,6 @@ public:
         virtual void setSoundAwaitsSend(bool awaits) = 0;
         // The whole sound reached the device: it is no longer modified nor waiting for Send.
         virtual void soundReachedDevice() = 0;
-        // The bank byte of a Program Change to the slot, or none when the route may not take it
-        // (the status says why).
-        virtual std::optional<uint8_t> wireBank(uint8_t bank, uint8_t program, const std::string& label) = 0;
     };
 
     SoundUploads(SessionContext& context, DeviceLink& link, Editor& editor);
@@ -69,6 +62,8 @@ public:
 private:
     using Formats = std::vector<std::pair<std::vector<uint8_t>, PCMProductID>>;
 
+    // Puts `message` on the wire; `done` gets the output's error when it did not take it.
+    void transmit(std::vector<uint8_t> message, std::function<void(const std::optional<std::string>& error)> done);
     void afterProgramSelection(const std::optional<std::string>& error, const PCMLibraryPreset& base);
     void sendFormat(size_t index, bool anySent, std::shared_ptr<const Formats> formats,
                     std::function<void(bool)> completion, const std::string& label);

@@ -16,7 +16,7 @@ std::optional<LiveParameterMetadataContext> MetadataContext::forReply(PCMProduct
                                                                       uint8_t replyDeviceID) const
 {
     const auto& current = context_.effect();
-    const auto route = editor_.selectedRoute();
+    const auto route = discovery_.requestRoute();
     if (!current || !deviceIDsAgree(route.deviceID, replyDeviceID))
         return std::nullopt;
     // Algorithms 5 and up exist only on a VOR 91; below that, a product proven on this route wins
@@ -32,7 +32,7 @@ std::optional<LiveParameterMetadataContext> MetadataContext::forReply(PCMProduct
 bool MetadataContext::isCurrent(const LiveParameterMetadataContext& context) const
 {
     const auto& current = context_.effect();
-    const auto route = editor_.selectedRoute();
+    const auto route = discovery_.requestRoute();
     return current && current->algorithmID == context.algorithmID && deviceIDsAgree(context.deviceID, route.deviceID) &&
            context.sourceID == route.sourceID && context.destinationID == route.destinationID;
 }
@@ -42,7 +42,7 @@ std::optional<UnsupportedOptionalMetadataContext> MetadataContext::optionalSlotC
     const auto& current = context_.effect();
     if (!current)
         return std::nullopt;
-    const auto route = editor_.selectedRoute();
+    const auto route = discovery_.requestRoute();
     return UnsupportedOptionalMetadataContext{current->algorithmID, route.deviceID, route.sourceID,
                                               route.destinationID};
 }
@@ -52,7 +52,7 @@ bool MetadataContext::liveIsCurrent() const
     const auto& current = context_.effect();
     if (!live_ || !current)
         return false;
-    const auto route = editor_.selectedRoute();
+    const auto route = discovery_.requestRoute();
     return live_->algorithmID == current->algorithmID && live_->product == route.product &&
            live_->deviceID == route.deviceID && live_->sourceID == route.sourceID &&
            live_->destinationID == route.destinationID;

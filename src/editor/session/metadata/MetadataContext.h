@@ -27,8 +27,6 @@ class MetadataContext {
 public:
     class Editor : public virtual MetadataPassEditor {
     public:
-        // The product, Device ID and ports of the selected route.
-        virtual VerboseSuppressionRoute selectedRoute() const = 0;
         // The product proven on the selected route, if one was.
         virtual std::optional<PCMProductID> provenRouteProduct() const = 0;
         // Nothing read in the old context holds: the live metadata starts over.

@@ -23,6 +23,11 @@ MetadataDiscovery::MetadataDiscovery(SessionContext& context, DeviceLink& link, 
 {
 }
 
+VerboseSuppressionRoute MetadataDiscovery::requestRoute() const
+{
+    return link_.selectedRoute(link_.wireProduct(), uint8_t(std::clamp(context_.deviceID(), 0, 255)));
+}
+
 void MetadataDiscovery::resetSoftRowPasses(bool ignoresLateReplies)
 {
     passes_.softRows.reset(ignoresLateReplies);
@@ -82,7 +87,7 @@ void MetadataDiscovery::startLivePass(std::function<void(bool liveMetadata)> com
         waiter_ = ReadyWaiter{token, std::move(completion)};
     expectedAlgorithm_ = context_.effect() ? std::optional<uint8_t>(context_.effect()->algorithmID) : std::nullopt;
     softRowsOnly_ = softRowsOnly;
-    const VerboseSuppressionRoute route = editor_.selectedRoute();
+    const VerboseSuppressionRoute route = requestRoute();
     editor_.adoptLateReplyProduct(PCMSysExHeader{route.product, route.deviceID, 0});
     passes_.catalog.rebuild();
     editor_.setProgress(softRowsOnly ? softRowsOnlyProgress : 0.0);
@@ -90,10 +95,11 @@ void MetadataDiscovery::startLivePass(std::function<void(bool liveMetadata)> com
                                        : "Reading names and ranges from VOR 91…");
     editor_.setCatalogStateWhileEmpty(SoftRowCatalogState::reading());
     route_ = route;
-    editor_.suspendVerboseDisplay(
-        token, route, [this, token](const std::optional<VerboseSuppressionRoute>& suspended, const std::string& error) {
-            verboseDisplaySuspended(suspended, error, token);
-        });
+    link_.suppressVerboseMode(token, route,
+                              onVerboseModeRoute([this, token](const std::optional<VerboseSuppressionRoute>& suspended,
+                                                               const std::string& error) {
+                                  verboseDisplaySuspended(suspended, error, token);
+                              }));
 }
 
 void MetadataDiscovery::verboseDisplaySuspended(const std::optional<VerboseSuppressionRoute>& route,
@@ -130,7 +136,7 @@ void MetadataDiscovery::end(const std::optional<UUID>& token)
     }
     if (token && token != token_)
         passes_.quarantine.retireSendsInFlight();
-    editor_.releaseVerboseDisplay(token, token_);
+    link_.releaseVerboseMode(token, token_);
     if (token == token_)
         return; // the lanes belong to a pass that is still current
     if (token && passes_.customNames.belongsTo(*token))

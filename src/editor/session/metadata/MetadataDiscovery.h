@@ -57,17 +57,9 @@ public:
         // A live pass begins (the Soft Row passes started over): the names shown and the priority
         // display batch go.
         virtual void prepareLivePass() = 0;
-        virtual VerboseSuppressionRoute selectedRoute() const = 0;
         virtual void setProgress(double progress) = 0;
         virtual void publishStatus(const std::string& text) = 0;
         virtual void setCatalogStateWhileEmpty(SoftRowCatalogState state) = 0;
-        // Suspends verbose display traffic for `owner` on `route`; `done` learns the route it was
-        // suspended on, or none and the error.
-        virtual void suspendVerboseDisplay(
-            const UUID& owner, const VerboseSuppressionRoute& route,
-            std::function<void(const std::optional<VerboseSuppressionRoute>& route, const std::string& error)>
-                done) = 0;
-        virtual void releaseVerboseDisplay(const std::optional<UUID>& owner, const std::optional<UUID>& current) = 0;
         // No discovery is left: a catalogue still "reading" becomes unavailable and deferred
         // display retries resume.
         virtual void noDiscoveryLeft() = 0;
@@ -117,6 +109,9 @@ public:
     bool isRunning() const { return token_.has_value(); }
     // The route the discovery asks on, and the algorithm it was started for.
     const std::optional<VerboseSuppressionRoute>& route() const { return route_; }
+    // The selected route as a metadata request addresses it now: the requests' product byte and
+    // the set Device ID.
+    VerboseSuppressionRoute requestRoute() const;
     const std::optional<uint8_t>& expectedAlgorithm() const { return expectedAlgorithm_; }
     bool refreshesPresetSoftRowsOnly() const { return softRowsOnly_; }
     // The discovery was started for the edited effect's algorithm (both absent counts).

@@ -7,7 +7,7 @@ namespace ostrel {
 MetadataPass::MetadataPass(SessionContext& context, DeviceLink& link, MetadataPassEditor& editor, MainQueue& queue,
                            Pacing pacing, Steps steps)
     : context_(context), link_(link), editor_(editor), pacing_(pacing), steps_(std::move(steps)),
-      lane_(queue, editor.requestSend())
+      lane_(queue, link.metadataRequestSend())
 {
 }
 

@@ -21,9 +21,6 @@ class MetadataPassEditor {
 public:
     virtual ~MetadataPassEditor() = default;
 
-    // Sends a metadata request, tracked from its hand-off until the output confirms it.
-    virtual DeviceRequestLane::Send requestSend() = 0;
-
     // ---- The discovery a pass belongs to
     virtual std::optional<UUID> discoveryToken() const = 0;
     virtual std::optional<VerboseSuppressionRoute> readRoute() const = 0;

@@ -35,8 +35,9 @@ private:
 
 } // namespace
 
-ParameterDisplayReads::ParameterDisplayReads(SessionContext& context, Editor& editor, MainQueue& queue, Around around)
-    : context_(context), editor_(editor), queue_(queue), around_(around)
+ParameterDisplayReads::ParameterDisplayReads(SessionContext& context, DeviceLink& link, Editor& editor,
+                                             MainQueue& queue, Around around)
+    : context_(context), link_(link), editor_(editor), queue_(queue), around_(around)
 {
 }
 
@@ -72,7 +73,7 @@ ParameterDisplayReads::Request& ParameterDisplayReads::requestFor(const DisplayK
 {
     auto& entry = requests_[key];
     if (!entry.lane)
-        entry.lane = std::make_unique<DeviceRequestLane>(queue_, editor_.requestSend());
+        entry.lane = std::make_unique<DeviceRequestLane>(queue_, link_.metadataRequestSend());
     return entry;
 }
 

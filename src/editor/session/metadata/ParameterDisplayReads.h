@@ -2,6 +2,7 @@
 
 #include "editor/catalog/PCMParameterKey.h"
 #include "editor/catalog/ParameterDisplayMemory.h"
+#include "editor/session/core/DeviceLink.h"
 #include "editor/session/core/DeviceRequestLane.h"
 #include "editor/session/core/SessionContext.h"
 #include "editor/session/core/SessionRouteRecords.h"
@@ -49,8 +50,6 @@ public:
     class Editor {
     public:
         virtual ~Editor() = default;
-        // Sends a metadata request, tracked from its hand-off until the output confirms it.
-        virtual DeviceRequestLane::Send requestSend() = 0;
         virtual std::optional<PCMParameterValue> parameterValue(PCMParameterType type, int offset) const = 0;
         // The device map names the value itself: nothing is asked of the device.
         virtual bool hasOfflineText(uint8_t type, int offset, const PCMParameterValue& value) const = 0;
@@ -72,7 +71,7 @@ public:
         DisplayRefresh& refresh;
     };
 
-    ParameterDisplayReads(SessionContext& context, Editor& editor, MainQueue& queue, Around around);
+    ParameterDisplayReads(SessionContext& context, DeviceLink& link, Editor& editor, MainQueue& queue, Around around);
     ParameterDisplayReads(const ParameterDisplayReads&) = delete;
     ParameterDisplayReads& operator=(const ParameterDisplayReads&) = delete;
 
@@ -155,6 +154,7 @@ private:
     void reportChange();
 
     SessionContext& context_;
+    DeviceLink& link_;
     Editor& editor_;
     MainQueue& queue_;
     Around around_;

@@ -8,7 +8,7 @@
 namespace ostrel {
 
 SoftRowDisplayReads::SoftRowDisplayReads(SessionContext& context, DeviceLink& link, Editor& editor, MainQueue& queue)
-    : context_(context), link_(link), editor_(editor), lane_(queue, editor.requestSend())
+    : context_(context), link_(link), editor_(editor), lane_(queue, link.metadataRequestSend())
 {
 }
 

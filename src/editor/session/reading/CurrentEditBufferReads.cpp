@@ -29,7 +29,7 @@ void CurrentEditBufferReads::setToken(std::optional<UUID> token)
 
 void CurrentEditBufferReads::reset(const std::optional<UUID>& previousToken)
 {
-    editor_.releaseVerboseMode(previousToken, token_);
+    link_.releaseVerboseMode(previousToken, token_);
     if (previousToken == token_)
         return;
     if (previousToken && !token_)
@@ -108,11 +108,11 @@ void CurrentEditBufferReads::sendAttempt(const UUID& token, const std::vector<Cu
                     "Read PCM request was not sent because it could not be built.", error.what());
         return;
     }
-    const VerboseSuppressionRoute route = editor_.selectedRoute(attempt.product, attempt.deviceID);
-    editor_.suppressVerboseMode(token, route,
-                                [this, token, route, message, index, attempts](const VerboseSuppressionOutcome& outcome) {
-                                    startRequest(outcome, token, route, message, index, attempts, true);
-                                });
+    const VerboseSuppressionRoute route = link_.selectedRoute(attempt.product, attempt.deviceID);
+    link_.suppressVerboseMode(token, route,
+                              [this, token, route, message, index, attempts](const VerboseSuppressionOutcome& outcome) {
+                                  startRequest(outcome, token, route, message, index, attempts, true);
+                              });
 }
 
 void CurrentEditBufferReads::requestEnqueued(const UUID& token, const VerboseSuppressionRoute& route)
@@ -131,7 +131,7 @@ void CurrentEditBufferReads::startRequest(const VerboseSuppressionOutcome& outco
     if (token_ != token)
         return;
     if (waitsForQuietMetadata &&
-        editor_.holdForQuietMetadataReplies(
+        link_.holdForQuietMetadataReplies(
             "Current Edit Buffer request", token, [this, token] { return token_ == token; },
             [=, this] { startRequest(outcome, token, requested, message, index, attempts, false); }))
         return;

@@ -6,7 +6,7 @@
 #include "editor/session/core/SessionContext.h"
 #include "editor/session/core/SessionPhases.h"
 #include "editor/session/core/SessionRouteRecords.h"
-#include "editor/session/reading/VerboseSuppression.h"
+#include "editor/session/core/VerboseSuppression.h"
 
 #include <cstdint>
 #include <functional>
@@ -52,18 +52,8 @@ public:
         // read, paused metadata work; clears an ingress quarantine that has expired.
         virtual void prepareForRead() = 0;
         virtual void setReading(bool reading) = 0;
-        // The selected source and destination with the format and Device ID of a request.
-        virtual VerboseSuppressionRoute selectedRoute(PCMProductID product, uint8_t deviceID) const = 0;
-        // Verbose display traffic is suspended for `owner` on `route` (mode 0) before its request.
-        virtual void suppressVerboseMode(const UUID& owner, const VerboseSuppressionRoute& route,
-                                         VerboseSuppressionCompletion completion) = 0;
-        // The read `previous` no longer suppresses it, unless it is still `current`.
-        virtual void releaseVerboseMode(const std::optional<UUID>& previous, const std::optional<UUID>& current) = 0;
         // The read ended, whatever its outcome: no read holds the device any more.
         virtual void readEnded() = 0;
-        // True when `send` waits for quiet metadata replies; it runs then only while `wanted`.
-        virtual bool holdForQuietMetadataReplies(const std::string& label, const UUID& token,
-                                                 std::function<bool()> wanted, std::function<void()> send) = 0;
         virtual uint64_t routeVerificationGeneration() const = 0;
         // A confirmed request brought nothing back: the route may be dead.
         virtual void reportRouteReturnedNoData(uint64_t generation) = 0;

@@ -26,9 +26,9 @@ std::string labelOf(const PendingPresetReadQuiescence& record)
 
 } // namespace
 
-ReadQuiescence::ReadQuiescence(SessionContext& context, Editor& editor, CurrentEditBufferReads& reads,
-                               const SysExIngress& ingress)
-    : context_(context), editor_(editor), reads_(reads), ingress_(ingress)
+ReadQuiescence::ReadQuiescence(SessionContext& context, DeviceLink& link, Editor& editor,
+                               CurrentEditBufferReads& reads, const SysExIngress& ingress)
+    : context_(context), link_(link), editor_(editor), reads_(reads), ingress_(ingress)
 {
 }
 
@@ -127,8 +127,8 @@ void ReadQuiescence::reselect(const UUID& token)
     const bool generated = pending_->owner == Owner::generatedLoad;
     const uint64_t generation = pending_->loadGeneration;
     const std::string label = PCMLibraryPreset::locationLabel(preset.bank, preset.program);
-    const auto wireBank =
-        editor_.wireBank(preset, generated ? "Reselecting " + label : "Confirming " + label + " with Read PCM");
+    const auto wireBank = link_.wireBank(preset.bank, preset.program,
+                                         generated ? "Reselecting " + label : "Confirming " + label + " with Read PCM");
     if (!wireBank) {
         if (generated)
             editor_.failLoad(generation);
@@ -140,19 +140,19 @@ void ReadQuiescence::reselect(const UUID& token)
     scheduleCheck(token);
     context_.showStatus(generated ? "MIDI is quiet · reselecting " + label + " before its authoritative read…"
                                   : "MIDI is quiet · reselecting " + label + " before one authoritative Read PCM…");
-    editor_.selectProgram(*wireBank, preset.program,
-                          [this, token, preset, generation, generated](const MIDISendResult& result) {
-                              reselected(result, token, preset, generation, generated);
-                          });
+    link_.selectProgram(*wireBank, preset.program,
+                        [this, token, preset, generation, generated](const std::optional<std::string>& error) {
+                            reselected(error, token, preset, generation, generated);
+                        });
 }
 
-void ReadQuiescence::reselected(const MIDISendResult& result, const UUID& token, const PCMLibraryPreset& preset,
-                                uint64_t generation, bool generated)
+void ReadQuiescence::reselected(const std::optional<std::string>& error, const UUID& token,
+                                const PCMLibraryPreset& preset, uint64_t generation, bool generated)
 {
     if (!isCurrent(token) || pending_->phase != Phase::reselecting)
         return;
     const std::string label = PCMLibraryPreset::locationLabel(preset.bank, preset.program);
-    if (result.succeeded()) {
+    if (!error) {
         pending_->phase = Phase::settling;
         scheduleCheck(token);
         context_.showStatus(generated ? "Reselected " + label + " · waiting for the PCM before one fresh read…"
@@ -163,15 +163,15 @@ void ReadQuiescence::reselected(const MIDISendResult& result, const UUID& token,
     }
     if (!generated) {
         stop(token, "Read PCM stopped because the target Program Change could not be confirmed.");
-        context_.showError(result.errorDescription());
+        context_.showError(*error);
         return;
     }
-    const std::string reason = "the target Program Change could not be confirmed: " + result.errorDescription();
+    const std::string reason = "the target Program Change could not be confirmed: " + *error;
     pending_.reset();
     if (editor_.recoverCreativeLoad(generation, reason))
         return;
     editor_.failLoad(generation);
-    context_.showError(result.errorDescription());
+    context_.showError(*error);
 }
 
 void ReadQuiescence::read(const UUID& token)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "editor/session/core/DeviceLink.h"
 #include "editor/session/core/PCMLibraryPreset.h"
 #include "editor/session/core/SessionContext.h"
 #include "editor/session/core/SessionPhases.h"
@@ -70,9 +71,6 @@ public:
         virtual void readGaveWay() = 0;
         // Why the owner no longer wants the read, if it does not.
         virtual std::optional<std::string> staleReason(const PendingPresetReadQuiescence& record) const = 0;
-        // The wire bank that selects `preset` now, if it may be addressed.
-        virtual std::optional<uint8_t> wireBank(const PCMLibraryPreset& preset, const std::string& label) = 0;
-        virtual void selectProgram(uint8_t wireBank, uint8_t program, MIDISendCompletion done) = 0;
         // A generated load that cannot go on: a Creative action takes it back (true) or it fails.
         virtual bool recoverCreativeLoad(uint64_t generation, const std::string& reason) = 0;
         virtual void failLoad(uint64_t generation) = 0;
@@ -90,7 +88,8 @@ public:
 
     // All outlive the wait (the session owns them). `ingress` tells whether a message is arriving,
     // how long unasked dumps are ignored and whether an expired read's tail is still thrown away.
-    ReadQuiescence(SessionContext& context, Editor& editor, CurrentEditBufferReads& reads, const SysExIngress& ingress);
+    ReadQuiescence(SessionContext& context, DeviceLink& link, Editor& editor, CurrentEditBufferReads& reads,
+                   const SysExIngress& ingress);
     ReadQuiescence(const ReadQuiescence&) = delete;
     ReadQuiescence& operator=(const ReadQuiescence&) = delete;
 
@@ -125,7 +124,7 @@ private:
     void checkFired(const UUID& token);
     void advance(const UUID& token);
     void reselect(const UUID& token);
-    void reselected(const MIDISendResult& result, const UUID& token, const PCMLibraryPreset& preset,
+    void reselected(const std::optional<std::string>& error, const UUID& token, const PCMLibraryPreset& preset,
                     uint64_t generation, bool generated);
     void read(const UUID& token);
     void expire(const UUID& token);
@@ -133,6 +132,7 @@ private:
     void cancelActiveRead();
 
     SessionContext& context_;
+    DeviceLink& link_;
     Editor& editor_;
     CurrentEditBufferReads& reads_;
     const SysExIngress& ingress_;

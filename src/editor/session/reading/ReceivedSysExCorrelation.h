@@ -1,6 +1,6 @@
 #pragma once
 
-#include "editor/session/reading/VerboseSuppression.h"
+#include "editor/session/core/VerboseSuppression.h"
 #include "platform/UUID.h"
 #include "protocol/PCMSysExHeader.h"
 

@@ -38,8 +38,7 @@ VerboseSuppressionOutcome failureOutcome(MIDISendResult error)
 
 } // namespace
 
-VerboseMode::VerboseMode(SessionContext& context, DeviceLink& link, Editor& editor)
-    : context_(context), link_(link), editor_(editor)
+VerboseMode::VerboseMode(SessionContext& context, DeviceLink& link) : context_(context), link_(link)
 {
 }
 
@@ -143,7 +142,7 @@ void VerboseMode::sendWatched(std::vector<uint8_t> message, WatchedSend::Handler
 {
     auto done = onTheWire_.watch(std::bind_front(&SessionContext::after, &context_),
                                  context_.timings().verboseModeCommandTimeout, std::move(handlers));
-    editor_.send(std::move(message), std::move(done));
+    link_.send(std::move(message), std::move(done));
 }
 
 void VerboseMode::finish()

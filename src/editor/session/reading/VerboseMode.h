@@ -4,7 +4,7 @@
 #include "editor/session/core/SessionContext.h"
 #include "editor/session/core/SessionRouteRecords.h"
 #include "editor/session/core/WatchedSend.h"
-#include "editor/session/reading/VerboseSuppression.h"
+#include "editor/session/core/VerboseSuppression.h"
 #include "midi/MIDISendResult.h"
 
 #include <cstdint>
@@ -31,16 +31,7 @@ namespace ostrel {
 // start-up read; main thread only.
 class VerboseMode {
 public:
-    // The output and the route as verbose mode sees them.
-    class Editor {
-    public:
-        virtual ~Editor() = default;
-
-        // Puts a message on the output; `done` runs with the output's answer while the session exists.
-        virtual void send(std::vector<uint8_t> message, MIDISendCompletion done) = 0;
-    };
-
-    VerboseMode(SessionContext& context, DeviceLink& link, Editor& editor);
+    VerboseMode(SessionContext& context, DeviceLink& link);
     VerboseMode(const VerboseMode&) = delete;
     VerboseMode& operator=(const VerboseMode&) = delete;
 
@@ -81,7 +72,6 @@ private:
 
     SessionContext& context_;
     DeviceLink& link_;
-    Editor& editor_;
     std::set<UUID> owners_;
     std::map<UUID, std::vector<VerboseSuppressionRoute>> confirmedRoutes_;
     std::vector<VerboseSuppressionRoute> routesNeedingRestore_;

@@ -28,7 +28,7 @@ void NativePresetRecall::recall(NativePresetRecallRequest request)
                             link_.routeUnavailableReason(false, true) + ".");
         return;
     }
-    const auto wireBank = editor_.wireBank(base.bank, base.program, "Native Preset " + name + " synchronization");
+    const auto wireBank = link_.wireBank(base.bank, base.program, "Native Preset " + name + " synchronization");
     if (!wireBank) {
         forget();
         context_.showStatus("Opened Native Preset " + name + " locally, but did not send its " +

@@ -33,8 +33,6 @@ public:
 
         // Offline, the sound's names and Soft Row come from the device map.
         virtual void takeOfflineSoundMetadata() = 0;
-        // The bank byte of the Program Change to `bank`; none until the route is proven to take it.
-        virtual std::optional<uint8_t> wireBank(uint8_t bank, uint8_t program, const std::string& label) = 0;
         // The device map's factory sound at `bank`/`program` when the device is known to hold
         // exactly that content.
         virtual std::optional<PCMEffect> knownFactorySound(uint8_t bank, uint8_t program) const = 0;

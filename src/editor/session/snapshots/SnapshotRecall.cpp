@@ -114,7 +114,7 @@ void SnapshotRecall::recall(int slot, double fadeDuration)
     const PCMEffect target = editor_.withControlsMixLock(snapshot.effect);
     const PCMLibraryPreset start = base(snapshot);
     const std::string label = "Snapshot " + snapshot.name;
-    if (online && baseChange && !editor_.wireBank(start.bank, start.program, label))
+    if (online && baseChange && !link_.wireBank(start.bank, start.program, label))
         return;
     PCMProductID product = snapshot.effect.algorithmID > 4 ? PCMProductID::pcm91 : snapshot.sourceProduct;
     const bool preservesMetadata = !baseChange && sound->algorithmID == snapshot.effect.algorithmID &&
@@ -186,7 +186,7 @@ void SnapshotRecall::selectBase(const UUID& id)
     editor_.forgetRegisterConfirmation();
     slots_.setActiveSlot(std::nullopt);
     const PCMLibraryPreset start = pending_->base;
-    const auto wireBank = editor_.wireBank(start.bank, start.program, "Snapshot " + recallName(*pending_));
+    const auto wireBank = link_.wireBank(start.bank, start.program, "Snapshot " + recallName(*pending_));
     if (!wireBank) {
         pending_.reset();
         return;

@@ -68,9 +68,6 @@ public:
         virtual bool registerWritePending() const = 0;
         // A destination is chosen and the editor is online.
         virtual bool isOnline() const = 0;
-        // The bank byte of the Program Change to `bank`; none, with the error shown, when `label`
-        // cannot go there.
-        virtual std::optional<uint8_t> wireBank(uint8_t bank, uint8_t program, const std::string& label) = 0;
         virtual bool metadataContextIsCurrent() const = 0;
         // The device map's factory sound at `bank`/`program` (a proven VOR 91 holds exactly that).
         virtual std::optional<PCMEffect> factorySound(uint8_t bank, uint8_t program) const = 0;

@@ -88,7 +88,7 @@ bool EditorSessionCreativeEditor::holdsProtectedBank() const
     return parts_.soundIdentity.holdsProtectedBank();
 }
 
-std::optional<CreativeProductProbe::Route> EditorSessionCreativeEditor::selectedRoute() const
+std::optional<CreativeProductProbe::Route> EditorSessionCreativeEditor::selectedProofRoute() const
 {
     return parts_.productProof.selectedRoute();
 }

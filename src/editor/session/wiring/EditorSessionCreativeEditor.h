@@ -39,7 +39,7 @@ public:
     EditorHistoryState currentState() const override;
     std::optional<PCMLibraryPreset> restorablePresetLocation(const EditorHistoryState& state) const override;
     bool holdsProtectedBank() const override;
-    std::optional<CreativeProductProbe::Route> selectedRoute() const override;
+    std::optional<CreativeProductProbe::Route> selectedProofRoute() const override;
     bool isHandoffFrom(CreativeProductProofRouteClass from, bool sourceChanged, bool destinationChanged) const override;
     void forgetUndoSteps(const std::string& reason) override;
 

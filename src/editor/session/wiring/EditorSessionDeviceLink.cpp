@@ -126,4 +126,50 @@ void EditorSessionDeviceLink::selectProgram(uint8_t wireBank, uint8_t program,
                                  whileAlive(session_, std::move(completion)));
 }
 
+// ---- The wire bank, the verbose display and the sends
+
+std::optional<uint8_t> EditorSessionDeviceLink::wireBank(uint8_t bank, uint8_t program, const std::string& label)
+{
+    return parts_.programSelection.wireBank(bank, program, label);
+}
+
+VerboseSuppressionRoute EditorSessionDeviceLink::selectedRoute(PCMProductID product, uint8_t deviceID) const
+{
+    const auto& transport = session_.transport();
+    return {product, deviceID, transport.selectedSourceID(), transport.selectedDestinationID()};
+}
+
+void EditorSessionDeviceLink::suppressVerboseMode(const UUID& owner, const VerboseSuppressionRoute& route,
+                                                  VerboseSuppressionCompletion done)
+{
+    parts_.verbose.suppress(owner, route, whileAlive(session_, std::move(done)));
+}
+
+void EditorSessionDeviceLink::releaseVerboseMode(const std::optional<UUID>& previous,
+                                                 const std::optional<UUID>& current)
+{
+    parts_.verbose.release(previous, current);
+}
+
+void EditorSessionDeviceLink::send(std::vector<uint8_t> message, MIDISendCompletion done)
+{
+    session_.transport().send(std::move(message), whileAlive(session_, std::move(done)));
+}
+
+DeviceRequestLane::Send EditorSessionDeviceLink::requestSend()
+{
+    return session_.deviceRequestSend();
+}
+
+DeviceRequestLane::Send EditorSessionDeviceLink::metadataRequestSend()
+{
+    return parts_.metadataWireSends.send();
+}
+
+bool EditorSessionDeviceLink::holdForQuietMetadataReplies(const std::string& label, const UUID& token,
+                                                          std::function<bool()> wanted, std::function<void()> send)
+{
+    return parts_.metadataReplyHolds.hold(label, token, std::move(wanted), std::move(send));
+}
+
 } // namespace ostrel

@@ -38,6 +38,18 @@ public:
     void selectProgram(uint8_t wireBank, uint8_t program,
                        std::function<void(const std::optional<std::string>& error)> done) override;
 
+    // ---- The wire bank, the verbose display and the sends
+    std::optional<uint8_t> wireBank(uint8_t bank, uint8_t program, const std::string& label) override;
+    VerboseSuppressionRoute selectedRoute(PCMProductID product, uint8_t deviceID) const override;
+    void suppressVerboseMode(const UUID& owner, const VerboseSuppressionRoute& route,
+                             VerboseSuppressionCompletion done) override;
+    void releaseVerboseMode(const std::optional<UUID>& previous, const std::optional<UUID>& current) override;
+    void send(std::vector<uint8_t> message, MIDISendCompletion done) override;
+    DeviceRequestLane::Send requestSend() override;
+    DeviceRequestLane::Send metadataRequestSend() override;
+    bool holdForQuietMetadataReplies(const std::string& label, const UUID& token, std::function<bool()> wanted,
+                                     std::function<void()> send) override;
+
 private:
     EditorSession& session_;
     EditorSessionParts& parts_;

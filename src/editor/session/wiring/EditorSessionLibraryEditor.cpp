@@ -46,29 +46,6 @@ std::optional<PCMEffect> EditorSessionLibraryEditor::dumpedRegisterEffect(const 
     return it == dumped.end() ? std::nullopt : std::optional<PCMEffect>(it->second);
 }
 
-void EditorSessionLibraryEditor::suppressVerboseMode(
-    const UUID& owner, const VerboseSuppressionRoute& route,
-    std::function<void(const std::optional<VerboseSuppressionRoute>& route, const std::string& error)> ready)
-{
-    parts_.verbose.suppress(
-        owner, route,
-        whileAlive(session_,
-                   VerboseSuppressionCompletion([ready = std::move(ready)](const VerboseSuppressionOutcome& outcome) {
-                       ready(outcome.route, outcome.route ? std::string() : outcome.error.errorDescription());
-                   })));
-}
-
-void EditorSessionLibraryEditor::releaseVerboseMode(const std::optional<UUID>& retired,
-                                                    const std::optional<UUID>& current)
-{
-    parts_.verbose.release(retired, current);
-}
-
-DeviceRequestLane::Send EditorSessionLibraryEditor::requestSend()
-{
-    return session_.deviceRequestSend();
-}
-
 void EditorSessionLibraryEditor::readRegisterBanks()
 {
     parts_.registerBankReads.read(9, {10}, {});
@@ -110,12 +87,6 @@ void EditorSessionLibraryEditor::loadEnded()
 uint64_t EditorSessionLibraryEditor::storeGeneration(uint8_t bank) const
 {
     return parts_.registerStore.storeGeneration(bank);
-}
-
-bool EditorSessionLibraryEditor::holdForQuietReplies(const std::string& label, const UUID& token,
-                                                     std::function<bool()> wanted, std::function<void()> send)
-{
-    return parts_.metadataReplyHolds.hold(label, token, std::move(wanted), std::move(send));
 }
 
 void EditorSessionLibraryEditor::send(std::vector<uint8_t> message, const std::string& label,

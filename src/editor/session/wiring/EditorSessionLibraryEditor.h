@@ -29,21 +29,13 @@ public:
     void handOverDevice() override;
     std::vector<PCMLibraryPreset> factoryPresets() const override;
     std::optional<PCMEffect> dumpedRegisterEffect(const std::string& slotID) const override;
-    void suppressVerboseMode(
-        const UUID& owner, const VerboseSuppressionRoute& route,
-        std::function<void(const std::optional<VerboseSuppressionRoute>& route, const std::string& error)> ready)
-        override;
-    void releaseVerboseMode(const std::optional<UUID>& retired, const std::optional<UUID>& current) override;
     void scanEnded() override;
-    DeviceRequestLane::Send requestSend() override;
     void readRegisterBanks() override;
     std::string routeChangedError() const override;
     void handOverDeviceForBank() override;
     void quietDeviceForBank() override;
     void bankRequestEnded() override;
     uint64_t storeGeneration(uint8_t bank) const override;
-    bool holdForQuietReplies(const std::string& label, const UUID& token, std::function<bool()> wanted,
-                             std::function<void()> send) override;
     void send(std::vector<uint8_t> message, const std::string& label,
               std::function<void(const std::string& reason)> failed, std::function<void()> sent) override;
     int64_t bytesReceived() const override;

@@ -1,7 +1,6 @@
 #include "editor/session/wiring/EditorSessionLiveEditor.h"
 
 #include "editor/session/EditorSession.h"
-#include "editor/session/EditorSessionWhileAlive.h"
 
 #include "editor/session/wiring/EditorSessionParts.h"
 #include <utility>
@@ -25,11 +24,6 @@ void EditorSessionLiveEditor::send(std::vector<uint8_t> message, const std::stri
     if (failed)
         failure = [done = std::move(failed)](const std::string&) { done(); };
     parts_.uploads.send(std::move(message), label, std::move(sent), std::move(failure));
-}
-
-void EditorSessionLiveEditor::request(std::vector<uint8_t> message)
-{
-    session_.transport().send(std::move(message), [](const MIDISendResult&) {});
 }
 
 void EditorSessionLiveEditor::republishParameterDisplays()
@@ -118,26 +112,6 @@ bool EditorSessionLiveEditor::offline() const
     return parts_.offline.isOn();
 }
 
-namespace {
-
-// The output's answer as the uploads read it: none when it took the message, else its error.
-std::function<void(const MIDISendResult&)> outputAnswer(EditorSession& session,
-                                                        std::function<void(const std::optional<std::string>&)> done)
-{
-    return whileAlive(
-        session, std::function<void(const MIDISendResult&)>([done = std::move(done)](const MIDISendResult& result) {
-            done(result.succeeded() ? std::nullopt : std::optional(result.errorDescription()));
-        }));
-}
-
-} // namespace
-
-void EditorSessionLiveEditor::transmit(std::vector<uint8_t> message,
-                                       std::function<void(const std::optional<std::string>& error)> done)
-{
-    session_.transport().send(std::move(message), outputAnswer(session_, std::move(done)));
-}
-
 std::optional<PCMLibraryPreset> EditorSessionLiveEditor::soundPreset() const
 {
     const auto& loaded = parts_.soundIdentity.loadedLibraryPreset();
@@ -158,11 +132,6 @@ void EditorSessionLiveEditor::soundReachedDevice()
 {
     session_.setIsDirty(false);
     parts_.offline.soundReachedDevice();
-}
-
-std::optional<uint8_t> EditorSessionLiveEditor::wireBank(uint8_t bank, uint8_t program, const std::string& label)
-{
-    return parts_.programSelection.wireBank(bank, program, label);
 }
 
 } // namespace ostrel

@@ -19,7 +19,6 @@ public:
     bool linkIsWired() const override;
     void send(std::vector<uint8_t> message, const std::string& label, std::function<void()> sent,
               std::function<void()> failed) override;
-    void request(std::vector<uint8_t> message) override;
     void republishParameterDisplays() override;
     bool sendPreview(const PCMParameterKey& key, const PCMParameterValue& value) override;
 
@@ -39,13 +38,10 @@ public:
                             std::function<void(const std::optional<std::string>& error)> done) override;
 
     bool offline() const override;
-    void transmit(std::vector<uint8_t> message,
-                  std::function<void(const std::optional<std::string>& error)> done) override;
     std::optional<PCMLibraryPreset> soundPreset() const override;
     bool soundAwaitsSend() const override;
     void setSoundAwaitsSend(bool awaits) override;
     void soundReachedDevice() override;
-    std::optional<uint8_t> wireBank(uint8_t bank, uint8_t program, const std::string& label) override;
 
 private:
     EditorSession& session_;

@@ -11,11 +11,6 @@
 
 namespace ostrel {
 
-DeviceRequestLane::Send EditorSessionMetadataPassEditor::requestSend()
-{
-    return parts_.metadataWireSends.send();
-}
-
 std::optional<UUID> EditorSessionMetadataPassEditor::discoveryToken() const
 {
     return parts_.metadataDiscovery.token();
@@ -344,32 +339,6 @@ void EditorSessionMetadataPassEditor::prepareLivePass()
     auto& s = session_;
     s.softRowPresentation().customControlNames.setIfChanged({});
     parts_.displayRefresh.cancelPriority();
-}
-
-VerboseSuppressionRoute EditorSessionMetadataPassEditor::selectedRoute() const
-{
-    const auto& s = session_;
-    return VerboseSuppressionRoute{s.parts().productProof.wireProduct(),
-                                   uint8_t(std::clamp(s.parts().settings.deviceID(), 0, 255)),
-                                   s.transport().selectedSourceID(), s.transport().selectedDestinationID()};
-}
-
-void EditorSessionMetadataPassEditor::suspendVerboseDisplay(
-    const UUID& owner, const VerboseSuppressionRoute& route,
-    std::function<void(const std::optional<VerboseSuppressionRoute>& route, const std::string& error)> done)
-{
-    parts_.verbose.suppress(
-        owner, route,
-        whileAlive(session_,
-                   VerboseSuppressionCompletion([done = std::move(done)](const VerboseSuppressionOutcome& outcome) {
-                       done(outcome.route, outcome.route ? std::string() : outcome.error.errorDescription());
-                   })));
-}
-
-void EditorSessionMetadataPassEditor::releaseVerboseDisplay(const std::optional<UUID>& owner,
-                                                            const std::optional<UUID>& current)
-{
-    parts_.verbose.release(owner, current);
 }
 
 void EditorSessionMetadataPassEditor::noDiscoveryLeft()

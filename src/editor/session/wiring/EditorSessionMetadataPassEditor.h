@@ -39,7 +39,6 @@ public:
     {
     }
 
-    DeviceRequestLane::Send requestSend() override;
     std::optional<UUID> discoveryToken() const override;
     std::optional<VerboseSuppressionRoute> readRoute() const override;
     const std::vector<std::optional<uint8_t>>& presetAssignments() const override;
@@ -90,12 +89,6 @@ public:
     bool canReadLive() const override;
     bool onlyPresetSoftRowsMayHaveChanged() const override;
     void prepareLivePass() override;
-    VerboseSuppressionRoute selectedRoute() const override;
-    void suspendVerboseDisplay(
-        const UUID& owner, const VerboseSuppressionRoute& route,
-        std::function<void(const std::optional<VerboseSuppressionRoute>& route, const std::string& error)> done)
-        override;
-    void releaseVerboseDisplay(const std::optional<UUID>& owner, const std::optional<UUID>& current) override;
     void noDiscoveryLeft() override;
 
     std::optional<PCMProductID> provenRouteProduct() const override;

@@ -14,12 +14,6 @@ void EditorSessionNativePresetRecallEditor::takeOfflineSoundMetadata()
     parts_.offline.soundBecameEditorOnly();
 }
 
-std::optional<uint8_t> EditorSessionNativePresetRecallEditor::wireBank(uint8_t bank, uint8_t program,
-                                                                       const std::string& label)
-{
-    return parts_.programSelection.wireBank(bank, program, label);
-}
-
 std::optional<PCMEffect> EditorSessionNativePresetRecallEditor::knownFactorySound(uint8_t bank, uint8_t program) const
 {
     return parts_.productProof.provenFactorySound(bank, program);

@@ -17,7 +17,6 @@ public:
     }
 
     void takeOfflineSoundMetadata() override;
-    std::optional<uint8_t> wireBank(uint8_t bank, uint8_t program, const std::string& label) override;
     std::optional<PCMEffect> knownFactorySound(uint8_t bank, uint8_t program) const override;
     double fadeSeconds() const override;
     void setSound(const PCMEffect& sound) override;

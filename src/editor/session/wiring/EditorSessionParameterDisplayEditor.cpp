@@ -14,11 +14,6 @@ bool EditorSessionParameterDisplayEditor::hasOfflineText(uint8_t type, int offse
     return parts_.offlineValueTexts.displayText(type, offset, value).has_value();
 }
 
-DeviceRequestLane::Send EditorSessionParameterDisplayEditor::requestSend()
-{
-    return parts_.metadataWireSends.send();
-}
-
 std::optional<PCMParameterValue> EditorSessionParameterDisplayEditor::parameterValue(PCMParameterType type,
                                                                                      int offset) const
 {

@@ -22,7 +22,6 @@ public:
 
     bool hasOfflineText(uint8_t type, int offset, const PCMParameterValue& value) const override;
 
-    DeviceRequestLane::Send requestSend() override;
     std::optional<PCMParameterValue> parameterValue(PCMParameterType type, int offset) const override;
     bool wireIsTaken() const override;
     std::optional<LiveParameterMetadataContext> correlatedContext() const override;

@@ -82,6 +82,7 @@
 #include "editor/session/reading/PresetLoadGenerations.h"
 #include "editor/session/reading/ReadingLanes.h"
 #include "editor/session/reading/SelectedEndpoints.h"
+#include "editor/session/reading/VerboseMode.h"
 
 namespace ostrel {
 
@@ -184,6 +185,7 @@ struct EditorSessionParts {
     EditorSessionParameterDisplayEditor displayEditor{session, *this};
     ParameterDisplayReads parameterDisplays{
         context,
+        deviceLink,
         displayEditor,
         session.mainQueue(),
         {parameterDisplayTexts, metadataCatalog, softRowDisplayReads, displayRefresh}};
@@ -223,10 +225,10 @@ struct EditorSessionParts {
     RegisterBankCache registerBankCache{context,           registerStoreEditor, libraryScans,
                                         registerBankReads, registerStore,       session};
     EditorSessionReadingEditor readingEditor{session, *this};
-    VerboseMode verbose{context, deviceLink, readingEditor};
+    VerboseMode verbose{context, deviceLink};
     CurrentEditBufferReads currentEditBufferReads{context, deviceLink, readingEditor, session.mainQueue(),
                                                   session.deviceRequestSend()};
-    ReadQuiescence readQuiescence{context, readingEditor, currentEditBufferReads, sysExIngress};
+    ReadQuiescence readQuiescence{context, deviceLink, readingEditor, currentEditBufferReads, sysExIngress};
     PresetLoadGenerations presetLoadGenerations{readQuiescence};
     EditorSessionStartupReadEditor startupReadEditor{session, *this};
     StartupRead startupRead{context,        deviceLink,  startupReadEditor, currentEditBufferReads,

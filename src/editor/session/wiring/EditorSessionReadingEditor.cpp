@@ -29,33 +29,9 @@ void EditorSessionReadingEditor::setReading(bool reading)
     session_.setIsReadingCurrentBuffer(reading);
 }
 
-VerboseSuppressionRoute EditorSessionReadingEditor::selectedRoute(PCMProductID product, uint8_t deviceID) const
-{
-    const auto& t = session_.transport();
-    return {product, deviceID, t.selectedSourceID(), t.selectedDestinationID()};
-}
-
-void EditorSessionReadingEditor::suppressVerboseMode(const UUID& owner, const VerboseSuppressionRoute& route,
-                                                     VerboseSuppressionCompletion completion)
-{
-    parts_.verbose.suppress(owner, route, whileAlive(session_, std::move(completion)));
-}
-
-void EditorSessionReadingEditor::releaseVerboseMode(const std::optional<UUID>& previous,
-                                                    const std::optional<UUID>& current)
-{
-    parts_.verbose.release(previous, current);
-}
-
 void EditorSessionReadingEditor::readEnded()
 {
     parts_.metadataReplyLane.resumeAfterUnkeyedRequest();
-}
-
-bool EditorSessionReadingEditor::holdForQuietMetadataReplies(const std::string& label, const UUID& token,
-                                                             std::function<bool()> wanted, std::function<void()> send)
-{
-    return parts_.metadataReplyHolds.hold(label, token, std::move(wanted), std::move(send));
 }
 
 uint64_t EditorSessionReadingEditor::routeVerificationGeneration() const
@@ -154,17 +130,6 @@ std::optional<std::string> EditorSessionReadingEditor::staleReason(const Pending
     return parts_.quietReadOwners.staleReason(record);
 }
 
-std::optional<uint8_t> EditorSessionReadingEditor::wireBank(const PCMLibraryPreset& preset, const std::string& label)
-{
-    return parts_.programSelection.wireBank(preset.bank, preset.program, label);
-}
-
-void EditorSessionReadingEditor::selectProgram(uint8_t wireBank, uint8_t program, MIDISendCompletion done)
-{
-    parts_.programSelection.send(wireBank, program, parts_.settings.midiChannel(),
-                                 whileAlive(session_, std::move(done)));
-}
-
 bool EditorSessionReadingEditor::recoverCreativeLoad(uint64_t generation, const std::string& reason)
 {
     return parts_.creativeActions.recoverAfterReadFailure(std::nullopt, generation, reason);
@@ -210,11 +175,6 @@ void EditorSessionReadingEditor::expired(const PendingPresetReadQuiescence& reco
 void EditorSessionReadingEditor::stopped(PresetReadQuiescenceOwner owner)
 {
     parts_.quietReadOwners.stopped(owner);
-}
-
-void EditorSessionReadingEditor::send(std::vector<uint8_t> message, MIDISendCompletion done)
-{
-    session_.transport().send(std::move(message), whileAlive(session_, std::move(done)));
 }
 
 std::optional<CreativeLoadAwaited> EditorSessionReadingEditor::creativeLoadAwaited() const

@@ -4,7 +4,6 @@
 #include "editor/session/reading/CurrentEditBufferReplies.h"
 #include "editor/session/reading/MetadataReplyHolds.h"
 #include "editor/session/reading/ReadQuiescence.h"
-#include "editor/session/reading/VerboseMode.h"
 
 namespace ostrel {
 
@@ -16,7 +15,6 @@ struct EditorSessionParts;
 // them. Completions it is handed run
 // only while the session exists.
 class EditorSessionReadingEditor final : public CurrentEditBufferReads::Editor,
-                                         public VerboseMode::Editor,
                                          public ReadQuiescence::Editor,
                                          public CurrentEditBufferReplies::Editor,
                                          public MetadataReplyHolds::Editor {
@@ -26,13 +24,7 @@ public:
     bool routeIsProvenPCM90() const override;
     void prepareForRead() override;
     void setReading(bool reading) override;
-    VerboseSuppressionRoute selectedRoute(PCMProductID product, uint8_t deviceID) const override;
-    void suppressVerboseMode(const UUID& owner, const VerboseSuppressionRoute& route,
-                             VerboseSuppressionCompletion completion) override;
-    void releaseVerboseMode(const std::optional<UUID>& previous, const std::optional<UUID>& current) override;
     void readEnded() override;
-    bool holdForQuietMetadataReplies(const std::string& label, const UUID& token, std::function<bool()> wanted,
-                                     std::function<void()> send) override;
     uint64_t routeVerificationGeneration() const override;
     void reportRouteReturnedNoData(uint64_t generation) override;
     bool dumpIsArriving() const override;
@@ -53,8 +45,6 @@ public:
     void holdLibraryLoad(const PCMLibraryPreset& preset, std::function<void()> completion) override;
     void readGaveWay() override;
     std::optional<std::string> staleReason(const PendingPresetReadQuiescence& record) const override;
-    std::optional<uint8_t> wireBank(const PCMLibraryPreset& preset, const std::string& label) override;
-    void selectProgram(uint8_t wireBank, uint8_t program, MIDISendCompletion done) override;
     bool recoverCreativeLoad(uint64_t generation, const std::string& reason) override;
     void failLoad(uint64_t generation) override;
     QuietReadFormat readFormat(const PendingPresetReadQuiescence& record) const override;
@@ -64,7 +54,6 @@ public:
     void expired(const PendingPresetReadQuiescence& record, bool incomplete, const std::string& reason) override;
     void stopped(PresetReadQuiescenceOwner owner) override;
 
-    void send(std::vector<uint8_t> message, MIDISendCompletion done) override;
 
     std::optional<CreativeLoadAwaited> creativeLoadAwaited() const override;
     bool isLoadingLibraryPreset() const override;

@@ -109,20 +109,6 @@ std::optional<PCMEffect> EditorSessionRegisterStoreEditor::factoryEffect(uint8_t
     return map ? map->factoryEffect(bank, program) : std::nullopt;
 }
 
-bool EditorSessionRegisterStoreEditor::selectProgram(uint8_t bank, uint8_t program, const std::string& label,
-                                                     std::function<void(const std::string& error)> sent)
-{
-    const auto wireBank = parts_.programSelection.wireBank(bank, program, label);
-    if (!wireBank)
-        return false;
-    parts_.programSelection.send(
-        *wireBank, program, parts_.settings.midiChannel(),
-        whileAlive(session_, MIDISendCompletion([sent = std::move(sent)](const MIDISendResult& result) {
-                       sent(result.failed() ? result.errorDescription() : std::string());
-                   })));
-    return true;
-}
-
 void EditorSessionRegisterStoreEditor::readDeviceState()
 {
     parts_.manualRead.read();

@@ -41,8 +41,6 @@ public:
 
     std::optional<PCMEffect> offlineRegisterEffect(uint8_t bank, uint8_t program) const override;
     std::optional<PCMEffect> factoryEffect(uint8_t bank, uint8_t program) const override;
-    bool selectProgram(uint8_t bank, uint8_t program, const std::string& label,
-                       std::function<void(const std::string& error)> sent) override;
     void readDeviceState() override;
 
     void registerSlotRenamed(const PCMLibraryPreset& renamed) override;

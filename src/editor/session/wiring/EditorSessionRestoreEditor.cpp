@@ -221,11 +221,6 @@ void EditorSessionRestoreEditor::uploadWholeBuffer(const PCMEffect& sound, const
     parts_.uploads.sendEditBufferForRoute(sound, label, whileAlive(session_, std::move(done)));
 }
 
-std::optional<uint8_t> EditorSessionRestoreEditor::wireBank(uint8_t bank, uint8_t program, const std::string& label)
-{
-    return parts_.programSelection.wireBank(bank, program, label);
-}
-
 std::vector<PCMProductID> EditorSessionRestoreEditor::wireProducts(const PCMEffect& effect, const std::string& label)
 {
     auto products = transitionProducts(effect, parts_.productProof.provenProduct());

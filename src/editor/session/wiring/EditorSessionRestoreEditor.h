@@ -52,7 +52,6 @@ public:
     void sendPatchAssignment(const PCMPatch& patch, int destinationOffset, const std::string& label) override;
     void uploadWholeBuffer(const PCMEffect& sound, const std::string& label,
                            std::function<void(bool sent)> done) override;
-    std::optional<uint8_t> wireBank(uint8_t bank, uint8_t program, const std::string& label) override;
     std::vector<PCMProductID> wireProducts(const PCMEffect& effect, const std::string& label) override;
     bool startKnownScalarTransition(const std::string& label, const std::string& location, const PCMEffect& start,
                                     const PCMEffect& target, std::vector<PCMProductID> products, bool forceAllValues,

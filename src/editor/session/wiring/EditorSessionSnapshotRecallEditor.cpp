@@ -24,12 +24,6 @@ bool EditorSessionSnapshotRecallEditor::isOnline() const
     return session_.transport().selectedDestinationID() && !session_.parts().offline.isOn();
 }
 
-std::optional<uint8_t> EditorSessionSnapshotRecallEditor::wireBank(uint8_t bank, uint8_t program,
-                                                                   const std::string& label)
-{
-    return parts_.programSelection.wireBank(bank, program, label);
-}
-
 bool EditorSessionSnapshotRecallEditor::metadataContextIsCurrent() const
 {
     return parts_.metadataContext.liveIsCurrent();

@@ -15,7 +15,6 @@ public:
     std::pair<std::optional<PCMLibraryPreset>, bool> startingPreset() const override;
     bool registerWritePending() const override;
     bool isOnline() const override;
-    std::optional<uint8_t> wireBank(uint8_t bank, uint8_t program, const std::string& label) override;
     bool metadataContextIsCurrent() const override;
     std::optional<PCMEffect> factorySound(uint8_t bank, uint8_t program) const override;
     PCMEffect withControlsMixLock(const PCMEffect& sound) const override;

@@ -21,6 +21,10 @@ public:
         unavailableReason = [](bool, bool) { return std::string("no MIDI output is selected"); };
     }
 
+    // The probe's request lane sends on the held wire; the link's own sends go at once.
+    using FakeDeviceLink::send;
+    using HeldRequestWire::send;
+
     EditorHistoryState state;
     std::optional<PCMLibraryPreset> restorable;
     bool protectedBank = true;
@@ -37,7 +41,7 @@ public:
         return restorable;
     }
     bool holdsProtectedBank() const override { return protectedBank; }
-    std::optional<CreativeProductProbe::Route> selectedRoute() const override { return route; }
+    std::optional<CreativeProductProbe::Route> selectedProofRoute() const override { return route; }
     bool isHandoffFrom(CreativeProductProofRouteClass from, bool, bool) const override { return handoffFrom == from; }
 };
 

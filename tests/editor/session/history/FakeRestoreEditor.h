@@ -108,7 +108,6 @@ public:
         calls.push_back("upload " + label + " " + sound.name);
         uploads.push_back(std::move(done));
     }
-    std::optional<uint8_t> wireBank(uint8_t bank, uint8_t, const std::string&) override { return bank; }
     std::vector<PCMProductID> wireProducts(const PCMEffect&, const std::string&) override
     {
         return {PCMProductID::pcm91};

@@ -28,7 +28,6 @@ public:
     explicit FakeLibraryPresetLoadsEditor(ManualMainQueue& queue) : queue_(queue) {}
 
     std::map<std::string, PCMEffect> dumped;
-    std::optional<std::string> verboseModeFailure;
     bool startupReadRuns = false;
     bool randomParametersWaits = false;
     std::vector<std::string> calls; // what the load asked of the session, in order
@@ -68,15 +67,6 @@ public:
         return std::exchange(randomParametersWaits, false);
     }
     std::string routeChangedError() const override { return "The route changed."; }
-    void suppressVerboseMode(
-        const UUID& owner, const VerboseSuppressionRoute& route,
-        std::function<void(const std::optional<VerboseSuppressionRoute>&, const std::string&)> ready) override
-    {
-        if (verboseModeFailure)
-            ready(std::nullopt, *verboseModeFailure);
-        else
-            FakeRegisterRequestEditor::suppressVerboseMode(owner, route, std::move(ready));
-    }
     DeviceRequestLane::Send requestSend() override
     {
         return [this](std::vector<uint8_t> bytes, MIDISendCompletion completion) {

@@ -23,7 +23,6 @@ public:
     int registerBankReads = 0;
     int scansEnded = 0;
     bool confirmsSends = true;
-    std::optional<std::string> verboseModeFailure; // the verbose-mode command fails with this
     std::map<std::string, PCMEffect> dumped;
     std::vector<VerboseSuppressionRoute> suppressed;
     std::vector<std::vector<uint8_t>> sent;
@@ -45,16 +44,14 @@ public:
         const auto it = dumped.find(slotID);
         return it == dumped.end() ? std::nullopt : std::optional<PCMEffect>(it->second);
     }
-    void suppressVerboseMode(
-        const UUID&, const VerboseSuppressionRoute& route,
-        std::function<void(const std::optional<VerboseSuppressionRoute>&, const std::string&)> ready) override
+    // The verbose-mode command answers on a later turn, failing with `verboseModeFailure` while
+    // one is set.
+    void suppressVerboseMode(const UUID&, const VerboseSuppressionRoute& route,
+                             VerboseSuppressionCompletion done) override
     {
         suppressed.push_back(route);
-        queue_.async([this, route, ready = std::move(ready)] {
-            if (verboseModeFailure)
-                ready(std::nullopt, *verboseModeFailure);
-            else
-                ready(route, {});
+        queue_.async([this, route, done = std::move(done)] {
+            done(verboseModeFailure ? verboseModeAnswer(std::nullopt, *verboseModeFailure) : verboseModeAnswer(route));
         });
     }
     DeviceRequestLane::Send requestSend() override

@@ -23,14 +23,8 @@ public:
     std::vector<std::function<void()>> held;                        // sends waiting for a quiet lane
     std::vector<std::function<void()>> unconfirmed;                 // confirmations the output still owes
 
-    void suppressVerboseMode(
-        const UUID&, const VerboseSuppressionRoute& route,
-        std::function<void(const std::optional<VerboseSuppressionRoute>&, const std::string&)> ready) override
-    {
-        ready(route, {});
-    }
-    bool holdForQuietReplies(const std::string&, const UUID&, std::function<bool()> wanted,
-                             std::function<void()> send) override
+    bool holdForQuietMetadataReplies(const std::string&, const UUID&, std::function<bool()> wanted,
+                                     std::function<void()> send) override
     {
         if (!repliesPending)
             return false;

@@ -44,6 +44,7 @@ public:
     std::map<std::string, PCMEffect> factory; // by slot id
     std::vector<std::pair<std::string, std::function<void(const std::string&)>>> selections; // label, sent
     bool selectable = true;
+    std::string selectionLabel;
     int reads = 0;
 
     const PCMLibraryPreset* entry(uint8_t bank, uint8_t program) const
@@ -109,13 +110,20 @@ public:
         const auto it = factory.find(id(bank, program));
         return it == factory.end() ? std::nullopt : std::optional<PCMEffect>(it->second);
     }
-    bool selectProgram(uint8_t, uint8_t, const std::string& label,
-                       std::function<void(const std::string& error)> sent) override
+    // A selectable bank goes on the wire as it is numbered; its Program Change waits for the test,
+    // kept with the label its bank was asked for.
+    std::optional<uint8_t> wireBank(uint8_t bank, uint8_t, const std::string& label) override
     {
         if (!selectable)
-            return false;
-        selections.emplace_back(label, std::move(sent));
-        return true;
+            return std::nullopt;
+        selectionLabel = label;
+        return bank;
+    }
+    void selectProgram(uint8_t, uint8_t, std::function<void(const std::optional<std::string>& error)> done) override
+    {
+        selections.emplace_back(selectionLabel, [done = std::move(done)](const std::string& error) {
+            done(error.empty() ? std::nullopt : std::optional(error));
+        });
     }
     void readDeviceState() override { ++reads; }
 

@@ -40,9 +40,7 @@ public:
     {
         stored.emplace_back(bank, program);
     }
-    void
-    suppressVerboseMode(const UUID&, const VerboseSuppressionRoute&,
-                        std::function<void(const std::optional<VerboseSuppressionRoute>&, const std::string&)>) override
+    void suppressVerboseMode(const UUID&, const VerboseSuppressionRoute&, VerboseSuppressionCompletion) override
     {
         ADD_FAILURE() << "register writes and bank reads switch the verbose mode off themselves";
     }

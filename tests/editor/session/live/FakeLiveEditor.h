@@ -47,7 +47,7 @@ public:
         if (confirms && sent)
             sent();
     }
-    void request(std::vector<uint8_t> message) override { requests.push_back(std::move(message)); }
+    void send(std::vector<uint8_t> message, MIDISendCompletion) override { requests.push_back(std::move(message)); }
     void republishParameterDisplays() override { ++republishes; }
     bool sendPreview(const PCMParameterKey& key, const PCMParameterValue& value) override
     {

@@ -3,6 +3,7 @@
 #include "../FakeDeviceLink.h"
 #include "editor/session/live/SoundUploads.h"
 
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -29,8 +30,11 @@ public:
     std::vector<std::pair<uint8_t, uint8_t>> programs;
 
     bool offline() const override { return offlineMode; }
-    void transmit(std::vector<uint8_t> message, Done done) override
+    void send(std::vector<uint8_t> message, MIDISendCompletion completion) override
     {
+        Done done = [completion = std::move(completion)](const std::optional<std::string>& error) {
+            completion(error ? MIDISendResult::failure(std::runtime_error(*error)) : MIDISendResult());
+        };
         wire.push_back({std::move(message), done});
         if (confirms)
             done(transportError);
@@ -43,7 +47,6 @@ public:
         ++reachedDevice;
         awaitsSend = false;
     }
-    std::optional<uint8_t> wireBank(uint8_t bank, uint8_t, const std::string&) override { return bank; }
     void selectProgram(uint8_t bank, uint8_t program, Done done) override
     {
         programs.emplace_back(bank, program);

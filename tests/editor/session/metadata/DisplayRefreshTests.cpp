@@ -28,7 +28,7 @@ struct Fixture {
     QueueContext context{queue};
     FakeParameterDisplayEditor editor{queue};
     DisplayReadsAround around{context, queue};
-    ParameterDisplayReads reads{context, editor, queue, around.around(refresh)};
+    ParameterDisplayReads reads{context, editor, editor, queue, around.around(refresh)};
     DisplayRefresh refresh{context, editor, editor, reads, around.texts};
 };
 

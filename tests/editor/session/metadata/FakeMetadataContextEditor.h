@@ -16,7 +16,6 @@ public:
     int forgotten = 0;
     std::vector<PCMProductID> passProducts;
 
-    VerboseSuppressionRoute selectedRoute() const override { return route; }
     std::optional<PCMProductID> provenRouteProduct() const override { return proven; }
     void forgetLiveMetadata() override { ++forgotten; }
     void passesAdoptProduct(PCMProductID product) override { passProducts.push_back(product); }

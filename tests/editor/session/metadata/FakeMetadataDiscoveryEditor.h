@@ -40,17 +40,20 @@ public:
     bool canReadLive() const override { return hasOutput; }
     bool onlyPresetSoftRowsMayHaveChanged() const override { return softRowsOnly; }
     void prepareLivePass() override {}
-    VerboseSuppressionRoute selectedRoute() const override { return route; }
+    // The test's route, whatever product and Device ID the request carries.
+    VerboseSuppressionRoute selectedRoute(PCMProductID, uint8_t) const override { return route; }
     void setProgress(double value) override { progress.push_back(value); }
     void publishStatus(const std::string& text) override { statuses.push_back(text); }
     void setCatalogStateWhileEmpty(SoftRowCatalogState state) override { catalogStates.push_back(std::move(state)); }
-    void suspendVerboseDisplay(
-        const UUID& owner, const VerboseSuppressionRoute& on,
-        std::function<void(const std::optional<VerboseSuppressionRoute>&, const std::string&)> done) override
+    void suppressVerboseMode(const UUID& owner, const VerboseSuppressionRoute& on,
+                             VerboseSuppressionCompletion done) override
     {
-        suspensions.push_back({owner, on, std::move(done)});
+        suspensions.push_back({owner, on,
+                               [done = std::move(done)](const std::optional<VerboseSuppressionRoute>& route,
+                                                        const std::string& error) {
+                                   done(verboseModeAnswer(route, error));
+                               }});
     }
-    void releaseVerboseDisplay(const std::optional<UUID>&, const std::optional<UUID>&) override {}
     void noDiscoveryLeft() override { ++noneLeft; }
 };
 

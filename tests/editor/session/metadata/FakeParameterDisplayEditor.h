@@ -54,7 +54,7 @@ public:
         return offlineTexts.count({type, offset}) > 0;
     }
 
-    DeviceRequestLane::Send requestSend() override
+    DeviceRequestLane::Send metadataRequestSend() override
     {
         return [this](std::vector<uint8_t> bytes, MIDISendCompletion completion) {
             sends.push_back(std::move(bytes));

@@ -80,7 +80,8 @@ struct MetadataPasses {
     int publications = 0; // of the display texts
     ParameterDisplayTexts displayTexts{context, [this] { ++publications; }};
     FakeParameterDisplayEditor displayEditor{queue};
-    ParameterDisplayReads displays{context, displayEditor, queue, {displayTexts, catalog, softRowDisplays, refresh}};
+    ParameterDisplayReads displays{
+        context, displayEditor, displayEditor, queue, {displayTexts, catalog, softRowDisplays, refresh}};
     DisplayRefresh refresh{context, displayEditor, displayEditor, displays, displayTexts};
     FakeDeviceMapMetadataEditor mapEditor;
     DeviceMapMetadata deviceMap{context, mapEditor};

@@ -57,7 +57,7 @@ struct Fixture {
     CustomControlNameReads names{context, namesEditor, namesEditor, queue, softRows};
     FakeParameterDisplayEditor displayEditor{queue};
     DisplayReadsAround around{context, queue};
-    ParameterDisplayReads displays{context, displayEditor, queue, around.around(refresh)};
+    ParameterDisplayReads displays{context, displayEditor, displayEditor, queue, around.around(refresh)};
     DisplayRefresh refresh{context, displayEditor, displayEditor, displays, around.texts};
     MetadataReplyQuarantine quarantine{context, editor, sends, {softRows, displays}};
 };

@@ -63,7 +63,7 @@ struct Fixture {
     DisplayReadsAround around{context, queue};
     ParameterDisplayTexts& texts = around.texts;
     FakeParameterDisplayEditor display{queue};
-    ParameterDisplayReads reads{context, display, queue, around.around(refresh)};
+    ParameterDisplayReads reads{context, display, display, queue, around.around(refresh)};
     DisplayRefresh refresh{context, display, display, reads, texts};
     FakeCardTextsEditor editor;
     ParameterCardTexts cards{context, editor, offline, texts, refresh};

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "../FakeDeviceLink.h"
 #include "editor/session/reading/ReadQuiescence.h"
 
 #include <optional>
@@ -12,7 +13,7 @@ namespace ostrel {
 // The owners around a read's quiet wait as a test sets them up: whether a morph or a Program Change
 // may still be sending, whether the owner moved on, the Program Changes the wait sends (answered when the test
 // chooses), and how the wait ended.
-class FakeReadQuiescenceEditor : public ReadQuiescence::Editor {
+class FakeReadQuiescenceEditor : public ReadQuiescence::Editor, public FakeDeviceLink {
 public:
     bool morphSending = false;
     bool programChangeSending = false;
@@ -50,10 +51,13 @@ public:
     void holdLibraryLoad(const PCMLibraryPreset& preset, std::function<void()>) override { heldLoads.push_back(preset); }
     void readGaveWay() override { ++readsGaveWay; }
     std::optional<std::string> staleReason(const PendingPresetReadQuiescence&) const override { return stale; }
-    std::optional<uint8_t> wireBank(const PCMLibraryPreset&, const std::string&) override { return bank; }
-    void selectProgram(uint8_t wire, uint8_t program, MIDISendCompletion done) override
+    std::optional<uint8_t> wireBank(uint8_t, uint8_t, const std::string&) override { return bank; }
+    void selectProgram(uint8_t wire, uint8_t program,
+                       std::function<void(const std::optional<std::string>& error)> selected) override
     {
-        selections.push_back({wire, program, std::move(done)});
+        selections.push_back({wire, program, [selected = std::move(selected)](const MIDISendResult& result) {
+                                  selected(result.failed() ? std::optional(result.errorDescription()) : std::nullopt);
+                              }});
     }
     bool recoverCreativeLoad(uint64_t, const std::string&) override { return creativeRecovers; }
     void failLoad(uint64_t generation) override { failedLoads.push_back(generation); }

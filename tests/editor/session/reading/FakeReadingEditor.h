@@ -21,15 +21,6 @@ public:
     std::optional<std::string> source = std::string("in");
     bool reading = false;
     int prepared = 0;
-    // Verbose mode 0 answers at once with the route unless the test holds the answers.
-    bool holdsVerboseAnswers = false;
-    struct Suppression {
-        UUID owner;
-        VerboseSuppressionRoute route;
-        VerboseSuppressionCompletion done;
-    };
-    std::vector<Suppression> suppressions;
-    std::vector<std::pair<std::optional<UUID>, std::optional<UUID>>> releases;
     // Metadata replies still arriving hold every request back until the test lets it go.
     bool metadataBusy = false;
     std::vector<std::pair<std::function<bool()>, std::function<void()>>> held;
@@ -52,24 +43,16 @@ public:
         };
     }
 
+    // The read's request lane sends on the held wire; the link's own sends go at once.
+    using FakeDeviceLink::send;
+    using HeldRequestWire::send;
+
     bool routeIsProvenPCM90() const override { return provenPCM90; }
     void prepareForRead() override { ++prepared; }
     void setReading(bool value) override { reading = value; }
     VerboseSuppressionRoute selectedRoute(PCMProductID product, uint8_t id) const override
     {
         return {product, id, source, destination};
-    }
-    void suppressVerboseMode(const UUID& owner, const VerboseSuppressionRoute& route,
-                             VerboseSuppressionCompletion done) override
-    {
-        suppressions.push_back({owner, route, done});
-        if (!holdsVerboseAnswers)
-            done(VerboseSuppressionOutcome{route, {}});
-    }
-    void releaseVerboseMode(const std::optional<UUID>& previous, const std::optional<UUID>& current) override
-    {
-        if (previous && previous != current)
-            releases.emplace_back(previous, current);
     }
     void readEnded() override {}
     bool holdForQuietMetadataReplies(const std::string&, const UUID&, std::function<bool()> wanted,

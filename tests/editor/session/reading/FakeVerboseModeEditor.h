@@ -14,7 +14,7 @@ namespace ostrel {
 
 // The output and the route around verbose mode as a test sets them up: the messages it put on the
 // output, each with the answer the test gives when it chooses.
-class FakeVerboseModeEditor : public VerboseMode::Editor, public HeldRequestWire, public FakeDeviceLink {
+class FakeVerboseModeEditor : public HeldRequestWire, public FakeDeviceLink {
 public:
     std::optional<std::string> source = std::string("in");
 

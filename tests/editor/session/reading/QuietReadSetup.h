@@ -19,7 +19,7 @@ struct QuietReadSetup {
     FakeSysExIngressEditor ingressEditor;
     SysExIngress ingress{context, ingressEditor, ingressEditor};
     FakeReadQuiescenceEditor quiescenceEditor;
-    ReadQuiescence quiescence{context, quiescenceEditor, reads, ingress};
+    ReadQuiescence quiescence{context, quiescenceEditor, quiescenceEditor, reads, ingress};
 };
 
 } // namespace ostrel

@@ -19,7 +19,7 @@ struct Fixture {
     ManualMainQueue queue{100};
     QueueContext context{queue};
     FakeVerboseModeEditor editor;
-    VerboseMode verbose{context, editor, editor};
+    VerboseMode verbose{context, editor};
 
     void answer(size_t sent, MIDISendResult result = {}) { editor.wire.at(sent).done(result); }
 };

@@ -5,6 +5,8 @@
 
 #include <functional>
 #include <optional>
+#include <string>
+#include <utility>
 
 namespace ostrel {
 
@@ -14,5 +16,15 @@ struct VerboseSuppressionOutcome {
     MIDISendResult error; // meaningful only without a route
 };
 using VerboseSuppressionCompletion = std::function<void(const VerboseSuppressionOutcome&)>;
+
+// The completion for a caller that takes the route the command went out on, or none and the
+// error's text.
+inline VerboseSuppressionCompletion onVerboseModeRoute(
+    std::function<void(const std::optional<VerboseSuppressionRoute>& route, const std::string& error)> done)
+{
+    return [done = std::move(done)](const VerboseSuppressionOutcome& outcome) {
+        done(outcome.route, outcome.route ? std::string() : outcome.error.errorDescription());
+    };
+}
 
 } // namespace ostrel
