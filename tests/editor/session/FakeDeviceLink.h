@@ -46,6 +46,8 @@ public:
     IngressCounts totals;
     // Live edit is on.
     bool onlineEdits = true;
+    // Edits reach the device as they are made.
+    bool live = true;
     // The Device ID and MIDI channel set; none until set.
     std::optional<int> deviceID;
     std::optional<int> channel;
@@ -78,6 +80,7 @@ public:
     std::string inputFramingDiagnostics() const override { return framing; }
     IngressCounts ingressTotals() const override { return totals; }
     bool onlineEditing() const override { return onlineEdits; }
+    bool liveEditingEnabled() const override { return live; }
     void setDeviceID(int id) override { deviceID = id; }
     void setMidiChannel(int value) override { channel = value; }
     void selectProgram(uint8_t wireBank, uint8_t program,

@@ -74,6 +74,9 @@ public:
     virtual IngressCounts ingressTotals() const = 0;
     // Live edit: each change of the sound goes to the device as it is made.
     virtual bool onlineEditing() const = 0;
+    // Edits reach the device as they are made: Live edit is on, the session is not Offline and no
+    // offline sound waits for Send.
+    virtual bool liveEditingEnabled() const = 0;
     // The SysEx Device ID the editor's requests address, and the MIDI channel its Program Changes
     // go on, from now on.
     virtual void setDeviceID(int deviceID) = 0;

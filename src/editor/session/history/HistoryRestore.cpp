@@ -140,7 +140,7 @@ void HistoryRestore::restoreScalars(const PCMEffect& from, const PCMEffect& to, 
                                     bool refreshesMetadata)
 {
     editor_.sendChangedCustomControlNames(from, to, label + " · Custom Control Name");
-    const bool patchesGo = editor_.patchesMayGo();
+    const bool patchesGo = link_.liveEditingEnabled() && link_.hasDestination();
     for (size_t i = 0; i < std::min(from.patches.size(), to.patches.size()); ++i) {
         if (from.patches[i] == to.patches[i])
             continue;

@@ -72,7 +72,6 @@ public:
     // ---- Sends
     virtual void sendChangedCustomControlNames(const PCMEffect& from, const PCMEffect& to,
                                                const std::string& label) = 0;
-    virtual bool patchesMayGo() const = 0;
     virtual void forgetPatchUpload(int index) = 0;
     virtual void sendPatchAssignment(const PCMPatch& patch, int destinationOffset, const std::string& label) = 0;
     virtual void uploadWholeBuffer(const PCMEffect& sound, const std::string& label,

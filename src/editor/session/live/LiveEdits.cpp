@@ -115,7 +115,7 @@ bool LiveEdits::customControlTextsDiffer(const PCMEffect& from, const PCMEffect&
 
 void LiveEdits::scheduleControlNameUpload(int index)
 {
-    if (!editor_.liveEditingEnabled() || !link_.hasDestination())
+    if (!link_.liveEditingEnabled() || !link_.hasDestination())
         return;
     const uint64_t token = ++state_.customControlNameUploadsArmed;
     state_.customControlNameUploads[index] = token;
@@ -130,7 +130,7 @@ void LiveEdits::scheduleControlNameUpload(int index)
 void LiveEdits::uploadControlName(int index)
 {
     state_.customControlNameUploads.erase(index);
-    if (!editor_.liveEditingEnabled() || !link_.hasDestination())
+    if (!link_.liveEditingEnabled() || !link_.hasDestination())
         return;
     const auto& current = context_.effect();
     if (!current)

@@ -38,8 +38,6 @@ public:
     public:
         virtual ~Editor() = default;
 
-        // Edits go to the device as they happen: online editing, not Offline, no sound waiting for Send.
-        virtual bool liveEditingEnabled() const = 0;
         // A cable or USB carries messages faster than a wireless link.
         virtual bool linkIsWired() const = 0;
         // The session's common send: refused in Offline mode, every send logged, a failure shown.
@@ -59,8 +57,8 @@ public:
     // Read-only, for the session's views and tests.
     const LiveEditsState& state() const { return state_; }
     // Edits go to the device as they happen; control values only with an output selected.
-    bool writesGoLive() const { return editor_.liveEditingEnabled(); }
-    bool controlsGoLive() const { return editor_.liveEditingEnabled() && link_.hasDestination(); }
+    bool writesGoLive() const { return link_.liveEditingEnabled(); }
+    bool controlsGoLive() const { return link_.liveEditingEnabled() && link_.hasDestination(); }
 
     // ---- Parameter values
     // The value that may be written (clamped or snapped), or none when the write is refused; the

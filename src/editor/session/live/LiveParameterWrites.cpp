@@ -147,7 +147,7 @@ void LiveEdits::flushDeferredWrites(uint64_t generation)
     }
     const auto [key, value] = l.deferredParameterWrites.front();
     l.deferredParameterWrites.erase(l.deferredParameterWrites.begin());
-    if (editor_.liveEditingEnabled())
+    if (link_.liveEditingEnabled())
         writeParameter(PCMParameterType(key.type), key.offset, value);
     if (!l.deferredParameterWrites.empty())
         again(messageSpacing());

@@ -19,7 +19,7 @@ constexpr int editBuffer = 127;
 
 void LiveEdits::schedulePatchUpload(int index)
 {
-    if (!editor_.liveEditingEnabled() || !link_.hasDestination())
+    if (!link_.liveEditingEnabled() || !link_.hasDestination())
         return;
     auto& l = state_;
     const UUID token = context_.makeToken();

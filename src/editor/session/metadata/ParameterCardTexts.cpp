@@ -12,9 +12,10 @@ constexpr const char* unknownText = "—";
 
 } // namespace
 
-ParameterCardTexts::ParameterCardTexts(SessionContext& context, Editor& editor, const OfflineValueTexts& offline,
-                                       const ParameterDisplayTexts& texts, DisplayRefresh& refresh)
-    : context_(context), editor_(editor), offline_(offline), texts_(texts), refresh_(refresh)
+ParameterCardTexts::ParameterCardTexts(SessionContext& context, DeviceLink& link, Editor& editor,
+                                       const OfflineValueTexts& offline, const ParameterDisplayTexts& texts,
+                                       DisplayRefresh& refresh)
+    : context_(context), link_(link), editor_(editor), offline_(offline), texts_(texts), refresh_(refresh)
 {
 }
 
@@ -37,7 +38,7 @@ std::string ParameterCardTexts::text(const PCMParameterKey& key, const PCMParame
         return *offline;
     if (auto label = remembered(key, value))
         return *label;
-    if (!editor_.liveEditingEnabled())
+    if (!link_.liveEditingEnabled())
         return unknownText;
     // While dependent displays settle, only the parameters that moved ask for their text.
     if (editor_.displayWaitsForSettle(key))

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "editor/catalog/PCMParameterKey.h"
+#include "editor/session/core/DeviceLink.h"
 #include "editor/session/core/SessionContext.h"
 #include "protocol/PCMParameterType.h"
 #include "protocol/PCMParameterValue.h"
@@ -27,8 +28,6 @@ public:
     class Editor {
     public:
         virtual ~Editor() = default;
-        // Edits go to the device as they happen: only then may a card ask it for a text.
-        virtual bool liveEditingEnabled() const = 0;
         // A dependent display waits while the parameters it depends on settle.
         virtual bool displayWaitsForSettle(const PCMParameterKey& key) const = 0;
         // The request was refused for now: the cards ask again a little later.
@@ -37,7 +36,7 @@ public:
         virtual void displayRequestWentOut() = 0;
     };
 
-    ParameterCardTexts(SessionContext& context, Editor& editor, const OfflineValueTexts& offline,
+    ParameterCardTexts(SessionContext& context, DeviceLink& link, Editor& editor, const OfflineValueTexts& offline,
                        const ParameterDisplayTexts& texts, DisplayRefresh& refresh);
     ParameterCardTexts(const ParameterCardTexts&) = delete;
     ParameterCardTexts& operator=(const ParameterCardTexts&) = delete;
@@ -51,6 +50,7 @@ private:
     std::optional<std::string> remembered(const PCMParameterKey& key, const PCMParameterValue& value) const;
 
     SessionContext& context_;
+    DeviceLink& link_;
     Editor& editor_;
     const OfflineValueTexts& offline_;
     const ParameterDisplayTexts& texts_;

@@ -253,7 +253,7 @@ void CurrentEditBufferAdoption::adoptDirtyState(const CurrentEditBufferReplyFact
     if (!f.lockHeldControlsMix)
         return;
     context_.log(fmt::format("Library preset kept locked Controls Mix at {}", f.loadLock->absoluteValue()));
-    if (f.answer.isCurrentBuffer && editor_.editsGoLive())
+    if (f.answer.isCurrentBuffer && link_.liveEditingEnabled())
         editor_.writeLiveParameter(PCMParameterType::patchable, 0, *f.loadLock);
 }
 

@@ -106,6 +106,11 @@ bool EditorSessionDeviceLink::onlineEditing() const
     return parts_.settings.onlineEditing();
 }
 
+bool EditorSessionDeviceLink::liveEditingEnabled() const
+{
+    return session_.isLiveEditingEnabled();
+}
+
 void EditorSessionDeviceLink::setDeviceID(int deviceID)
 {
     parts_.settings.setDeviceID(deviceID);

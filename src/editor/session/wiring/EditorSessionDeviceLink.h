@@ -33,6 +33,7 @@ public:
     std::string inputFramingDiagnostics() const override;
     IngressCounts ingressTotals() const override;
     bool onlineEditing() const override;
+    bool liveEditingEnabled() const override;
     void setDeviceID(int deviceID) override;
     void setMidiChannel(int channel) override;
     void selectProgram(uint8_t wireBank, uint8_t program,

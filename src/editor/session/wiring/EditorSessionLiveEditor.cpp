@@ -7,11 +7,6 @@
 
 namespace ostrel {
 
-bool EditorSessionLiveEditor::liveEditingEnabled() const
-{
-    return session_.isLiveEditingEnabled();
-}
-
 bool EditorSessionLiveEditor::linkIsWired() const
 {
     return session_.transport().selectedDestinationLinkKind() == MIDIOutputLinkKind::wiredOrUSB;

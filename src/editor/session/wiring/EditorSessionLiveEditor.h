@@ -15,7 +15,6 @@ class EditorSessionLiveEditor final : public LiveEdits::Editor, public SoundEdit
 public:
     EditorSessionLiveEditor(EditorSession& session, EditorSessionParts& parts) : session_(session), parts_(parts) {}
 
-    bool liveEditingEnabled() const override;
     bool linkIsWired() const override;
     void send(std::vector<uint8_t> message, const std::string& label, std::function<void()> sent,
               std::function<void()> failed) override;

@@ -85,11 +85,6 @@ std::vector<PCMParameterKey> EditorSessionParameterDisplayEditor::softRowKeys() 
     return session_.softRowParameterMetadata(assignments);
 }
 
-bool EditorSessionParameterDisplayEditor::liveEditingEnabled() const
-{
-    return session_.isLiveEditingEnabled();
-}
-
 bool EditorSessionParameterDisplayEditor::displayWaitsForSettle(const PCMParameterKey& key) const
 {
     return parts_.liveEdits.displayWaitsForSettle(key);

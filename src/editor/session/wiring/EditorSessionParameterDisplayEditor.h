@@ -34,7 +34,6 @@ public:
     ParameterDisplayTarget selectedTarget() const override;
     std::vector<PCMParameterKey> softRowKeys() const override;
 
-    bool liveEditingEnabled() const override;
     bool displayWaitsForSettle(const PCMParameterKey& key) const override;
     void retryBlockedDisplay() override;
     void displayRequestWentOut() override;

@@ -190,7 +190,7 @@ struct EditorSessionParts {
         session.mainQueue(),
         {parameterDisplayTexts, metadataCatalog, softRowDisplayReads, displayRefresh}};
     DisplayRefresh displayRefresh{context, deviceLink, displayEditor, parameterDisplays, parameterDisplayTexts};
-    ParameterCardTexts cardTexts{context, displayEditor, offlineValueTexts, parameterDisplayTexts, displayRefresh};
+    ParameterCardTexts cardTexts{context, deviceLink, displayEditor, offlineValueTexts, parameterDisplayTexts, displayRefresh};
     DiscoveryStages discoveryStages{context,
                                     metadataPassEditor,
                                     {metadataDiscovery, metadataContext, metadataCatalog, parameterSpecificationReads,

@@ -168,11 +168,6 @@ void EditorSessionReplyAdoptionEditor::refreshDirtyState()
     parts_.soundIdentity.refreshDirtyState();
 }
 
-bool EditorSessionReplyAdoptionEditor::editsGoLive() const
-{
-    return session_.isLiveEditingEnabled();
-}
-
 void EditorSessionReplyAdoptionEditor::writeLiveParameter(PCMParameterType type, int offset,
                                                           const PCMParameterValue& value)
 {

@@ -48,7 +48,6 @@ public:
     void setReading(bool reading) override;
     void setIsDirty(bool dirty) override;
     void refreshDirtyState() override;
-    bool editsGoLive() const override;
     void writeLiveParameter(PCMParameterType type, int offset, const PCMParameterValue& value) override;
     void setLoadedLibraryPreset(const std::optional<PCMLibraryPreset>& preset) override;
     void setConfirmedRegisterSnapshotPreset(const std::optional<PCMLibraryPreset>& preset) override;

@@ -198,12 +198,6 @@ void EditorSessionRestoreEditor::sendChangedCustomControlNames(const PCMEffect& 
     }
 }
 
-bool EditorSessionRestoreEditor::patchesMayGo() const
-{
-    return parts_.settings.onlineEditing() && !parts_.offline.soundAwaitsSend() && !parts_.offline.isOn() &&
-           session_.transport().selectedDestinationID();
-}
-
 void EditorSessionRestoreEditor::forgetPatchUpload(int index)
 {
     parts_.liveEdits.forgetPatchUpload(index);

@@ -47,7 +47,6 @@ public:
                                                            int offset) const override;
 
     void sendChangedCustomControlNames(const PCMEffect& from, const PCMEffect& to, const std::string& label) override;
-    bool patchesMayGo() const override;
     void forgetPatchUpload(int index) override;
     void sendPatchAssignment(const PCMPatch& patch, int destinationOffset, const std::string& label) override;
     void uploadWholeBuffer(const PCMEffect& sound, const std::string& label,

@@ -92,7 +92,6 @@ public:
     }
 
     void sendChangedCustomControlNames(const PCMEffect&, const PCMEffect&, const std::string&) override {}
-    bool patchesMayGo() const override { return true; }
     void forgetPatchUpload(int) override {}
     void sendPatchAssignment(const PCMPatch&, int offset, const std::string& label) override
     {

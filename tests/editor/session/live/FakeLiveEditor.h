@@ -14,7 +14,6 @@ namespace ostrel {
 // readback request and every time the cards were told to ask again.
 class FakeLiveEditor : public LiveEdits::Editor, public FakeDeviceLink {
 public:
-    bool live = true;
     bool wired = true;
     bool confirms = true;
 
@@ -38,7 +37,6 @@ public:
         return result;
     }
 
-    bool liveEditingEnabled() const override { return live; }
     bool linkIsWired() const override { return wired; }
     void send(std::vector<uint8_t> message, const std::string& label, std::function<void()> sent,
               std::function<void()> failed) override

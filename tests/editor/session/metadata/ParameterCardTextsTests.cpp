@@ -1,5 +1,6 @@
 #include "editor/session/metadata/ParameterCardTexts.h"
 
+#include "../FakeDeviceLink.h"
 #include "DisplayReadsAround.h"
 #include "FakeDeviceMapMetadataEditor.h"
 #include "FakeParameterDisplayEditor.h"
@@ -23,14 +24,12 @@ const PCMParameterKey wet{1, 0}, five{1, 5};
 const PCMParameterValue fifty = PCMParameterValue::fromAbsoluteValue(50);
 
 // Whether edits go live, which displays wait for a settle, and how the cards' requests went.
-class FakeCardTextsEditor : public ParameterCardTexts::Editor {
+class FakeCardTextsEditor : public ParameterCardTexts::Editor, public FakeDeviceLink {
 public:
-    bool live = true;
     std::unordered_set<PCMParameterKey, PCMParameterKeyHash> settling;
     int retries = 0;
     int wentOut = 0;
 
-    bool liveEditingEnabled() const override { return live; }
     bool displayWaitsForSettle(const PCMParameterKey& key) const override { return settling.count(key) > 0; }
     void retryBlockedDisplay() override { ++retries; }
     void displayRequestWentOut() override { ++wentOut; }
@@ -66,7 +65,7 @@ struct Fixture {
     ParameterDisplayReads reads{context, display, display, queue, around.around(refresh)};
     DisplayRefresh refresh{context, display, display, reads, texts};
     FakeCardTextsEditor editor;
-    ParameterCardTexts cards{context, editor, offline, texts, refresh};
+    ParameterCardTexts cards{context, editor, editor, offline, texts, refresh};
 };
 
 TEST(ParameterCardTexts, TheMapsTextStandsBeforeTheDevicesAndADashBeforeEither)

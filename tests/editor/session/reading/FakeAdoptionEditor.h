@@ -59,7 +59,6 @@ public:
     bool reading = true;
     std::optional<bool> dirty;
     int dirtyRefreshes = 0;
-    bool live = true;
     std::vector<std::tuple<PCMParameterType, int, uint16_t>> liveWrites;
     std::optional<PCMLibraryPreset> loadedPreset;
     std::optional<PCMLibraryPreset> confirmedRegister;
@@ -155,7 +154,6 @@ public:
     void setReading(bool value) override { reading = value; }
     void setIsDirty(bool value) override { dirty = value; }
     void refreshDirtyState() override { ++dirtyRefreshes; }
-    bool editsGoLive() const override { return live; }
     void writeLiveParameter(PCMParameterType type, int offset, const PCMParameterValue& value) override
     {
         liveWrites.emplace_back(type, offset, value.absoluteValue());
