@@ -143,7 +143,10 @@ TEST(CachedTextLayout, KeptShadowsDrawWhatTheToolkitDraws)
     PCM91Theme::KeptShadow kept;
     for (size_t i = 0; i < cases.size(); ++i) {
         SCOPED_TRACE("case " + std::to_string(i));
-        const auto& [path, look, clip] = cases[i];
+        // Plain references, not a structured binding: Debian's clang cannot capture those in a lambda.
+        const auto& path = std::get<0>(cases[i]);
+        const auto& look = std::get<1>(cases[i]);
+        const auto& clip = std::get<2>(cases[i]);
         const auto theirs = picture(120, 40, [&](juce::Graphics& g) {
             g.reduceClipRegion(clip);
             PCM91Theme::drawShadow(g, path, look);
