@@ -46,7 +46,7 @@ std::optional<PCMParameterValue> EditorSessionViewAdapter::validateScalarWrite(P
 void EditorSessionViewAdapter::replaceEditedEffect(PCMEffect effect)
 {
     session_->setEffect(std::move(effect));
-    session_->parts().soundIdentity.refreshDirtyState();
+    session_->parts().context.editedSoundChanged();
 }
 
 bool EditorSessionViewAdapter::isLiveEditingEnabled() const

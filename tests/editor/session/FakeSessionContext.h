@@ -32,6 +32,8 @@ public:
     std::vector<std::string> errors;
     std::optional<std::string> alert; // the error shown now
     std::vector<std::string> logLines;
+    // How often the concern said the edited sound changed.
+    int editedSoundChanges = 0;
     uint64_t tokens = 0;
 
     Seconds now() const override { return clock; }
@@ -66,6 +68,7 @@ public:
     }
     void clearError() override { alert.reset(); }
     void log(const std::string& line) override { logLines.push_back(line); }
+    void editedSoundChanged() override { ++editedSoundChanges; }
     bool logged(const std::string& line) const
     {
         return std::find(logLines.begin(), logLines.end(), line) != logLines.end();

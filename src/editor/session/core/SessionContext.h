@@ -58,6 +58,11 @@ public:
     // The error alert goes away: what it told no longer holds.
     virtual void clearError() = 0;
     virtual void log(const std::string& line) = 0;
+
+    // ---- Broadcasts
+    // The edited sound changed: what the session derives from it (whether it differs from the
+    // sound it was loaded as) follows at once.
+    virtual void editedSoundChanged() = 0;
 };
 
 } // namespace ostrel

@@ -302,14 +302,14 @@ int RandomParameters::randomize(ParameterRandomizationIntensity intensity, doubl
         after.effect = result;
         editor_.recordParameterStep(before, after, label, "random-parameters:" + context_.makeToken().uuidString());
     }
-    editor_.refreshDirtyState();
+    context_.editedSoundChanged();
     const std::string outcome = fmt::format("Randomized {} active parameters · {}", count, intensityWord(intensity));
     context_.showStatus(outcome + ".");
     context_.log(outcome);
     if (sends && !editor_.fade(start, result, label, count, fadeDuration) && !appliedNow) {
         editor_.applySound(result);
         editor_.publishDisplayRevision();
-        editor_.refreshDirtyState();
+        context_.editedSoundChanged();
     }
     return count;
 }

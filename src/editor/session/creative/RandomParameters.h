@@ -73,7 +73,6 @@ public:
         // The editor's sound becomes `sound`; its parameter displays are read again.
         virtual void applySound(const PCMEffect& sound) = 0;
         virtual void publishDisplayRevision() = 0;
-        virtual void refreshDirtyState() = 0;
         // One undo step of the parameters only.
         virtual void recordParameterStep(const EditorHistoryState& before, const EditorHistoryState& after,
                                          const std::string& label, const std::string& key) = 0;

@@ -54,7 +54,7 @@ void EditedSoundRecovery::restoreToPCM(const PCMStateRecovery& answered)
     // The device already plays the base, or it may not be selected: write the difference to what it holds.
     restore_.recordAndApplySound(recovery.effect, restoreLabel, "recover:");
     editor_.setBaseline(recovery.baseline);
-    editor_.refreshDirtyState();
+    context_.editedSoundChanged();
     context_.log(restoreLabel + ": sent the edited state back to the PCM");
 }
 

@@ -41,7 +41,6 @@ public:
     virtual void restoreLocally(const EditorHistoryState& state, HistoryScope scope) = 0;
     virtual void setEffect(const std::optional<PCMEffect>& effect) = 0;
     virtual void setBaseline(const PCMEffect& baseline) = 0;
-    virtual void refreshDirtyState() = 0;
     // The display texts read for the previous sound no longer apply.
     virtual void forgetDisplayValues() = 0;
     virtual void publishUndoRedoState() = 0;

@@ -124,7 +124,7 @@ bool SoundEdits::applyEdit(const PCMEffect& before, const PCMEffect& after, cons
         return false;
     editor_.setSound(after);
     editor_.recordEdit(before, after, label, mergeKey);
-    editor_.refreshDirtyState();
+    context_.editedSoundChanged();
     return true;
 }
 
@@ -152,7 +152,7 @@ void SoundEdits::applyEchoedValue(PCMParameterType type, int offset, const PCMPa
     if (!changed)
         return;
     editor_.setSound(*changed);
-    editor_.refreshDirtyState();
+    context_.editedSoundChanged();
 }
 
 bool SoundEdits::parameterDiffersFromBaseline(PCMParameterType type, int offset) const
@@ -259,7 +259,7 @@ void SoundEdits::applyControlValue(uint8_t index, uint8_t value)
     if (!changed)
         return;
     editor_.setSound(*changed);
-    editor_.refreshDirtyState();
+    context_.editedSoundChanged();
     refreshControlDisplays(index);
 }
 
@@ -447,7 +447,7 @@ void SoundEdits::applyPatchAssignment(const PCMPatchAssignment& assignment)
     patch.pointCount = connected ? assignment.pointCount : 0;
     patch.points = std::move(points);
     editor_.setSound(changed);
-    editor_.refreshDirtyState();
+    context_.editedSoundChanged();
     context_.showStatus(connected ? fmt::format("PCM confirmed Patch {} destination.", assignment.patchID + 1)
                                   : fmt::format("PCM confirmed Patch {} is disconnected.", assignment.patchID + 1));
 }

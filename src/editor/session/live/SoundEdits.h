@@ -36,8 +36,6 @@ public:
         // An undo step from `before` to `after`; steps of one `mergeKey` in a row merge.
         virtual void recordEdit(const PCMEffect& before, const PCMEffect& after, const std::string& label,
                                 const std::string& mergeKey) = 0;
-        // The sound is marked modified, or not, against what was loaded or saved.
-        virtual void refreshDirtyState() = 0;
         // The sound as it was loaded, and the factory sound of the preset it was found to be.
         virtual const std::optional<PCMEffect>& baseline() const = 0;
         virtual std::optional<PCMEffect> factorySound() const = 0;

@@ -247,7 +247,7 @@ void CurrentEditBufferAdoption::adoptMetadataContext(const CurrentEditBufferRepl
 void CurrentEditBufferAdoption::adoptDirtyState(const CurrentEditBufferReplyFacts& f)
 {
     if (f.answer.unchangedManualRead)
-        editor_.refreshDirtyState();
+        context_.editedSoundChanged();
     else
         editor_.setIsDirty(f.adopted != f.raw && !f.lockHeldControlsMix);
     if (!f.lockHeldControlsMix)

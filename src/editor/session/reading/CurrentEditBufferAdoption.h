@@ -106,7 +106,6 @@ public:
         virtual void setEffect(const PCMEffect& sound) = 0;
         virtual void setReading(bool reading) = 0;
         virtual void setIsDirty(bool dirty) = 0;
-        virtual void refreshDirtyState() = 0;
         virtual void writeLiveParameter(PCMParameterType type, int offset, const PCMParameterValue& value) = 0;
         virtual void setLoadedLibraryPreset(const std::optional<PCMLibraryPreset>& preset) = 0;
         virtual void setConfirmedRegisterSnapshotPreset(const std::optional<PCMLibraryPreset>& preset) = 0;

@@ -131,7 +131,7 @@ void NativePresetRecall::failed(const std::string& error, const NativePresetReca
         return;
     forget();
     editor_.setSound(request.effect);
-    editor_.refreshDirtyState();
+    context_.editedSoundChanged();
     context_.showError("Native Preset is open in the editor, but its scalar synchronization failed: " + error);
     editor_.publishUndoRedoState();
 }

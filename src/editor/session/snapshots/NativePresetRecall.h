@@ -41,7 +41,6 @@ public:
         // The editor's sound becomes `sound`; adopted, it is also what edits are measured against.
         virtual void setSound(const PCMEffect& sound) = 0;
         virtual void adoptSound(const PCMEffect& sound) = 0;
-        virtual void refreshDirtyState() = 0;
         virtual void publishUndoRedoState() = 0;
         virtual void refreshParameterMetadata() = 0;
     };

@@ -100,4 +100,9 @@ void EditorSessionContext::log(const std::string& line)
     parts_.eventLog.log(line);
 }
 
+void EditorSessionContext::editedSoundChanged()
+{
+    parts_.soundIdentity.refreshDirtyState();
+}
+
 } // namespace ostrel

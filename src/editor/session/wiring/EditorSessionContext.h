@@ -30,6 +30,7 @@ public:
     void showError(const std::string& text) override;
     void clearError() override;
     void log(const std::string& line) override;
+    void editedSoundChanged() override;
 
 private:
     EditorSession& session_;

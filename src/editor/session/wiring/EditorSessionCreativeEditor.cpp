@@ -133,7 +133,7 @@ void EditorSessionCreativeEditor::keepControlsMix(const PCMEffect& sound)
 {
     session_.setEffect(sound);
     parts_.parameterDisplayTexts.forget(PCMParameterKey{1, 0});
-    parts_.soundIdentity.refreshDirtyState();
+    parts_.context.editedSoundChanged();
 }
 
 int EditorSessionCreativeEditor::randomizeWildly()
@@ -190,7 +190,7 @@ void EditorSessionCreativeEditor::restoreEditorOnly(const EditorHistoryState& st
     s.restoreHistoryContext(state);
     parts_.soundIdentity.keepRecordedRegisterConfirmation(state);
     s.applyParameterCatalogStatus("Using offline parameter catalog", false);
-    s.parts().soundIdentity.refreshDirtyState();
+    s.parts().context.editedSoundChanged();
     s.parts().comparisonSnapshots.setActiveSlot(s.parts().comparisonSnapshots.restoredSlot(state));
     parts_.comparisonSnapshots.refreshStatus();
 }
@@ -272,11 +272,6 @@ void EditorSessionCreativeEditor::applySound(const PCMEffect& sound)
 void EditorSessionCreativeEditor::publishDisplayRevision()
 {
     session_.parameterDisplayPresentation().raiseRevision();
-}
-
-void EditorSessionCreativeEditor::refreshDirtyState()
-{
-    parts_.soundIdentity.refreshDirtyState();
 }
 
 void EditorSessionCreativeEditor::recordParameterStep(const EditorHistoryState& before, const EditorHistoryState& after,

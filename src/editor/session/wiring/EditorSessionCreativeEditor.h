@@ -78,7 +78,6 @@ public:
     bool sendsToDevice() const override;
     void applySound(const PCMEffect& sound) override;
     void publishDisplayRevision() override;
-    void refreshDirtyState() override;
     void recordParameterStep(const EditorHistoryState& before, const EditorHistoryState& after,
                              const std::string& label, const std::string& key) override;
     bool fade(const PCMEffect& start, const PCMEffect& target, const std::string& label, int changed,

@@ -91,7 +91,7 @@ void EditorSessionIngressEditor::adjustReceived(uint8_t value)
         PCMEffect changed = *current;
         changed.adjust.lastValue = value;
         s.setEffect(changed);
-        s.parts().soundIdentity.refreshDirtyState();
+        s.parts().context.editedSoundChanged();
         parts_.soundEdits.refreshControlDisplays(PCMCustomControl::adjustID);
     }
 }

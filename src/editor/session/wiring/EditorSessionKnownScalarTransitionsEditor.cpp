@@ -33,7 +33,7 @@ void EditorSessionKnownScalarTransitionsEditor::showStart(const PCMEffect& sound
 void EditorSessionKnownScalarTransitionsEditor::showFrame(const PCMEffect& sound)
 {
     showStart(sound);
-    session_.parts().soundIdentity.refreshDirtyState();
+    session_.parts().context.editedSoundChanged();
 }
 
 void EditorSessionKnownScalarTransitionsEditor::trustDisplays()

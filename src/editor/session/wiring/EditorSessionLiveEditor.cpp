@@ -47,11 +47,6 @@ void EditorSessionLiveEditor::recordEdit(const PCMEffect& before, const PCMEffec
     parts_.historyRestore.recordSoundEdit(before, after, label, mergeKey, HistoryScope::effectOnly);
 }
 
-void EditorSessionLiveEditor::refreshDirtyState()
-{
-    parts_.soundIdentity.refreshDirtyState();
-}
-
 const std::optional<PCMEffect>& EditorSessionLiveEditor::baseline() const
 {
     return parts_.soundIdentity.loadedEffectBaseline();

@@ -25,7 +25,6 @@ public:
     void setSound(const PCMEffect& sound) override;
     void recordEdit(const PCMEffect& before, const PCMEffect& after, const std::string& label,
                     const std::string& mergeKey) override;
-    void refreshDirtyState() override;
     const std::optional<PCMEffect>& baseline() const override;
     std::optional<PCMEffect> factorySound() const override;
     bool soundIsConfirmedInItsRegister() const override;

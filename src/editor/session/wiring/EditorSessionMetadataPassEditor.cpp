@@ -89,7 +89,7 @@ void EditorSessionMetadataPassEditor::confirmLateSlot(int slot, uint8_t byte)
         session_.setEffect(std::move(corrected));
     }
     parts_.softRowMetadataCache.clear();
-    parts_.soundIdentity.refreshDirtyState();
+    parts_.context.editedSoundChanged();
 }
 
 std::vector<std::string>
@@ -108,7 +108,7 @@ EditorSessionMetadataPassEditor::applySlots(const std::vector<std::optional<uint
         parts_.soundIdentity.correctBaselineSoftRows(session_.effect()->algorithmID, corrected);
     parts_.softRowMetadataCache.clear();
     parts_.displayRefresh.requestPriority(parts_.metadataDiscovery.route());
-    parts_.soundIdentity.refreshDirtyState();
+    parts_.context.editedSoundChanged();
     return SoftRowAssignmentReads::changeTexts(previous, slots);
 }
 
@@ -138,7 +138,7 @@ void EditorSessionMetadataPassEditor::takeFrontPanelSlot(int slot, uint8_t byte)
     session_.softRowPresentation().presetAssignments.setIfChanged(std::move(published));
     parts_.softRowMetadataCache.clear();
     parts_.displayRefresh.requestPriority();
-    parts_.soundIdentity.refreshDirtyState();
+    parts_.context.editedSoundChanged();
 }
 
 void EditorSessionMetadataPassEditor::showName(uint8_t controlID, const std::string& name)

@@ -36,11 +36,6 @@ void EditorSessionNativePresetRecallEditor::adoptSound(const PCMEffect& sound)
     session_.setIsDirty(false);
 }
 
-void EditorSessionNativePresetRecallEditor::refreshDirtyState()
-{
-    parts_.soundIdentity.refreshDirtyState();
-}
-
 void EditorSessionNativePresetRecallEditor::publishUndoRedoState()
 {
     parts_.undoRedoAvailability.refresh();

@@ -21,7 +21,6 @@ public:
     double fadeSeconds() const override;
     void setSound(const PCMEffect& sound) override;
     void adoptSound(const PCMEffect& sound) override;
-    void refreshDirtyState() override;
     void publishUndoRedoState() override;
     void refreshParameterMetadata() override;
 

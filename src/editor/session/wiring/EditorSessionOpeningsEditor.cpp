@@ -53,7 +53,7 @@ void EditorSessionOpeningsEditor::adoptOpenedSound(const OpenedSound& sound)
         else
             parts_.deviceMapMetadata.showSoftRows();
     }
-    s.parts().soundIdentity.refreshDirtyState();
+    s.parts().context.editedSoundChanged();
     parts_.comparisonSnapshots.refreshStatus();
     if (before)
         s.parts().historyRestore.recordLoad(*before, *sound.undoLabel);

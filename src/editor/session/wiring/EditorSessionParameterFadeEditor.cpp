@@ -14,7 +14,7 @@ void EditorSessionParameterFadeEditor::showFrame(const PCMEffect& sound)
     s.setEffect(sound);
     parts_.parameterDisplayTexts.forgetShown();
     s.parameterDisplayPresentation().raiseRevision();
-    s.parts().soundIdentity.refreshDirtyState();
+    s.parts().context.editedSoundChanged();
 }
 
 void EditorSessionParameterFadeEditor::refreshDisplays(const std::vector<PCMParameterKey>& keys)

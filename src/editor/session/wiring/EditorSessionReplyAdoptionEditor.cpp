@@ -163,11 +163,6 @@ void EditorSessionReplyAdoptionEditor::setIsDirty(bool dirty)
     session_.setIsDirty(dirty);
 }
 
-void EditorSessionReplyAdoptionEditor::refreshDirtyState()
-{
-    parts_.soundIdentity.refreshDirtyState();
-}
-
 void EditorSessionReplyAdoptionEditor::writeLiveParameter(PCMParameterType type, int offset,
                                                           const PCMParameterValue& value)
 {

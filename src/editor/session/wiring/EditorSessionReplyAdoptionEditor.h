@@ -47,7 +47,6 @@ public:
     void setEffect(const PCMEffect& sound) override;
     void setReading(bool reading) override;
     void setIsDirty(bool dirty) override;
-    void refreshDirtyState() override;
     void writeLiveParameter(PCMParameterType type, int offset, const PCMParameterValue& value) override;
     void setLoadedLibraryPreset(const std::optional<PCMLibraryPreset>& preset) override;
     void setConfirmedRegisterSnapshotPreset(const std::optional<PCMLibraryPreset>& preset) override;

@@ -59,7 +59,7 @@ void EditorSessionRestoreEditor::restoreLocally(const EditorHistoryState& state,
     if (scope != HistoryScope::fullContext) {
         s.setEffect(state.effect);
         s.publishMetadataDiscoveryStatus("Using offline parameter catalog");
-        s.parts().soundIdentity.refreshDirtyState();
+        s.parts().context.editedSoundChanged();
         s.parts().comparisonSnapshots.setActiveSlot(std::nullopt);
         return;
     }
@@ -78,7 +78,7 @@ void EditorSessionRestoreEditor::restoreLocally(const EditorHistoryState& state,
     parts_.metadataResets.forgetPresetSoftRows();
     s.publishMetadataDiscoveryStatus("Restoring exact PCM parameter catalog…");
     parts_.parameterDisplayTexts.publishNow();
-    s.parts().soundIdentity.refreshDirtyState();
+    s.parts().context.editedSoundChanged();
     s.parts().comparisonSnapshots.setActiveSlot(s.parts().comparisonSnapshots.restoredSlot(state));
 }
 
@@ -92,16 +92,11 @@ void EditorSessionRestoreEditor::setBaseline(const PCMEffect& baseline)
     parts_.soundIdentity.setLoadedEffectBaseline(baseline);
 }
 
-void EditorSessionRestoreEditor::refreshDirtyState()
-{
-    parts_.soundIdentity.refreshDirtyState();
-}
-
 void EditorSessionRestoreEditor::forgetDisplayValues()
 {
     parts_.parameterDisplayTexts.forgetShown();
     session_.parameterDisplayPresentation().raiseRevision();
-    parts_.soundIdentity.refreshDirtyState();
+    parts_.context.editedSoundChanged();
 }
 
 void EditorSessionRestoreEditor::publishUndoRedoState()

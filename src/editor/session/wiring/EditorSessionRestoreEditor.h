@@ -26,7 +26,6 @@ public:
     void restoreLocally(const EditorHistoryState& state, HistoryScope scope) override;
     void setEffect(const std::optional<PCMEffect>& effect) override;
     void setBaseline(const PCMEffect& baseline) override;
-    void refreshDirtyState() override;
     void forgetDisplayValues() override;
     void publishUndoRedoState() override;
     void setSoundAwaitsSend(bool awaits) override;

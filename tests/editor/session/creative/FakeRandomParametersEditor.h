@@ -84,7 +84,6 @@ public:
     bool sendsToDevice() const override { return sends; }
     void applySound(const PCMEffect& sound) override { applied.push_back(sound); }
     void publishDisplayRevision() override { ++displayRevisions; }
-    void refreshDirtyState() override {}
     void recordParameterStep(const EditorHistoryState& before, const EditorHistoryState& after,
                              const std::string& label, const std::string&) override
     {

@@ -53,7 +53,6 @@ public:
     void restoreLocally(const EditorHistoryState& state, HistoryScope) override { *sound = state.effect; }
     void setEffect(const std::optional<PCMEffect>& effect) override { *sound = effect; }
     void setBaseline(const PCMEffect& baseline) override { calls.push_back("baseline " + baseline.name); }
-    void refreshDirtyState() override {}
     void forgetDisplayValues() override { calls.push_back("forget displays"); }
     void publishUndoRedoState() override { ++undoRedoPublished; }
     void setSoundAwaitsSend(bool awaits) override

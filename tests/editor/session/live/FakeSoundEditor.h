@@ -38,7 +38,6 @@ public:
     {
         steps.push_back({label, mergeKey});
     }
-    void refreshDirtyState() override {}
     const std::optional<PCMEffect>& baseline() const override { return loaded; }
     std::optional<PCMEffect> factorySound() const override { return factory; }
     bool soundIsConfirmedInItsRegister() const override { return inItsRegister; }

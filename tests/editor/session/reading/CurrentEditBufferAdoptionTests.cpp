@@ -177,7 +177,7 @@ TEST(CurrentEditBufferAdoption, ALoadKeepsItsUndoAndBecomesOneUndoableStep)
     f.adopt(bufferOf(sound("Hall")));
     EXPECT_EQ(f.editor.historyResets, 0);
     EXPECT_FALSE(f.editor.dirty);
-    EXPECT_EQ(f.editor.dirtyRefreshes, 1);
+    EXPECT_EQ(f.context.editedSoundChanges, 1);
     EXPECT_FALSE(f.baselineEditor.baseline);
 }
 

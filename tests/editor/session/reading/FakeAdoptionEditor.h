@@ -58,7 +58,6 @@ public:
     // The edited sound and its identity
     bool reading = true;
     std::optional<bool> dirty;
-    int dirtyRefreshes = 0;
     std::vector<std::tuple<PCMParameterType, int, uint16_t>> liveWrites;
     std::optional<PCMLibraryPreset> loadedPreset;
     std::optional<PCMLibraryPreset> confirmedRegister;
@@ -153,7 +152,6 @@ public:
     void setEffect(const PCMEffect& sound) override { context_.sound = sound; }
     void setReading(bool value) override { reading = value; }
     void setIsDirty(bool value) override { dirty = value; }
-    void refreshDirtyState() override { ++dirtyRefreshes; }
     void writeLiveParameter(PCMParameterType type, int offset, const PCMParameterValue& value) override
     {
         liveWrites.emplace_back(type, offset, value.absoluteValue());

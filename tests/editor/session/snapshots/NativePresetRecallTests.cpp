@@ -49,7 +49,6 @@ public:
     double fadeSeconds() const override { return 0; }
     void setSound(const PCMEffect& sound) override { sounds.push_back(sound); }
     void adoptSound(const PCMEffect& sound) override { adopted = sound; }
-    void refreshDirtyState() override {}
     void publishUndoRedoState() override {}
     void refreshParameterMetadata() override { ++metadataRefreshes; }
 };
