@@ -34,6 +34,7 @@ public:
     std::vector<std::string> logLines;
     // How often the concern said the edited sound changed.
     int editedSoundChanges = 0;
+    int deviceBusyChanges = 0;
     uint64_t tokens = 0;
 
     Seconds now() const override { return clock; }
@@ -69,6 +70,7 @@ public:
     void clearError() override { alert.reset(); }
     void log(const std::string& line) override { logLines.push_back(line); }
     void editedSoundChanged() override { ++editedSoundChanges; }
+    void deviceBusyChanged() override { ++deviceBusyChanges; }
     bool logged(const std::string& line) const
     {
         return std::find(logLines.begin(), logLines.end(), line) != logLines.end();

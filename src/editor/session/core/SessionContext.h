@@ -63,6 +63,9 @@ public:
     // The edited sound changed: what the session derives from it (whether it differs from the
     // sound it was loaded as) follows at once.
     virtual void editedSoundChanged() = 0;
+    // An action or transition took or let go of the device: whether Undo and Redo may run now
+    // follows at once.
+    virtual void deviceBusyChanged() = 0;
 };
 
 } // namespace ostrel

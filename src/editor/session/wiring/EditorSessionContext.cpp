@@ -105,4 +105,9 @@ void EditorSessionContext::editedSoundChanged()
     parts_.soundIdentity.refreshDirtyState();
 }
 
+void EditorSessionContext::deviceBusyChanged()
+{
+    parts_.undoRedoAvailability.refresh();
+}
+
 } // namespace ostrel

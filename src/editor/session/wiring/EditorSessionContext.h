@@ -31,6 +31,7 @@ public:
     void clearError() override;
     void log(const std::string& line) override;
     void editedSoundChanged() override;
+    void deviceBusyChanged() override;
 
 private:
     EditorSession& session_;
