@@ -15,14 +15,14 @@ void DeviceSettings::setDeviceID(int deviceID)
         return;
     }
     deviceID_ = deviceID;
-    editor_.deviceIDChanged(uint8_t(deviceID));
+    host_.deviceIDChanged(uint8_t(deviceID));
 }
 
 void DeviceSettings::setFollowHardwareChanges(bool on)
 {
     followHardwareChanges_.setIfChanged(on);
     if (!on)
-        editor_.followTurnedOff();
+        host_.followTurnedOff();
 }
 
 void DeviceSettings::restore(int64_t deviceID, int64_t midiChannel, int64_t adjustFeedbackCC, bool onlineEditing,
@@ -34,7 +34,7 @@ void DeviceSettings::restore(int64_t deviceID, int64_t midiChannel, int64_t adju
     onlineEditing_ = onlineEditing;
     followHardwareChanges_ = followHardwareChanges;
     if (!followHardwareChanges)
-        editor_.followTurnedOff();
+        host_.followTurnedOff();
 }
 
 } // namespace ostrel

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "editor/session/core/SessionContext.h"
+#include "editor/session/files/FilesHost.h"
 #include "platform/Published.h"
 
 #include <cstdint>
@@ -18,20 +19,9 @@ namespace ostrel {
 // device; main thread only.
 class DeviceSettings {
 public:
-    // What a change of setting asks of the rest of the editor.
-    class Editor {
-    public:
-        virtual ~Editor() = default;
-        // Messages now carry `deviceID`: the route is verified again and what the old ID taught
-        // (metadata, product probes, Creative starts waiting for one) is dropped.
-        virtual void deviceIDChanged(uint8_t deviceID) = 0;
-        // Follow is off: a follow read that waits is cancelled.
-        virtual void followTurnedOff() = 0;
-    };
-
     // `owner` publishes the settings' changes to the views.
-    DeviceSettings(SessionContext& context, Editor& editor, ObservableObject& owner)
-        : context_(context), editor_(editor), deviceID_(owner, 0), midiChannel_(owner, 1), adjustFeedbackCC_(owner, 1),
+    DeviceSettings(SessionContext& context, FilesHost& host, ObservableObject& owner)
+        : context_(context), host_(host), deviceID_(owner, 0), midiChannel_(owner, 1), adjustFeedbackCC_(owner, 1),
           onlineEditing_(owner, true), followHardwareChanges_(owner, true)
     {
     }
@@ -65,7 +55,7 @@ public:
 
 private:
     SessionContext& context_;
-    Editor& editor_;
+    FilesHost& host_;
     Published<int> deviceID_;
     Published<int> midiChannel_;
     Published<int> adjustFeedbackCC_;

@@ -20,8 +20,8 @@ bool isReadable(const PersistedEditorSession& record)
 
 } // namespace
 
-LastSessionFile::LastSessionFile(SessionContext& context, Editor& editor, fs::path file)
-    : context_(context), editor_(editor), file_(std::move(file))
+LastSessionFile::LastSessionFile(SessionContext& context, FilesHost& host, fs::path file)
+    : context_(context), host_(host), file_(std::move(file))
 {
 }
 
@@ -61,7 +61,7 @@ void LastSessionFile::restore(const fs::path& file)
         return;
     }
     if (isReadable(record))
-        editor_.apply(record);
+        host_.applySessionRecord(record);
 }
 
 void LastSessionFile::keepDamaged(const fs::path& file, const std::string& description)
@@ -92,22 +92,22 @@ bool LastSessionFile::applyRestored(std::span<const uint8_t> bytes)
     const auto record = PersistedEditorSession::decode(bytes);
     if (!isReadable(record))
         return false;
-    editor_.apply(record);
+    host_.applySessionRecord(record);
     return true;
 }
 
 void LastSessionFile::startObserving()
 {
     observing_ = true;
-    lastContent_ = editor_.record(neutralTime);
-    changes_ = editor_.observeChanges([this] { editorMayHaveChanged(); });
+    lastContent_ = host_.recordSession(neutralTime);
+    changes_ = host_.observeChanges([this] { editorMayHaveChanged(); });
 }
 
 void LastSessionFile::editorMayHaveChanged()
 {
     if (!observing_)
         return;
-    auto record = editor_.record(neutralTime);
+    auto record = host_.recordSession(neutralTime);
     if (lastContent_ == record)
         return;
     lastContent_ = std::move(record);
@@ -125,13 +125,13 @@ void LastSessionFile::write(const fs::path& file)
     pendingWrite_.reset();
     if (keepsForeign_ && file == file_)
         return;
-    auto record = editor_.record(context_.date());
+    auto record = host_.recordSession(context_.date());
     try {
         std::error_code error = createPrivateFolders(file.parent_path());
         if (error)
             throw DocumentError::fileWrite(file.filename().string(), error);
         const auto bytes = record.encoded();
-        if ((error = editor_.writeFile(file, bytes)))
+        if ((error = host_.writeFile(file, bytes)))
             throw DocumentError::fileWrite(file.filename().string(), error);
         record.savedAt = neutralTime;
         lastContent_ = std::move(record);

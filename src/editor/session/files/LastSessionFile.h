@@ -2,6 +2,7 @@
 
 #include "editor/session/core/PersistedEditorSession.h"
 #include "editor/session/core/SessionContext.h"
+#include "editor/session/files/FilesHost.h"
 #include "platform/Published.h"
 
 #include <cstdint>
@@ -25,27 +26,13 @@ namespace ostrel {
 // and when the application quits (write now); main thread only.
 class LastSessionFile {
 public:
-    // What the file needs of the editor: its content as a record, and taking a record back.
-    class Editor {
-    public:
-        virtual ~Editor() = default;
-        virtual PersistedEditorSession record(TimePoint savedAt) const = 0;
-        // Restores a record of a version this program reads.
-        virtual void apply(const PersistedEditorSession& record) = 0;
-        // Writes the whole file or nothing; the error, or an empty code.
-        virtual std::error_code writeFile(const std::filesystem::path& file, std::span<const uint8_t> bytes) = 0;
-        // Runs `changed` on a later turn of the main queue after each change the editor announces,
-        // until the subscription goes.
-        virtual Subscription observeChanges(std::function<void()> changed) = 0;
-    };
-
     static constexpr Seconds writeDelay = 0.45;
     // The largest session file that is read: every snapshot and both offline banks filled stay
     // far below it; anything larger is treated as damaged.
     static constexpr uintmax_t maximumFileBytes = uintmax_t(16) << 20;
 
-    // `context` and `editor` must outlive the file (the session owns all three).
-    LastSessionFile(SessionContext& context, Editor& editor, std::filesystem::path file);
+    // `context` and `host` must outlive the file (the session owns all three).
+    LastSessionFile(SessionContext& context, FilesHost& host, std::filesystem::path file);
     LastSessionFile(const LastSessionFile&) = delete;
     LastSessionFile& operator=(const LastSessionFile&) = delete;
 
@@ -73,7 +60,7 @@ private:
     void keepDamaged(const std::filesystem::path& file, const std::string& description);
 
     SessionContext& context_;
-    Editor& editor_;
+    FilesHost& host_;
     std::filesystem::path file_;
     bool observing_ = false;
     Subscription changes_;

@@ -8,8 +8,8 @@ void OfflineMode::switchOn()
 {
     if (isOn())
         return;
-    editor_.stopDeviceWork();
-    editor_.prepareOfflineRegisterBanks();
+    host_.stopDeviceWork();
+    host_.prepareOfflineRegisterBanks();
     // What the PCM holds is known only while edits were reaching it.
     const auto& sound = context_.effect();
     soundPCMHeld_ = link_.onlineEditing() && !soundAwaitsSend_ ? sound : std::optional<PCMEffect>();
@@ -25,7 +25,7 @@ void OfflineMode::soundBecameEditorOnly()
     if (!context_.effect())
         return;
     setSoundIsEditorOnly(true);
-    editor_.takeSoundMetadataFromMap();
+    host_.takeSoundMetadataFromMap();
 }
 
 void OfflineMode::switchOff()
@@ -40,12 +40,12 @@ void OfflineMode::switchOff()
     if (soundAwaitsSend_ && sound)
         changesAwaitCompare_ = true;
     else
-        editor_.keepSoundForRecovery();
+        host_.keepSoundForRecovery();
     context_.showStatus(sound && soundAwaitsSend_
                             ? "Online. The editor keeps its sound; Send puts it into the PCM, Read PCM replaces it."
                             : "Online.");
     context_.log("Offline mode off");
-    editor_.rearmReadsForRoute();
+    host_.rearmReadsForRoute();
 }
 
 } // namespace ostrel

@@ -2,6 +2,7 @@
 
 #include "editor/session/core/DeviceLink.h"
 #include "editor/session/core/SessionContext.h"
+#include "editor/session/files/FilesHost.h"
 #include "platform/Published.h"
 #include "protocol/PCMEffect.h"
 
@@ -22,25 +23,9 @@ namespace ostrel {
 // (the sound's flags) and by the restore of the last session; main thread only.
 class OfflineMode {
 public:
-    class Editor {
-    public:
-        virtual ~Editor() = default;
-        // Everything that talks to the device stops: the automatic and start-up reads, preset
-        // operations, register-bank reads, competing requests and a Library scan.
-        virtual void stopDeviceWork() = 0;
-        // The offline R0/R1 start, once, as what the PCM last sent.
-        virtual void prepareOfflineRegisterBanks() = 0;
-        // The sound's names, values and Soft Row come from the device map from now on.
-        virtual void takeSoundMetadataFromMap() = 0;
-        // Back online with a sound the PCM may have lost: kept for the recovery offer.
-        virtual void keepSoundForRecovery() = 0;
-        // Back online: the route's automatic read may run again.
-        virtual void rearmReadsForRoute() = 0;
-    };
-
     // `owner` publishes the mode's changes to the views.
-    OfflineMode(SessionContext& context, DeviceLink& link, Editor& editor, ObservableObject& owner)
-        : context_(context), link_(link), editor_(editor), mode_(owner, false)
+    OfflineMode(SessionContext& context, DeviceLink& link, FilesHost& host, ObservableObject& owner)
+        : context_(context), link_(link), host_(host), mode_(owner, false)
     {
     }
     OfflineMode(const OfflineMode&) = delete;
@@ -81,7 +66,7 @@ public:
 private:
     SessionContext& context_;
     DeviceLink& link_;
-    Editor& editor_;
+    FilesHost& host_;
     Published<bool> mode_;
     bool soundUsesMap_ = false;
     bool soundAwaitsSend_ = false;

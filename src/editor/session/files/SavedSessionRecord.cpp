@@ -25,9 +25,9 @@ PersistedEditorSession SavedSessionRecord::build(TimePoint savedAt) const
     record.savedAt = savedAt;
 
     // While a Creative action is pending, the sound worth keeping is the one from before it.
-    const auto before = editor_.stateBeforeCreativeAction();
+    const auto before = host_.stateBeforeCreativeAction();
     const bool fromCapturedState = before.has_value();
-    const EditorHistoryState state = fromCapturedState ? *before : editor_.currentState();
+    const EditorHistoryState state = fromCapturedState ? *before : host_.currentState();
     record.effect = state.effect;
     record.effectBaseline = state.loadedEffectBaseline;
     if (state.loadedLibraryPreset)
@@ -36,7 +36,7 @@ PersistedEditorSession SavedSessionRecord::build(TimePoint savedAt) const
     record.activeFactoryBaseProgram = state.activeFactoryBaseProgram;
     record.sourceProduct = state.sourceProduct;
     if (!fromCapturedState)
-        record.isDirty = editor_.isDirty();
+        record.isDirty = host_.isDirty();
     else
         record.isDirty = !matchesLoadedBaseline(state.effect, state.loadedEffectBaseline, context_.deviceMap());
 
@@ -45,10 +45,10 @@ PersistedEditorSession SavedSessionRecord::build(TimePoint savedAt) const
     record.adjustFeedbackCC = settings_.adjustFeedbackCC();
     record.onlineEditing = settings_.onlineEditing();
     record.followHardwareChanges = settings_.followHardwareChanges();
-    record.controlsMixRandomizationLocked = editor_.controlsMixLocked();
-    record.comparisonSnapshotSetName = editor_.comparisonSnapshotSetName();
-    record.comparisonSnapshots = captured(editor_.comparisonSnapshots());
-    record.savedModifiedEffect = editor_.savedModifiedEffect();
+    record.controlsMixRandomizationLocked = host_.controlsMixLocked();
+    record.comparisonSnapshotSetName = host_.comparisonSnapshotSetName();
+    record.comparisonSnapshots = captured(host_.comparisonSnapshots());
+    record.savedModifiedEffect = host_.savedModifiedEffect();
 
     if (const auto returnLocation = creativeReturnBase(state)) {
         record.creativeReturnBase = PersistedCreativeReturnBase{
@@ -57,7 +57,7 @@ PersistedEditorSession SavedSessionRecord::build(TimePoint savedAt) const
             PersistedLibraryPreset::from(*returnLocation)};
     }
     if (!fromCapturedState) {
-        if (const auto origin = editor_.foundFactoryOrigin()) {
+        if (const auto origin = host_.foundFactoryOrigin()) {
             record.foundFactoryOriginBank = origin->bank;
             record.foundFactoryOriginProgram = origin->program;
         }
@@ -66,7 +66,7 @@ PersistedEditorSession SavedSessionRecord::build(TimePoint savedAt) const
     }
     if (offline_.isOn())
         record.offlineMode = true;
-    record.offlineRegisterBanks = editor_.offlineRegisterBanks();
+    record.offlineRegisterBanks = host_.orderedOfflineRegisterBanks();
     return record;
 }
 
@@ -79,10 +79,10 @@ std::optional<PCMLibraryPreset> SavedSessionRecord::creativeReturnBase(const Edi
             if (auto factory = PCMLibraryPreset::builtInFactoryPreset(preset->bank, preset->program))
                 return factory;
     }
-    if (const auto restorable = editor_.restorablePresetLocation(state))
+    if (const auto restorable = host_.restorablePresetLocation(state))
         if (auto valid = validatedPresetLocation(*restorable, isRegisterBank(restorable->bank)))
             return valid;
-    return editor_.uniqueSnapshotBase(state.effect, captured(editor_.comparisonSnapshots()));
+    return host_.uniqueSnapshotBase(state.effect, captured(host_.comparisonSnapshots()));
 }
 
 std::optional<PCMLibraryPreset>
@@ -105,44 +105,44 @@ SavedSessionRecord::restoredCreativeReturnLocation(const PersistedEditorSession&
             if (auto factory = PCMLibraryPreset::builtInFactoryPreset(*bank, *program))
                 return factory;
     }
-    return editor_.uniqueSnapshotBase(record.effect, record.comparisonSnapshots);
+    return host_.uniqueSnapshotBase(record.effect, record.comparisonSnapshots);
 }
 
 void SavedSessionRecord::apply(const PersistedEditorSession& record)
 {
     const auto baseline = record.effectBaseline ? record.effectBaseline : record.effect;
-    editor_.restoreSound(record.effect, baseline, record.savedModifiedEffect);
+    host_.restoreSound(record.effect, baseline, record.savedModifiedEffect);
     if (record.foundFactoryOriginBank && record.foundFactoryOriginProgram && baseline)
-        if (const auto preset =
-                PCMLibraryPreset::builtInFactoryPreset(*record.foundFactoryOriginBank, *record.foundFactoryOriginProgram))
-            editor_.restoreFoundFactoryOrigin(*baseline, *preset);
-    editor_.restoreSourceProduct(record.sourceProduct);
+        if (const auto preset = PCMLibraryPreset::builtInFactoryPreset(*record.foundFactoryOriginBank,
+                                                                       *record.foundFactoryOriginProgram))
+            host_.restoreFoundFactoryOrigin(*baseline, *preset);
+    host_.restoreSourceProduct(record.sourceProduct);
     settings_.restore(record.deviceID, record.midiChannel, record.adjustFeedbackCC, record.onlineEditing,
                       record.followHardwareChanges);
-    editor_.setControlsMixLocked(record.controlsMixRandomizationLocked.value_or(false));
-    editor_.restoreProvenance(restoredCreativeReturnLocation(record));
+    host_.setControlsMixLocked(record.controlsMixRandomizationLocked.value_or(false));
+    host_.restoreProvenance(restoredCreativeReturnLocation(record));
 
     offline_.restore(record.offlineMode.value_or(false));
-    editor_.restoreOfflineRegisterBanks(
+    host_.setOfflineRegisterBanks(
         restoredOfflineRegisterBanks(record.offlineRegisterBanks.value_or(std::vector<PCM91SnapshotBank>{})));
     // As many slots as the editor has; a snapshot saved for another slot is left out.
-    const size_t slotCount = editor_.comparisonSnapshots().size();
-    editor_.restoreComparisonSnapshots(record.comparisonSnapshotSetName,
-                                       restoredComparisonSnapshots(record.comparisonSnapshots, slotCount));
-    editor_.setIsDirty(record.isDirty);
-    editor_.resetHistory();
+    const size_t slotCount = host_.comparisonSnapshots().size();
+    host_.restoreComparisonSnapshots(record.comparisonSnapshotSetName,
+                                     restoredComparisonSnapshots(record.comparisonSnapshots, slotCount));
+    host_.setIsDirty(record.isDirty);
+    host_.resetHistory();
 
     if (!context_.effect())
         return;
-    editor_.forgetDeviceMetadata("Restored last edit · using offline parameter catalog");
+    host_.forgetDeviceMetadata("Restored last edit · using offline parameter catalog");
     const bool offlineRestore = record.offlineSound.value_or(false) || record.offlineMode.value_or(false);
     offline_.setSoundIsEditorOnly(offlineRestore);
-    editor_.rebuildMetadata(offlineRestore);
-    editor_.refreshSnapshotStatus();
+    host_.rebuildMetadata(offlineRestore);
+    host_.refreshSnapshotStatus();
     context_.showStatus(offlineRestore ? restoredOfflineStatus : restoredStatus);
     restored_ = true;
     if (!offlineRestore)
-        editor_.keepEditForStartupRead();
+        host_.keepEditForStartupRead();
     offline_.setChangesAwaitCompare(offlineRestore);
 }
 

@@ -9,8 +9,7 @@ namespace ostrel {
 namespace {
 
 // A project and a backup begin alike: the sound, its product and the device's settings, dated now.
-template <typename Document>
-Document startDocument(SessionContext& context)
+template <typename Document> Document startDocument(SessionContext& context)
 {
     Document document;
     document.schemaVersion = 1;
@@ -58,10 +57,10 @@ std::optional<PresetFileDocument> SessionDocuments::offlinePreset() const
 
 PCM91OfflineProject SessionDocuments::offlineProject() const
 {
-    const auto& offline = editor_.offlineRegisterBanks();
-    const auto banks = offline.empty() ? makeOfflineRegisterBanks(editor_.receivedRegisterBanks()) : offline;
+    const auto& offline = host_.offlineRegisterBanks();
+    const auto banks = offline.empty() ? makeOfflineRegisterBanks(host_.receivedRegisterBanks()) : offline;
     auto project = startDocument<PCM91OfflineProject>(context_);
-    if (const auto base = editor_.activeFactoryBase()) {
+    if (const auto base = host_.activeFactoryBase()) {
         project.currentBaseFactoryBank = base->first;
         project.currentBaseFactoryProgram = base->second;
     }
@@ -73,7 +72,7 @@ PCM91OfflineProject SessionDocuments::offlineProject() const
 
 std::optional<SnapshotFileDocument> SessionDocuments::pcmBackup() const
 {
-    const auto& received = editor_.receivedRegisterBanks();
+    const auto& received = host_.receivedRegisterBanks();
     if (!context_.effect() && received.empty())
         return std::nullopt;
     auto backup = startDocument<PCM91Snapshot>(context_);
@@ -84,14 +83,14 @@ std::optional<SnapshotFileDocument> SessionDocuments::pcmBackup() const
 
 int SessionDocuments::capturedSnapshotCount() const
 {
-    const auto& slots = editor_.comparisonSnapshots();
+    const auto& slots = host_.comparisonSnapshots();
     return int(std::count_if(slots.begin(), slots.end(), [](const auto& slot) { return slot.has_value(); }));
 }
 
 std::optional<SnapshotSetFileDocument> SessionDocuments::snapshotSetForSaving()
 {
     std::vector<PCM91ComparisonSnapshot> captured;
-    for (const auto& slot : editor_.comparisonSnapshots())
+    for (const auto& slot : host_.comparisonSnapshots())
         if (slot)
             captured.push_back(*slot);
     std::stable_sort(captured.begin(), captured.end(), [](const auto& a, const auto& b) { return a.slot < b.slot; });
@@ -99,11 +98,11 @@ std::optional<SnapshotSetFileDocument> SessionDocuments::snapshotSetForSaving()
         context_.showError("Capture at least one comparison Snapshot before saving a set.");
         return std::nullopt;
     }
-    editor_.clearError();
+    host_.clearError();
     PCM91SnapshotSet set;
     set.schemaVersion = 1;
     set.createdAt = set.modifiedAt = context_.date();
-    set.name = editor_.comparisonSnapshotSetName();
+    set.name = host_.comparisonSnapshotSetName();
     set.snapshots = std::move(captured);
     return SnapshotSetFileDocument{std::move(set)};
 }
@@ -113,7 +112,7 @@ std::optional<NativePresetFileDocument> SessionDocuments::nativePresetForSaving(
     const auto& current = context_.effect();
     if (!current)
         return std::nullopt;
-    if (const auto base = editor_.currentSoundPresetLocation()) {
+    if (const auto base = host_.currentSoundPresetLocation()) {
         const TimePoint now = context_.date();
         return NativePresetFileDocument{PCM91NativePreset{1, now, now, current->name, base->bank, base->program,
                                                           base->name, context_.sourceProduct(), *current}};
@@ -121,7 +120,7 @@ std::optional<NativePresetFileDocument> SessionDocuments::nativePresetForSaving(
     const auto isRegister = [](const std::optional<PCMLibraryPreset>& preset) {
         return preset && isRegisterBank(preset->bank);
     };
-    if (isRegister(editor_.loadedLibraryPreset()) || isRegister(link_.devicePreset()))
+    if (isRegister(host_.loadedLibraryPreset()) || isRegister(link_.devicePreset()))
         context_.showError("An R0/R1 preset can't be saved as a Native Preset: a Native Preset is a factory preset "
                            "plus your changes. Save it whole as an Offline Preset instead (Ctrl+S or the green Save "
                            "button in the toolbar).");
@@ -149,7 +148,7 @@ void SessionDocuments::openBackupOrSnapshotSet(std::span<const uint8_t> bytes)
         // Not a backup: perhaps a snapshot set.
     }
     if (backup) {
-        editor_.openPCMBackup(*backup);
+        host_.openPCMBackup(*backup);
         return;
     }
     std::optional<PCM91SnapshotSet> set;
@@ -160,7 +159,7 @@ void SessionDocuments::openBackupOrSnapshotSet(std::span<const uint8_t> bytes)
     if (!set)
         throw DocumentError::fileReadCorrupt(
             "The file is neither a valid PCM Backup nor a valid 24-position Snapshot set.");
-    editor_.loadComparisonSnapshotSet(*set);
+    host_.loadComparisonSnapshotSet(*set);
 }
 
 } // namespace ostrel

@@ -10,6 +10,7 @@
 #include "editor/session/core/DeviceLink.h"
 #include "editor/session/core/PCMLibraryPreset.h"
 #include "editor/session/core/SessionContext.h"
+#include "editor/session/files/FilesHost.h"
 
 #include <cstdint>
 #include <map>
@@ -37,30 +38,9 @@ PCMLibraryPreset nativePresetBase(const PCM91NativePreset& preset);
 // Called by the document commands of the windows through the session; main thread only.
 class SessionDocuments {
 public:
-    // What the documents read of the editor, and where an opened backup or set goes.
-    class Editor {
-    public:
-        virtual ~Editor() = default;
-        // The factory bank and program the sound was made from, when known.
-        virtual std::optional<std::pair<uint8_t, uint8_t>> activeFactoryBase() const = 0;
-        // The factory preset under the sound, by name, for a Native Preset.
-        virtual std::optional<PCMLibraryPreset> currentSoundPresetLocation() const = 0;
-        // Where the sound came from: loaded from the Library (selected on the device is the link's).
-        virtual const std::optional<PCMLibraryPreset>& loadedLibraryPreset() const = 0;
-        // R0/R1 as last received from the PCM, and as edited offline (empty until offline mode).
-        virtual const std::map<uint8_t, PCM91SnapshotBank>& receivedRegisterBanks() const = 0;
-        virtual const std::map<uint8_t, PCM91SnapshotBank>& offlineRegisterBanks() const = 0;
-        virtual const std::vector<std::optional<PCM91ComparisonSnapshot>>& comparisonSnapshots() const = 0;
-        virtual const std::string& comparisonSnapshotSetName() const = 0;
-        // A save that goes ahead takes back the refusal of an earlier one.
-        virtual void clearError() = 0;
-        virtual void openPCMBackup(const PCM91Snapshot& backup) = 0;
-        virtual void loadComparisonSnapshotSet(const PCM91SnapshotSet& set) = 0;
-    };
-
-    // `context` and `editor` must outlive the documents (the session owns all three).
-    SessionDocuments(SessionContext& context, DeviceLink& link, Editor& editor)
-        : context_(context), link_(link), editor_(editor)
+    // `context`, `link` and `host` must outlive the documents (the session owns all four).
+    SessionDocuments(SessionContext& context, DeviceLink& link, FilesHost& host)
+        : context_(context), link_(link), host_(host)
     {
     }
     SessionDocuments(const SessionDocuments&) = delete;
@@ -85,7 +65,7 @@ public:
 private:
     SessionContext& context_;
     DeviceLink& link_;
-    Editor& editor_;
+    FilesHost& host_;
 };
 
 } // namespace ostrel

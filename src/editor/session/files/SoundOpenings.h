@@ -8,6 +8,7 @@
 #include "editor/session/core/NativePresetRecallRequest.h"
 #include "editor/session/core/PCMLibraryPreset.h"
 #include "editor/session/core/SessionContext.h"
+#include "editor/session/files/FilesHost.h"
 #include "platform/UUID.h"
 #include "protocol/PCM91PresetDocument.h"
 #include "protocol/PCMEffect.h"
@@ -60,34 +61,9 @@ struct OpenedSound {
 // Called by the document and Library commands through the session; main thread only.
 class SoundOpenings {
 public:
-    class Editor {
-    public:
-        virtual ~Editor() = default;
-        // The one sequence every opening ends in: Creative work and the start-up read stop, the
-        // history starts anew (or records the open as one step), and the sound with its origin,
-        // product, baseline and catalog replaces what the editor held.
-        virtual void adoptOpenedSound(const OpenedSound& sound) = 0;
-        // The sound with the user's Controls Mix lock applied, when the lock is on.
-        virtual PCMEffect withControlsMixLock(const PCMEffect& effect) const = 0;
-        // A factory preset's sound from the device map; none without a map or the preset.
-        virtual std::optional<PCMEffect> factoryEffect(uint8_t bank, uint8_t program) const = 0;
-        // A register's sound as the offline R0/R1 hold it; none for an empty register.
-        virtual std::optional<PCMEffect> offlineRegisterEffect(uint8_t bank, uint8_t program) const = 0;
-        virtual void setOfflineMode(bool on) = 0;
-        virtual void setOfflineRegisterBanks(std::map<uint8_t, PCM91SnapshotBank> banks) = 0;
-        // The Library shows the factory banks and, in this order, the backup's R0/R1.
-        virtual void showBackupInLibrary(const std::vector<PCM91SnapshotBank>& registerBanks) = 0;
-        virtual void setLibraryStatus(const std::string& text) = 0;
-        virtual void acceptEffectBankDump(const PCMEffectBankDump& dump) = 0;
-        // A Native Preset recall that no transition carries any more no longer holds the device.
-        virtual void dropStaleNativePresetRecall() = 0;
-        // Offline, without a route or on a route not proven to be a VOR 91, says so and stops.
-        virtual void recallNativePreset(NativePresetRecallRequest request) = 0;
-    };
-
-    // `context` and `editor` must outlive the openings (the session owns all three).
-    SoundOpenings(SessionContext& context, DeviceLink& link, Editor& editor)
-        : context_(context), link_(link), editor_(editor)
+    // `context`, `link` and `host` must outlive the openings (the session owns all four).
+    SoundOpenings(SessionContext& context, DeviceLink& link, FilesHost& host)
+        : context_(context), link_(link), host_(host)
     {
     }
     SoundOpenings(const SoundOpenings&) = delete;
@@ -107,7 +83,7 @@ public:
 private:
     SessionContext& context_;
     DeviceLink& link_;
-    Editor& editor_;
+    FilesHost& host_;
 };
 
 } // namespace ostrel

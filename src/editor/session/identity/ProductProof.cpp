@@ -20,7 +20,10 @@ bool isProofMessageID(uint8_t id)
 
 } // namespace
 
-ProductProof::ProductProof(SessionContext& context, Editor& editor) : context_(context), editor_(editor) {}
+ProductProof::ProductProof(SessionContext& context, DeviceLink& link, IdentityHost& host)
+    : context_(context), link_(link), host_(host)
+{
+}
 
 bool ProductProof::isMDBT01Handoff(CreativeProductProofRouteClass from, CreativeProductProofRouteClass to,
                                    bool sourceChanged, bool destinationChanged)
@@ -39,8 +42,8 @@ bool ProductProof::isMDBT01Handoff(CreativeProductProofRouteClass from, Creative
 
 std::optional<std::string> ProductProof::selectedRouteKey() const
 {
-    const auto source = editor_.selectedSourceID();
-    const auto destination = editor_.selectedDestinationID();
+    const auto source = host_.selectedSourceID();
+    const auto destination = link_.selectedDestination();
     if (!source || !destination)
         return std::nullopt;
     return *source + '\x1F' + *destination;
@@ -51,15 +54,14 @@ std::optional<SelectedProductRoute> ProductProof::selectedRoute() const
     const auto key = selectedRouteKey();
     if (!key)
         return std::nullopt;
-    return SelectedProductRoute{*key, *editor_.selectedSourceID(), *editor_.selectedDestinationID(),
-                                currentRouteClass()};
+    return SelectedProductRoute{*key, *host_.selectedSourceID(), *link_.selectedDestination(), currentRouteClass()};
 }
 
 CreativeProductProofRouteClass ProductProof::currentRouteClass() const
 {
     if (routeClassOverride_)
         return *routeClassOverride_;
-    const auto endpoints = editor_.onlineSelectedEndpoints();
+    const auto endpoints = host_.onlineSelectedEndpoints();
     if (!endpoints || !endpoints->first.isMDBT01 || !endpoints->second.isMDBT01)
         return CreativeProductProofRouteClass::other;
     const auto& [source, destination] = *endpoints;
@@ -125,7 +127,7 @@ std::optional<PCMSysExHeader> ProductProof::proofHeader(std::span<const uint8_t>
             return std::nullopt;
     }
     if (messageID == PCM91SysEx::programChangeMessageID && bytes.size() == 8 &&
-        editor_.wasRecentlySelectedByApp(bytes[5], bytes[6]))
+        host_.wasRecentlySelectedByApp(bytes[5], bytes[6]))
         return std::nullopt;
     if (messageID == PCM91SysEx::displayMessageID) {
         if (bytes.size() != 46)
@@ -139,14 +141,13 @@ std::optional<PCMSysExHeader> ProductProof::proofHeader(std::span<const uint8_t>
 
 void ProductProof::record(PCMProductID product)
 {
-    const auto source = editor_.selectedSourceID();
-    const auto destination = editor_.selectedDestinationID();
+    const auto source = host_.selectedSourceID();
+    const auto destination = link_.selectedDestination();
     if (!source || !destination)
         return;
     const auto route = selectedRouteKey();
     // A VOR 91 also answers in the PCM 90 format: once proven, it stays proven on this route.
-    const bool provenVOR91 =
-        product_ == PCMProductID::pcm91 && routeKey_ == route && deviceID_ == context_.deviceID();
+    const bool provenVOR91 = product_ == PCMProductID::pcm91 && routeKey_ == route && deviceID_ == context_.deviceID();
     if (!provenVOR91) {
         product_ = product;
         routeKey_ = route;
@@ -157,7 +158,7 @@ void ProductProof::record(PCMProductID product)
         if (product == PCMProductID::pcm90)
             return;
     }
-    editor_.provedVOR91();
+    host_.provedVOR91();
 }
 
 void ProductProof::recordOutgoing(const std::vector<uint8_t>& bytes)
@@ -183,11 +184,11 @@ void ProductProof::recordOutgoing(const std::vector<uint8_t>& bytes)
 
 void ProductProof::handOffToSelectedRoute()
 {
-    const auto source = editor_.selectedSourceID();
-    const auto destination = editor_.selectedDestinationID();
-    const bool kept = product_ && sourceID_ && destinationID_ && source && destination && routeClass_ &&
-                      isMDBT01Handoff(*routeClass_, currentRouteClass(), sourceID_ != source,
-                                      destinationID_ != destination);
+    const auto source = host_.selectedSourceID();
+    const auto destination = link_.selectedDestination();
+    const bool kept =
+        product_ && sourceID_ && destinationID_ && source && destination && routeClass_ &&
+        isMDBT01Handoff(*routeClass_, currentRouteClass(), sourceID_ != source, destinationID_ != destination);
     if (kept) {
         routeKey_ = selectedRouteKey();
         routeClass_ = currentRouteClass();

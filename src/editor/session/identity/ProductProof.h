@@ -1,8 +1,10 @@
 #pragma once
 
+#include "editor/session/core/DeviceLink.h"
 #include "editor/session/core/SessionContext.h"
 #include "editor/session/core/SessionPhases.h"
 #include "editor/session/core/SessionRouteRecords.h"
+#include "editor/session/identity/IdentityHost.h"
 #include "protocol/PCMEffect.h"
 #include "protocol/PCMProductID.h"
 #include "protocol/PCMSysExHeader.h"
@@ -33,27 +35,10 @@ namespace ostrel {
 class ProductProof {
 public:
     // One selected endpoint as the route class sees it.
-    struct Endpoint {
-        bool isMDBT01 = false;
-        bool isDirectBluetooth = false;
-    };
+    using Endpoint = ProofEndpoint;
 
-    // What the proof needs of the rest of the session.
-    class Editor {
-    public:
-        virtual ~Editor() = default;
-        virtual std::optional<std::string> selectedSourceID() const = 0;
-        virtual std::optional<std::string> selectedDestinationID() const = 0;
-        // The selected source and destination while both are online.
-        virtual std::optional<std::pair<Endpoint, Endpoint>> onlineSelectedEndpoints() const = 0;
-        // The editor itself selected this program a moment ago.
-        virtual bool wasRecentlySelectedByApp(uint8_t bank, uint8_t program) = 0;
-        // The route proved to be a VOR 91 (again): what was learned in the PCM 90 form moves over.
-        virtual void provedVOR91() = 0;
-    };
-
-    // `context` and `editor` outlive the proof (the session owns all three).
-    ProductProof(SessionContext& context, Editor& editor);
+    // `context`, `link` and `host` outlive the proof (the session owns all four).
+    ProductProof(SessionContext& context, DeviceLink& link, IdentityHost& host);
     ProductProof(const ProductProof&) = delete;
     ProductProof& operator=(const ProductProof&) = delete;
 
@@ -100,7 +85,8 @@ public:
 
 private:
     SessionContext& context_;
-    Editor& editor_;
+    DeviceLink& link_;
+    IdentityHost& host_;
     std::optional<PCMProductID> product_;
     std::optional<std::string> routeKey_;
     std::optional<std::string> sourceID_;

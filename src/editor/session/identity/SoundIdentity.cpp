@@ -18,8 +18,8 @@ bool sameSlot(const std::optional<PCMLibraryPreset>& a, const std::optional<PCML
 
 } // namespace
 
-SoundIdentity::SoundIdentity(SessionContext& context, Editor& editor, ObservableObject& owner)
-    : context_(context), editor_(editor), activeFactoryBaseBank_(owner, std::nullopt),
+SoundIdentity::SoundIdentity(SessionContext& context, DeviceLink& link, IdentityHost& host, ObservableObject& owner)
+    : context_(context), link_(link), host_(host), activeFactoryBaseBank_(owner, std::nullopt),
       activeFactoryBaseProgram_(owner, std::nullopt), loadedLibraryPreset_(owner, std::nullopt)
 {
 }
@@ -115,7 +115,7 @@ std::optional<PCMLibraryPreset> SoundIdentity::activeFactoryBasePreset() const
 std::optional<PCMLibraryPreset> SoundIdentity::currentSoundPresetLocation() const
 {
     // A sound that lives in a user register never has a factory location.
-    if (snapshotRecallProvenanceInvalidated_ || editor_.presetSelectionIsUnsettled())
+    if (snapshotRecallProvenanceInvalidated_ || host_.presetSelectionIsUnsettled())
         return std::nullopt;
     if (isRegister(loadedLibraryPreset()) || isRegister(devicePreset_) || isRegister(creativeRestorePreset_) ||
         confirmedRegisterSnapshotPreset_)
@@ -137,7 +137,7 @@ std::optional<PCMLibraryPreset> SoundIdentity::currentSoundPresetLocation() cons
 
 std::optional<PCMLibraryPreset> SoundIdentity::restorablePresetLocation(const EditorHistoryState& state) const
 {
-    const bool provenVOR91 = editor_.isLivePCM91Proven();
+    const bool provenVOR91 = link_.isVOR91Proven();
     auto selectable = [&](const PCMLibraryPreset& preset) { return preset.bank < 5 || provenVOR91; };
 
     if (const auto& loaded = state.loadedLibraryPreset) {
@@ -185,7 +185,7 @@ bool SoundIdentity::holdsProtectedBank() const
 
 std::optional<PCMLibraryPreset> SoundIdentity::settledDevicePreset() const
 {
-    if (editor_.presetSelectionIsUnsettled() || !devicePreset_)
+    if (host_.presetSelectionIsUnsettled() || !devicePreset_)
         return std::nullopt;
     if (!isRegisterBank(devicePreset_->bank))
         return devicePreset_;
@@ -196,7 +196,7 @@ std::optional<PCMLibraryPreset> SoundIdentity::settledDevicePreset() const
 
 std::pair<std::optional<PCMLibraryPreset>, bool> SoundIdentity::snapshotProvenancePreset() const
 {
-    if (editor_.presetSelectionIsUnsettled())
+    if (host_.presetSelectionIsUnsettled())
         return {std::nullopt, false};
     if (auto settled = settledDevicePreset())
         return {settled, true};
@@ -217,7 +217,7 @@ std::optional<PCMLibraryPreset> SoundIdentity::validatedNameInferredSnapshotPres
     const auto& baseline = loadedEffectBaseline_;
     if (!inferred || !baseline)
         return std::nullopt;
-    const auto mapped = editor_.mappedSoftRows(inferred->bank, inferred->program);
+    const auto mapped = host_.mappedSoftRows(inferred->bank, inferred->program);
     if (!mapped || mapped->algorithmID != baseline->algorithmID ||
         baseline->softRowAssignments.size() < size_t(PCMEffect::softRowSlotCount))
         return std::nullopt;
@@ -251,22 +251,22 @@ PCM91PresetModificationState SoundIdentity::presetModificationState() const
         return PCM91PresetModificationState::unmodified;
     const auto map = context_.deviceMap();
     const auto equal = [&map](const PCMEffect& a, const PCMEffect& b) { return isSameSound(a, b, map); };
-    if (const auto& saved = editor_.savedModifiedEffect(); saved && equal(*current, *saved))
+    if (const auto& saved = host_.savedModifiedEffect(); saved && equal(*current, *saved))
         return PCM91PresetModificationState::saved;
     if (!loadedEffectBaseline_)
         return PCM91PresetModificationState::unsaved;
     if (equal(*current, *loadedEffectBaseline_))
-        return editor_.hasFoundFactoryOrigin() ? PCM91PresetModificationState::found
-                                               : PCM91PresetModificationState::unmodified;
+        return host_.hasFoundFactoryOrigin() ? PCM91PresetModificationState::found
+                                             : PCM91PresetModificationState::unmodified;
     return PCM91PresetModificationState::unsaved;
 }
 
 void SoundIdentity::refreshDirtyState()
 {
     const bool clean = matchesLoadedBaseline(context_.effect(), loadedEffectBaseline_, context_.deviceMap());
-    editor_.setModified(!clean);
-    if (!clean && editor_.holdsComparisonSnapshot())
-        editor_.leaveComparisonSnapshot();
+    host_.setModified(!clean);
+    if (!clean && host_.holdsComparisonSnapshot())
+        host_.leaveComparisonSnapshot();
 }
 
 } // namespace ostrel

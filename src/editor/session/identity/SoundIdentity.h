@@ -1,9 +1,11 @@
 #pragma once
 
-#include "editor/session/presentation/EditorHistoryState.h"
+#include "editor/session/core/DeviceLink.h"
 #include "editor/session/core/PCMLibraryPreset.h"
 #include "editor/session/core/SessionContext.h"
 #include "editor/session/core/SessionPhases.h"
+#include "editor/session/identity/IdentityHost.h"
+#include "editor/session/presentation/EditorHistoryState.h"
 #include "platform/Published.h"
 #include "protocol/PCMEffect.h"
 
@@ -32,36 +34,11 @@ namespace ostrel {
 // root. Main thread only.
 class SoundIdentity {
 public:
-    // A factory preset as the device map describes it: its algorithm and its first Soft Row slots
-    // as the device encodes them.
-    struct MappedSoftRows {
-        uint8_t algorithmID = 0;
-        std::vector<uint8_t> assignments;
-    };
+    // A factory preset as the device map describes it.
+    using MappedSoftRows = ::ostrel::MappedSoftRows;
 
-    // What the identity needs of the rest of the session.
-    class Editor {
-    public:
-        virtual ~Editor() = default;
-        // A preset read, load, follow or program selection is still settling what the device plays.
-        virtual bool presetSelectionIsUnsettled() const = 0;
-        // The selected route has proven to be a VOR 91, so its P5-P8 banks can be selected.
-        virtual bool isLivePCM91Proven() const = 0;
-        // The device map's view of a factory preset; none without a map, the preset or an encoding.
-        virtual std::optional<MappedSoftRows> mappedSoftRows(uint8_t bank, uint8_t program) const = 0;
-        // The sound as last saved to a file, when it was saved modified.
-        virtual const std::optional<PCMEffect>& savedModifiedEffect() const = 0;
-        // The edited sound was found to be a factory preset.
-        virtual bool hasFoundFactoryOrigin() const = 0;
-        // The edited sound is marked modified, or not.
-        virtual void setModified(bool modified) = 0;
-        // The editor holds the sound of a comparison snapshot, and leaves it.
-        virtual bool holdsComparisonSnapshot() const = 0;
-        virtual void leaveComparisonSnapshot() = 0;
-    };
-
-    // `owner` announces the published changes; `context` and `editor` outlive the identity.
-    SoundIdentity(SessionContext& context, Editor& editor, ObservableObject& owner);
+    // `owner` announces the published changes; `context`, `link` and `host` outlive the identity.
+    SoundIdentity(SessionContext& context, DeviceLink& link, IdentityHost& host, ObservableObject& owner);
     SoundIdentity(const SoundIdentity&) = delete;
     SoundIdentity& operator=(const SoundIdentity&) = delete;
 
@@ -96,7 +73,10 @@ public:
     void correctBaselineSoftRow(uint8_t algorithmID, size_t slot, uint8_t byte);
     void correctBaselineSoftRows(uint8_t algorithmID, const std::vector<uint8_t>& assignments);
     void setDevicePreset(std::optional<PCMLibraryPreset> preset) { devicePreset_ = std::move(preset); }
-    void setCreativeRestorePreset(std::optional<PCMLibraryPreset> preset) { creativeRestorePreset_ = std::move(preset); }
+    void setCreativeRestorePreset(std::optional<PCMLibraryPreset> preset)
+    {
+        creativeRestorePreset_ = std::move(preset);
+    }
     void setNameInferredSnapshotPreset(std::optional<PCMLibraryPreset> preset)
     {
         nameInferredSnapshotPreset_ = std::move(preset);
@@ -142,7 +122,8 @@ public:
 
 private:
     SessionContext& context_;
-    Editor& editor_;
+    DeviceLink& link_;
+    IdentityHost& host_;
     Published<std::optional<uint8_t>> activeFactoryBaseBank_;
     Published<std::optional<uint8_t>> activeFactoryBaseProgram_;
     Published<std::optional<PCMLibraryPreset>> loadedLibraryPreset_;

@@ -5,19 +5,15 @@
 #include "editor/session/wiring/EditorSessionContext.h"
 #include "editor/session/wiring/EditorSessionCreativeEditor.h"
 #include "editor/session/wiring/EditorSessionDeviceLink.h"
-#include "editor/session/wiring/EditorSessionDeviceSettingsEditor.h"
-#include "editor/session/wiring/EditorSessionDocumentsEditor.h"
-#include "editor/session/wiring/EditorSessionIdentityEditor.h"
+#include "editor/session/wiring/EditorSessionFilesHost.h"
+#include "editor/session/wiring/EditorSessionIdentityHost.h"
 #include "editor/session/wiring/EditorSessionIngressEditor.h"
 #include "editor/session/wiring/EditorSessionKnownScalarTransitionsEditor.h"
-#include "editor/session/wiring/EditorSessionLastSessionEditor.h"
 #include "editor/session/wiring/EditorSessionLibraryEditor.h"
 #include "editor/session/wiring/EditorSessionLiveEditor.h"
 #include "editor/session/wiring/EditorSessionMetadataEditor.h"
 #include "editor/session/wiring/EditorSessionMetadataPassEditor.h"
 #include "editor/session/wiring/EditorSessionNativePresetRecallEditor.h"
-#include "editor/session/wiring/EditorSessionOfflineEditor.h"
-#include "editor/session/wiring/EditorSessionOpeningsEditor.h"
 #include "editor/session/wiring/EditorSessionPacedScalarSendEditor.h"
 #include "editor/session/wiring/EditorSessionParameterDisplayEditor.h"
 #include "editor/session/wiring/EditorSessionParameterFadeEditor.h"
@@ -28,7 +24,6 @@
 #include "editor/session/wiring/EditorSessionRegisterStoreEditor.h"
 #include "editor/session/wiring/EditorSessionReplyAdoptionEditor.h"
 #include "editor/session/wiring/EditorSessionRestoreEditor.h"
-#include "editor/session/wiring/EditorSessionSavedRecordEditor.h"
 #include "editor/session/wiring/EditorSessionScalarFadesEditor.h"
 #include "editor/session/wiring/EditorSessionSnapshotRecallEditor.h"
 #include "editor/session/wiring/EditorSessionStartupReadEditor.h"
@@ -37,17 +32,13 @@
 #include "editor/session/creative/CreativeProductProbe.h"
 #include "editor/session/creative/CreativeStartup.h"
 #include "editor/session/creative/RandomParameters.h"
-#include "editor/session/files/LastSessionFile.h"
-#include "editor/session/files/OfflineMode.h"
-#include "editor/session/files/SavedSessionRecord.h"
-#include "editor/session/files/SoundOpenings.h"
+#include "editor/session/files/Files.h"
 #include "editor/session/history/EditHistory.h"
 #include "editor/session/history/EditedSoundRecovery.h"
 #include "editor/session/history/HistoryRestore.h"
 #include "editor/session/history/LoadedPresetRevert.h"
 #include "editor/session/history/UndoRedoAvailability.h"
-#include "editor/session/identity/FactoryOrigin.h"
-#include "editor/session/identity/SoundIdentity.h"
+#include "editor/session/identity/Identity.h"
 #include "editor/session/library/LibraryPresetLoads.h"
 #include "editor/session/library/LibraryReplies.h"
 #include "editor/session/library/LibraryScans.h"
@@ -115,18 +106,8 @@ struct EditorSessionParts {
                                                   return creativeActions.holdsUndo() ||
                                                          session.hasPendingHardwareSynchronization();
                                               }};
-    EditorSessionLastSessionEditor lastSessionEditor{session, *this};
-    LastSessionFile lastSession{context, lastSessionEditor, session.environment().paths.lastSessionFile()};
-    EditorSessionDocumentsEditor documentsEditor{session, *this};
-    SessionDocuments documents{context, deviceLink, documentsEditor};
-    EditorSessionOpeningsEditor openingsEditor{session, *this};
-    SoundOpenings openings{context, deviceLink, openingsEditor};
-    EditorSessionOfflineEditor offlineEditor{session, *this};
-    OfflineMode offline{context, deviceLink, offlineEditor, session};
-    EditorSessionDeviceSettingsEditor settingsEditor{session, *this};
-    DeviceSettings settings{context, settingsEditor, session};
-    EditorSessionSavedRecordEditor savedRecordEditor{session, *this};
-    SavedSessionRecord savedRecord{context, savedRecordEditor, offline, settings, session};
+    EditorSessionFilesHost filesHost{session, *this};
+    Files files{context, deviceLink, filesHost, session, session.environment().paths.lastSessionFile()};
     EditorSessionCreativeEditor creativeEditor{session, *this};
     CreativeActions creativeActions{context, deviceLink, creativeEditor, session};
     CreativeStartup creativeStartup{context, creativeEditor, creativeActions};
@@ -264,10 +245,8 @@ struct EditorSessionParts {
                                      devicePresetLoads, actionStateReads}};
     ManualRead manualRead{context,        deviceLink,       presetLoadsEditor, currentEditBufferReads,
                           readQuiescence, programSelection, startupRead,       currentEditBufferReplies};
-    EditorSessionIdentityEditor identityEditor{session, *this};
-    SoundIdentity soundIdentity{context, identityEditor, session};
-    FactoryOrigin factoryOrigin{context, soundIdentity, session};
-    ProductProof productProof{context, identityEditor};
+    EditorSessionIdentityHost identityHost{session, *this};
+    Identity identity{context, deviceLink, identityHost, session};
     EditorSessionReplyAdoptionEditor replyAdoptionEditor{session, *this};
     ReplyBaseline replyBaseline{context, replyAdoptionEditor, startupRead, currentEditBufferReplies};
     CurrentEditBufferAdoption currentEditBufferAdoption{context,

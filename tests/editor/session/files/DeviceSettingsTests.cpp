@@ -1,4 +1,5 @@
 #include "../FakeSessionContext.h"
+#include "FakeFilesHost.h"
 
 #include "editor/session/files/DeviceSettings.h"
 
@@ -10,17 +11,9 @@
 namespace ostrel {
 namespace {
 
-// Keeps what the settings asked of the editor, in order.
-class FakeEditor final : public DeviceSettings::Editor {
-public:
-    std::vector<std::string> calls;
-    void deviceIDChanged(uint8_t deviceID) override { calls.push_back("device ID " + std::to_string(deviceID)); }
-    void followTurnedOff() override { calls.push_back("follow off"); }
-};
-
 struct Fixture {
     FakeSessionContext context;
-    FakeEditor editor;
+    FakeFilesHost editor;
     ObservableObject owner;
     DeviceSettings settings{context, editor, owner};
 };

@@ -1,4 +1,5 @@
 #include "../FakeSessionContext.h"
+#include "FakeFilesHost.h"
 
 #include "editor/session/files/LastSessionFile.h"
 #include "files/KeptFileDamages.h"
@@ -16,39 +17,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The editor's content is its snapshot set's name; writes go to disk unless the test fails them.
-class FakeEditor final : public LastSessionFile::Editor {
-public:
-    std::string content = "Set A";
-    bool failsWrites = false;
-    int writes = 0;
-    std::vector<std::string> applied;
-
-    PersistedEditorSession record(TimePoint savedAt) const override
-    {
-        PersistedEditorSession record;
-        record.savedAt = savedAt;
-        record.comparisonSnapshotSetName = content;
-        return record;
-    }
-    void apply(const PersistedEditorSession& record) override { applied.push_back(record.comparisonSnapshotSetName); }
-    std::error_code writeFile(const fs::path& file, std::span<const uint8_t> bytes) override
-    {
-        ++writes;
-        return failsWrites ? std::make_error_code(std::errc::io_error) : writeFileAtomically(file, bytes);
-    }
-    Subscription observeChanges(std::function<void()> changed) override
-    {
-        announce = std::move(changed);
-        return Subscription([this] { announce = nullptr; });
-    }
-    std::function<void()> announce; // the editor announcing a change, once observed
-};
-
 struct Fixture {
     fs::path folder = makeFolder();
     FakeSessionContext context;
-    FakeEditor editor;
+    FakeFilesHost editor;
     LastSessionFile file{context, editor, folder / "Last Session.json"};
 
     static fs::path makeFolder()
@@ -167,7 +139,8 @@ TEST(LastSessionFile, EveryDamagedOrUnreadableFileIsKeptAsideAndNeverOverwritten
     PersistedEditorSession valid;
     valid.comparisonSnapshotSetName = "Kept";
     const auto validBytes = valid.encoded();
-    auto damages = testsupport::keptFileDamages({validBytes.begin(), validBytes.end()}, LastSessionFile::maximumFileBytes);
+    auto damages =
+        testsupport::keptFileDamages({validBytes.begin(), validBytes.end()}, LastSessionFile::maximumFileBytes);
     damages.push_back({"without a required member", [](const fs::path& f) {
                            testsupport::writeBytes(f, R"({"schemaVersion": 2, "deviceID": 0})");
                        }});

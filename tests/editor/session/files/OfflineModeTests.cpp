@@ -1,5 +1,5 @@
-#include "../FakeDeviceLink.h"
 #include "../FakeSessionContext.h"
+#include "FakeFilesHost.h"
 #include "SoundNamed.h"
 
 #include "editor/session/files/OfflineMode.h"
@@ -11,18 +11,6 @@
 
 namespace ostrel {
 namespace {
-
-// An editor that counts what offline mode asked of it.
-class FakeEditor final : public OfflineMode::Editor, public FakeDeviceLink {
-public:
-    std::vector<std::string> calls;
-
-    void stopDeviceWork() override { calls.push_back("stop"); }
-    void prepareOfflineRegisterBanks() override { calls.push_back("banks"); }
-    void takeSoundMetadataFromMap() override { calls.push_back("map"); }
-    void keepSoundForRecovery() override { calls.push_back("keep"); }
-    void rearmReadsForRoute() override { calls.push_back("rearm"); }
-};
 
 TEST(OfflineMode, ComingBackOnlineKeepsTheSoundForSendOnlyWhenThePCMMayNotHoldIt)
 {
@@ -43,7 +31,7 @@ TEST(OfflineMode, ComingBackOnlineKeepsTheSoundForSendOnlyWhenThePCMMayNotHoldIt
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         FakeSessionContext context;
-        FakeEditor editor;
+        FakeFilesHost editor;
         editor.onlineEdits = c.onlineEditing;
         ObservableObject owner;
         int announced = 0;
@@ -78,7 +66,7 @@ TEST(OfflineMode, AnEditorOnlySoundWaitsForSendAndTakesItsNamesFromTheMap)
     for (const bool hasSound : {true, false}) {
         SCOPED_TRACE(hasSound ? "a sound" : "no sound");
         FakeSessionContext context;
-        FakeEditor editor;
+        FakeFilesHost editor;
         ObservableObject owner;
         OfflineMode offline(context, editor, editor, owner);
         if (hasSound)

@@ -1,5 +1,5 @@
-#include "../FakeDeviceLink.h"
 #include "../FakeSessionContext.h"
+#include "FakeFilesHost.h"
 #include "SoundNamed.h"
 
 #include "editor/session/files/SavedSessionRecord.h"
@@ -13,119 +13,12 @@
 namespace ostrel {
 namespace {
 
-// Offline mode's own editor and device link are not what these tests look at.
-class QuietOfflineEditor final : public OfflineMode::Editor, public FakeDeviceLink {
-public:
-    void stopDeviceWork() override {}
-    void prepareOfflineRegisterBanks() override {}
-    void takeSoundMetadataFromMap() override {}
-    void keepSoundForRecovery() override {}
-    void rearmReadsForRoute() override {}
-};
-
-// An editor of plain fields. What applying a record asks of it is kept in `calls`, in order, and
-// the sound it takes becomes the context's.
-class FakeEditor final : public SavedSessionRecord::Editor {
-public:
-    explicit FakeEditor(FakeSessionContext& context) : context_(context) {}
-
-    EditorHistoryState state;
-    std::optional<EditorHistoryState> beforeCreative;
-    bool dirty = false;
-    std::optional<PCMEffect> savedModified;
-    std::optional<PCMLibraryPreset> origin;
-    std::optional<PCMLibraryPreset> restorable;
-    std::optional<PCMLibraryPreset> snapshotBase; // what the snapshots say for any sound
-    bool mixLocked = false;
-    std::string setName = "Untitled Snapshots";
-    std::vector<std::optional<PCM91ComparisonSnapshot>> slots = std::vector<std::optional<PCM91ComparisonSnapshot>>(24);
-    std::optional<std::vector<PCM91SnapshotBank>> offlineBanks;
-
-    std::vector<std::string> calls;
-    std::optional<PCMEffect> baseline;
-    std::optional<PCMLibraryPreset> returnLocation;
-    std::map<uint8_t, PCM91SnapshotBank> restoredBanks;
-    bool keptEdit = false;
-
-    EditorHistoryState currentState() const override { return state; }
-    std::optional<EditorHistoryState> stateBeforeCreativeAction() const override { return beforeCreative; }
-    bool isDirty() const override { return dirty; }
-    const std::optional<PCMEffect>& savedModifiedEffect() const override { return savedModified; }
-    std::optional<PCMLibraryPreset> foundFactoryOrigin() const override { return origin; }
-    std::optional<PCMLibraryPreset> restorablePresetLocation(const EditorHistoryState&) const override
-    {
-        return restorable;
-    }
-    std::optional<PCMLibraryPreset> uniqueSnapshotBase(const std::optional<PCMEffect>& sound,
-                                                       const std::vector<PCM91ComparisonSnapshot>&) const override
-    {
-        return sound ? snapshotBase : std::nullopt;
-    }
-    bool controlsMixLocked() const override { return mixLocked; }
-    const std::string& comparisonSnapshotSetName() const override { return setName; }
-    const std::vector<std::optional<PCM91ComparisonSnapshot>>& comparisonSnapshots() const override { return slots; }
-    std::optional<std::vector<PCM91SnapshotBank>> offlineRegisterBanks() const override { return offlineBanks; }
-
-    void restoreSound(const std::optional<PCMEffect>& sound, const std::optional<PCMEffect>& loadedBaseline,
-                      const std::optional<PCMEffect>& modified) override
-    {
-        context_.sound = sound;
-        baseline = loadedBaseline;
-        savedModified = modified;
-        calls.push_back("sound");
-    }
-    void restoreFoundFactoryOrigin(const PCMEffect&, const PCMLibraryPreset& preset) override
-    {
-        origin = preset;
-        calls.push_back("origin");
-    }
-    void restoreSourceProduct(PCMProductID product) override { state.sourceProduct = product; }
-    void setControlsMixLocked(bool locked) override { mixLocked = locked; }
-    void restoreProvenance(const std::optional<PCMLibraryPreset>& location) override
-    {
-        returnLocation = location;
-        calls.push_back("provenance");
-    }
-    void restoreOfflineRegisterBanks(std::map<uint8_t, PCM91SnapshotBank> banks) override
-    {
-        restoredBanks = std::move(banks);
-    }
-    void restoreComparisonSnapshots(const std::string& name,
-                                    std::vector<std::optional<PCM91ComparisonSnapshot>> restored) override
-    {
-        setName = name;
-        slots = std::move(restored);
-    }
-    void setIsDirty(bool isDirty) override { dirty = isDirty; }
-    void resetHistory() override { calls.push_back("history"); }
-    void forgetDeviceMetadata(const std::string& status) override { calls.push_back("forget: " + status); }
-    void rebuildMetadata(bool fromMap) override { calls.push_back(fromMap ? "rebuild from map" : "rebuild"); }
-    void refreshSnapshotStatus() override { calls.push_back("snapshot status"); }
-    void keepEditForStartupRead() override { keptEdit = true; }
-
-private:
-    FakeSessionContext& context_;
-};
-
-// What the settings ask of the editor goes to the same list of calls.
-class FakeSettingsEditor final : public DeviceSettings::Editor {
-public:
-    explicit FakeSettingsEditor(std::vector<std::string>& calls) : calls_(calls) {}
-    void deviceIDChanged(uint8_t deviceID) override { calls_.push_back("device ID " + std::to_string(deviceID)); }
-    void followTurnedOff() override { calls_.push_back("follow off"); }
-
-private:
-    std::vector<std::string>& calls_;
-};
-
 struct Fixture {
     FakeSessionContext context;
-    FakeEditor editor{context};
+    FakeFilesHost editor{context};
     ObservableObject owner;
-    QuietOfflineEditor offlineEditor;
-    OfflineMode offline{context, offlineEditor, offlineEditor, owner};
-    FakeSettingsEditor settingsEditor{editor.calls};
-    DeviceSettings settings{context, settingsEditor, owner};
+    OfflineMode offline{context, editor, editor, owner};
+    DeviceSettings settings{context, editor, owner};
     SavedSessionRecord record{context, editor, offline, settings, owner};
 };
 
@@ -247,7 +140,8 @@ TEST(SavedSessionRecord, AnOlderRecordNamesItsReturnLocationThroughTheLoadedPres
     EXPECT_EQ(f.record.restoredCreativeReturnLocation(saved), (PCMLibraryPreset{10, 3, "Mine", "Hall"}));
     saved.schemaVersion = 2; // a newer record says it itself
     EXPECT_EQ(f.record.restoredCreativeReturnLocation(saved), std::nullopt);
-    saved.creativeReturnBase = PersistedCreativeReturnBase{PersistedCreativeReturnBase::Kind::register_, {9, 12, "n", "a"}};
+    saved.creativeReturnBase =
+        PersistedCreativeReturnBase{PersistedCreativeReturnBase::Kind::register_, {9, 12, "n", "a"}};
     EXPECT_EQ(f.record.restoredCreativeReturnLocation(saved), (PCMLibraryPreset{9, 12, "n", "a"}));
     saved.creativeReturnBase->preset.bank = 2; // not a register: falls back to the snapshots
     f.editor.snapshotBase = PCMLibraryPreset::builtInFactoryPreset(1, 1);
@@ -304,10 +198,11 @@ TEST(SavedSessionRecord, ApplyingClampsTheSettingsAndShowsTheSoundAsTheDeviceMap
         EXPECT_EQ(f.editor.setName, "Set");
         ASSERT_EQ(f.editor.slots.size(), 24u);
         EXPECT_TRUE(f.editor.slots[5]);
-        EXPECT_EQ(std::count_if(f.editor.slots.begin(), f.editor.slots.end(), [](const auto& s) { return s.has_value(); }),
-                  1);
-        ASSERT_EQ(f.editor.restoredBanks.size(), 1u);
-        EXPECT_EQ(f.editor.restoredBanks.count(9), 1u);
+        EXPECT_EQ(
+            std::count_if(f.editor.slots.begin(), f.editor.slots.end(), [](const auto& s) { return s.has_value(); }),
+            1);
+        ASSERT_EQ(f.editor.offlineBanks.size(), 1u);
+        EXPECT_EQ(f.editor.offlineBanks.count(9), 1u);
         EXPECT_EQ(f.offline.isOn(), c.offlineMode.value_or(false));
         EXPECT_EQ(f.offline.soundAwaitsSend(), c.editorOnly);
         EXPECT_EQ(f.offline.changesAwaitCompare(), c.editorOnly);

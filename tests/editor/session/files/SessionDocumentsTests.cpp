@@ -1,5 +1,5 @@
-#include "../FakeDeviceLink.h"
 #include "../FakeSessionContext.h"
+#include "FakeFilesHost.h"
 #include "SoundNamed.h"
 
 #include "editor/session/files/SessionDocuments.h"
@@ -11,32 +11,6 @@
 
 namespace ostrel {
 namespace {
-
-// An editor whose identity, banks and Snapshots the test sets.
-class FakeEditor final : public SessionDocuments::Editor, public FakeDeviceLink {
-public:
-    std::optional<PCMLibraryPreset> base;
-    std::optional<PCMLibraryPreset> loaded;
-    std::map<uint8_t, PCM91SnapshotBank> received;
-    std::map<uint8_t, PCM91SnapshotBank> offline;
-    std::vector<std::optional<PCM91ComparisonSnapshot>> slots = std::vector<std::optional<PCM91ComparisonSnapshot>>(24);
-    std::string setName = "Set A";
-    int clears = 0;
-
-    std::optional<std::pair<uint8_t, uint8_t>> activeFactoryBase() const override
-    {
-        return base ? std::optional(std::pair(base->bank, base->program)) : std::nullopt;
-    }
-    std::optional<PCMLibraryPreset> currentSoundPresetLocation() const override { return base; }
-    const std::optional<PCMLibraryPreset>& loadedLibraryPreset() const override { return loaded; }
-    const std::map<uint8_t, PCM91SnapshotBank>& receivedRegisterBanks() const override { return received; }
-    const std::map<uint8_t, PCM91SnapshotBank>& offlineRegisterBanks() const override { return offline; }
-    const std::vector<std::optional<PCM91ComparisonSnapshot>>& comparisonSnapshots() const override { return slots; }
-    const std::string& comparisonSnapshotSetName() const override { return setName; }
-    void clearError() override { ++clears; }
-    void openPCMBackup(const PCM91Snapshot&) override {}
-    void loadComparisonSnapshotSet(const PCM91SnapshotSet&) override {}
-};
 
 TEST(SessionDocuments, ANativePresetNeedsAFactoryStartingPointAndSaysWhatToDoInstead)
 {
@@ -56,7 +30,7 @@ TEST(SessionDocuments, ANativePresetNeedsAFactoryStartingPointAndSaysWhatToDoIns
     for (const auto& c : cases) {
         FakeSessionContext context;
         context.sound = soundNamed("Edited");
-        FakeEditor editor;
+        FakeFilesHost editor;
         editor.base = c.base;
         editor.loaded = c.loaded;
         editor.playing = c.onDevice;
@@ -80,7 +54,7 @@ TEST(SessionDocuments, AProjectCarriesBothRegisterBanksFullAndPrefersTheOfflineO
 {
     FakeSessionContext context;
     context.device = 5;
-    FakeEditor editor;
+    FakeFilesHost editor;
     PCM91SnapshotBank r0{9, "Sent", {"0", "1", "2", "3", "4"}, {soundNamed("A"), soundNamed("B")}};
     editor.received[9] = r0;
     editor.base = PCMLibraryPreset{1, 3, "Room", "Room"};
@@ -98,8 +72,8 @@ TEST(SessionDocuments, AProjectCarriesBothRegisterBanksFullAndPrefersTheOfflineO
     EXPECT_FALSE(project.currentEffect);
 
     // Once offline, the edited banks are the project's, not what the PCM last sent.
-    editor.offline = makeOfflineRegisterBanks({});
-    editor.offline[9].effects[0] = soundNamed("Edited offline");
+    editor.offlineBanks = makeOfflineRegisterBanks({});
+    editor.offlineBanks[9].effects[0] = soundNamed("Edited offline");
     project = SessionDocuments(context, editor, editor).offlineProject();
     EXPECT_EQ(project.registerBanks[0].effects[0].name, "Edited offline");
 }
@@ -107,10 +81,11 @@ TEST(SessionDocuments, AProjectCarriesBothRegisterBanksFullAndPrefersTheOfflineO
 TEST(SessionDocuments, ASnapshotSetHoldsTheCapturedSlotsInOrderAndIsNeverEmpty)
 {
     FakeSessionContext context;
-    FakeEditor editor;
+    FakeFilesHost editor;
     SessionDocuments documents(context, editor, editor);
     EXPECT_FALSE(documents.snapshotSetForSaving());
-    EXPECT_EQ(context.errors, std::vector<std::string>{"Capture at least one comparison Snapshot before saving a set."});
+    EXPECT_EQ(context.errors,
+              std::vector<std::string>{"Capture at least one comparison Snapshot before saving a set."});
 
     for (int slot : {17, 2}) {
         PCM91ComparisonSnapshot snapshot;

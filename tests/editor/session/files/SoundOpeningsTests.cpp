@@ -1,5 +1,5 @@
-#include "../FakeDeviceLink.h"
 #include "../FakeSessionContext.h"
+#include "FakeFilesHost.h"
 #include "SoundNamed.h"
 
 #include "editor/session/files/SoundOpenings.h"
@@ -11,45 +11,6 @@
 
 namespace ostrel {
 namespace {
-
-// An editor that keeps what it was asked to adopt and show. Its Controls Mix lock marks the name,
-// so a test sees which sound carries it.
-class FakeEditor final : public SoundOpenings::Editor, public FakeDeviceLink {
-public:
-    std::vector<OpenedSound> adopted;
-    std::map<std::pair<uint8_t, uint8_t>, PCMEffect> factory;
-    std::map<std::pair<uint8_t, uint8_t>, PCMEffect> registers;
-    std::map<uint8_t, PCM91SnapshotBank> offlineBanks;
-    int device = 5;
-    std::optional<std::vector<PCM91SnapshotBank>> libraryBanks;
-    std::vector<std::string> libraryStatuses;
-    std::vector<NativePresetRecallRequest> recalls;
-
-    void adoptOpenedSound(const OpenedSound& sound) override { adopted.push_back(sound); }
-    PCMEffect withControlsMixLock(const PCMEffect& effect) const override
-    {
-        return soundNamed(effect.name + " (locked)");
-    }
-    std::optional<PCMEffect> factoryEffect(uint8_t bank, uint8_t program) const override
-    {
-        const auto found = factory.find({bank, program});
-        return found == factory.end() ? std::nullopt : std::optional(found->second);
-    }
-    std::optional<PCMEffect> offlineRegisterEffect(uint8_t bank, uint8_t program) const override
-    {
-        const auto found = registers.find({bank, program});
-        return found == registers.end() ? std::nullopt : std::optional(found->second);
-    }
-    void setOfflineMode(bool on) override { offline = on; }
-    void setOfflineRegisterBanks(std::map<uint8_t, PCM91SnapshotBank> banks) override { offlineBanks = std::move(banks); }
-    // The Device ID a backup keeps, over the one the session had.
-    void setDeviceID(int id) override { device = id; }
-    void showBackupInLibrary(const std::vector<PCM91SnapshotBank>& banks) override { libraryBanks = banks; }
-    void setLibraryStatus(const std::string& text) override { libraryStatuses.push_back(text); }
-    void acceptEffectBankDump(const PCMEffectBankDump&) override {}
-    void dropStaleNativePresetRecall() override {}
-    void recallNativePreset(NativePresetRecallRequest request) override { recalls.push_back(std::move(request)); }
-};
 
 PCM91SnapshotBank bankNumbered(uint8_t number, const std::string& firstName)
 {
@@ -79,7 +40,7 @@ TEST(SoundOpenings, ABankPresetWhileOfflineOpensFromTheMapOrTheOfflineBankAsOneU
         const std::string label = PCMLibraryPreset::locationLabel(c.preset.bank, c.preset.program);
         SCOPED_TRACE(label);
         FakeSessionContext context;
-        FakeEditor editor;
+        FakeFilesHost editor;
         if (c.inMap)
             editor.factory[{c.preset.bank, c.preset.program}] = soundNamed("Map");
         if (c.inOfflineBank)
@@ -121,14 +82,14 @@ TEST(SoundOpenings, ABackupKeepsTheFirstR0AndR1AndOnlySettingsAMessageCanCarry)
     };
     for (const auto& c : cases) {
         FakeSessionContext context;
-        FakeEditor editor;
+        FakeFilesHost editor;
         PCM91Snapshot backup;
         backup.deviceID = c.deviceID;
         backup.midiChannel = c.midiChannel;
         backup.sourceProduct = PCMProductID::pcm90;
         backup.currentEffect = soundNamed("Backed up");
-        backup.registerBanks = {bankNumbered(10, "R1 first"), bankNumbered(3, "Factory bank"),
-                                bankNumbered(9, "R0"), bankNumbered(10, "R1 again")};
+        backup.registerBanks = {bankNumbered(10, "R1 first"), bankNumbered(3, "Factory bank"), bankNumbered(9, "R0"),
+                                bankNumbered(10, "R1 again")};
         SoundOpenings(context, editor, editor).openPCMBackup(backup);
 
         ASSERT_EQ(editor.adopted.size(), 1u);
@@ -155,7 +116,7 @@ TEST(SoundOpenings, AProjectGoesOfflineAndShowsItsSoundAsTheModificationOfItsFac
     };
     for (const auto& c : {Case{true, "Factory content"}, Case{false, "Saved"}}) {
         FakeSessionContext context;
-        FakeEditor editor;
+        FakeFilesHost editor;
         if (c.baseInMap)
             editor.factory[{2, 14}] = soundNamed("Factory content");
         PCM91OfflineProject project;
@@ -180,7 +141,7 @@ TEST(SoundOpenings, NothingOpensWhileAnotherOperationHoldsTheDevice)
 {
     FakeSessionContext context;
     context.operationsAllowed = false;
-    FakeEditor editor;
+    FakeFilesHost editor;
     SoundOpenings openings(context, editor, editor);
     PCMSingleEffectDump single;
     single.effect = soundNamed("Dumped");
@@ -198,7 +159,7 @@ TEST(SoundOpenings, ANativePresetHoldsTheDeviceFromTheOpenAndRecallsItsBaseWithT
 {
     FakeSessionContext context;
     context.sound = soundNamed("Before");
-    FakeEditor editor;
+    FakeFilesHost editor;
     PCM91NativePreset preset;
     preset.name = "Mine";
     preset.effect = soundNamed("Native");

@@ -1,5 +1,5 @@
 #include "../FakeSessionContext.h"
-#include "FakeIdentityEditor.h"
+#include "FakeIdentityHost.h"
 
 #include "devicemap/DeviceMap.h"
 #include "devicemap/SyntheticDeviceMap.h"
@@ -12,9 +12,9 @@ namespace {
 
 struct Origin {
     FakeSessionContext context;
-    FakeIdentityEditor editor;
+    FakeIdentityHost editor;
     ObservableObject owner;
-    SoundIdentity identity{context, editor, owner};
+    SoundIdentity identity{context, editor, editor, owner};
     FactoryOrigin origin{context, identity, owner};
     PCMEffect factory;
     PCMEffect modified;
@@ -54,8 +54,8 @@ TEST(FactoryOrigin, NoOriginIsKnownWithoutASearchOrAModification)
         bool searching;
         bool unchanged;
     };
-    for (const auto& c : {Case{"not searched (no VOR 91 reply)", false, false},
-                          Case{"the unchanged factory preset", true, true}}) {
+    for (const auto& c :
+         {Case{"not searched (no VOR 91 reply)", false, false}, Case{"the unchanged factory preset", true, true}}) {
         SCOPED_TRACE(c.name);
         Origin o;
         o.origin.recordReceived(o.modified, true);

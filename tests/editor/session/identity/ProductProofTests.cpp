@@ -1,5 +1,5 @@
 #include "../FakeSessionContext.h"
-#include "FakeProofEditor.h"
+#include "FakeIdentityHost.h"
 
 #include "devicemap/DeviceMap.h"
 #include "devicemap/SyntheticDeviceMap.h"
@@ -27,8 +27,8 @@ std::vector<uint8_t> message(uint8_t product, uint8_t device, uint8_t messageID,
 
 struct Proof {
     FakeSessionContext context;
-    FakeProofEditor editor;
-    ProductProof proof{context, editor};
+    FakeIdentityHost editor;
+    ProductProof proof{context, editor, editor};
 };
 
 TEST(ProductProof, TheRouteClassFollowsTheSelectedMDBT01Endpoints)
@@ -92,7 +92,10 @@ TEST(ProductProof, TheMapsFactorySoundIsTheDevicesOnlyOnAProvenVOR91)
         {"a VOR 91 on the route", PCMProductID::pcm91, "in\x1Fout", true, true},
         {"no map", PCMProductID::pcm91, "in\x1Fout", false, false},
         {"a PCM 90 on the route", PCMProductID::pcm90, "in\x1Fout", true, false},
-        {"a VOR 91 on another route", PCMProductID::pcm91, "in\x1F" "elsewhere", true, false},
+        {"a VOR 91 on another route", PCMProductID::pcm91,
+         "in\x1F"
+         "elsewhere",
+         true, false},
         {"nothing proven", std::nullopt, "in\x1Fout", true, false},
     };
     const auto map = testsupport::sharedCompleteMap();

@@ -1,5 +1,5 @@
 #include "../FakeSessionContext.h"
-#include "FakeIdentityEditor.h"
+#include "FakeIdentityHost.h"
 
 #include "editor/session/core/EffectComparisons.h"
 #include "editor/session/identity/SoundIdentity.h"
@@ -33,9 +33,9 @@ PCMEffect sound(const std::string& name, uint8_t algorithmID = 1, std::vector<ui
 
 struct Identity {
     FakeSessionContext context;
-    FakeIdentityEditor editor;
+    FakeIdentityHost editor;
     ObservableObject owner;
-    SoundIdentity identity{context, editor, owner};
+    SoundIdentity identity{context, editor, editor, owner};
 };
 
 TEST(SoundIdentity, TheSoundLivesInAFactorySlotOnlyWhileNoRegisterOrUnsettledSelectionSaysOtherwise)
@@ -148,7 +148,7 @@ TEST(SoundIdentity, ARecordedStateIsRestorableToP5ToP8OnlyOnAProvenVOR91)
     };
     for (const auto& c : cases) {
         Identity t;
-        t.editor.provenVOR91 = c.proven;
+        t.editor.vor91 = c.proven;
         EXPECT_EQ(t.identity.restorablePresetLocation(c.state), c.location) << c.what;
     }
 }

@@ -1,0 +1,53 @@
+#include "editor/session/identity/Identity.h"
+
+#include "editor/session/identity/FactoryOrigin.h"
+#include "editor/session/identity/ProductProof.h"
+#include "editor/session/identity/SoundIdentity.h"
+
+namespace ostrel {
+
+struct Identity::Members {
+    Members(SessionContext& context, DeviceLink& link, IdentityHost& host, ObservableObject& owner)
+        : soundIdentity(context, link, host, owner), factoryOrigin(context, soundIdentity, owner),
+          productProof(context, link, host)
+    {
+    }
+
+    SoundIdentity soundIdentity;
+    FactoryOrigin factoryOrigin;
+    ProductProof productProof;
+};
+
+Identity::Identity(SessionContext& context, DeviceLink& link, IdentityHost& host, ObservableObject& owner)
+    : members_(std::make_unique<Members>(context, link, host, owner))
+{
+}
+
+Identity::~Identity() = default;
+
+SoundIdentity& Identity::soundIdentity()
+{
+    return members_->soundIdentity;
+}
+const SoundIdentity& Identity::soundIdentity() const
+{
+    return members_->soundIdentity;
+}
+FactoryOrigin& Identity::factoryOrigin()
+{
+    return members_->factoryOrigin;
+}
+const FactoryOrigin& Identity::factoryOrigin() const
+{
+    return members_->factoryOrigin;
+}
+ProductProof& Identity::productProof()
+{
+    return members_->productProof;
+}
+const ProductProof& Identity::productProof() const
+{
+    return members_->productProof;
+}
+
+} // namespace ostrel

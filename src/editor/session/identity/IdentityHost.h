@@ -1,0 +1,62 @@
+#pragma once
+
+#include "protocol/PCMEffect.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace ostrel {
+
+// A factory preset as the device map describes it: its algorithm and its first Soft Row slots as
+// the device encodes them.
+struct MappedSoftRows {
+    uint8_t algorithmID = 0;
+    std::vector<uint8_t> assignments;
+};
+
+// One selected MIDI endpoint as the product proof tells routes apart.
+struct ProofEndpoint {
+    bool isMDBT01 = false;
+    bool isDirectBluetooth = false;
+};
+
+// Everything the sound's identity, its factory origin and the route's product proof ask of the
+// rest of the session (the device's own state they read through DeviceLink). The session
+// implements it once (EditorSessionIdentityHost); the tests hand the classes a fake.
+class IdentityHost {
+public:
+    virtual ~IdentityHost() = default;
+
+    // ---- Program selection
+    // A preset read, load, follow or program selection is still settling what the device plays.
+    virtual bool presetSelectionIsUnsettled() const = 0;
+    // The editor itself selected this program a moment ago: its echo proves nothing.
+    virtual bool wasRecentlySelectedByApp(uint8_t bank, uint8_t program) = 0;
+
+    // ---- The device map
+    // A factory preset's algorithm and Soft Row; none without a map, the preset or an encoding.
+    virtual std::optional<MappedSoftRows> mappedSoftRows(uint8_t bank, uint8_t program) const = 0;
+
+    // ---- The edited sound as the rest of the session holds it
+    // The sound as last saved to a file, when it was saved modified.
+    virtual const std::optional<PCMEffect>& savedModifiedEffect() const = 0;
+    // The edited sound was found to be a factory preset.
+    virtual bool hasFoundFactoryOrigin() const = 0;
+    // The edited sound is marked modified, or not.
+    virtual void setModified(bool modified) = 0;
+    // The editor holds the sound of a comparison snapshot, and leaves it.
+    virtual bool holdsComparisonSnapshot() const = 0;
+    virtual void leaveComparisonSnapshot() = 0;
+
+    // ---- The route (its destination is the device link's)
+    virtual std::optional<std::string> selectedSourceID() const = 0;
+    // The selected source and destination while both are online.
+    virtual std::optional<std::pair<ProofEndpoint, ProofEndpoint>> onlineSelectedEndpoints() const = 0;
+    // The route proved to be a VOR 91 (again): what was learned in the PCM 90 form moves over.
+    virtual void provedVOR91() = 0;
+};
+
+} // namespace ostrel

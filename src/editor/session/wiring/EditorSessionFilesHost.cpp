@@ -1,0 +1,400 @@
+#include "editor/session/wiring/EditorSessionFilesHost.h"
+
+#include "devicemap/DeviceMap.h"
+#include "editor/session/EditorSession.h"
+#include "editor/session/files/DeviceSettings.h"
+#include "editor/session/files/OfflineMode.h"
+#include "editor/session/files/SavedSessionRecord.h"
+#include "editor/session/files/SessionDocuments.h"
+#include "editor/session/files/SoundOpenings.h"
+#include "editor/session/identity/FactoryOrigin.h"
+#include "editor/session/identity/ProductProof.h"
+#include "editor/session/identity/SoundIdentity.h"
+#include "editor/session/wiring/EditorSessionParts.h"
+
+#include <utility>
+
+namespace ostrel {
+
+PersistedEditorSession EditorSessionFilesHost::recordSession(TimePoint savedAt) const
+{
+    return parts_.files.savedRecord().build(savedAt);
+}
+
+void EditorSessionFilesHost::applySessionRecord(const PersistedEditorSession& record)
+{
+    parts_.files.savedRecord().apply(record);
+}
+
+std::error_code EditorSessionFilesHost::writeFile(const std::filesystem::path& file, std::span<const uint8_t> bytes)
+{
+    return session_.writeFile(file, bytes);
+}
+
+Subscription EditorSessionFilesHost::observeChanges(std::function<void()> changed)
+{
+    return session_.objectWillChange().connect([weak = session_.weak_from_this(), changed = std::move(changed)] {
+        if (auto self = weak.lock())
+            self->asyncOnMain([changed](EditorSession&) { changed(); });
+    });
+}
+
+std::optional<std::pair<uint8_t, uint8_t>> EditorSessionFilesHost::activeFactoryBase() const
+{
+    const auto& bank = parts_.identity.soundIdentity().activeFactoryBaseBank();
+    const auto& program = parts_.identity.soundIdentity().activeFactoryBaseProgram();
+    if (!bank || !program)
+        return std::nullopt;
+    return std::pair(*bank, *program);
+}
+
+std::optional<PCMLibraryPreset> EditorSessionFilesHost::currentSoundPresetLocation() const
+{
+    return parts_.identity.soundIdentity().currentSoundPresetLocation();
+}
+
+const std::optional<PCMLibraryPreset>& EditorSessionFilesHost::loadedLibraryPreset() const
+{
+    return parts_.identity.soundIdentity().loadedLibraryPreset();
+}
+
+const std::map<uint8_t, PCM91SnapshotBank>& EditorSessionFilesHost::receivedRegisterBanks() const
+{
+    return parts_.registerBankCache.receivedBanks();
+}
+
+const std::map<uint8_t, PCM91SnapshotBank>& EditorSessionFilesHost::offlineRegisterBanks() const
+{
+    return parts_.offlineRegisters.banks().get();
+}
+
+void EditorSessionFilesHost::clearError()
+{
+    session_.setErrorText(std::nullopt);
+}
+
+void EditorSessionFilesHost::openPCMBackup(const PCM91Snapshot& backup)
+{
+    parts_.files.openings().openPCMBackup(backup);
+}
+
+void EditorSessionFilesHost::loadComparisonSnapshotSet(const PCM91SnapshotSet& set)
+{
+    parts_.comparisonSnapshots.loadSet(set);
+}
+
+void EditorSessionFilesHost::adoptOpenedSound(const OpenedSound& sound)
+{
+    auto& s = session_;
+    parts_.creativeStartup.cancelQuestion(sound.cancelReason, true);
+    s.parts().randomParameters.cancel(sound.cancelReason, true);
+    s.parts().undoRedoAvailability.refresh();
+    parts_.startupRead.retire(sound.retireReason, true, true);
+    // The discovery asks about the preset the device holds. An offline sound is not that preset,
+    // even of the same algorithm: the device's answers would replace its Soft Row and names.
+    if (sound.offlineSound)
+        parts_.metadataResets.endRunningDiscovery(
+            "Ended the metadata discovery of the device's preset: an offline sound was opened");
+    std::optional<EditorHistoryState> before;
+    if (sound.undoLabel && s.effect()) {
+        before = s.parts().historyRestore.currentState();
+        s.supersedePresetOperations(
+            {.cancelsCreativeWork = true, .disarmsCommittedRecall = true, .preservesStartupActions = false});
+        s.parts().editHistory.forgetLoad();
+        s.parts().editHistory.dropQueuedSteps();
+    } else {
+        s.resetEditHistory(true);
+    }
+    if (sound.nativeRecallID)
+        s.parts().nativePresetRecall.own(*sound.nativeRecallID);
+    parts_.parameterDisplayTexts.setValuesAreTheDevicesOwn(false);
+    parts_.identity.soundIdentity().setSnapshotRecallProvenanceInvalidated(false);
+    s.setEffect(sound.effect);
+    s.adoptSourceProduct(sound.product);
+    s.parts().comparisonSnapshots.setActiveSlot(std::nullopt);
+    s.parts().identity.soundIdentity().setLoadedLibraryPreset(sound.loaded);
+    parts_.identity.soundIdentity().setCreativeRestorePreset(sound.base);
+    parts_.identity.soundIdentity().updateActiveFactoryBase(sound.base);
+    parts_.identity.soundIdentity().setDevicePreset(std::nullopt);
+    parts_.programSelection.forgetReadback();
+    parts_.identity.soundIdentity().setConfirmedRegisterSnapshotPreset(std::nullopt);
+    s.parts().libraryPresetLoads.forgetAwaitedPreset();
+    parts_.identity.soundIdentity().setLoadedEffectBaseline(sound.baseline);
+    if (sound.offlineSound) {
+        s.parts().files.offline().setSoundIsEditorOnly(true);
+    }
+    s.applyParameterCatalogStatus(sound.catalogStatus, false);
+    if (sound.offlineSound) {
+        if (s.parts().deviceMapMetadata.loadedFactoryPreset())
+            s.parts().metadataDiscovery.refresh({});
+        else
+            parts_.deviceMapMetadata.showSoftRows();
+    }
+    s.parts().context.editedSoundChanged();
+    parts_.comparisonSnapshots.refreshStatus();
+    if (before)
+        s.parts().historyRestore.recordLoad(*before, *sound.undoLabel);
+}
+
+PCMEffect EditorSessionFilesHost::withControlsMixLock(const PCMEffect& effect) const
+{
+    return CreativeActions::withControlsMix(effect, parts_.creativeActions.lockedControlsMix());
+}
+
+std::optional<PCMEffect> EditorSessionFilesHost::factoryEffect(uint8_t bank, uint8_t program) const
+{
+    const auto map = session_.deviceMap();
+    return map ? map->factoryEffect(bank, program) : std::nullopt;
+}
+
+std::optional<PCMEffect> EditorSessionFilesHost::offlineRegisterEffect(uint8_t bank, uint8_t program) const
+{
+    return parts_.offlineRegisters.effect(bank, program);
+}
+
+void EditorSessionFilesHost::setOfflineMode(bool on)
+{
+    parts_.files.offline().switchTo(on);
+}
+
+void EditorSessionFilesHost::setOfflineRegisterBanks(std::map<uint8_t, PCM91SnapshotBank> banks)
+{
+    parts_.offlineRegisters.setBanks(std::move(banks));
+}
+
+void EditorSessionFilesHost::showBackupInLibrary(const std::vector<PCM91SnapshotBank>& registerBanks)
+{
+    parts_.libraryScans.banks().setIfChanged(PCMLibraryBank::all());
+    auto presets = parts_.deviceMapMetadata.factoryLibraryPresets();
+    const auto& registers = PCMLibraryPreset::registerPlaceholders();
+    presets.insert(presets.end(), registers.begin(), registers.end());
+    parts_.libraryScans.presets().setIfChanged(std::move(presets));
+    parts_.registerBankCache.replaceReceivedBanks(registerBanks);
+}
+
+void EditorSessionFilesHost::setLibraryStatus(const std::string& text)
+{
+    parts_.libraryScans.status() = text;
+}
+
+void EditorSessionFilesHost::acceptEffectBankDump(const PCMEffectBankDump& dump)
+{
+    parts_.registerBankCache.acceptEffectBankDump(dump, false, std::nullopt);
+}
+
+void EditorSessionFilesHost::dropStaleNativePresetRecall()
+{
+    if (!parts_.knownScalarTransitions.isRunning())
+        parts_.nativePresetRecall.forget();
+}
+
+void EditorSessionFilesHost::recallNativePreset(NativePresetRecallRequest request)
+{
+    parts_.nativePresetRecall.recall(std::move(request));
+}
+
+void EditorSessionFilesHost::stopDeviceWork()
+{
+    auto& s = session_;
+    // The retirement cancels a read that is only scheduled, and knows it never went out.
+    parts_.startupRead.retire("Offline mode was switched on", true, false);
+    s.supersedePresetOperations(
+        {.cancelsCreativeWork = true, .disarmsCommittedRecall = true, .preservesStartupActions = false});
+    parts_.registerBankReads.end();
+    parts_.registerBankReads.abandonChain();
+    s.pauseCompetingRequestsForRead();
+    if (s.parts().libraryScans.isScanning())
+        s.parts().libraryScans.cancel();
+}
+
+void EditorSessionFilesHost::prepareOfflineRegisterBanks()
+{
+    auto& offline = parts_.offlineRegisters;
+    if (offline.banks().get().empty())
+        offline.setBanks(makeOfflineRegisterBanks(parts_.registerBankCache.receivedBanks()));
+}
+
+void EditorSessionFilesHost::takeSoundMetadataFromMap()
+{
+    auto& s = session_;
+    s.parts().metadataCatalog.rebuild();
+    if (!s.parts().deviceMapMetadata.loadedFactoryPreset())
+        parts_.deviceMapMetadata.showSoftRows();
+}
+
+void EditorSessionFilesHost::keepSoundForRecovery()
+{
+    auto& s = session_;
+    if (auto kept = s.editToKeep())
+        s.parts().startupRead.keepEdit(std::move(*kept), PCMStateRecovery::Reason::reconnected);
+}
+
+void EditorSessionFilesHost::rearmReadsForRoute()
+{
+    parts_.startupRead.rearm();
+}
+
+void EditorSessionFilesHost::deviceIDChanged(uint8_t deviceID)
+{
+    auto& s = session_;
+    s.transport().routeVerificationConfigurationDidChange(deviceID);
+    parts_.creativeProductProbe.cancel("the Device ID changed");
+    parts_.creativeStartup.cancelParkedStart("the Device ID changed");
+    // Whatever was learned under the old ID belongs to another device; late replies stay quarantined.
+    parts_.metadataResets.forgetEverythingLearned();
+    s.parts().metadataCatalog.rebuild();
+}
+
+void EditorSessionFilesHost::followTurnedOff()
+{
+    if (parts_.files.settings().followHardwareChanges() || !parts_.programSelection.cancelFollowRead())
+        return;
+    parts_.randomParameters.followTurnedOff();
+}
+
+EditorHistoryState EditorSessionFilesHost::currentState() const
+{
+    return parts_.historyRestore.currentState();
+}
+
+std::optional<EditorHistoryState> EditorSessionFilesHost::stateBeforeCreativeAction() const
+{
+    const auto& transaction = parts_.creativeActions.transaction();
+    return transaction ? transaction->before : std::nullopt;
+}
+
+bool EditorSessionFilesHost::isDirty() const
+{
+    return session_.isDirty();
+}
+
+const std::optional<PCMEffect>& EditorSessionFilesHost::savedModifiedEffect() const
+{
+    return session_.savedModifiedEffect();
+}
+
+std::optional<PCMLibraryPreset> EditorSessionFilesHost::foundFactoryOrigin() const
+{
+    const auto origin = parts_.identity.factoryOrigin().current();
+    return origin ? std::optional(origin->preset) : std::nullopt;
+}
+
+std::optional<PCMLibraryPreset> EditorSessionFilesHost::restorablePresetLocation(const EditorHistoryState& state) const
+{
+    return parts_.identity.soundIdentity().restorablePresetLocation(state);
+}
+
+std::optional<PCMLibraryPreset>
+EditorSessionFilesHost::uniqueSnapshotBase(const std::optional<PCMEffect>& sound,
+                                           const std::vector<PCM91ComparisonSnapshot>& snapshots) const
+{
+    return ComparisonSnapshots::uniqueBaseLocation(sound, snapshots, session_.deviceMap());
+}
+
+bool EditorSessionFilesHost::controlsMixLocked() const
+{
+    return parts_.creativeActions.isControlsMixLocked();
+}
+
+const std::string& EditorSessionFilesHost::comparisonSnapshotSetName() const
+{
+    return parts_.comparisonSnapshots.currentSetName();
+}
+
+const std::vector<std::optional<PCM91ComparisonSnapshot>>& EditorSessionFilesHost::comparisonSnapshots() const
+{
+    return parts_.comparisonSnapshots.snapshots();
+}
+
+std::optional<std::vector<PCM91SnapshotBank>> EditorSessionFilesHost::orderedOfflineRegisterBanks() const
+{
+    if (parts_.offlineRegisters.banks().get().empty())
+        return std::nullopt;
+    return parts_.offlineRegisters.ordered({9, 10});
+}
+
+void EditorSessionFilesHost::restoreSound(const std::optional<PCMEffect>& sound,
+                                          const std::optional<PCMEffect>& baseline,
+                                          const std::optional<PCMEffect>& savedModified)
+{
+    session_.setEffect(sound);
+    parts_.identity.soundIdentity().setLoadedEffectBaseline(baseline);
+    session_.setSavedModifiedEffect(savedModified);
+}
+
+void EditorSessionFilesHost::restoreFoundFactoryOrigin(const PCMEffect& baseline, const PCMLibraryPreset& preset)
+{
+    const auto map = session_.deviceMap();
+    if (const auto factory = map ? map->factoryEffect(preset.bank, preset.program) : std::nullopt)
+        parts_.identity.factoryOrigin().set(FoundFactoryOrigin{baseline, preset, *factory});
+}
+
+void EditorSessionFilesHost::restoreSourceProduct(PCMProductID product)
+{
+    session_.setSourceProduct(product);
+    parts_.metadataResets.sourceProductChanged();
+}
+
+void EditorSessionFilesHost::setControlsMixLocked(bool locked)
+{
+    parts_.creativeActions.setControlsMixLocked(locked);
+}
+
+void EditorSessionFilesHost::restoreProvenance(const std::optional<PCMLibraryPreset>& returnLocation)
+{
+    auto& s = session_;
+    parts_.identity.soundIdentity().setCreativeRestorePreset(returnLocation);
+    s.parts().identity.soundIdentity().setLoadedLibraryPreset(std::nullopt);
+    parts_.identity.soundIdentity().setDevicePreset(std::nullopt);
+    parts_.programSelection.forgetReadback();
+    parts_.identity.soundIdentity().setConfirmedRegisterSnapshotPreset(std::nullopt);
+    parts_.identity.productProof().forget();
+    parts_.identity.soundIdentity().updateActiveFactoryBase(
+        returnLocation && !isRegisterBank(returnLocation->bank) ? returnLocation : std::nullopt);
+}
+
+void EditorSessionFilesHost::restoreComparisonSnapshots(const std::string& setName,
+                                                        std::vector<std::optional<PCM91ComparisonSnapshot>> slots)
+{
+    parts_.comparisonSnapshots.restore(setName, std::move(slots));
+}
+
+void EditorSessionFilesHost::setIsDirty(bool dirty)
+{
+    session_.setIsDirty(dirty);
+}
+
+void EditorSessionFilesHost::resetHistory()
+{
+    session_.resetEditHistory(true);
+}
+
+void EditorSessionFilesHost::forgetDeviceMetadata(const std::string& status)
+{
+    auto& s = session_;
+    s.parts().metadataCatalog.forgetSpecifications();
+    parts_.parameterDisplayTexts.forgetShown();
+    s.publishSoftRowDescriptors({});
+    s.publishMetadataDiscoveryStatus(status);
+    s.setMetadataProgress(0);
+}
+
+void EditorSessionFilesHost::rebuildMetadata(bool fromMap)
+{
+    parts_.metadataCatalog.rebuild();
+    if (fromMap)
+        parts_.deviceMapMetadata.showSoftRows();
+}
+
+void EditorSessionFilesHost::refreshSnapshotStatus()
+{
+    parts_.comparisonSnapshots.refreshStatus();
+}
+
+void EditorSessionFilesHost::keepEditForStartupRead()
+{
+    if (auto kept = session_.editToKeep())
+        parts_.startupRead.keepRestoredEdit(std::move(*kept));
+}
+
+} // namespace ostrel
