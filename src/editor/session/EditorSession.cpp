@@ -2,6 +2,11 @@
 
 #include "devicemap/DeviceMap.h"
 #include "editor/documents/PresetLibraryFolders.h"
+#include "editor/session/files/DeviceSettings.h"
+#include "editor/session/files/LastSessionFile.h"
+#include "editor/session/files/OfflineMode.h"
+#include "editor/session/identity/ProductProof.h"
+#include "editor/session/identity/SoundIdentity.h"
 #include "editor/session/wiring/EditorSessionParts.h"
 #include "midi/MidiSystem.h"
 #include "midi/SystemMIDITransport.h"
@@ -39,12 +44,12 @@ std::shared_ptr<EditorSession> EditorSession::create(EditorSessionEnvironment en
                 DiagnosticLogFile::open(directory, 5, env.wallClock(), env.shortVersion, env.makeSerialQueue));
         }
     }
-    session->parts().registerBankCache.setSavedCopyFile(session->parts().lastSession.file().parent_path() /
+    session->parts().registerBankCache.setSavedCopyFile(session->parts().files.lastSession().file().parent_path() /
                                                         "Register Banks.json");
     session->installTransportCallbacks();
     session->startConnectionHistoryLogging();
     session->startRouteObservation();
-    session->restoreAndObserve(session->parts().lastSession.file(), true);
+    session->restoreAndObserve(session->parts().files.lastSession().file(), true);
     if (const auto& file = session->parts().eventLog.file())
         session->parts().eventLog.log("Diagnostic log file: " + file->url().string());
     session->logRouteAvailability();
@@ -156,7 +161,7 @@ void EditorSession::installTransportCallbacks()
     std::weak_ptr<EditorSession> weak = weak_from_this();
     transport_->onWillSendSysEx = [weak](const std::vector<uint8_t>& bytes) {
         if (auto self = weak.lock()) {
-            self->parts().productProof.recordOutgoing(bytes);
+            self->parts().identity.productProof().recordOutgoing(bytes);
             self->parts().answerOrder.willSend(bytes);
         }
     };
@@ -197,10 +202,10 @@ void EditorSession::restoreAndObserve(const std::optional<fs::path>& lastSession
     } catch (const std::exception&) {
     }
     if (lastSessionFile)
-        parts_->lastSession.restore(*lastSessionFile);
+        parts_->files.lastSession().restore(*lastSessionFile);
     parts_->registerBankCache.restoreRegisterBankCache();
     if (observesPersistence)
-        parts_->lastSession.startObserving();
+        parts_->files.lastSession().startObserving();
     startPublishTrace();
 }
 
@@ -430,7 +435,7 @@ bool EditorSession::activeReadRouteIsSelected(const std::vector<VerboseSuppressi
 
 bool EditorSession::isLiveEditingEnabled() const
 {
-    return parts_->settings.onlineEditing() && !parts_->offline.soundAwaitsSend() && !parts_->offline.isOn();
+    return parts_->files.settings().onlineEditing() && !parts_->files.offline().soundAwaitsSend() && !parts_->files.offline().isOn();
 }
 
 bool EditorSession::unkeyedRequestOwnsTheWire() const
@@ -487,13 +492,13 @@ const std::vector<PCMSoftRowDescriptor>& EditorSession::softRowCatalog() const
 
 bool EditorSession::registerSlotHasDumpedEffect(uint8_t bank, uint8_t program) const
 {
-    return parts_->offline.isOn() ? isRegisterBank(bank) && parts_->offlineRegisters.effect(bank, program).has_value()
+    return parts_->files.offline().isOn() ? isRegisterBank(bank) && parts_->offlineRegisters.effect(bank, program).has_value()
                                   : parts_->registerBankCache.hasDumpedRegisterEffect(bank, program);
 }
 
 void EditorSession::restoreHistoryContext(const EditorHistoryState& state)
 {
-    parts_->soundIdentity.restore(state);
+    parts_->identity.soundIdentity().restore(state);
     adoptSourceProduct(state.sourceProduct);
     setEffect(state.effect);
 }

@@ -1,4 +1,5 @@
 #include "editor/session/EditorSession.h"
+#include "editor/session/identity/SoundIdentity.h"
 #include "editor/session/wiring/EditorSessionParts.h"
 
 // The session's side of the edit history: a new sound starts a history of its own, ending what
@@ -18,7 +19,7 @@ void EditorSession::resetEditHistory(bool supersedingPresetOperations)
         parts_->creativeActions.retireTransactionForRead(std::nullopt);
     parts_->editHistory.forgetSteps();
     parts_->editHistory.dropQueuedSteps();
-    parts_->soundIdentity.setExactUnlocatedRestoreAvailable(false);
+    parts_->identity.soundIdentity().setExactUnlocatedRestoreAvailable(false);
     parts_->undoRedoAvailability.setUnavailableReason(std::nullopt);
     parts_->undoRedoAvailability.refresh();
 }

@@ -1,4 +1,7 @@
 #include "editor/session/EditorSession.h"
+#include "editor/session/files/DeviceSettings.h"
+#include "editor/session/files/SavedSessionRecord.h"
+#include "editor/session/identity/SoundIdentity.h"
 #include "editor/session/wiring/EditorSessionParts.h"
 
 namespace ostrel {
@@ -27,11 +30,11 @@ void EditorSession::startPublishTrace()
     auto& t = *trace;
     traceProperty(t, edit_.effectStorage, "effect");
     traceProperty(t, edit_.sourceProduct, "sourceProduct");
-    traceProperty(t, parts_->settings.publishedDeviceID(), "deviceID");
-    traceProperty(t, parts_->settings.publishedMidiChannel(), "midiChannel");
-    traceProperty(t, parts_->settings.publishedAdjustFeedbackCC(), "adjustFeedbackCC");
-    traceProperty(t, parts_->settings.publishedOnlineEditing(), "onlineEditing");
-    traceProperty(t, parts_->settings.publishedFollowHardwareChanges(), "followHardwareChanges");
+    traceProperty(t, parts_->files.settings().publishedDeviceID(), "deviceID");
+    traceProperty(t, parts_->files.settings().publishedMidiChannel(), "midiChannel");
+    traceProperty(t, parts_->files.settings().publishedAdjustFeedbackCC(), "adjustFeedbackCC");
+    traceProperty(t, parts_->files.settings().publishedOnlineEditing(), "onlineEditing");
+    traceProperty(t, parts_->files.settings().publishedFollowHardwareChanges(), "followHardwareChanges");
     traceProperty(t, parts_->creativeActions.controlsMixLocked(), "controlsMixRandomizationLocked");
     traceProperty(t, parts_->creativeActions.busy(), "isCreativeRandomBusy");
     traceProperty(t, edit_.isDirtyStorage, "isDirty");
@@ -58,17 +61,17 @@ void EditorSession::startPublishTrace()
     traceProperty(t, parts_->comparisonSnapshots.slots(), "comparisonSnapshots");
     traceProperty(t, parts_->comparisonSnapshots.setName(), "comparisonSnapshotSetName");
     traceProperty(t, parts_->comparisonSnapshots.activeSlot(), "activeComparisonSnapshotSlot");
-    traceProperty(t, parts_->soundIdentity.publishedFactoryBaseBank(), "activeFactoryBaseBank");
-    traceProperty(t, parts_->soundIdentity.publishedFactoryBaseProgram(), "activeFactoryBaseProgram");
+    traceProperty(t, parts_->identity.soundIdentity().publishedFactoryBaseBank(), "activeFactoryBaseBank");
+    traceProperty(t, parts_->identity.soundIdentity().publishedFactoryBaseProgram(), "activeFactoryBaseProgram");
     traceProperty(t, parts_->comparisonSnapshots.status(), "snapshotStatus");
-    traceProperty(t, parts_->soundIdentity.publishedLoadedLibraryPreset(), "loadedLibraryPreset");
+    traceProperty(t, parts_->identity.soundIdentity().publishedLoadedLibraryPreset(), "loadedLibraryPreset");
     traceProperty(t, parts_->undoRedoAvailability.canUndo(), "canUndo");
     traceProperty(t, parts_->undoRedoAvailability.canRedo(), "canRedo");
     traceProperty(t, parts_->undoRedoAvailability.undoActionName(), "undoActionName");
     traceProperty(t, parts_->undoRedoAvailability.redoActionName(), "redoActionName");
     traceProperty(t, parts_->undoRedoAvailability.unavailableReason(), "undoUnavailableReason");
     traceProperty(t, parts_->creativeActions.startupQuestion(), "pendingStartupCreativeRandomDecision");
-    traceProperty(t, parts_->savedRecord.publishedRestoredLastSession(), "restoredLastSession");
+    traceProperty(t, parts_->files.savedRecord().publishedRestoredLastSession(), "restoredLastSession");
 
     std::weak_ptr<EditorSessionPublishTrace> weak = trace;
     t.cancellables.push_back(objectWillChange().connect([weak] {

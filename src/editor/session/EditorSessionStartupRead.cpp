@@ -1,22 +1,25 @@
 #include "editor/session/EditorSession.h"
+#include "editor/session/files/DeviceSettings.h"
+#include "editor/session/identity/ProductProof.h"
+#include "editor/session/identity/SoundIdentity.h"
 #include "editor/session/wiring/EditorSessionParts.h"
 
 namespace ostrel {
 
 void EditorSession::handOffProductProofToSelectedRoute()
 {
-    parts_->productProof.handOffToSelectedRoute();
+    parts_->identity.productProof().handOffToSelectedRoute();
 }
 
 void EditorSession::handleRouteChange()
 {
     if (const auto& probe = parts_->creativeActions.probe()) {
-        const auto route = parts_->productProof.selectedRouteKey();
-        const bool stays = route && *route == probe->route && probe->deviceID == parts_->settings.deviceID();
+        const auto route = parts_->identity.productProof().selectedRouteKey();
+        const bool stays = route && *route == probe->route && probe->deviceID == parts_->files.settings().deviceID();
         if (!stays && !parts_->creativeProductProbe.continueAcrossHandoff())
             parts_->creativeProductProbe.cancel("the MIDI route changed");
     }
-    if (parts_->creativeActions.deferredStart() && !parts_->productProof.selectedRouteKey())
+    if (parts_->creativeActions.deferredStart() && !parts_->identity.productProof().selectedRouteKey())
         parts_->creativeStartup.cancelParkedStart("the MIDI route disconnected");
     if (const auto& context = parts_->metadataContext.live()) {
         if (context->sourceID != transport().selectedSourceID() ||
@@ -32,10 +35,10 @@ void EditorSession::handleRouteChange()
 
 std::optional<KeptEdit> EditorSession::editToKeep() const
 {
-    if (!effect() || !parts_->soundIdentity.loadedEffectBaseline())
+    if (!effect() || !parts_->identity.soundIdentity().loadedEffectBaseline())
         return std::nullopt;
-    return KeptEdit{*effect(), *parts_->soundIdentity.loadedEffectBaseline(),
-                    parts_->soundIdentity.currentSoundPresetLocation()};
+    return KeptEdit{*effect(), *parts_->identity.soundIdentity().loadedEffectBaseline(),
+                    parts_->identity.soundIdentity().currentSoundPresetLocation()};
 }
 
 } // namespace ostrel

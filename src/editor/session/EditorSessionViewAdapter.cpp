@@ -3,6 +3,13 @@
 #include "devicemap/DeviceMap.h"
 #include "editor/documents/PresetLibraryFolders.h"
 #include "editor/session/EditorSession.h"
+#include "editor/session/files/DeviceSettings.h"
+#include "editor/session/files/LastSessionFile.h"
+#include "editor/session/files/OfflineMode.h"
+#include "editor/session/files/SavedSessionRecord.h"
+#include "editor/session/files/SessionDocuments.h"
+#include "editor/session/files/SoundOpenings.h"
+#include "editor/session/identity/SoundIdentity.h"
 #include "editor/session/wiring/EditorSessionParts.h"
 #include "editor/session/core/EffectComparisons.h"
 
@@ -76,7 +83,7 @@ const Published<std::optional<PCMStateRecovery>>& EditorSessionViewAdapter::publ
 
 bool EditorSessionViewAdapter::offlineMode() const
 {
-    return session_->parts().offline.isOn();
+    return session_->parts().files.offline().isOn();
 }
 
 bool EditorSessionViewAdapter::isCreativeRandomBusy() const
@@ -112,7 +119,7 @@ void EditorSessionViewAdapter::log(const std::string& line)
 
 void EditorSessionViewAdapter::writeLastSessionNow()
 {
-    session_->parts().lastSession.writeNow();
+    session_->parts().files.lastSession().writeNow();
 }
 
 void EditorSessionViewAdapter::scanNativePresetFolder()
@@ -141,7 +148,7 @@ bool EditorSessionViewAdapter::isRoutingReady() const
 
 void EditorSessionViewAdapter::setOfflineMode(bool on)
 {
-    session_->parts().offline.switchTo(on);
+    session_->parts().files.offline().switchTo(on);
 }
 
 bool EditorSessionViewAdapter::canRevertToLoadedPreset() const
@@ -195,52 +202,52 @@ const std::vector<std::string>& EditorSessionViewAdapter::eventLogBuffer() const
 
 int EditorSessionViewAdapter::deviceID() const
 {
-    return session_->parts().settings.deviceID();
+    return session_->parts().files.settings().deviceID();
 }
 
 void EditorSessionViewAdapter::setDeviceID(int deviceID)
 {
-    session_->parts().settings.setDeviceID(deviceID);
+    session_->parts().files.settings().setDeviceID(deviceID);
 }
 
 int EditorSessionViewAdapter::midiChannel() const
 {
-    return session_->parts().settings.midiChannel();
+    return session_->parts().files.settings().midiChannel();
 }
 
 void EditorSessionViewAdapter::setMidiChannel(int channel)
 {
-    session_->parts().settings.setMidiChannel(channel);
+    session_->parts().files.settings().setMidiChannel(channel);
 }
 
 int EditorSessionViewAdapter::adjustFeedbackCC() const
 {
-    return session_->parts().settings.adjustFeedbackCC();
+    return session_->parts().files.settings().adjustFeedbackCC();
 }
 
 void EditorSessionViewAdapter::setAdjustFeedbackCC(int controller)
 {
-    session_->parts().settings.setAdjustFeedbackCC(controller);
+    session_->parts().files.settings().setAdjustFeedbackCC(controller);
 }
 
 bool EditorSessionViewAdapter::onlineEditing() const
 {
-    return session_->parts().settings.onlineEditing();
+    return session_->parts().files.settings().onlineEditing();
 }
 
 void EditorSessionViewAdapter::setOnlineEditing(bool on)
 {
-    session_->parts().settings.setOnlineEditing(on);
+    session_->parts().files.settings().setOnlineEditing(on);
 }
 
 bool EditorSessionViewAdapter::followHardwareChanges() const
 {
-    return session_->parts().settings.followHardwareChanges();
+    return session_->parts().files.settings().followHardwareChanges();
 }
 
 void EditorSessionViewAdapter::setFollowHardwareChanges(bool on)
 {
-    session_->parts().settings.setFollowHardwareChanges(on);
+    session_->parts().files.settings().setFollowHardwareChanges(on);
 }
 
 bool EditorSessionViewAdapter::isReadingCurrentBuffer() const
@@ -250,7 +257,7 @@ bool EditorSessionViewAdapter::isReadingCurrentBuffer() const
 
 bool EditorSessionViewAdapter::offlineSoundAwaitsSend() const
 {
-    return session_->parts().offline.soundAwaitsSend();
+    return session_->parts().files.offline().soundAwaitsSend();
 }
 
 PCMProductID EditorSessionViewAdapter::sourceProduct() const
@@ -260,12 +267,12 @@ PCMProductID EditorSessionViewAdapter::sourceProduct() const
 
 bool EditorSessionViewAdapter::restoredLastSession() const
 {
-    return session_->parts().savedRecord.restoredLastSession();
+    return session_->parts().files.savedRecord().restoredLastSession();
 }
 
 std::optional<PCMLibraryPreset> EditorSessionViewAdapter::confirmedLoadedRegisterPreset() const
 {
-    return session_->parts().soundIdentity.confirmedLoadedRegisterPreset();
+    return session_->parts().identity.soundIdentity().confirmedLoadedRegisterPreset();
 }
 
 std::string EditorSessionViewAdapter::routeUnavailableReason(bool needsInput, bool needsOutput) const
@@ -295,12 +302,12 @@ void EditorSessionViewAdapter::loadLibraryPresetForEditing(const PCMLibraryPrese
 
 std::vector<uint8_t> EditorSessionViewAdapter::sysExExportDocument() const
 {
-    return session_->parts().documents.sysExExport();
+    return session_->parts().files.documents().sysExExport();
 }
 
 void EditorSessionViewAdapter::importDumpFile(const PCMImportedDump& dump)
 {
-    session_->parts().openings.importDumpFile(dump);
+    session_->parts().files.openings().importDumpFile(dump);
 }
 
 bool EditorSessionViewAdapter::canUndo() const
@@ -435,52 +442,52 @@ WallClock EditorSessionViewAdapter::documentClock() const
 
 std::optional<SnapshotSetFileDocument> EditorSessionViewAdapter::snapshotSetDocumentForSaving()
 {
-    return session_->parts().documents.snapshotSetForSaving();
+    return session_->parts().files.documents().snapshotSetForSaving();
 }
 
 std::optional<PresetFileDocument> EditorSessionViewAdapter::offlinePresetDocument() const
 {
-    return session_->parts().documents.offlinePreset();
+    return session_->parts().files.documents().offlinePreset();
 }
 
 void EditorSessionViewAdapter::openOfflinePreset(const PCM91PresetDocument& document)
 {
-    session_->parts().openings.openOfflinePreset(document);
+    session_->parts().files.openings().openOfflinePreset(document);
 }
 
 std::optional<NativePresetFileDocument> EditorSessionViewAdapter::nativePresetDocumentForSaving()
 {
-    return session_->parts().documents.nativePresetForSaving();
+    return session_->parts().files.documents().nativePresetForSaving();
 }
 
 void EditorSessionViewAdapter::openNativePreset(const PCM91NativePreset& preset, std::function<void()> opened)
 {
-    session_->parts().openings.openNativePreset(preset, std::move(opened));
+    session_->parts().files.openings().openNativePreset(preset, std::move(opened));
 }
 
 std::optional<SnapshotFileDocument> EditorSessionViewAdapter::pcmBackupDocument() const
 {
-    return session_->parts().documents.pcmBackup();
+    return session_->parts().files.documents().pcmBackup();
 }
 
 void EditorSessionViewAdapter::openBackupOrSnapshotSet(std::span<const uint8_t> bytes)
 {
-    session_->parts().documents.openBackupOrSnapshotSet(bytes);
+    session_->parts().files.documents().openBackupOrSnapshotSet(bytes);
 }
 
 PCM91OfflineProject EditorSessionViewAdapter::offlineProjectDocument() const
 {
-    return session_->parts().documents.offlineProject();
+    return session_->parts().files.documents().offlineProject();
 }
 
 void EditorSessionViewAdapter::openOfflineProject(const PCM91OfflineProject& project, const std::string& displayName)
 {
-    session_->parts().openings.openOfflineProject(project, displayName);
+    session_->parts().files.openings().openOfflineProject(project, displayName);
 }
 
 std::optional<PCMLibraryPreset> EditorSessionViewAdapter::currentSoundPresetLocation() const
 {
-    return session_->parts().soundIdentity.currentSoundPresetLocation();
+    return session_->parts().identity.soundIdentity().currentSoundPresetLocation();
 }
 
 void EditorSessionViewAdapter::setSavedModifiedEffect(const PCMEffect& effect)

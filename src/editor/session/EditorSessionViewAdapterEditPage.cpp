@@ -1,5 +1,8 @@
 #include "devicemap/DeviceMapPreset.h"
 #include "editor/session/EditorSession.h"
+#include "editor/session/files/OfflineMode.h"
+#include "editor/session/files/SessionDocuments.h"
+#include "editor/session/identity/SoundIdentity.h"
 #include "editor/session/wiring/EditorSessionParts.h"
 #include "editor/session/EditorSessionViewAdapter.h"
 
@@ -9,10 +12,10 @@ EditorPresetFacts EditorSessionViewAdapter::presetFacts() const
 {
     const auto& s = *session_;
     EditorPresetFacts facts;
-    facts.loadedLibraryPreset = s.parts().soundIdentity.loadedLibraryPreset();
-    facts.confirmedLoadedRegisterPreset = s.parts().soundIdentity.confirmedLoadedRegisterPreset();
-    facts.addressableCreativeRestorePreset = s.parts().soundIdentity.creativeRestorePreset();
-    facts.activeFactoryBasePreset = s.parts().soundIdentity.activeFactoryBasePreset();
+    facts.loadedLibraryPreset = s.parts().identity.soundIdentity().loadedLibraryPreset();
+    facts.confirmedLoadedRegisterPreset = s.parts().identity.soundIdentity().confirmedLoadedRegisterPreset();
+    facts.addressableCreativeRestorePreset = s.parts().identity.soundIdentity().creativeRestorePreset();
+    facts.activeFactoryBasePreset = s.parts().identity.soundIdentity().activeFactoryBasePreset();
     // A store note speaks of the preset it was loaded from, and only while that preset is loaded.
     if (const auto& note = s.parts().registerStore.lastStoredNote();
         note && facts.loadedLibraryPreset && note->basePresetID == facts.loadedLibraryPreset->id()) {
@@ -21,8 +24,8 @@ EditorPresetFacts EditorSessionViewAdapter::presetFacts() const
             note->originalName.empty() ? std::nullopt : std::make_optional(note->originalName)};
     }
     facts.algorithmName = s.parts().deviceMapMetadata.algorithmName();
-    facts.modification = s.parts().soundIdentity.presetModificationState();
-    facts.isEditingRegisterPreset = s.parts().soundIdentity.isEditingRegisterPreset();
+    facts.modification = s.parts().identity.soundIdentity().presetModificationState();
+    facts.isEditingRegisterPreset = s.parts().identity.soundIdentity().isEditingRegisterPreset();
     facts.factoryPresetDescription = factoryPresetDescription();
     facts.factoryPresetAdjustDescription = factoryPresetAdjustDescription();
     facts.adjustPatchSummary = s.parts().offlineValueTexts.adjustPatchSummary();
@@ -57,7 +60,7 @@ std::optional<DeviceMapPreset> EditorSessionViewAdapter::loadedFactoryPresetForC
 
 bool EditorSessionViewAdapter::offlineSoundUsesMap() const
 {
-    return session_->parts().offline.soundUsesMap();
+    return session_->parts().files.offline().soundUsesMap();
 }
 
 std::optional<EditorParameterMetadata> EditorSessionViewAdapter::softRowMetadata(uint8_t position,
@@ -104,7 +107,7 @@ void EditorSessionViewAdapter::setComparisonSnapshotSetName(const std::string& n
 
 int EditorSessionViewAdapter::capturedComparisonSnapshotCount() const
 {
-    return session_->parts().documents.capturedSnapshotCount();
+    return session_->parts().files.documents().capturedSnapshotCount();
 }
 
 bool EditorSessionViewAdapter::canCaptureComparisonSnapshot() const

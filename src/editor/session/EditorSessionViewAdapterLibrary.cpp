@@ -1,4 +1,6 @@
 #include "editor/session/EditorSession.h"
+#include "editor/session/files/SoundOpenings.h"
+#include "editor/session/identity/SoundIdentity.h"
 #include "editor/session/wiring/EditorSessionParts.h"
 #include "editor/session/EditorSessionViewAdapter.h"
 #include "editor/session/PCMFactoryPresetDetail.h"
@@ -108,7 +110,7 @@ const PCMFactoryPresetDetail* editedSoundDetail(const EditorSession& session)
     const auto& effect = session.effect();
     if (!effect)
         return nullptr;
-    const auto& loaded = session.parts().soundIdentity.loadedLibraryPreset();
+    const auto& loaded = session.parts().identity.soundIdentity().loadedLibraryPreset();
     const bool factorySlot = loaded && loaded->bank != 9 && loaded->bank != 10;
     return PCMFactoryPresetDetail::lookUp(loaded ? loaded->id() : std::string(), factorySlot, effect->name);
 }
@@ -134,7 +136,7 @@ std::optional<std::string> EditorSessionViewAdapter::factoryPresetAdjustDescript
 std::optional<StoredRegisterNote> EditorSessionViewAdapter::storedRegisterNoteForLoadedPreset() const
 {
     const auto& note = session_->parts().registerStore.lastStoredNote();
-    const auto& loaded = session_->parts().soundIdentity.loadedLibraryPreset();
+    const auto& loaded = session_->parts().identity.soundIdentity().loadedLibraryPreset();
     if (!note || !loaded || note->basePresetID != loaded->id() ||
         note->location == PCMLibraryPreset::locationLabel(loaded->bank, loaded->program))
         return std::nullopt;
@@ -165,7 +167,7 @@ void EditorSessionViewAdapter::loadLibraryPreset(const PCMLibraryPreset& preset,
 void EditorSessionViewAdapter::openNativePreset(const NativePresetFileDocument& document,
                                                 std::function<void()> completion)
 {
-    session_->parts().openings.openNativePreset(document.preset, std::move(completion));
+    session_->parts().files.openings().openNativePreset(document.preset, std::move(completion));
 }
 
 void EditorSessionViewAdapter::storeInRegister(uint8_t bank, uint8_t program, const std::string& name)

@@ -1,6 +1,7 @@
 #include "editor/session/EditorSession.h"
 #include "editor/session/EditorSessionViewAdapter.h"
 
+#include "editor/session/identity/SoundIdentity.h"
 #include "editor/session/wiring/EditorSessionParts.h"
 #include <fmt/format.h>
 
@@ -131,9 +132,9 @@ TempoPlainScalarContext EditorSessionViewAdapter::tempoPlainScalarContext() cons
     TempoPlainScalarContext context;
     if (const auto& effect = session_->effect())
         context.algorithmID = effect->algorithmID;
-    context.loadedPresetID = presetID(session_->parts().soundIdentity.loadedLibraryPreset());
-    context.basePresetID = presetID(session_->parts().soundIdentity.activeFactoryBasePreset());
-    context.devicePresetID = presetID(session_->parts().soundIdentity.confirmedLoadedRegisterPreset());
+    context.loadedPresetID = presetID(session_->parts().identity.soundIdentity().loadedLibraryPreset());
+    context.basePresetID = presetID(session_->parts().identity.soundIdentity().activeFactoryBasePreset());
+    context.devicePresetID = presetID(session_->parts().identity.soundIdentity().confirmedLoadedRegisterPreset());
     return context;
 }
 
@@ -144,7 +145,7 @@ bool EditorSessionViewAdapter::canEditParameters()
 
 const std::optional<PCMEffect>& EditorSessionViewAdapter::loadedEffectBaseline() const
 {
-    return session_->parts().soundIdentity.loadedEffectBaseline();
+    return session_->parts().identity.soundIdentity().loadedEffectBaseline();
 }
 
 bool EditorSessionViewAdapter::controlsMixRandomizationLocked() const

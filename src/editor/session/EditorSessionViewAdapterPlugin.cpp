@@ -1,6 +1,8 @@
 #include "editor/session/EditorSessionViewAdapter.h"
 
 #include "editor/session/EditorSession.h"
+#include "editor/session/files/LastSessionFile.h"
+#include "editor/session/files/SavedSessionRecord.h"
 #include "editor/session/wiring/EditorSessionParts.h"
 
 namespace ostrel {
@@ -24,12 +26,12 @@ void EditorSessionViewAdapter::attachDiagnosticLog(std::shared_ptr<DiagnosticLog
 
 PersistedEditorSession EditorSessionViewAdapter::persistedSession(TimePoint savedAt) const
 {
-    return session_->parts().savedRecord.build(savedAt);
+    return session_->parts().files.savedRecord().build(savedAt);
 }
 
 bool EditorSessionViewAdapter::applyRestoredSession(std::span<const uint8_t> bytes)
 {
-    return session_->parts().lastSession.applyRestored(bytes);
+    return session_->parts().files.lastSession().applyRestored(bytes);
 }
 
 bool EditorSessionViewAdapter::takesAutomatedValues() const

@@ -1,5 +1,6 @@
 #include "CreativeTestSupport.h"
 
+#include "editor/session/identity/ProductProof.h"
 #include "editor/session/wiring/EditorSessionParts.h"
 #include "midi/MIDITransportError.h"
 
@@ -20,7 +21,7 @@ TEST(CreativeProbe, TheMDBT01HandoffKeepsWaitingButDoesNotExtendTheWait)
         SCOPED_TRACE(handoff ? "direct to system ports" : "another interface");
         CreativeHarness h;
         auto& s = h.s();
-        s.parts().productProof.setRouteClassOverride(RouteClass::directMDBT01);
+        s.parts().identity.productProof().setRouteClassOverride(RouteClass::directMDBT01);
         s.transport().selectSource("bt-in");
         s.transport().selectDestination("bt-out");
         h.advance(0);
@@ -29,7 +30,7 @@ TEST(CreativeProbe, TheMDBT01HandoffKeepsWaitingButDoesNotExtendTheWait)
         s.parts().creativeActions.randomFX(0, {});
         h.advance(1.0);
 
-        s.parts().productProof.setRouteClassOverride(handoff ? RouteClass::coreMIDIMDBT01 : RouteClass::other);
+        s.parts().identity.productProof().setRouteClassOverride(handoff ? RouteClass::coreMIDIMDBT01 : RouteClass::other);
         s.transport().selectSource(handoff ? "core-in" : "usb-in");
         s.transport().selectDestination(handoff ? "core-out" : "usb-out");
         h.advance(0);
@@ -59,7 +60,7 @@ TEST(CreativeProbe, AProofAfterTheEditorMovedOnDoesNotStartTheAction)
     s.parts().creativeActions.randomFX(0, {});
     s.setEffect(effectNamed("Read Meanwhile"));
     h.advance(0.1);
-    EXPECT_TRUE(s.parts().productProof.isVOR91Proven());
+    EXPECT_TRUE(s.parts().identity.productProof().isVOR91Proven());
     EXPECT_FALSE(s.parts().creativeActions.probe());
     EXPECT_FALSE(s.parts().creativeActions.transaction());
     EXPECT_EQ(s.readStatus(), "Random FX was not started because Read PCM was still establishing the current preset "

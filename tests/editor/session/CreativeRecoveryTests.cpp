@@ -1,4 +1,5 @@
 #include "CreativeTestSupport.h"
+#include "editor/session/identity/SoundIdentity.h"
 #include "editor/session/wiring/EditorSessionParts.h"
 
 namespace ostrel {
@@ -145,7 +146,7 @@ TEST(CreativeRecovery, AFrontPanelProgramChangePutsTheEditorBackLocally)
     const PCMEffect start = effectNamed("Start");
     const auto r0 = PCMLibraryPreset{9, 4, "Mine", "User register"};
     h.hold(r0, start);
-    s.parts().soundIdentity.setConfirmedRegisterSnapshotPreset(r0);
+    s.parts().identity.soundIdentity().setConfirmedRegisterSnapshotPreset(r0);
     auto slots = s.parts().comparisonSnapshots.snapshots();
     slots[3] = PCM91ComparisonSnapshot{};
     slots[3]->id = s.makeToken();
@@ -155,15 +156,15 @@ TEST(CreativeRecovery, AFrontPanelProgramChangePutsTheEditorBackLocally)
     s.parts().creativeActions.beginFinalState(beginCreativeTransaction(s, CreativeRandomKind::wildFX, before, true));
     // The action moved on: another preset and sound, no snapshot.
     s.setEffect(effectNamed("Picked", 2));
-    s.parts().soundIdentity.setLoadedLibraryPreset(factorySlot(4, 4));
-    s.parts().soundIdentity.setDevicePreset(factorySlot(4, 4));
-    s.parts().soundIdentity.setConfirmedRegisterSnapshotPreset(std::nullopt);
+    s.parts().identity.soundIdentity().setLoadedLibraryPreset(factorySlot(4, 4));
+    s.parts().identity.soundIdentity().setDevicePreset(factorySlot(4, 4));
+    s.parts().identity.soundIdentity().setConfirmedRegisterSnapshotPreset(std::nullopt);
     s.parts().comparisonSnapshots.setActiveSlot(std::nullopt);
     const size_t sent = h.wire->sentSysEx().size();
 
     s.parts().creativeActions.cancelFinalStateForExternalProgramChange();
     EXPECT_EQ(s.parts().historyRestore.currentState(), before);
-    EXPECT_EQ(s.parts().soundIdentity.confirmedRegisterSnapshotPreset(), r0);
+    EXPECT_EQ(s.parts().identity.soundIdentity().confirmedRegisterSnapshotPreset(), r0);
     EXPECT_EQ(h.wire->sentSysEx().size(), sent) << "nothing goes to the device";
     EXPECT_TRUE(h.programChanges().empty());
     EXPECT_TRUE(s.parts().creativeActions.transaction()) << "the supersession that follows retires it";

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include "editor/session/files/DeviceSettings.h"
+#include "editor/session/identity/ProductProof.h"
+#include "editor/session/identity/SoundIdentity.h"
 #include "editor/session/wiring/EditorSessionParts.h"
 #include <string>
 #include <vector>
@@ -27,7 +30,7 @@ inline UUID beginCreativeTransaction(EditorSession& s, CreativeRandomKind kind, 
                                      bool recordsHistory)
 {
     const UUID id =
-        s.parts().creativeActions.beginTransaction(kind, before, recordsHistory, s.parts().settings.deviceID());
+        s.parts().creativeActions.beginTransaction(kind, before, recordsHistory, s.parts().files.settings().deviceID());
     s.parts().undoRedoAvailability.refresh();
     return id;
 }
@@ -41,9 +44,9 @@ struct CreativeHarness : ReadingHarness {
     {
         auto& s = *session;
         s.setEffect(effect);
-        s.parts().soundIdentity.setLoadedEffectBaseline(effect);
-        s.parts().soundIdentity.setLoadedLibraryPreset(preset);
-        s.parts().soundIdentity.setDevicePreset(preset);
+        s.parts().identity.soundIdentity().setLoadedEffectBaseline(effect);
+        s.parts().identity.soundIdentity().setLoadedLibraryPreset(preset);
+        s.parts().identity.soundIdentity().setDevicePreset(preset);
         device.currentEditBuffer = effect;
         device.programs[{preset.bank, preset.program}] = effect;
     }
@@ -72,7 +75,7 @@ struct CreativeHarness : ReadingHarness {
     }
     size_t forwardedSelections = 0;
 
-    void proveVOR91() { session->parts().productProof.record(PCMProductID::pcm91); }
+    void proveVOR91() { session->parts().identity.productProof().record(PCMProductID::pcm91); }
     // Parameter ranges the device map vouches for, as metadata discovery would publish them.
     void publishRanges(std::vector<EditorParameterMetadata> entries) { session->setEditorMetadata(std::move(entries)); }
     // Program Changes the device was sent, as (bank, program).

@@ -1,4 +1,5 @@
 #include "CreativeTestSupport.h"
+#include "editor/session/identity/SoundIdentity.h"
 #include "editor/session/wiring/EditorSessionParts.h"
 
 namespace ostrel {
@@ -12,7 +13,7 @@ TEST(CreativeUndoState, TheHistoryStateNamesWhereTheEditorIs)
     CreativeHarness h;
     auto& s = h.s();
     h.hold(factorySlot(2, 5), effectNamed("Start"));
-    s.parts().soundIdentity.setConfirmedRegisterSnapshotPreset(PCMLibraryPreset{10, 0, "Mine", "User register"});
+    s.parts().identity.soundIdentity().setConfirmedRegisterSnapshotPreset(PCMLibraryPreset{10, 0, "Mine", "User register"});
     s.parts().comparisonSnapshots.setActiveSlot(3); // slot 3 holds nothing
     auto state = s.parts().historyRestore.currentState();
     EXPECT_EQ(state.effect, effectNamed("Start"));

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "editor/session/identity/ProductProof.h"
+#include "editor/session/identity/SoundIdentity.h"
 #include "editor/session/wiring/EditorSessionParts.h"
 #include <functional>
 
@@ -92,7 +94,7 @@ TEST(CurrentEditBufferReply, TheCreativeGateTakesOnlyItsOwnPreset)
         s.parts().currentEditBufferAdoption.adopt(dumpOf(answer, c.product, c.replyDeviceID), 2345, load.token, false);
         EXPECT_EQ(s.effect().has_value(), c.adopted);
         if (c.adopted) {
-            EXPECT_EQ(s.parts().soundIdentity.loadedLibraryPreset(), c.pending);
+            EXPECT_EQ(s.parts().identity.soundIdentity().loadedLibraryPreset(), c.pending);
             EXPECT_EQ(s.parts().creativeActions.transaction()->loadedPCMEffect, answer);
             continue;
         }
@@ -128,13 +130,13 @@ TEST(CurrentEditBufferReply, AManualReadComparesTheDeviceWithTheEditor)
     const PCMEffect sound = edited(baseline, 5, 300);
     h.device.currentEditBuffer = sound;
     s.setEffect(sound);
-    s.parts().soundIdentity.setLoadedEffectBaseline(baseline);
+    s.parts().identity.soundIdentity().setLoadedEffectBaseline(baseline);
     s.parts().historyRestore.record(EditorHistoryState{}, s.parts().historyRestore.currentState(),
                                     HistoryScope::effectOnly, "Edit", "edit");
     s.parts().manualRead.read();
     h.advance(1);
     EXPECT_TRUE(logContains(s, "Read PCM matches the editor"));
-    EXPECT_EQ(s.parts().soundIdentity.loadedEffectBaseline(), baseline); // the edit still counts against its preset
+    EXPECT_EQ(s.parts().identity.soundIdentity().loadedEffectBaseline(), baseline); // the edit still counts against its preset
     EXPECT_TRUE(s.isDirty());
     EXPECT_EQ(s.parts().editHistory.undoEntries().size(), 1u);
     EXPECT_FALSE(s.parts().currentEditBufferReplies.soundBeforeManualRead());
@@ -143,7 +145,7 @@ TEST(CurrentEditBufferReply, AManualReadComparesTheDeviceWithTheEditor)
     s.parts().manualRead.read();
     h.advance(1);
     EXPECT_TRUE(logContains(s, "Read PCM differs from the editor (in: Type 1 #3)"));
-    EXPECT_EQ(s.parts().soundIdentity.loadedEffectBaseline(), h.device.currentEditBuffer);
+    EXPECT_EQ(s.parts().identity.soundIdentity().loadedEffectBaseline(), h.device.currentEditBuffer);
     EXPECT_FALSE(s.isDirty());
     EXPECT_TRUE(s.parts().editHistory.undoEntries().empty());
 }
@@ -213,7 +215,7 @@ TEST(CurrentEditBufferReply, TheStartupReadComparesWithTheKeptSound)
         h.advance(0.75 + 1);            // the automatic-read delay, then the read
         ASSERT_TRUE(s.effect());
         EXPECT_TRUE(logContains(s, c.log)) << newestLog(s);
-        EXPECT_EQ(s.parts().soundIdentity.loadedEffectBaseline(),
+        EXPECT_EQ(s.parts().identity.soundIdentity().loadedEffectBaseline(),
                   c.deviceStillHoldsIt ? baseline : h.device.currentEditBuffer);
         const auto& offer = s.parts().editedSoundRecovery.offer();
         EXPECT_EQ(offer.has_value(), c.offered.has_value());
@@ -253,13 +255,13 @@ TEST(CurrentEditBufferReply, TheEditKeptOverALostConnectionIsNewerThanTheRestore
         // The sound was edited further before the route went away, and the editor kept it then.
         const PCMEffect newer = edited(restored, 3, 300);
         s.setEffect(newer);
-        s.parts().soundIdentity.setLoadedEffectBaseline(baseline);
+        s.parts().identity.soundIdentity().setLoadedEffectBaseline(baseline);
         s.parts().startupRead.connectionLost();
         h.device.currentEditBuffer = c.deviceStillHoldsIt ? newer : edited(newer, 7, 700);
         s.parts().startupRead.readinessChanged(); // the route is back: the start-up read goes after its delay
         h.advance(0.75 + 1);
         EXPECT_TRUE(logContains(s, c.log)) << newestLog(s);
-        EXPECT_EQ(s.parts().soundIdentity.loadedEffectBaseline(),
+        EXPECT_EQ(s.parts().identity.soundIdentity().loadedEffectBaseline(),
                   c.deviceStillHoldsIt ? baseline : h.device.currentEditBuffer);
         EXPECT_EQ(s.isDirty(), false);
         const auto& offer = s.parts().editedSoundRecovery.offer();
@@ -276,19 +278,19 @@ TEST(CurrentEditBufferReply, AStartupReadOfAnotherProgramTakesItsNumberFromTheSo
 {
     ReadingHarness h(false, factoryMap());
     auto& s = h.s();
-    s.parts().productProof.record(pcm91);
+    s.parts().identity.productProof().record(pcm91);
     const auto factory = *h.map->factoryEffect(0, 2);
     h.device.currentEditBuffer = factory;
-    s.parts().soundIdentity.setDevicePreset(PCMLibraryPreset{0, 1, "", ""});
+    s.parts().identity.soundIdentity().setDevicePreset(PCMLibraryPreset{0, 1, "", ""});
     s.parts().startupRead.readinessChanged(); // the route is ready: the start-up read goes after its delay
     h.advance(0.75 + 1);            // the automatic-read delay, then the read
     EXPECT_TRUE(logContains(s, "The PCM may be on another program than P0 0.1; its number comes from the sound read"));
-    ASSERT_TRUE(s.parts().soundIdentity.devicePreset());
-    EXPECT_EQ(s.parts().soundIdentity.devicePreset()->id(), "0:2");
-    EXPECT_FALSE(s.parts().soundIdentity.loadedLibraryPreset());
-    EXPECT_TRUE(s.parts().soundIdentity.exactUnlocatedRestoreAvailable());
-    EXPECT_EQ(s.parts().soundIdentity.activeFactoryBaseBank(), 0);
-    EXPECT_EQ(s.parts().soundIdentity.activeFactoryBaseProgram(), 2);
+    ASSERT_TRUE(s.parts().identity.soundIdentity().devicePreset());
+    EXPECT_EQ(s.parts().identity.soundIdentity().devicePreset()->id(), "0:2");
+    EXPECT_FALSE(s.parts().identity.soundIdentity().loadedLibraryPreset());
+    EXPECT_TRUE(s.parts().identity.soundIdentity().exactUnlocatedRestoreAvailable());
+    EXPECT_EQ(s.parts().identity.soundIdentity().activeFactoryBaseBank(), 0);
+    EXPECT_EQ(s.parts().identity.soundIdentity().activeFactoryBaseProgram(), 2);
     EXPECT_TRUE(logContains(s, "The PCM holds factory preset P0 0.2 "));
 }
 
@@ -310,7 +312,7 @@ TEST(CurrentEditBufferReply, ALockedControlsMixSurvivesALibraryLoad)
     ASSERT_TRUE(s.effect());
     EXPECT_EQ(s.effect()->type1Parameters[0].absoluteValue(), 42);
     EXPECT_FALSE(s.isDirty());
-    EXPECT_EQ(s.parts().soundIdentity.loadedEffectBaseline(), s.effect());
+    EXPECT_EQ(s.parts().identity.soundIdentity().loadedEffectBaseline(), s.effect());
     EXPECT_TRUE(logContains(s, "Library preset kept locked Controls Mix at 42"));
     EXPECT_EQ(h.device.currentEditBuffer.type1Parameters[0].absoluteValue(), 42); // written back live
 

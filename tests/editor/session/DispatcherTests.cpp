@@ -3,6 +3,9 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include "editor/session/files/DeviceSettings.h"
+#include "editor/session/files/OfflineMode.h"
+#include "editor/session/identity/SoundIdentity.h"
 #include "editor/session/wiring/EditorSessionParts.h"
 #include <functional>
 
@@ -42,13 +45,13 @@ TEST(Dispatcher, OfflineIgnoresEverythingTheDeviceSends)
 {
     ReadingHarness h;
     auto& s = h.s();
-    s.parts().offline.restore(true);
+    s.parts().files.offline().restore(true);
     s.parts().eventLog.replace({});
     h.fromDevice(programChange(1, 2));
     h.fromDevice(bufferDump(effectNamed("Offline")));
     h.advance(1);
     EXPECT_FALSE(s.effect());
-    EXPECT_FALSE(s.parts().soundIdentity.devicePreset());
+    EXPECT_FALSE(s.parts().identity.soundIdentity().devicePreset());
     EXPECT_TRUE(s.parts().eventLog.lines().empty());
 }
 
@@ -111,12 +114,12 @@ TEST(Dispatcher, ReadRoutesAndDeviceIDsThatAgree)
     for (const auto& c : cases) {
         ReadingHarness h;
         auto& s = h.s();
-        s.parts().settings.setDeviceID(5);
+        s.parts().files.settings().setDeviceID(5);
         silentRead(h, pcm91, c.readDeviceID);
         h.fromDevice(bufferDump(effectNamed("Agreeing"), c.replyDeviceID, c.replyProduct));
         h.advance(0);
         EXPECT_EQ(s.effect().has_value(), c.accepted) << int(c.replyDeviceID);
-        EXPECT_EQ(s.parts().settings.deviceID(), c.deviceIDAfter);
+        EXPECT_EQ(s.parts().files.settings().deviceID(), c.deviceIDAfter);
         if (c.accepted) {
             EXPECT_TRUE(logContains(s, fmt::format("Accepted Current Edit Buffer correlation: request product 0x11, "
                                                    "response product 0x11, Device ID {}",
@@ -176,16 +179,16 @@ TEST(Dispatcher, ProgramChangesFromTheDevice)
     for (const auto& c : cases) {
         ReadingHarness h;
         auto& s = h.s();
-        s.parts().settings.setDeviceID(c.configured);
-        s.parts().settings.setFollowHardwareChanges(false);
+        s.parts().files.settings().setDeviceID(c.configured);
+        s.parts().files.settings().setFollowHardwareChanges(false);
         h.fromDevice(c.message);
         if (!c.selected) {
             EXPECT_TRUE(logContains(s, "Ignored Program Change 0x15 from Device ID 5; editor follows 1"));
-            EXPECT_FALSE(s.parts().soundIdentity.devicePreset());
+            EXPECT_FALSE(s.parts().identity.soundIdentity().devicePreset());
             continue;
         }
-        ASSERT_TRUE(s.parts().soundIdentity.devicePreset());
-        EXPECT_EQ(s.parts().soundIdentity.devicePreset()->id(), *c.selected);
+        ASSERT_TRUE(s.parts().identity.soundIdentity().devicePreset());
+        EXPECT_EQ(s.parts().identity.soundIdentity().devicePreset()->id(), *c.selected);
         EXPECT_EQ(s.parts().sysExIngress.incomingBankSelect(), c.message[5]);
         ASSERT_TRUE(s.parts().programSelection.qualifiedSelection());
         EXPECT_EQ(s.parts().programSelection.qualifiedSelection()->deviceID, c.qualifiedDeviceID);
@@ -199,7 +202,7 @@ TEST(Dispatcher, ValueEchoesFollowTheDeviceOnceTheLoadHasSettled)
     ReadingHarness h;
     auto& s = h.s();
     s.setEffect(effectNamed("Echoes"));
-    s.parts().soundIdentity.setLoadedEffectBaseline(s.effect());
+    s.parts().identity.soundIdentity().setLoadedEffectBaseline(s.effect());
     s.parts().sysExIngress.ignoreHardwareFeedbackUntil(h.queue.now() + 1);
     const PCMParameterValueMessage value{header(pcm91, 0, 0x0B), PCMParameterType::patchable, 3,
                                          PCMParameterValue::fromAbsoluteValue(77)};
@@ -224,7 +227,7 @@ TEST(Dispatcher, ValueEchoesFollowTheDeviceOnceTheLoadHasSettled)
     s.parts().messageDispatch.dispatch(patch, 60, {});
     EXPECT_EQ(newestLog(s), "PCM confirmed Patch 2 destination offset 7 · points 0:1 4:100");
 
-    s.parts().settings.setFollowHardwareChanges(false);
+    s.parts().files.settings().setFollowHardwareChanges(false);
     s.parts().eventLog.replace({});
     s.parts().messageDispatch.dispatch(value, 14, {});
     s.parts().messageDispatch.dispatch(PCMDataRequest{header(pcm91, 0, 0x7F), 2, {127, 127, 0, 0, 0}}, 13, {});

@@ -2,6 +2,8 @@
 
 #include <functional>
 
+#include "editor/session/files/DeviceSettings.h"
+#include "editor/session/identity/SoundIdentity.h"
 #include "editor/session/wiring/EditorSessionParts.h"
 #include <gtest/gtest.h>
 
@@ -56,7 +58,7 @@ TEST(EditGates, EachPendingTransitionRefusesWithItsOwnSentence)
         {[](EditorSession& s) {
              // The front panel selected a program while the editor's own Program Change was on its way.
              dynamic_cast<FakePCM91Transport&>(s.transport().base()).programSelectionCompletionDelay = 1.0;
-             s.parts().programSelection.send(0, 12, s.parts().settings.midiChannel(), {});
+             s.parts().programSelection.send(0, 12, s.parts().files.settings().midiChannel(), {});
              s.parts().programSelection.frontPanelChanged(1, 5, 1, false, std::nullopt, std::nullopt, "");
          },
          creative, undoRedoCause},
@@ -72,7 +74,7 @@ TEST(EditGates, EachPendingTransitionRefusesWithItsOwnSentence)
         {[](EditorSession& s) {
              s.parts().creativeActions.beginTransaction(CreativeRandomKind::randomFX,
                                                         s.parts().historyRestore.currentState(), true,
-                                                        s.parts().settings.deviceID());
+                                                        s.parts().files.settings().deviceID());
          },
          creative, ""},
     };
@@ -111,23 +113,23 @@ TEST(PresetIdentity, CurrentSoundLocation)
     SessionHarness h;
     auto session = h.injected();
     session->setEffect(effectNamed("deep blue"));
-    EXPECT_EQ(session->parts().soundIdentity.currentSoundPresetLocation(),
+    EXPECT_EQ(session->parts().identity.soundIdentity().currentSoundPresetLocation(),
               (PCMLibraryPreset{0, 0, "Deep Blue", "Halls"}));
     session->setEffect(effectNamed("Phone Booth")); // P3 and P8 both have one
-    EXPECT_EQ(session->parts().soundIdentity.currentSoundPresetLocation(), std::nullopt);
+    EXPECT_EQ(session->parts().identity.soundIdentity().currentSoundPresetLocation(), std::nullopt);
 
-    session->parts().soundIdentity.setDevicePreset(PCMLibraryPreset{2, 4, "Rock Plate", "Plates"});
-    EXPECT_EQ(session->parts().soundIdentity.currentSoundPresetLocation(),
-              session->parts().soundIdentity.devicePreset());
-    session->parts().soundIdentity.setLoadedLibraryPreset(PCMLibraryPreset{10, 3, "Mine", "User register"});
-    EXPECT_EQ(session->parts().soundIdentity.currentSoundPresetLocation(), std::nullopt);
-    session->parts().soundIdentity.setLoadedLibraryPreset(std::nullopt);
+    session->parts().identity.soundIdentity().setDevicePreset(PCMLibraryPreset{2, 4, "Rock Plate", "Plates"});
+    EXPECT_EQ(session->parts().identity.soundIdentity().currentSoundPresetLocation(),
+              session->parts().identity.soundIdentity().devicePreset());
+    session->parts().identity.soundIdentity().setLoadedLibraryPreset(PCMLibraryPreset{10, 3, "Mine", "User register"});
+    EXPECT_EQ(session->parts().identity.soundIdentity().currentSoundPresetLocation(), std::nullopt);
+    session->parts().identity.soundIdentity().setLoadedLibraryPreset(std::nullopt);
     session->parts().readQuiescence.begin(PendingPresetReadQuiescence{UUID{}, PresetReadQuiescenceOwner::startupRead});
     EXPECT_FALSE(session->presetSelectionIsUnsettled());
     session->parts().readQuiescence.begin(
         PendingPresetReadQuiescence{UUID{}, PresetReadQuiescenceOwner::followSelection});
     EXPECT_TRUE(session->presetSelectionIsUnsettled());
-    EXPECT_EQ(session->parts().soundIdentity.currentSoundPresetLocation(), std::nullopt);
+    EXPECT_EQ(session->parts().identity.soundIdentity().currentSoundPresetLocation(), std::nullopt);
 }
 
 TEST(PresetIdentity, RestorableLocationOfACapturedState)
@@ -137,16 +139,16 @@ TEST(PresetIdentity, RestorableLocationOfACapturedState)
     EditorHistoryState state;
     state.loadedLibraryPreset = PCMLibraryPreset{6, 1, "Brass+Room", "Live"};
     state.currentDevicePreset = PCMLibraryPreset{1, 2, "Small Room", "Rooms"};
-    EXPECT_EQ(session->parts().soundIdentity.restorablePresetLocation(state),
+    EXPECT_EQ(session->parts().identity.soundIdentity().restorablePresetLocation(state),
               state.currentDevicePreset); // P6 needs a proven VOR 91
 
     EditorHistoryState registers;
     registers.loadedLibraryPreset = PCMLibraryPreset{9, 4, "Mine", "User register"};
     registers.currentDevicePreset = registers.loadedLibraryPreset;
     registers.confirmedRegisterPresetID = "9:5";
-    EXPECT_EQ(session->parts().soundIdentity.restorablePresetLocation(registers), std::nullopt);
+    EXPECT_EQ(session->parts().identity.soundIdentity().restorablePresetLocation(registers), std::nullopt);
     registers.confirmedRegisterPresetID = "9:4";
-    EXPECT_EQ(session->parts().soundIdentity.restorablePresetLocation(registers), registers.loadedLibraryPreset);
+    EXPECT_EQ(session->parts().identity.soundIdentity().restorablePresetLocation(registers), registers.loadedLibraryPreset);
 
     struct Case { PCMLibraryPreset creative; std::optional<PCMLibraryPreset> expected; };
     const Case cases[] = {
@@ -159,7 +161,7 @@ TEST(PresetIdentity, RestorableLocationOfACapturedState)
     for (const auto& c : cases) {
         EditorHistoryState creative;
         creative.addressableCreativeRestorePreset = c.creative;
-        EXPECT_EQ(session->parts().soundIdentity.restorablePresetLocation(creative), c.expected) << c.creative.id();
+        EXPECT_EQ(session->parts().identity.soundIdentity().restorablePresetLocation(creative), c.expected) << c.creative.id();
     }
 }
 
@@ -172,9 +174,9 @@ TEST(PresetIdentity, RegisterDumpLabelsAndConfirmedRegisters)
     EXPECT_EQ(session->parts().registerBankCache.bankDateText(9, format), "R0: 1 Aug 2026");
     EXPECT_EQ(session->parts().registerBankCache.bankDateText(10, format), "R1: no saved dump");
 
-    session->parts().soundIdentity.setConfirmedRegisterSnapshotPreset(PCMLibraryPreset{2, 0, "x", "y"});
-    EXPECT_FALSE(session->parts().soundIdentity.confirmedRegisterSnapshotPreset());
-    session->parts().soundIdentity.setConfirmedRegisterSnapshotPreset(PCMLibraryPreset{10, 0, "x", "y"});
+    session->parts().identity.soundIdentity().setConfirmedRegisterSnapshotPreset(PCMLibraryPreset{2, 0, "x", "y"});
+    EXPECT_FALSE(session->parts().identity.soundIdentity().confirmedRegisterSnapshotPreset());
+    session->parts().identity.soundIdentity().setConfirmedRegisterSnapshotPreset(PCMLibraryPreset{10, 0, "x", "y"});
     EXPECT_EQ(session->parts().historyRestore.currentState().confirmedRegisterPresetID, "10:0");
 }
 

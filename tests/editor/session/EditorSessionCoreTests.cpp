@@ -2,6 +2,8 @@
 
 #include "platform/FileIO.h"
 
+#include "editor/session/files/DeviceSettings.h"
+#include "editor/session/identity/SoundIdentity.h"
 #include "editor/session/wiring/EditorSessionParts.h"
 #include <gtest/gtest.h>
 
@@ -65,11 +67,11 @@ TEST(EditorSessionConstruction, AFreshSessionStartsEmptyWithTheFullLibrary)
     auto session = h.application();
     EXPECT_FALSE(session->effect());
     EXPECT_EQ(session->sourceProduct(), PCMProductID::pcm90);
-    EXPECT_EQ(session->parts().settings.deviceID(), 0);
-    EXPECT_EQ(session->parts().settings.midiChannel(), 1);
-    EXPECT_EQ(session->parts().settings.adjustFeedbackCC(), 1);
-    EXPECT_TRUE(session->parts().settings.onlineEditing());
-    EXPECT_TRUE(session->parts().settings.followHardwareChanges());
+    EXPECT_EQ(session->parts().files.settings().deviceID(), 0);
+    EXPECT_EQ(session->parts().files.settings().midiChannel(), 1);
+    EXPECT_EQ(session->parts().files.settings().adjustFeedbackCC(), 1);
+    EXPECT_TRUE(session->parts().files.settings().onlineEditing());
+    EXPECT_TRUE(session->parts().files.settings().followHardwareChanges());
     EXPECT_EQ(session->parts().comparisonSnapshots.snapshots(),
               std::vector<std::optional<PCM91ComparisonSnapshot>>(24));
     EXPECT_EQ(session->parts().comparisonSnapshots.currentSetName(), "Untitled Snapshots");
@@ -291,22 +293,22 @@ TEST(EditorSessionState, ChangeOnlyAccessorsAndEffectChangeNotes)
     int announcements = 0;
     auto watch = session->objectWillChange().connect([&] { ++announcements; });
     const PCMLibraryPreset preset{0, 1, "Large Hall", "Halls"};
-    session->parts().soundIdentity.setLoadedLibraryPreset(preset);
-    session->parts().soundIdentity.setLoadedLibraryPreset(preset);
+    session->parts().identity.soundIdentity().setLoadedLibraryPreset(preset);
+    session->parts().identity.soundIdentity().setLoadedLibraryPreset(preset);
     EXPECT_EQ(announcements, 1);
-    session->parts().soundIdentity.setLoadedLibraryPreset(PCMLibraryPreset{0, 1, "Renamed", "Halls"});
+    session->parts().identity.soundIdentity().setLoadedLibraryPreset(PCMLibraryPreset{0, 1, "Renamed", "Halls"});
     EXPECT_EQ(announcements, 2);
     session->setIsDirty(false);
     session->setReadStatus("same");
     session->setReadStatus("same");
     EXPECT_EQ(announcements, 4); // the status is published on every assignment
 
-    session->parts().soundIdentity.updateActiveFactoryBase(PCMLibraryPreset{8, 49, "Matrix Chmb", "Surround"});
-    EXPECT_EQ(session->parts().soundIdentity.activeFactoryBaseBank(), 8);
-    EXPECT_EQ(session->parts().soundIdentity.activeFactoryBaseProgram(), 49);
-    session->parts().soundIdentity.updateActiveFactoryBase(PCMLibraryPreset{9, 3, "x", "y"});
-    EXPECT_FALSE(session->parts().soundIdentity.activeFactoryBaseBank());
-    EXPECT_FALSE(session->parts().soundIdentity.activeFactoryBaseProgram());
+    session->parts().identity.soundIdentity().updateActiveFactoryBase(PCMLibraryPreset{8, 49, "Matrix Chmb", "Surround"});
+    EXPECT_EQ(session->parts().identity.soundIdentity().activeFactoryBaseBank(), 8);
+    EXPECT_EQ(session->parts().identity.soundIdentity().activeFactoryBaseProgram(), 49);
+    session->parts().identity.soundIdentity().updateActiveFactoryBase(PCMLibraryPreset{9, 3, "x", "y"});
+    EXPECT_FALSE(session->parts().identity.soundIdentity().activeFactoryBaseBank());
+    EXPECT_FALSE(session->parts().identity.soundIdentity().activeFactoryBaseProgram());
 
     PCMEffect effect = effectNamed("Notes");
     session->setEffect(effect);

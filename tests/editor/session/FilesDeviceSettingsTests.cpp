@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include "editor/session/files/DeviceSettings.h"
+#include "editor/session/identity/SoundIdentity.h"
 #include "editor/session/wiring/EditorSessionParts.h"
 #include <algorithm>
 
@@ -30,21 +32,21 @@ TEST(FilesDeviceID, ANewIDRestartsRouteProofAndForgetsWhatTheOldOneTaught)
     probe.action = "Random FX";
     s->parts().creativeActions.startProbe(probe);
 
-    s->parts().settings.setDeviceID(s->parts().settings.deviceID()); // the same ID: nothing happens
+    s->parts().files.settings().setDeviceID(s->parts().files.settings().deviceID()); // the same ID: nothing happens
     EXPECT_TRUE(h.fake->routeVerificationDeviceIDs().empty());
     EXPECT_EQ(s->parts().metadataDiscovery.token(), pass);
     EXPECT_TRUE(s->parts().creativeActions.probe());
 
     // Settings that do not address the device reset nothing either.
-    s->parts().settings.setMidiChannel(4);
-    s->parts().settings.setAdjustFeedbackCC(12);
-    s->parts().settings.setOnlineEditing(false);
-    EXPECT_EQ(s->parts().settings.midiChannel(), 4);
-    EXPECT_EQ(s->parts().settings.adjustFeedbackCC(), 12);
+    s->parts().files.settings().setMidiChannel(4);
+    s->parts().files.settings().setAdjustFeedbackCC(12);
+    s->parts().files.settings().setOnlineEditing(false);
+    EXPECT_EQ(s->parts().files.settings().midiChannel(), 4);
+    EXPECT_EQ(s->parts().files.settings().adjustFeedbackCC(), 12);
     EXPECT_EQ(s->parts().metadataDiscovery.token(), pass);
 
-    s->parts().settings.setDeviceID(16);
-    EXPECT_EQ(s->parts().settings.deviceID(), 16);
+    s->parts().files.settings().setDeviceID(16);
+    EXPECT_EQ(s->parts().files.settings().deviceID(), 16);
     EXPECT_EQ(h.fake->routeVerificationDeviceIDs(), std::vector<uint8_t>{16});
     EXPECT_FALSE(s->parts().metadataDiscovery.token());
     EXPECT_FALSE(s->parts().parameterDisplayTexts.valuesAreTheDevicesOwn());
@@ -57,10 +59,10 @@ TEST(FilesDeviceID, AnIDThatIsNotOneByteIsNeverStored)
 {
     SessionHarness h;
     auto s = h.injected();
-    s->parts().settings.setDeviceID(3);
+    s->parts().files.settings().setDeviceID(3);
     for (int wrong : {-1, 256, 900}) {
-        s->parts().settings.setDeviceID(wrong);
-        EXPECT_EQ(s->parts().settings.deviceID(), 3) << wrong;
+        s->parts().files.settings().setDeviceID(wrong);
+        EXPECT_EQ(s->parts().files.settings().deviceID(), 3) << wrong;
     }
     EXPECT_TRUE(logContains(*s, "Ignored Device ID 900; kept Device ID 3"));
 }
@@ -70,13 +72,13 @@ TEST(FilesDeviceID, TurningFollowOffCancelsTheScheduledFollowRead)
     for (bool on : {false, true}) {
         SessionHarness h;
         auto s = h.injected();
-        s->parts().settings.setFollowHardwareChanges(true);
+        s->parts().files.settings().setFollowHardwareChanges(true);
         s->parts().programSelection.follow(std::nullopt, "program 3", false);
         ASSERT_TRUE(s->parts().programSelection.hasFollowReadWaiting());
-        s->parts().settings.setFollowHardwareChanges(on);
+        s->parts().files.settings().setFollowHardwareChanges(on);
         h.queue.advance(2.0);
         EXPECT_EQ(logContains(*s, "Follow PCM · reading Current Edit Buffer after program 3"), on) << on;
-        EXPECT_EQ(s->parts().settings.followHardwareChanges(), on);
+        EXPECT_EQ(s->parts().files.settings().followHardwareChanges(), on);
     }
 }
 
@@ -89,7 +91,7 @@ TEST(FilesRevert, PutsTheLoadedSoundBackAsOneUndoStep)
     PCMEffect loaded = effectNamed("Loaded");
     loaded.softRowAssignments[2] = 255;
     s->setEffect(loaded);
-    s->parts().soundIdentity.setLoadedEffectBaseline(loaded);
+    s->parts().identity.soundIdentity().setLoadedEffectBaseline(loaded);
 
     PCMEffect sameSound = loaded;
     sameSound.softRowAssignments[2] = 127;
@@ -162,13 +164,13 @@ TEST(FilesComparisons, AValueTheMapSaysIsUnusedLeavesTheSoundUnmodified)
     int usedOffset = 0;
     while (std::find(unlisted->begin(), unlisted->end(), usedOffset) != unlisted->end())
         ++usedOffset;
-    s->parts().soundIdentity.setLoadedEffectBaseline(factory);
+    s->parts().identity.soundIdentity().setLoadedEffectBaseline(factory);
     for (const bool used : {false, true}) {
         PCMEffect changed = factory;
         changed.type1Parameters[size_t(used ? usedOffset : unlisted->front())] =
             PCMParameterValue::fromAbsoluteValue(77);
         s->setEffect(changed);
-        s->parts().soundIdentity.refreshDirtyState();
+        s->parts().identity.soundIdentity().refreshDirtyState();
         EXPECT_EQ(s->isDirty(), used) << used;
         EXPECT_EQ(s->parts().revert.canRevert(), used) << used;
     }

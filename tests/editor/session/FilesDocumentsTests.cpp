@@ -5,6 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include "editor/session/files/DeviceSettings.h"
+#include "editor/session/files/OfflineMode.h"
+#include "editor/session/files/SessionDocuments.h"
+#include "editor/session/files/SoundOpenings.h"
+#include "editor/session/identity/ProductProof.h"
+#include "editor/session/identity/SoundIdentity.h"
 #include "editor/session/wiring/EditorSessionParts.h"
 #include <fstream>
 
@@ -39,9 +45,9 @@ TEST(FilesOfflinePresets, WithoutAnEffectOnlyTheProjectIsProduced)
 {
     SessionHarness h;
     auto s = h.injected();
-    EXPECT_FALSE(s->parts().documents.offlinePreset());
+    EXPECT_FALSE(s->parts().files.documents().offlinePreset());
     s->parts().registerBankCache.putReceivedBank(10, registerBank(10, "Received"));
-    const auto project = s->parts().documents.offlineProject();
+    const auto project = s->parts().files.documents().offlineProject();
     EXPECT_FALSE(project.currentEffect);
     EXPECT_FALSE(project.currentBaseFactoryBank);
     ASSERT_EQ(project.registerBanks.size(), 2u);
@@ -50,12 +56,12 @@ TEST(FilesOfflinePresets, WithoutAnEffectOnlyTheProjectIsProduced)
     EXPECT_EQ(project.createdAt, h.now);
 
     s->setEffect(effectNamed("Saved"));
-    s->parts().soundIdentity.updateActiveFactoryBase(PCMLibraryPreset::builtInFactoryPreset(2, 14));
-    const auto preset = s->parts().documents.offlinePreset();
+    s->parts().identity.soundIdentity().updateActiveFactoryBase(PCMLibraryPreset::builtInFactoryPreset(2, 14));
+    const auto preset = s->parts().files.documents().offlinePreset();
     ASSERT_TRUE(preset);
     EXPECT_EQ(preset->preset.effect.name, "Saved");
     EXPECT_EQ(preset->preset.sourceProduct, s->sourceProduct());
-    EXPECT_EQ(s->parts().documents.offlineProject().currentBaseFactoryProgram, 14);
+    EXPECT_EQ(s->parts().files.documents().offlineProject().currentBaseFactoryProgram, 14);
 }
 
 TEST(FilesOfflinePresets, AnOpenedPresetWaitsForSendAndForgetsWhereTheLastSoundCameFrom)
@@ -63,23 +69,23 @@ TEST(FilesOfflinePresets, AnOpenedPresetWaitsForSendAndForgetsWhereTheLastSoundC
     SessionHarness h;
     auto s = h.injected();
     h.queue.runUntilIdle();
-    s->parts().soundIdentity.setLoadedLibraryPreset(PCMLibraryPreset::builtInFactoryPreset(1, 2));
-    s->parts().soundIdentity.updateActiveFactoryBase(PCMLibraryPreset::builtInFactoryPreset(1, 2));
+    s->parts().identity.soundIdentity().setLoadedLibraryPreset(PCMLibraryPreset::builtInFactoryPreset(1, 2));
+    s->parts().identity.soundIdentity().updateActiveFactoryBase(PCMLibraryPreset::builtInFactoryPreset(1, 2));
     const size_t sent = h.fake->sentSysEx().size();
     const PCMEffect sound = effectNamed("Offline One", 6);
 
-    s->parts().openings.openOfflinePreset(PCM91PresetDocument{1, h.now, h.now, PCMProductID::pcm91, sound});
+    s->parts().files.openings().openOfflinePreset(PCM91PresetDocument{1, h.now, h.now, PCMProductID::pcm91, sound});
     EXPECT_EQ(s->effect(), sound);
-    EXPECT_EQ(s->parts().soundIdentity.loadedEffectBaseline(), sound);
+    EXPECT_EQ(s->parts().identity.soundIdentity().loadedEffectBaseline(), sound);
     EXPECT_EQ(s->sourceProduct(), PCMProductID::pcm91);
-    EXPECT_FALSE(s->parts().soundIdentity.loadedLibraryPreset());
-    EXPECT_FALSE(s->parts().soundIdentity.activeFactoryBaseBank());
-    EXPECT_TRUE(s->parts().offline.soundAwaitsSend());
+    EXPECT_FALSE(s->parts().identity.soundIdentity().loadedLibraryPreset());
+    EXPECT_FALSE(s->parts().identity.soundIdentity().activeFactoryBaseBank());
+    EXPECT_TRUE(s->parts().files.offline().soundAwaitsSend());
     EXPECT_FALSE(s->isDirty());
     EXPECT_EQ(s->readStatus(), "Opened offline preset Offline One · edits stay in the editor until Send to PCM.");
     EXPECT_EQ(h.fake->sentSysEx().size(), sent);
     // No factory starting point is known any more, so it cannot become a Native Preset.
-    EXPECT_FALSE(s->parts().documents.nativePresetForSaving());
+    EXPECT_FALSE(s->parts().files.documents().nativePresetForSaving());
     EXPECT_EQ(s->errorText(), "A Native Preset needs a known factory starting point. Open a factory preset from "
                               "Library first, edit it, then choose Save as Native Preset.");
 }
@@ -94,8 +100,8 @@ TEST(FilesOfflinePresets, AProjectOpensOfflineWithBothBanksAndItsBase)
     project.currentBaseFactoryProgram = 12;
     project.registerBanks = {registerBank(10, "First R1"), registerBank(10, "Second R1")};
 
-    s->parts().openings.openOfflineProject(project, "Evening");
-    EXPECT_TRUE(s->parts().offline.isOn());
+    s->parts().files.openings().openOfflineProject(project, "Evening");
+    EXPECT_TRUE(s->parts().files.offline().isOn());
     const auto& banks = s->parts().offlineRegisters.banks().get();
     ASSERT_EQ(banks.size(), 2u);
     EXPECT_EQ(banks.at(9).bankLabel, "User");
@@ -103,20 +109,20 @@ TEST(FilesOfflinePresets, AProjectOpensOfflineWithBothBanksAndItsBase)
     EXPECT_FALSE(banks.at(9).effects[0].isValid());
     EXPECT_EQ(banks.at(10).effects[0].name, "First R1");
     EXPECT_EQ(s->effect()->name, "Project");
-    EXPECT_EQ(s->parts().soundIdentity.activeFactoryBaseBank(), 3);
-    EXPECT_EQ(s->parts().soundIdentity.activeFactoryBaseProgram(), 12);
+    EXPECT_EQ(s->parts().identity.soundIdentity().activeFactoryBaseBank(), 3);
+    EXPECT_EQ(s->parts().identity.soundIdentity().activeFactoryBaseProgram(), 12);
     EXPECT_EQ(s->readStatus(), "Offline · opened project Evening.");
     EXPECT_TRUE(logContains(*s, "Offline: opened project Evening"));
 
     project.currentBaseFactoryBank.reset();
     project.currentBaseFactoryProgram.reset();
     project.currentEffect = effectNamed("No Base");
-    s->parts().openings.openOfflineProject(project, "Plain");
+    s->parts().files.openings().openOfflineProject(project, "Plain");
     EXPECT_EQ(s->effect()->name, "No Base");
-    EXPECT_FALSE(s->parts().soundIdentity.activeFactoryBaseBank());
+    EXPECT_FALSE(s->parts().identity.soundIdentity().activeFactoryBaseBank());
 
     project.currentEffect.reset();
-    s->parts().openings.openOfflineProject(project, "Banks Only");
+    s->parts().files.openings().openOfflineProject(project, "Banks Only");
     EXPECT_EQ(s->effect()->name, "No Base"); // kept: the project carries no sound
     EXPECT_EQ(s->readStatus(), "Offline · opened project Banks Only.");
 }
@@ -127,22 +133,22 @@ TEST(FilesBackups, ABackupHoldsTheSoundAndTheReceivedBanksInBankOrder)
 {
     SessionHarness h;
     auto s = h.injected();
-    EXPECT_FALSE(s->parts().documents.pcmBackup());
+    EXPECT_FALSE(s->parts().files.documents().pcmBackup());
 
     s->parts().registerBankCache.putReceivedBank(10, registerBank(10, "Only R1"));
-    auto backup = s->parts().documents.pcmBackup();
+    auto backup = s->parts().files.documents().pcmBackup();
     ASSERT_TRUE(backup);
     EXPECT_FALSE(backup->snapshot.currentEffect);
     ASSERT_EQ(backup->snapshot.registerBanks.size(), 1u);
 
     s->parts().registerBankCache.putReceivedBank(9, registerBank(9, "R0 later"));
     s->setEffect(effectNamed("Edit"));
-    backup = s->parts().documents.pcmBackup();
+    backup = s->parts().files.documents().pcmBackup();
     ASSERT_EQ(backup->snapshot.registerBanks.size(), 2u);
     EXPECT_EQ(backup->snapshot.registerBanks[0].logicalBank, 9);
     EXPECT_EQ(backup->snapshot.registerBanks[1].logicalBank, 10);
     EXPECT_EQ(backup->snapshot.currentEffect->name, "Edit");
-    EXPECT_EQ(backup->snapshot.deviceID, s->parts().settings.deviceID());
+    EXPECT_EQ(backup->snapshot.deviceID, s->parts().files.settings().deviceID());
 }
 
 TEST(FilesBackups, OpeningABackupReplacesTheSoundTheSettingsAndTheRegisterLibrary)
@@ -157,11 +163,11 @@ TEST(FilesBackups, OpeningABackupReplacesTheSoundTheSettingsAndTheRegisterLibrar
     backup.registerBanks = {registerBank(10, "Backup R1"), registerBank(9, "Backup R0"), registerBank(9, "Twice"),
                             registerBank(4, "Not a register")};
 
-    s->parts().documents.openBackupOrSnapshotSet(SnapshotFileDocument::encodeSnapshot(backup));
+    s->parts().files.documents().openBackupOrSnapshotSet(SnapshotFileDocument::encodeSnapshot(backup));
     EXPECT_FALSE(s->effect());
-    EXPECT_FALSE(s->parts().soundIdentity.loadedEffectBaseline());
-    EXPECT_EQ(s->parts().settings.deviceID(), 5);
-    EXPECT_EQ(s->parts().settings.midiChannel(), 3);
+    EXPECT_FALSE(s->parts().identity.soundIdentity().loadedEffectBaseline());
+    EXPECT_EQ(s->parts().files.settings().deviceID(), 5);
+    EXPECT_EQ(s->parts().files.settings().midiChannel(), 3);
     EXPECT_EQ(s->parts().libraryScans.statusLine(), "Opened PCM Backup · 2 register bank(s)");
     EXPECT_EQ(s->parts().registerBankCache.receivedBanks().at(9).effects[0].name, "Backup R0");
     EXPECT_EQ(s->parts().registerBankCache.bankDumpEffects().at("10:0").name, "Backup R1");
@@ -181,14 +187,14 @@ TEST(FilesBackups, ABackupWithImpossibleSettingsKeepsTheSessionsOwn)
 {
     SessionHarness h;
     auto s = h.injected();
-    s->parts().settings.setDeviceID(7);
-    s->parts().settings.setMidiChannel(2);
+    s->parts().files.settings().setDeviceID(7);
+    s->parts().files.settings().setMidiChannel(2);
     PCM91Snapshot backup;
     backup.deviceID = 900;
     backup.midiChannel = 40;
-    s->parts().openings.openPCMBackup(backup);
-    EXPECT_EQ(s->parts().settings.deviceID(), 7);
-    EXPECT_EQ(s->parts().settings.midiChannel(), 2);
+    s->parts().files.openings().openPCMBackup(backup);
+    EXPECT_EQ(s->parts().files.settings().deviceID(), 7);
+    EXPECT_EQ(s->parts().files.settings().midiChannel(), 2);
 }
 
 TEST(FilesBackups, ASetThatIsNoBackupOpensAsSnapshotsAndAnythingElseIsRefused)
@@ -198,36 +204,36 @@ TEST(FilesBackups, ASetThatIsNoBackupOpensAsSnapshotsAndAnythingElseIsRefused)
     PCM91SnapshotSet set;
     set.name = "Evening Set";
     set.snapshots = {snapshotIn(4, "Four"), snapshotIn(0, "Zero")};
-    s->parts().documents.openBackupOrSnapshotSet(SnapshotSetFileDocument::encodeSet(set));
+    s->parts().files.documents().openBackupOrSnapshotSet(SnapshotSetFileDocument::encodeSet(set));
     const auto& slots = s->parts().comparisonSnapshots.snapshots();
     ASSERT_TRUE(slots[4]);
     EXPECT_EQ(slots[4]->name, "Four");
-    EXPECT_EQ(s->parts().documents.capturedSnapshotCount(), 2);
+    EXPECT_EQ(s->parts().files.documents().capturedSnapshotCount(), 2);
 
     const std::string garbage = "{\"schemaVersion\": 1}";
     const std::vector<uint8_t> bytes(garbage.begin(), garbage.end());
     try {
-        s->parts().documents.openBackupOrSnapshotSet(bytes);
+        s->parts().files.documents().openBackupOrSnapshotSet(bytes);
         FAIL() << "opened a file that is neither";
     } catch (const DocumentError& error) {
         EXPECT_EQ(std::string(error.what()),
                   "The file is neither a valid PCM Backup nor a valid 24-position Snapshot set.");
     }
-    EXPECT_EQ(s->parts().documents.capturedSnapshotCount(), 2);
+    EXPECT_EQ(s->parts().files.documents().capturedSnapshotCount(), 2);
 }
 
 TEST(FilesBackups, ASnapshotSetIsSavedInSlotOrderAndNeverEmpty)
 {
     SessionHarness h;
     auto s = h.injected();
-    EXPECT_FALSE(s->parts().documents.snapshotSetForSaving());
+    EXPECT_FALSE(s->parts().files.documents().snapshotSetForSaving());
     EXPECT_EQ(s->errorText(), "Capture at least one comparison Snapshot before saving a set.");
 
     auto slots = s->parts().comparisonSnapshots.snapshots();
     slots[5] = snapshotIn(5, "Five");
     slots[2] = snapshotIn(2, "Two");
     s->parts().comparisonSnapshots.restore("Set", slots);
-    const auto document = s->parts().documents.snapshotSetForSaving();
+    const auto document = s->parts().files.documents().snapshotSetForSaving();
     ASSERT_TRUE(document);
     EXPECT_FALSE(s->errorText());
     ASSERT_EQ(document->set.snapshots.size(), 2u);
@@ -243,21 +249,21 @@ TEST(FilesSysEx, ExportIsOneEditBufferDumpInTheRoutesProduct)
     SessionHarness h;
     auto s = h.injected();
     try {
-        (void)s->parts().documents.sysExExport();
+        (void)s->parts().files.documents().sysExExport();
         FAIL() << "exported nothing";
     } catch (const DocumentError& error) {
         EXPECT_EQ(std::string(error.what()), "Load or edit a preset before exporting SysEx.");
     }
     // A VOR 91-only algorithm keeps its own product byte even on a route proven to be a PCM 90.
-    s->parts().productProof.setProof(PCMProductID::pcm90, s->parts().productProof.selectedRouteKey(), std::nullopt);
-    s->parts().settings.setDeviceID(9);
+    s->parts().identity.productProof().setProof(PCMProductID::pcm90, s->parts().identity.productProof().selectedRouteKey(), std::nullopt);
+    s->parts().files.settings().setDeviceID(9);
     const PCMEffect onlyVOR = effectNamed("Only VOR", 7);
     s->setEffect(onlyVOR);
-    EXPECT_EQ(s->parts().documents.sysExExport(),
+    EXPECT_EQ(s->parts().files.documents().sysExExport(),
               PCM91SysEx::singleEffectDump(onlyVOR, 9, PCMProductID::pcm91, 127, 127));
     const PCMEffect shared = effectNamed("Shared", 1);
     s->setEffect(shared);
-    EXPECT_EQ(s->parts().documents.sysExExport()[2], rawValue(PCMProductID::pcm90));
+    EXPECT_EQ(s->parts().files.documents().sysExExport()[2], rawValue(PCMProductID::pcm90));
 }
 
 TEST(FilesSysEx, ImportsNeverSendAndLeaveASingleEffectWaitingForSend)
@@ -267,16 +273,16 @@ TEST(FilesSysEx, ImportsNeverSendAndLeaveASingleEffectWaitingForSend)
     h.queue.runUntilIdle();
     const size_t sent = h.fake->sentSysEx().size();
     const PCMEffect imported = effectNamed("From File");
-    s->parts().openings.importDumpFile(
+    s->parts().files.openings().importDumpFile(
         PCMImportedDump{PCMSingleEffectDump{{PCMProductID::pcm90, 0, 0x02}, 127, 127, imported}});
     EXPECT_EQ(s->effect(), imported);
     EXPECT_EQ(s->sourceProduct(), PCMProductID::pcm90);
-    EXPECT_TRUE(s->parts().offline.soundAwaitsSend());
+    EXPECT_TRUE(s->parts().files.offline().soundAwaitsSend());
     EXPECT_EQ(s->readStatus(), "Imported From File from Current Edit Buffer · offline only.");
     EXPECT_TRUE(logContains(*s, "Imported Single Effect Dump from file"));
 
     PCMEffectBankDump bank{{PCMProductID::pcm91, 0, 0x01}, 9, "Bank R0", {"0", "1", "2", "3", "4"}, {}};
-    s->parts().openings.importDumpFile(PCMImportedDump{bank});
+    s->parts().files.openings().importDumpFile(PCMImportedDump{bank});
     EXPECT_EQ(s->readStatus(), "Imported Bank R0 into Library/PCM Backup · nothing was sent to VOR 91.");
     EXPECT_TRUE(logContains(*s, "Imported Effect Bank Dump from file"));
     h.queue.advance(5);

@@ -1,7 +1,10 @@
 #include "SessionTestSupport.h"
 #include "editor/session/EditorSessionViewAdapter.h"
+#include "editor/session/files/DeviceSettings.h"
+#include "editor/session/files/OfflineMode.h"
 #include "editor/session/files/SessionDocuments.h"
 
+#include "editor/session/identity/SoundIdentity.h"
 #include "editor/session/wiring/EditorSessionParts.h"
 #include <gtest/gtest.h>
 
@@ -51,11 +54,11 @@ TEST(FilesOfflineMode, SwitchingOnKeepsTheSoundSendsNothingAndIsIdempotent)
     const size_t sentBefore = h.fake->sentSysEx().size() + h.fake->sentProgramSelections().size();
 
     EditorSessionViewAdapter(s).setOfflineMode(true);
-    EXPECT_TRUE(s->parts().offline.isOn());
+    EXPECT_TRUE(s->parts().files.offline().isOn());
     EXPECT_EQ(s->effect(), sound);
-    EXPECT_TRUE(s->parts().offline.soundUsesMap());
-    EXPECT_TRUE(s->parts().offline.soundAwaitsSend());
-    EXPECT_EQ(s->parts().offline.soundPCMHeldWhenGoingOffline(), sound);
+    EXPECT_TRUE(s->parts().files.offline().soundUsesMap());
+    EXPECT_TRUE(s->parts().files.offline().soundAwaitsSend());
+    EXPECT_EQ(s->parts().files.offline().soundPCMHeldWhenGoingOffline(), sound);
     EXPECT_EQ(s->readStatus(), offlineText);
     EXPECT_EQ(s->parts().offlineRegisters.banks().get().size(), 2u);
     EXPECT_EQ(logCount(*s, "Offline mode on"), 1);
@@ -78,8 +81,8 @@ TEST(FilesOfflineMode, SwitchingOnWithoutAnEffectStillEndsTheLibraryScan)
     ASSERT_GT(s->parts().libraryScans.progressFraction(), 0.0);
 
     EditorSessionViewAdapter(s).setOfflineMode(true);
-    EXPECT_FALSE(s->parts().offline.soundUsesMap());
-    EXPECT_FALSE(s->parts().offline.soundAwaitsSend());
+    EXPECT_FALSE(s->parts().files.offline().soundUsesMap());
+    EXPECT_FALSE(s->parts().files.offline().soundAwaitsSend());
     EXPECT_FALSE(s->parts().libraryScans.isReading());
     EXPECT_FALSE(s->parts().libraryScans.isScanning());
     EXPECT_EQ(s->parts().libraryScans.progressFraction(), 0.0);
@@ -125,19 +128,19 @@ TEST(FilesOfflineMode, ComingBackOnlineTellsWhetherThePCMStillHoldsTheSound)
         SCOPED_TRACE(c.what);
         SessionHarness h;
         auto s = h.injected();
-        s->parts().settings.setOnlineEditing(c.onlineEditing);
+        s->parts().files.settings().setOnlineEditing(c.onlineEditing);
         s->setEffect(sound);
-        s->parts().soundIdentity.setLoadedEffectBaseline(sound);
+        s->parts().identity.soundIdentity().setLoadedEffectBaseline(sound);
         EditorSessionViewAdapter(s).setOfflineMode(true);
         s->setEffect(c.after);
         EditorSessionViewAdapter(s).setOfflineMode(false);
-        EXPECT_FALSE(s->parts().offline.isOn());
+        EXPECT_FALSE(s->parts().files.offline().isOn());
         EXPECT_EQ(s->readStatus(), c.status);
-        EXPECT_EQ(s->parts().offline.soundAwaitsSend(), c.awaitsSend);
+        EXPECT_EQ(s->parts().files.offline().soundAwaitsSend(), c.awaitsSend);
         // A kept sound is compared by the next automatic read instead of being replaced.
-        EXPECT_EQ(s->parts().offline.changesAwaitCompare(), c.awaitsSend);
+        EXPECT_EQ(s->parts().files.offline().changesAwaitCompare(), c.awaitsSend);
         EXPECT_EQ(s->parts().startupRead.editBeforeConnectionLoss().has_value(), !c.awaitsSend);
-        EXPECT_FALSE(s->parts().offline.soundPCMHeldWhenGoingOffline());
+        EXPECT_FALSE(s->parts().files.offline().soundPCMHeldWhenGoingOffline());
         EXPECT_TRUE(logContains(*s, "Offline mode off"));
     }
 }

@@ -1,5 +1,7 @@
 #include "SessionTestSupport.h"
 #include "editor/session/EditorSessionViewAdapter.h"
+#include "editor/session/files/DeviceSettings.h"
+#include "editor/session/files/OfflineMode.h"
 #include "editor/session/files/SessionDocuments.h"
 
 #include "devicemap/SyntheticDeviceMap.h"
@@ -8,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include "editor/session/files/SoundOpenings.h"
+#include "editor/session/identity/SoundIdentity.h"
 #include "editor/session/wiring/EditorSessionParts.h"
 #include <fstream>
 
@@ -84,14 +88,14 @@ TEST(FilesNativePresets, OpeningPutsTheSoundInTheEditorAndSaysWhatTheDeviceGets)
         s->setEffect(effectNamed("Previous"));
         const auto preset = nativePreset("Warm", c.baseBank, 3);
         bool opened = false;
-        s->parts().openings.openNativePreset(preset, [&] { opened = true; });
+        s->parts().files.openings().openNativePreset(preset, [&] { opened = true; });
 
         EXPECT_TRUE(opened);
         EXPECT_EQ(s->effect(), preset.effect);
-        EXPECT_EQ(s->parts().soundIdentity.loadedEffectBaseline(), preset.effect);
+        EXPECT_EQ(s->parts().identity.soundIdentity().loadedEffectBaseline(), preset.effect);
         EXPECT_FALSE(s->isDirty());
-        EXPECT_EQ(s->parts().soundIdentity.loadedLibraryPreset(), nativePresetBase(preset));
-        EXPECT_EQ(s->parts().soundIdentity.activeFactoryBaseBank(), c.baseBank);
+        EXPECT_EQ(s->parts().identity.soundIdentity().loadedLibraryPreset(), nativePresetBase(preset));
+        EXPECT_EQ(s->parts().identity.soundIdentity().activeFactoryBaseBank(), c.baseBank);
         EXPECT_TRUE(logContains(*s, "Opened Native Preset Warm in the editor"));
         std::string status = c.status;
         if (auto at = status.find("{reason}"); at != std::string::npos)
@@ -103,7 +107,7 @@ TEST(FilesNativePresets, OpeningPutsTheSoundInTheEditorAndSaysWhatTheDeviceGets)
         EXPECT_EQ(s->parts().nativePresetRecall.pending().has_value(), c.selects);
         if (c.selects) {
             EXPECT_EQ(h.fake->sentProgramSelections()[0],
-                      (FakePCM91Transport::ProgramSelection{0, 3, s->parts().settings.midiChannel()}));
+                      (FakePCM91Transport::ProgramSelection{0, 3, s->parts().files.settings().midiChannel()}));
         }
         if (c.offline) {
             EXPECT_TRUE(h.fake->sentSysEx().empty());
@@ -117,7 +121,7 @@ TEST(FilesNativePresets, ASerializedTransitionKeepsTheEditorAsItWas)
     auto s = h.injected();
     s->setEffect(effectNamed("Busy"));
     s->parts().snapshotRecall.own(PendingComparisonSnapshotRecall{s->makeToken()});
-    s->parts().openings.openNativePreset(nativePreset("Warm", 0, 3), {});
+    s->parts().files.openings().openNativePreset(nativePreset("Warm", 0, 3), {});
     EXPECT_EQ(s->effect()->name, "Busy");
     EXPECT_EQ(s->readStatus(), "Snapshot recall is in progress · wait before opening a Native Preset.");
 }
@@ -126,19 +130,19 @@ TEST(FilesNativePresets, SavingNeedsAFactoryStartingPoint)
 {
     SessionHarness h;
     auto s = h.injected();
-    EXPECT_FALSE(s->parts().documents.nativePresetForSaving());
+    EXPECT_FALSE(s->parts().files.documents().nativePresetForSaving());
     EXPECT_FALSE(s->errorText());
 
     s->setEffect(effectNamed("Mine"));
-    s->parts().soundIdentity.setLoadedLibraryPreset(PCMLibraryPreset{9, 4, "Mine", "Hall"});
-    EXPECT_FALSE(s->parts().documents.nativePresetForSaving());
+    s->parts().identity.soundIdentity().setLoadedLibraryPreset(PCMLibraryPreset{9, 4, "Mine", "Hall"});
+    EXPECT_FALSE(s->parts().files.documents().nativePresetForSaving());
     EXPECT_EQ(s->errorText(), "An R0/R1 preset can't be saved as a Native Preset: a Native Preset is a factory "
                               "preset plus your changes. Save it whole as an Offline Preset instead (Ctrl+S or the "
                               "green Save button in the toolbar).");
 
     const auto factory = *PCMLibraryPreset::builtInFactoryPreset(2, 7);
-    s->parts().soundIdentity.setLoadedLibraryPreset(factory);
-    const auto document = s->parts().documents.nativePresetForSaving();
+    s->parts().identity.soundIdentity().setLoadedLibraryPreset(factory);
+    const auto document = s->parts().files.documents().nativePresetForSaving();
     ASSERT_TRUE(document);
     EXPECT_EQ(document->preset.name, "Mine");
     EXPECT_EQ(document->preset.baseFactoryBank, 2);
@@ -190,9 +194,9 @@ TEST(FilesOpening, AMissingSlotLeavesTheEditorAlone)
     s->setEffect(effectNamed("Kept"));
     s->parts().offlineRegisters.setBanks(makeOfflineRegisterBanks({}));
     bool completed = false;
-    s->parts().openings.openOfflineBankPreset({10, 3, "Empty", "Hall"}, [&] { completed = true; });
+    s->parts().files.openings().openOfflineBankPreset({10, 3, "Empty", "Hall"}, [&] { completed = true; });
     EXPECT_EQ(s->readStatus(), "Offline · R1 0.3 is empty in the offline bank.");
-    s->parts().openings.openOfflineBankPreset(*PCMLibraryPreset::builtInFactoryPreset(2, 14),
+    s->parts().files.openings().openOfflineBankPreset(*PCMLibraryPreset::builtInFactoryPreset(2, 14),
                                               [&] { completed = true; });
     EXPECT_EQ(s->readStatus(), "Offline · P2 1.4 is not in the device map.");
     EXPECT_FALSE(completed);
@@ -206,25 +210,25 @@ TEST(FilesOpening, ASlotBecomesTheCleanBaselineWithItsProvenance)
     const auto factory = mappedFactoryPreset();
     const std::string label = PCMLibraryPreset::locationLabel(factory.bank, factory.program);
     bool completed = false;
-    s->parts().openings.openOfflineBankPreset(factory, [&] { completed = true; });
+    s->parts().files.openings().openOfflineBankPreset(factory, [&] { completed = true; });
     EXPECT_TRUE(completed);
     EXPECT_EQ(s->effect(), factoryMap()->factoryEffect(factory.bank, factory.program));
-    EXPECT_EQ(s->parts().soundIdentity.creativeRestorePreset(), factory);
-    EXPECT_EQ(s->parts().soundIdentity.activeFactoryBaseBank(), factory.bank);
+    EXPECT_EQ(s->parts().identity.soundIdentity().creativeRestorePreset(), factory);
+    EXPECT_EQ(s->parts().identity.soundIdentity().activeFactoryBaseBank(), factory.bank);
     EXPECT_EQ(s->readStatus(), "Offline · opened " + label + " " + factory.name + ".");
     EXPECT_TRUE(logContains(*s, "Offline: opened " + label + " from the device map"));
     EXPECT_TRUE(s->parts().editHistory.undoEntries().empty()); // nothing was loaded before
-    EXPECT_TRUE(s->parts().offline.soundAwaitsSend());
+    EXPECT_TRUE(s->parts().files.offline().soundAwaitsSend());
 
     auto banks = makeOfflineRegisterBanks({});
     banks[9].effects[14] = effectNamed("Stored");
     s->parts().offlineRegisters.setBanks(banks);
     const PCMLibraryPreset slot{9, 14, "Stored", "Hall"};
-    s->parts().openings.openOfflineBankPreset(slot, {});
+    s->parts().files.openings().openOfflineBankPreset(slot, {});
     EXPECT_EQ(s->effect()->name, "Stored");
-    EXPECT_EQ(s->parts().soundIdentity.loadedLibraryPreset(), slot);
-    EXPECT_FALSE(s->parts().soundIdentity.creativeRestorePreset());
-    EXPECT_FALSE(s->parts().soundIdentity.activeFactoryBaseBank());
+    EXPECT_EQ(s->parts().identity.soundIdentity().loadedLibraryPreset(), slot);
+    EXPECT_FALSE(s->parts().identity.soundIdentity().creativeRestorePreset());
+    EXPECT_FALSE(s->parts().identity.soundIdentity().activeFactoryBaseBank());
     EXPECT_EQ(s->sourceProduct(), PCMProductID::pcm91);
     EXPECT_TRUE(logContains(*s, "Offline: opened R0 1.4 from the offline bank"));
     ASSERT_EQ(s->parts().editHistory.undoEntries().size(), 1u);
@@ -245,9 +249,9 @@ TEST(FilesOpening, ALockedControlsMixSurvivesAndShowsAsAnEdit)
     banks[10].effects[0] = stored;
     s->parts().offlineRegisters.setBanks(banks);
 
-    s->parts().openings.openOfflineBankPreset({10, 0, "Stored", "Hall"}, {});
+    s->parts().files.openings().openOfflineBankPreset({10, 0, "Stored", "Hall"}, {});
     EXPECT_EQ(s->effect()->type1Parameters[0].absoluteValue(), 77);
-    EXPECT_EQ(s->parts().soundIdentity.loadedEffectBaseline()->type1Parameters[0].absoluteValue(), 20);
+    EXPECT_EQ(s->parts().identity.soundIdentity().loadedEffectBaseline()->type1Parameters[0].absoluteValue(), 20);
     EXPECT_TRUE(s->isDirty());
 }
 
@@ -256,7 +260,7 @@ TEST(FilesOpening, ARandomFactoryPresetIsNeverTheLoadedOne)
     SessionHarness h;
     auto s = h.injected();
     const auto loaded = *PCMLibraryPreset::builtInFactoryPreset(0, 0);
-    s->parts().soundIdentity.setLoadedLibraryPreset(loaded);
+    s->parts().identity.soundIdentity().setLoadedLibraryPreset(loaded);
     std::set<std::string> seen;
     for (int i = 0; i < 300; ++i) {
         const auto pick = s->parts().creativeActions.randomOfflinePreset();

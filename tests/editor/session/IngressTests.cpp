@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include "editor/session/files/DeviceSettings.h"
+#include "editor/session/files/OfflineMode.h"
+#include "editor/session/identity/ProductProof.h"
+#include "editor/session/identity/SoundIdentity.h"
 #include "editor/session/wiring/EditorSessionParts.h"
 #include <functional>
 
@@ -42,7 +46,7 @@ TEST(SysExArrival, TheCorrelationIsTheRequestStateAtArrival)
               selectedRoute(s, pcm91, 127));
     EXPECT_TRUE(s.parts().arrivalCorrelation.at(failureMessage()).productProofHeaderAtArrival);
     EXPECT_EQ(s.parts().arrivalCorrelation.at(failureMessage()).productProofRouteAtArrival,
-              s.parts().productProof.selectedRouteKey());
+              s.parts().identity.productProof().selectedRouteKey());
 
     reads.setToken(s.makeToken()); // a new read: its request has not gone out yet
     EXPECT_FALSE(s.parts().arrivalCorrelation.at(failureMessage()).activeReadTokenAtArrival);
@@ -85,12 +89,12 @@ TEST(SysExArrival, AProgramChangeOvertakesMessagesStillDecoding)
 {
     ReadingHarness h(true);
     auto& s = h.s();
-    s.parts().settings.setFollowHardwareChanges(false);
+    s.parts().files.settings().setFollowHardwareChanges(false);
     h.fromDevice(bufferDump(effectNamed("Queued")));
     EXPECT_EQ(s.parts().sysExIngress.pendingDecodes(), 1);
     h.fromDevice(programChange(1, 3));
     EXPECT_EQ(s.parts().sysExIngress.pendingDecodes(), 1);
-    EXPECT_EQ(s.parts().soundIdentity.devicePreset()->id(), "1:3");
+    EXPECT_EQ(s.parts().identity.soundIdentity().devicePreset()->id(), "1:3");
     EXPECT_FALSE(logContains(s, "Current Edit Buffer"));
 
     // Eight bytes that are no Program Change wait their turn on the queue like any message.
@@ -99,7 +103,7 @@ TEST(SysExArrival, AProgramChangeOvertakesMessagesStillDecoding)
     EXPECT_EQ(s.parts().sysExIngress.pendingDecodes(), 3);
     h.advance(0);
     EXPECT_EQ(s.parts().sysExIngress.pendingDecodes(), 0);
-    EXPECT_EQ(s.parts().soundIdentity.devicePreset()->id(), "1:3");
+    EXPECT_EQ(s.parts().identity.soundIdentity().devicePreset()->id(), "1:3");
     EXPECT_TRUE(logContains(s, "Ignored a Current Edit Buffer which arrived before the correlated Follow read for "
                                "P1 0.3"));
     EXPECT_TRUE(logContains(s, "Rejected SysEx ingress · bytes=8, first=F0 06 22 00 15 01 04 F7"));
@@ -153,7 +157,7 @@ TEST(ChannelMessages, BankSelectProgramChangeAndADJUST)
          "Received PCM selection P2 0.7 · Program Change C0 07, bank 2 from Bank Select",
          std::nullopt,
          [](EditorSession& s) {
-             EXPECT_EQ(s.parts().soundIdentity.devicePreset()->id(), "2:7");
+             EXPECT_EQ(s.parts().identity.soundIdentity().devicePreset()->id(), "2:7");
              EXPECT_FALSE(s.parts().programSelection.ambiguousSelection());
          }},
         {"bank 5 is ambiguous",
@@ -164,24 +168,24 @@ TEST(ChannelMessages, BankSelectProgramChangeAndADJUST)
          std::nullopt,
          [](EditorSession& s) {
              EXPECT_EQ(s.parts().programSelection.ambiguousSelection(), (PendingAmbiguousProgramSelection{5, 7}));
-             EXPECT_FALSE(s.parts().soundIdentity.devicePreset());
+             EXPECT_FALSE(s.parts().identity.soundIdentity().devicePreset());
          }},
         {"no bank at all",
-         [](EditorSession& s) { s.parts().settings.setFollowHardwareChanges(false); },
+         [](EditorSession& s) { s.parts().files.settings().setFollowHardwareChanges(false); },
          {{0xC0, 7}},
          "Received Program Change 7 without a known bank",
          "PCM sent Program Change 7, but no Bank Select was received.",
          [](EditorSession& s) { EXPECT_TRUE(s.parts().programSelection.isAwaitingReadback()); }},
         {"the current preset's bank",
          [](EditorSession& s) {
-             s.parts().soundIdentity.setDevicePreset(PCMLibraryPreset{3, 1, "", ""});
+             s.parts().identity.soundIdentity().setDevicePreset(PCMLibraryPreset{3, 1, "", ""});
          },
          {{0xC0, 7}},
          "Received PCM selection P3 0.7 · Program Change C0 07, bank 3 from the current preset",
          std::nullopt,
          {}},
         {"bank select is kept with Follow PCM off",
-         [](EditorSession& s) { s.parts().settings.setFollowHardwareChanges(false); },
+         [](EditorSession& s) { s.parts().files.settings().setFollowHardwareChanges(false); },
          {{0xB0, 32, 6}},
          "",
          std::nullopt,
@@ -197,7 +201,7 @@ TEST(ChannelMessages, BankSelectProgramChangeAndADJUST)
              auto knob = effectNamed("Knob");
              knob.type2Parameters[14] = 127; // ADJUST ranges over 0-127, so 64 is a change the device keeps
              s.setEffect(knob);
-             s.parts().soundIdentity.setLoadedEffectBaseline(s.effect());
+             s.parts().identity.soundIdentity().setLoadedEffectBaseline(s.effect());
          },
          {{0xB0, 1, 64}},
          "Follow PCM · ADJUST CC1 = 64",
@@ -217,7 +221,7 @@ TEST(ChannelMessages, BankSelectProgramChangeAndADJUST)
          [](EditorSession& s) { EXPECT_EQ(s.effect()->adjust.lastValue, 0); }},
         {"another controller", {}, {{0xB0, 7, 64}}, "", std::nullopt, {}},
         {"offline",
-         [](EditorSession& s) { s.parts().offline.restore(true); },
+         [](EditorSession& s) { s.parts().files.offline().restore(true); },
          {{0xC3, 7}, {0xB0, 32, 2}},
          "",
          std::nullopt,
@@ -405,7 +409,7 @@ TEST(RejectedSysEx, ABrokenParameterDisplayIsRetriedOnceAndPublishedOnce)
     auto& s = h.s();
     s.setEffect(effectNamed("Display", 1));
     h.advance(1); // the reply quarantine that follows a new algorithm is over
-    s.parts().metadataContext.setLive(s.parts().metadataContext.forReply(s.parts().productProof.wireProduct(), 0));
+    s.parts().metadataContext.setLive(s.parts().metadataContext.forReply(s.parts().identity.productProof().wireProduct(), 0));
     s.parts().parameterDisplayTexts.setValuesAreTheDevicesOwn(
         true); // the retry is sent only for the device's own values
     const PCMParameterKey five{1, 5}, six{1, 6};

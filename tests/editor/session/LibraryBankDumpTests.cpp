@@ -4,6 +4,7 @@
 #include "editor/documents/PersistedRegisterBankCache.h"
 #include "platform/FileIO.h"
 
+#include "editor/session/files/DeviceSettings.h"
 #include "editor/session/wiring/EditorSessionParts.h"
 #include <gtest/gtest.h>
 
@@ -112,7 +113,7 @@ TEST(RegisterBankDump, TheLogicalBankComesFromTheLabelThenTheWireBank)
             bankDump(c.wireBank, c.label, registerBankEffects({{0, "Slot"}}), c.product, 5), true, std::nullopt);
         EXPECT_TRUE(h.s().parts().registerBankCache.receivedBanks().count(c.logical)) << c.label;
         EXPECT_EQ(h.s().sourceProduct(), c.product);
-        EXPECT_EQ(h.s().parts().settings.deviceID(), 5);
+        EXPECT_EQ(h.s().parts().files.settings().deviceID(), 5);
     }
 }
 

@@ -1,5 +1,7 @@
 #include "LibraryTestSupport.h"
 
+#include "editor/session/files/OfflineMode.h"
+#include "editor/session/identity/SoundIdentity.h"
 #include "editor/session/wiring/EditorSessionParts.h"
 #include <gtest/gtest.h>
 
@@ -29,10 +31,10 @@ TEST(LibraryPresetLoad, ADumpedRegisterLoadsWithoutMIDI)
     EXPECT_EQ(completions, 1);
     EXPECT_TRUE(h.wire->sentSysEx().empty());
     EXPECT_EQ(h.s().effect(), dumped);
-    EXPECT_EQ(h.s().parts().soundIdentity.loadedEffectBaseline(), dumped);
-    EXPECT_EQ(h.s().parts().soundIdentity.loadedLibraryPreset(), slot);
+    EXPECT_EQ(h.s().parts().identity.soundIdentity().loadedEffectBaseline(), dumped);
+    EXPECT_EQ(h.s().parts().identity.soundIdentity().loadedLibraryPreset(), slot);
     EXPECT_FALSE(h.s().isDirty());
-    EXPECT_TRUE(h.s().parts().offline.soundAwaitsSend());
+    EXPECT_TRUE(h.s().parts().files.offline().soundAwaitsSend());
     EXPECT_EQ(h.s().readStatus(),
               "Loaded R0 0.5 Dumped from the received bank dump · edits stay in the editor until Send to PCM.");
     EXPECT_TRUE(logContains(h.s(), "Opened R0 0.5 from cached bank dump"));
@@ -141,7 +143,7 @@ TEST(LibraryPresetLoad, ANewerLoadRetiresTheFirstOnesDeadline)
 TEST(LibraryPresetLoad, OfflineBothLoadsOpenTheOfflineBankWithoutMIDI)
 {
     ReadingHarness h;
-    h.s().parts().offline.restore(true);
+    h.s().parts().files.offline().restore(true);
     h.s().parts().registerStore.storeInOfflineBank(effectNamed("Offline Slot", 2), 9, 1, "Offline Slot");
     h.s().setEffect(std::nullopt);
     int completions = 0;

@@ -6,6 +6,7 @@
 
 #include <fmt/format.h>
 
+#include "editor/session/files/OfflineMode.h"
 #include "editor/session/wiring/EditorSessionParts.h"
 #include <filesystem>
 
@@ -16,11 +17,11 @@ using namespace sessiontest;
 // Offline stores of the given programs, then back online.
 void storeOffline(ReadingHarness& h, uint8_t bank, const std::vector<uint8_t>& programs)
 {
-    h.s().parts().offline.restore(true);
+    h.s().parts().files.offline().restore(true);
     for (uint8_t p : programs)
         h.s().parts().registerStore.storeInOfflineBank(effectNamed(fmt::format("Slot {}", p), 2), bank, p,
                                                        fmt::format("Slot {}", p));
-    h.s().parts().offline.restore(false);
+    h.s().parts().files.offline().restore(false);
 }
 
 TEST(SendOfflineRegisters, WritesTheSlotsAwaitingSendOneAtATime)
@@ -86,7 +87,7 @@ TEST(SendOfflineRegisters, RefusalsSendNothing)
         std::optional<std::string> error;
     };
     const std::vector<Case> cases{
-        {"offline", [](ReadingHarness& h) { h.s().parts().offline.restore(true); },
+        {"offline", [](ReadingHarness& h) { h.s().parts().files.offline().restore(true); },
          "Switch Offline off to send R1 to the PCM.", std::nullopt},
         {"no output", [](ReadingHarness& h) { h.wire->selectDestination(std::nullopt); }, std::nullopt,
          "Send R1 needs the MIDI output to the PCM (Device)."},

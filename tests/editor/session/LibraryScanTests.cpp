@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "editor/session/files/OfflineMode.h"
 #include "editor/session/wiring/EditorSessionParts.h"
 #include <fmt/format.h>
 
@@ -126,10 +127,10 @@ TEST(LibraryScan, AnUnconfirmedSendStopsTheScanSafely)
 TEST(LibraryScan, ScansThatCannotStart)
 {
     ReadingHarness h;
-    h.s().parts().offline.restore(true);
+    h.s().parts().files.offline().restore(true);
     h.s().parts().libraryScans.read(true);
     EXPECT_EQ(h.s().parts().libraryScans.statusLine(), "Offline mode: reading the PCM is off.");
-    h.s().parts().offline.restore(false);
+    h.s().parts().files.offline().restore(false);
     h.wire->selectSource(std::nullopt);
     h.s().parts().libraryScans.read(true);
     ASSERT_TRUE(h.s().errorText());

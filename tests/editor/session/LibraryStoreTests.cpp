@@ -7,6 +7,8 @@
 
 #include <fmt/format.h>
 
+#include "editor/session/files/OfflineMode.h"
+#include "editor/session/identity/SoundIdentity.h"
 #include "editor/session/wiring/EditorSessionParts.h"
 #include <gtest/gtest.h>
 
@@ -38,7 +40,7 @@ TEST(StoreInRegister, AConfirmedStoreMakesTheStoredSoundTheCleanBaseline)
         h.advance(1); // a store goes once the metadata reply lane the new sound opened is quiet
         h.s().setIsDirty(true);
         if (presetLoaded)
-            h.s().parts().soundIdentity.setLoadedLibraryPreset(PCMLibraryPreset{0, 3, "Factory", "Hall"});
+            h.s().parts().identity.soundIdentity().setLoadedLibraryPreset(PCMLibraryPreset{0, 3, "Factory", "Hall"});
         h.s().parts().registerStore.storeInRegister(9, 12, "My Hall");
         EXPECT_EQ(sentRegisterWrites(*h.wire), (std::vector<SentRegisterWrite>{{0x08, 5, 12, "My Hall"}}));
         // Nothing is recorded before the device had its quiet period.
@@ -50,7 +52,7 @@ TEST(StoreInRegister, AConfirmedStoreMakesTheStoredSoundTheCleanBaseline)
         ASSERT_TRUE(libraryEntry(h.s(), 9, 12));
         EXPECT_EQ(*libraryEntry(h.s(), 9, 12), (PCMLibraryPreset{9, 12, "My Hall", ParameterCatalog::algorithmName(2)}));
         EXPECT_EQ(h.s().effect(), stored);
-        EXPECT_EQ(h.s().parts().soundIdentity.loadedEffectBaseline(), stored);
+        EXPECT_EQ(h.s().parts().identity.soundIdentity().loadedEffectBaseline(), stored);
         EXPECT_FALSE(h.s().isDirty());
         EXPECT_EQ(h.s().parts().libraryScans.statusLine(), "Stored R0 1.2 My Hall");
         EXPECT_EQ(h.s().parts().registerStore.storeGeneration(9), 1u);
@@ -152,9 +154,9 @@ TEST(StoreInRegister, StoreBackUsesTheEditedNameOnTheConfirmedSlot)
     ReadingHarness h;
     const PCMLibraryPreset slot{10, 4, "Library Name", "Hall"};
     h.s().setEffect(effectNamed("Edited Name", 2));
-    h.s().parts().soundIdentity.setLoadedLibraryPreset(slot);
-    h.s().parts().soundIdentity.setDevicePreset(slot);
-    h.s().parts().soundIdentity.setConfirmedRegisterSnapshotPreset(slot);
+    h.s().parts().identity.soundIdentity().setLoadedLibraryPreset(slot);
+    h.s().parts().identity.soundIdentity().setDevicePreset(slot);
+    h.s().parts().identity.soundIdentity().setConfirmedRegisterSnapshotPreset(slot);
     h.advance(1); // a store goes once the metadata reply lane the new sound opened is quiet
     h.s().parts().registerStore.storeToOpenedRegister();
     EXPECT_EQ(sentRegisterWrites(*h.wire), (std::vector<SentRegisterWrite>{{0x08, 6, 4, "Edited Name"}}));
@@ -210,7 +212,7 @@ TEST(OfflineStore, StoresGoIntoTheOfflineBankMarkedAsOccupied)
 {
     ReadingHarness h;
     h.s().setEffect(effectNamed("Sound", 2));
-    h.s().parts().offline.restore(true);
+    h.s().parts().files.offline().restore(true);
     h.s().parts().registerStore.storeInRegister(9, 12, "Offline");
     ASSERT_EQ(h.s().parts().offlineRegisters.banks().get().size(), 2u);
     const PCMEffect& slot = h.s().parts().offlineRegisters.banks().get().at(9).effects[12];
@@ -248,7 +250,7 @@ TEST(OfflineStore, StoresGoIntoTheOfflineBankMarkedAsOccupied)
 TEST(OfflineStore, OfflineCopyAndRename)
 {
     ReadingHarness h;
-    h.s().parts().offline.restore(true);
+    h.s().parts().files.offline().restore(true);
     h.s().parts().registerStore.storeInOfflineBank(effectNamed("Source", 2), 10, 1, "Source");
     h.s().parts().registerCopies.copyPresetToRegister({10, 1, "Source", "Hall"}, 9, 5, "The Copy");
     EXPECT_EQ(h.s().parts().offlineRegisters.effect(9, 5)->name, "The Copy");
@@ -329,14 +331,14 @@ TEST(RenameRegister, RenamesWaitBehindAWriteAndRunOneAfterAnother)
     // The write in progress ends, whatever it was: the first queued rename goes, the rest wait.
     h.advance(2.3);
     EXPECT_EQ(queue.size(), 1u);
-    h.s().parts().soundIdentity.setLoadedLibraryPreset(PCMLibraryPreset{9, 6, "Old 6", "Hall"});
+    h.s().parts().identity.soundIdentity().setLoadedLibraryPreset(PCMLibraryPreset{9, 6, "Old 6", "Hall"});
     h.s().parts().registerRenames.renameRegisterPreset({9, 6, "Old 6", "Hall"}, "Sixth");
     EXPECT_EQ(queue.size(), 2u);
     h.advance(10);
     EXPECT_TRUE(queue.empty());
     EXPECT_EQ(h.s().parts().libraryScans.statusLine(), "Renamed R0 0.6 to Sixth");
     EXPECT_EQ(h.s().readStatus(), "Renamed R0 0.6 to Sixth in PCM.");
-    EXPECT_EQ(h.s().parts().soundIdentity.loadedLibraryPreset()->name, "Sixth");
+    EXPECT_EQ(h.s().parts().identity.soundIdentity().loadedLibraryPreset()->name, "Sixth");
     EXPECT_EQ(h.s().parts().registerBankCache.bankDumpEffects().at("9:6").name, "Sixth");
     // One after another, in the order they were asked for.
     std::vector<std::string> written;

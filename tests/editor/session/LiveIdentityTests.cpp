@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include "editor/session/files/OfflineMode.h"
+#include "editor/session/identity/FactoryOrigin.h"
+#include "editor/session/identity/ProductProof.h"
+#include "editor/session/identity/SoundIdentity.h"
 #include "editor/session/wiring/EditorSessionParts.h"
 #include <algorithm>
 
@@ -16,16 +20,16 @@ TEST(PresetIdentity, OnlyASoundConfirmedInItsRegisterIsRenamed)
 {
     LiveHarness h;
     auto& s = h.s();
-    s.parts().soundIdentity.setLoadedLibraryPreset(r0_12);
-    s.parts().soundIdentity.setDevicePreset(r1_12); // the device plays another register
-    s.parts().soundIdentity.setConfirmedRegisterSnapshotPreset(r0_12);
-    EXPECT_FALSE(s.parts().soundIdentity.confirmedLoadedRegisterPreset());
+    s.parts().identity.soundIdentity().setLoadedLibraryPreset(r0_12);
+    s.parts().identity.soundIdentity().setDevicePreset(r1_12); // the device plays another register
+    s.parts().identity.soundIdentity().setConfirmedRegisterSnapshotPreset(r0_12);
+    EXPECT_FALSE(s.parts().identity.soundIdentity().confirmedLoadedRegisterPreset());
     s.parts().soundEdits.setPresetName("Renamed");
     EXPECT_EQ(s.effect()->name, "Live");
-    EXPECT_TRUE(s.parts().soundIdentity.isEditingRegisterPreset());
+    EXPECT_TRUE(s.parts().identity.soundIdentity().isEditingRegisterPreset());
 
-    s.parts().soundIdentity.setDevicePreset(r0_12);
-    EXPECT_EQ(s.parts().soundIdentity.confirmedLoadedRegisterPreset(), r0_12);
+    s.parts().identity.soundIdentity().setDevicePreset(r0_12);
+    EXPECT_EQ(s.parts().identity.soundIdentity().confirmedLoadedRegisterPreset(), r0_12);
     s.parts().soundEdits.setPresetName("A name of twenty ch");
     EXPECT_EQ(s.effect()->name, "A name of tw");
     ASSERT_EQ(s.parts().editHistory.undoEntries().size(), 1u);
@@ -37,24 +41,24 @@ TEST(PresetIdentity, RegisterSoundsAndModificationStates)
 {
     LiveHarness h;
     auto& s = h.s();
-    EXPECT_FALSE(s.parts().soundIdentity.isEditingRegisterPreset());
-    s.parts().soundIdentity.setCreativeRestorePreset(r1_12);
-    EXPECT_TRUE(s.parts().soundIdentity.isEditingRegisterPreset());
-    s.parts().soundIdentity.setLoadedLibraryPreset(PCMLibraryPreset{0, 1, "Deep Blue", "Halls"});
-    EXPECT_FALSE(s.parts().soundIdentity.isEditingRegisterPreset());
+    EXPECT_FALSE(s.parts().identity.soundIdentity().isEditingRegisterPreset());
+    s.parts().identity.soundIdentity().setCreativeRestorePreset(r1_12);
+    EXPECT_TRUE(s.parts().identity.soundIdentity().isEditingRegisterPreset());
+    s.parts().identity.soundIdentity().setLoadedLibraryPreset(PCMLibraryPreset{0, 1, "Deep Blue", "Halls"});
+    EXPECT_FALSE(s.parts().identity.soundIdentity().isEditingRegisterPreset());
 
-    EXPECT_EQ(s.parts().soundIdentity.presetModificationState(), PCM91PresetModificationState::unsaved); // no baseline
+    EXPECT_EQ(s.parts().identity.soundIdentity().presetModificationState(), PCM91PresetModificationState::unsaved); // no baseline
     const PCMEffect loaded = *s.effect();
-    s.parts().soundIdentity.setLoadedEffectBaseline(loaded);
-    EXPECT_EQ(s.parts().soundIdentity.presetModificationState(), PCM91PresetModificationState::unmodified);
-    s.parts().factoryOrigin.set(FoundFactoryOrigin{loaded, PCMLibraryPreset{0, 1, "Deep Blue", "Halls"}, loaded});
-    EXPECT_EQ(s.parts().soundIdentity.presetModificationState(), PCM91PresetModificationState::found);
+    s.parts().identity.soundIdentity().setLoadedEffectBaseline(loaded);
+    EXPECT_EQ(s.parts().identity.soundIdentity().presetModificationState(), PCM91PresetModificationState::unmodified);
+    s.parts().identity.factoryOrigin().set(FoundFactoryOrigin{loaded, PCMLibraryPreset{0, 1, "Deep Blue", "Halls"}, loaded});
+    EXPECT_EQ(s.parts().identity.soundIdentity().presetModificationState(), PCM91PresetModificationState::found);
     s.setSavedModifiedEffect(loaded); // saved wins over the baseline
-    EXPECT_EQ(s.parts().soundIdentity.presetModificationState(), PCM91PresetModificationState::saved);
+    EXPECT_EQ(s.parts().identity.soundIdentity().presetModificationState(), PCM91PresetModificationState::saved);
     s.parts().soundEdits.setParameter(PCMParameterType::patchable, 12, plain(99));
-    EXPECT_EQ(s.parts().soundIdentity.presetModificationState(), PCM91PresetModificationState::unsaved);
+    EXPECT_EQ(s.parts().identity.soundIdentity().presetModificationState(), PCM91PresetModificationState::unsaved);
     s.setEffect(std::nullopt);
-    EXPECT_EQ(s.parts().soundIdentity.presetModificationState(), PCM91PresetModificationState::unmodified);
+    EXPECT_EQ(s.parts().identity.soundIdentity().presetModificationState(), PCM91PresetModificationState::unmodified);
     EXPECT_EQ(s.parts().deviceMapMetadata.algorithmName(), "No algorithm");
 }
 
@@ -108,14 +112,14 @@ TEST(ParameterDisplayTexts, KnownLabelsOrADeviceRequest)
     };
     // The values are the device's own, on this route.
     s.parts().parameterDisplayTexts.setValuesAreTheDevicesOwn(true);
-    s.parts().metadataContext.setLive(s.parts().metadataContext.forReply(s.parts().productProof.wireProduct(), 0));
+    s.parts().metadataContext.setLive(s.parts().metadataContext.forReply(s.parts().identity.productProof().wireProduct(), 0));
     // Nothing known, offline: the dash, and the device is not asked.
-    s.parts().offline.restore(true);
+    s.parts().files.offline().restore(true);
     EXPECT_EQ(s.parts().cardTexts.text(key, plain(40)), "—");
     h.queue.advance(1);
     EXPECT_EQ(displayRequests(), 0u);
     // Live, the missing text is asked of the device, once for the value.
-    s.parts().offline.restore(false);
+    s.parts().files.offline().restore(false);
     EXPECT_EQ(s.parts().cardTexts.text(key, plain(40)), "—");
     EXPECT_EQ(s.parts().cardTexts.text(key, plain(40)), "—");
     h.queue.runUntilIdle();
@@ -136,7 +140,7 @@ TEST(ParameterDisplayTexts, ABlockedRequestAsksTheCardsAgainAtMostTwentyFiveTime
     auto& s = h.s();
     const PCMParameterKey key{1, 12};
     s.parts().parameterDisplayTexts.setValuesAreTheDevicesOwn(true);
-    s.parts().metadataContext.setLive(s.parts().metadataContext.forReply(s.parts().productProof.wireProduct(), 0));
+    s.parts().metadataContext.setLive(s.parts().metadataContext.forReply(s.parts().identity.productProof().wireProduct(), 0));
     s.parts().currentEditBufferReads.setToken(s.makeToken()); // a reply-heavy read blocks every display request
     const auto revision = [&] { return s.parameterDisplayPresentation().revision.get(); };
     const auto before = revision();

@@ -1,4 +1,5 @@
 #include "LiveTestSupport.h"
+#include "editor/session/files/OfflineMode.h"
 #include "editor/session/wiring/EditorSessionParts.h"
 
 #include <gtest/gtest.h>
@@ -122,7 +123,7 @@ TEST(PatchEdits, OfflineEditsStayLocalAndGesturesKeyTheirUndoSteps)
 {
     PatchHarness h;
     auto& s = h.s();
-    s.parts().offline.restore(true);
+    s.parts().files.offline().restore(true);
     const UUID gesture = s.makeToken();
     s.parts().soundEdits.editPatch(0, gesture, [](PCMPatch& p) { connect(p); });
     ASSERT_EQ(s.parts().editHistory.undoEntries().size(), 1u);

@@ -1,5 +1,6 @@
 #include "LiveTestSupport.h"
 
+#include "editor/session/identity/ProductProof.h"
 #include "editor/session/wiring/EditorSessionParts.h"
 #include <gtest/gtest.h>
 
@@ -9,7 +10,7 @@ using namespace sessiontest;
 
 void prove(EditorSession& s, PCMProductID product, std::optional<std::string> routeKey, int deviceID)
 {
-    s.parts().productProof.setProof(product, std::move(routeKey), deviceID);
+    s.parts().identity.productProof().setProof(product, std::move(routeKey), deviceID);
 }
 
 TEST(ProgramSelectionGuard, EachBankIsSentOnlyWhereTheRouteCanTakeIt)
@@ -39,7 +40,7 @@ TEST(ProgramSelectionGuard, EachBankIsSentOnlyWhereTheRouteCanTakeIt)
         auto& s = h.s();
         if (c.proof)
             prove(s, *c.proof,
-                  c.proofOnThisRoute ? s.parts().productProof.selectedRouteKey()
+                  c.proofOnThisRoute ? s.parts().identity.productProof().selectedRouteKey()
                                      : std::optional<std::string>("a\x1F"
                                                                   "b"),
                   c.proofDeviceID);

@@ -2,6 +2,10 @@
 #include "editor/session/core/EffectComparisons.h"
 #include "editor/session/core/RawParameterValueText.h"
 
+#include "editor/session/files/DeviceSettings.h"
+#include "editor/session/files/OfflineMode.h"
+#include "editor/session/identity/ProductProof.h"
+#include "editor/session/identity/SoundIdentity.h"
 #include "editor/session/wiring/EditorSessionParts.h"
 #include <gtest/gtest.h>
 
@@ -23,8 +27,8 @@ struct UploadHarness : LiveHarness {
     }
     void proveRoute(PCMProductID product)
     {
-        s().parts().productProof.setProof(product, s().parts().productProof.selectedRouteKey(),
-                                          s().parts().settings.deviceID());
+        s().parts().identity.productProof().setProof(product, s().parts().identity.productProof().selectedRouteKey(),
+                                          s().parts().files.settings().deviceID());
     }
 };
 
@@ -38,29 +42,29 @@ TEST(SendToPCM, AnotherProgramIsRecalledFirstAndTheSoundFollowsAfterTheSettle)
 {
     UploadHarness h;
     auto& s = h.s();
-    s.parts().soundIdentity.setLoadedLibraryPreset(p2_34);
-    s.parts().soundIdentity.setDevicePreset(p0_12);
+    s.parts().identity.soundIdentity().setLoadedLibraryPreset(p2_34);
+    s.parts().identity.soundIdentity().setDevicePreset(p0_12);
     s.parts().uploads.sendToDevice();
     ASSERT_EQ(h.fake->sentProgramSelections().size(), 1u);
     EXPECT_EQ(h.fake->sentProgramSelections()[0].bank, 2);
     EXPECT_EQ(h.fake->sentProgramSelections()[0].program, 34);
     EXPECT_EQ(s.readStatus(), "Send · selecting P2 3.4, then sending the sound…");
     EXPECT_TRUE(logContains(s, "Send to PCM: recalling P2 3.4 Gold Plate first, so the PCM shows the same number"));
-    EXPECT_TRUE(s.parts().offline.soundAwaitsSend()); // live writes wait for the whole sound
+    EXPECT_TRUE(s.parts().files.offline().soundAwaitsSend()); // live writes wait for the whole sound
     h.queue.advance(2.49);
     EXPECT_TRUE(h.dumps().empty());
     h.queue.advance(0.02);
     EXPECT_EQ(h.dumps().size(), 1u);
-    EXPECT_EQ(s.parts().soundIdentity.devicePreset(), p2_34);
-    EXPECT_FALSE(s.parts().offline.soundAwaitsSend());
+    EXPECT_EQ(s.parts().identity.soundIdentity().devicePreset(), p2_34);
+    EXPECT_FALSE(s.parts().files.offline().soundAwaitsSend());
 }
 
 TEST(SendToPCM, RefusalsAndAnUnconfirmedRecall)
 {
     // A P6 base on a route without VOR 91 proof: the guard's texts, then the sound without a recall.
     UploadHarness h;
-    h.s().parts().soundIdentity.setLoadedLibraryPreset(PCMLibraryPreset{6, 12, "Far", "Special"});
-    h.s().parts().soundIdentity.setDevicePreset(p0_12);
+    h.s().parts().identity.soundIdentity().setLoadedLibraryPreset(PCMLibraryPreset{6, 12, "Far", "Special"});
+    h.s().parts().identity.soundIdentity().setDevicePreset(p0_12);
     h.s().parts().uploads.sendToDevice();
     EXPECT_TRUE(h.fake->sentProgramSelections().empty());
     EXPECT_EQ(h.s().readStatus(), "Send to PCM was not sent. Read PCM must first confirm that this MIDI route is a "
@@ -70,17 +74,17 @@ TEST(SendToPCM, RefusalsAndAnUnconfirmedRecall)
     // The output never confirms the recall: nothing is uploaded.
     UploadHarness w;
     w.fake->programSelectionCompletionDelay = 10.0;
-    w.s().parts().soundIdentity.setLoadedLibraryPreset(p2_34);
-    w.s().parts().soundIdentity.setDevicePreset(p0_12);
+    w.s().parts().identity.soundIdentity().setLoadedLibraryPreset(p2_34);
+    w.s().parts().identity.soundIdentity().setDevicePreset(p0_12);
     w.s().parts().uploads.sendToDevice();
     w.queue.advance(6.0);
     EXPECT_EQ(w.s().errorText(), "Send to PCM: the PCM did not take P2 3.4 (The MIDI transport did not confirm Bank "
                                  "Select + Program Change within 3.00 s.). The sound stays in the editor.");
     EXPECT_TRUE(w.dumps().empty());
-    EXPECT_TRUE(w.s().parts().offline.soundAwaitsSend());
+    EXPECT_TRUE(w.s().parts().files.offline().soundAwaitsSend());
 
     UploadHarness o;
-    o.s().parts().offline.restore(true);
+    o.s().parts().files.offline().restore(true);
     o.s().parts().uploads.sendToDevice();
     EXPECT_EQ(o.s().readStatus(), "Offline mode: Send is off. Switch Offline off to send the sound to the PCM.");
     EXPECT_TRUE(o.fake->sentSysEx().empty());
@@ -136,7 +140,7 @@ TEST(LoadInPCM, RefusalsSendNothing)
     EXPECT_TRUE(d.fake->sentProgramSelections().empty());
 
     UploadHarness o;
-    o.s().parts().offline.restore(true);
+    o.s().parts().files.offline().restore(true);
     o.s().parts().devicePresetLoads.loadInDevice(p2_34);
     EXPECT_TRUE(o.fake->sentProgramSelections().empty());
     EXPECT_FALSE(o.s().parts().programSelection.deviceOnlySelection());

@@ -2,6 +2,7 @@
 
 #include "midi/MIDITransportError.h"
 
+#include "editor/session/files/DeviceSettings.h"
 #include "editor/session/wiring/EditorSessionParts.h"
 #include <gtest/gtest.h>
 
@@ -95,7 +96,7 @@ TEST(ParameterSpecificationPass, ALateReplyIsRefusedOnceTheDeviceIDChanged)
     s.parts().parameterSpecificationReads.begin(h.token, type1Keys(1));
     h.advance(5);
     ASSERT_EQ(s.parts().parameterSpecificationReads.failures().size(), 1u);
-    s.parts().settings.setDeviceID(5);
+    s.parts().files.settings().setDeviceID(5);
     s.parts().metadataReplies.route(specification(h.header(specID, 127), 1, 0));
     EXPECT_FALSE(s.parts().metadataCatalog.specifications().count({1, 0}));
 }

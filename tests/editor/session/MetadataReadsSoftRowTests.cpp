@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "editor/session/files/DeviceSettings.h"
+#include "editor/session/identity/SoundIdentity.h"
 #include "editor/session/wiring/EditorSessionParts.h"
 #include <algorithm>
 #include <functional>
@@ -22,8 +24,8 @@ struct SoftRowHarness : DiscoveryHarness {
         auto e = *s().effect();
         e.softRowAssignments = std::move(slots);
         s().setEffect(e);
-        s().parts().soundIdentity.setLoadedEffectBaseline(e);
-        s().parts().soundIdentity.refreshDirtyState();
+        s().parts().identity.soundIdentity().setLoadedEffectBaseline(e);
+        s().parts().identity.soundIdentity().refreshDirtyState();
     }
     void answer(int slot, uint8_t byte, uint8_t deviceID = 0)
     {
@@ -87,7 +89,7 @@ TEST(SoftRowAssignmentPass, ThePCMsByteCorrectsTheEffectAndItsBaseline)
     s.parts().softRowAssignmentReads.begin(h.token, {});
     h.answerEverySlot(device);
     EXPECT_EQ(s.effect()->softRowAssignments[1], 0x21);
-    EXPECT_EQ(s.parts().soundIdentity.loadedEffectBaseline()->softRowAssignments[1], 0x21);
+    EXPECT_EQ(s.parts().identity.soundIdentity().loadedEffectBaseline()->softRowAssignments[1], 0x21);
     EXPECT_FALSE(s.isDirty());
     EXPECT_TRUE(logContains(s, "Corrected Soft Row from PCM 0x12: Soft 2 35→21"));
 }
@@ -196,7 +198,7 @@ TEST(SoftRowFollow, AFrontPanelChangeNeedsFollowTheExactDeviceAndNoRecentPass)
     SoftRowHarness h(preset, 16);
     auto& s = h.s();
     s.parts().metadataDiscovery.setToken(std::nullopt);
-    s.parts().settings.setFollowHardwareChanges(true);
+    s.parts().files.settings().setFollowHardwareChanges(true);
     h.answer(2, 0x44, 127); // all-devices is no front panel
     EXPECT_EQ(s.effect()->softRowAssignments[2], 0x12);
     s.parts().softRowAssignmentReads.reset(true);

@@ -2,6 +2,8 @@
 
 #include "ReadingTestSupport.h"
 
+#include "editor/session/files/DeviceSettings.h"
+#include "editor/session/identity/ProductProof.h"
 #include "editor/session/wiring/EditorSessionParts.h"
 #include <cstdint>
 #include <string>
@@ -18,7 +20,7 @@ struct DiscoveryHarness : ReadingHarness {
     {
         device.dropNextReplies(1 << 30);
         auto& s = this->s();
-        s.parts().settings.setDeviceID(deviceID);
+        s.parts().files.settings().setDeviceID(deviceID);
         s.setEffect(effectNamed("Metadata", algorithm));
         // Setting the Device ID and the effect forgot what the device had told: the reply
         // quarantine that follows is over before the discovery begins.
@@ -26,10 +28,10 @@ struct DiscoveryHarness : ReadingHarness {
         token = s.makeToken();
         s.parts().metadataDiscovery.setToken(token);
         s.parts().metadataDiscovery.setRoute(VerboseSuppressionRoute{
-            s.parts().productProof.wireProduct(), deviceID, wire->selectedSourceID(), wire->selectedDestinationID()});
+            s.parts().identity.productProof().wireProduct(), deviceID, wire->selectedSourceID(), wire->selectedDestinationID()});
         s.parts().metadataDiscovery.setExpectedAlgorithm(algorithm);
         s.parts().metadataContext.setLive(
-            s.parts().metadataContext.forReply(s.parts().productProof.wireProduct(), deviceID));
+            s.parts().metadataContext.forReply(s.parts().identity.productProof().wireProduct(), deviceID));
     }
 
     // The data requests sent for one message, in order.
@@ -60,7 +62,7 @@ struct DiscoveryHarness : ReadingHarness {
 
     PCMSysExHeader header(uint8_t messageID, uint8_t deviceID = 0) const
     {
-        return {session->parts().productProof.wireProduct(), deviceID, messageID};
+        return {session->parts().identity.productProof().wireProduct(), deviceID, messageID};
     }
 };
 

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include "editor/session/files/DeviceSettings.h"
+#include "editor/session/identity/ProductProof.h"
+#include "editor/session/identity/SoundIdentity.h"
 #include "editor/session/wiring/EditorSessionParts.h"
 #include <functional>
 
@@ -42,7 +45,7 @@ TEST(CurrentEditBufferRead, ReadsTheDeviceAndReleasesVerboseMode)
     EXPECT_TRUE(logContains(h.s(), "Accepted Current Edit Buffer ingress · packets=1, MIDI-bytes=2345, "
                                    "complete-SysEx=1, decoded-message=2345; route=unspecified"));
     EXPECT_TRUE(logContains(h.s(), "Confirmed PCM91 route identity from received 0x02 (Device ID 0)"));
-    EXPECT_EQ(h.s().parts().soundIdentity.loadedEffectBaseline(), h.device.currentEditBuffer);
+    EXPECT_EQ(h.s().parts().identity.soundIdentity().loadedEffectBaseline(), h.device.currentEditBuffer);
     EXPECT_FALSE(h.s().isDirty());
     EXPECT_EQ(h.s().sourceProduct(), pcm91);
 }
@@ -95,11 +98,11 @@ TEST(CurrentEditBufferRead, AttemptFormatsFollowTheRouteProof)
     };
     for (const auto& c : cases) {
         ReadingHarness h;
-        h.s().parts().settings.setDeviceID(5);
+        h.s().parts().files.settings().setDeviceID(5);
         if (c.proof) {
-            h.s().parts().productProof.setProof(c.proof,
+            h.s().parts().identity.productProof().setProof(c.proof,
                                                 c.proofOnOtherRoute ? std::string("elsewhere")
-                                                                    : *h.s().parts().productProof.selectedRouteKey(),
+                                                                    : *h.s().parts().identity.productProof().selectedRouteKey(),
                                                 std::nullopt);
         }
         EXPECT_EQ(h.s().parts().currentEditBufferReads.attempts(c.product, c.deviceID, c.followRetry), c.expected);
@@ -290,7 +293,7 @@ TEST(CurrentEditBufferRead, BytesBeforeTheFirstRequestAreNotCountedForIt)
 TEST(CurrentEditBufferRead, ADeviceIDTheHeaderCannotCarryEndsTheReadAtOnce)
 {
     ReadingHarness h;
-    h.s().parts().settings.setDeviceID(200);
+    h.s().parts().files.settings().setDeviceID(200);
     h.s().parts().currentEditBufferReads.arm(std::nullopt, std::nullopt, false);
     EXPECT_FALSE(h.s().parts().currentEditBufferReads.token());
     EXPECT_FALSE(h.s().isReadingCurrentBuffer());

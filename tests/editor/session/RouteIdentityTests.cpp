@@ -1,5 +1,7 @@
 #include "ReadingTestSupport.h"
 
+#include "editor/session/files/DeviceSettings.h"
+#include "editor/session/identity/ProductProof.h"
 #include "editor/session/wiring/EditorSessionParts.h"
 #include <gtest/gtest.h>
 
@@ -22,57 +24,57 @@ TEST(RouteIdentity, TheWireProductFollowsTheProofOfTheSelectedRoute)
     ReadingHarness h;
     auto& s = h.s();
     ASSERT_EQ(s.sourceProduct(), pcm90);
-    EXPECT_EQ(s.parts().productProof.wireProduct(), pcm90) << "no proof: the session's product";
+    EXPECT_EQ(s.parts().identity.productProof().wireProduct(), pcm90) << "no proof: the session's product";
 
-    s.parts().productProof.record(pcm91);
-    EXPECT_EQ(s.parts().productProof.wireProduct(), pcm91);
-    EXPECT_TRUE(s.parts().productProof.isVOR91Proven());
+    s.parts().identity.productProof().record(pcm91);
+    EXPECT_EQ(s.parts().identity.productProof().wireProduct(), pcm91);
+    EXPECT_TRUE(s.parts().identity.productProof().isVOR91Proven());
 
     selectRoute(s, "other-in", "other-out");
-    EXPECT_EQ(s.parts().productProof.wireProduct(), pcm90) << "a proof of another route says nothing here";
-    EXPECT_FALSE(s.parts().productProof.isVOR91Proven());
+    EXPECT_EQ(s.parts().identity.productProof().wireProduct(), pcm90) << "a proof of another route says nothing here";
+    EXPECT_FALSE(s.parts().identity.productProof().isVOR91Proven());
     selectRoute(s, "fake-input", "fake-output");
-    EXPECT_EQ(s.parts().productProof.wireProduct(), pcm91);
+    EXPECT_EQ(s.parts().identity.productProof().wireProduct(), pcm91);
 
     // A proven PCM 90 still gets the VOR 91 format for an algorithm only a VOR 91 has.
     ReadingHarness h90;
     auto& t = h90.s();
-    t.parts().productProof.record(pcm90);
-    EXPECT_EQ(t.parts().productProof.wireProduct(), pcm90);
+    t.parts().identity.productProof().record(pcm90);
+    EXPECT_EQ(t.parts().identity.productProof().wireProduct(), pcm90);
     t.setEffect(effectNamed("Only VOR", 5));
-    EXPECT_EQ(t.parts().productProof.wireProduct(), pcm91);
-    EXPECT_FALSE(t.parts().productProof.isVOR91Proven());
+    EXPECT_EQ(t.parts().identity.productProof().wireProduct(), pcm91);
+    EXPECT_FALSE(t.parts().identity.productProof().isVOR91Proven());
 }
 
 TEST(RouteIdentity, AProofHoldsForItsDeviceIDAndAVOR91StaysProven)
 {
     ReadingHarness h;
     auto& s = h.s();
-    s.parts().productProof.record(pcm91);
-    s.parts().settings.setDeviceID(1);
-    EXPECT_FALSE(s.parts().productProof.isVOR91Proven());
-    EXPECT_EQ(s.parts().productProof.wireProduct(), pcm91)
+    s.parts().identity.productProof().record(pcm91);
+    s.parts().files.settings().setDeviceID(1);
+    EXPECT_FALSE(s.parts().identity.productProof().isVOR91Proven());
+    EXPECT_EQ(s.parts().identity.productProof().wireProduct(), pcm91)
         << "the Device ID does not change which format the route speaks";
-    s.parts().settings.setDeviceID(0);
-    EXPECT_TRUE(s.parts().productProof.isVOR91Proven());
+    s.parts().files.settings().setDeviceID(0);
+    EXPECT_TRUE(s.parts().identity.productProof().isVOR91Proven());
 
     // A VOR 91 also answers in the PCM 90 format: that does not unprove it.
-    s.parts().productProof.record(pcm90);
-    EXPECT_TRUE(s.parts().productProof.isVOR91Proven());
-    EXPECT_EQ(s.parts().productProof.product(), pcm91);
+    s.parts().identity.productProof().record(pcm90);
+    EXPECT_TRUE(s.parts().identity.productProof().isVOR91Proven());
+    EXPECT_EQ(s.parts().identity.productProof().product(), pcm91);
 
     ReadingHarness h2;
     auto& t = h2.s();
-    t.parts().productProof.record(pcm90);
-    EXPECT_FALSE(t.parts().productProof.isVOR91Proven());
-    t.parts().productProof.record(pcm91);
-    EXPECT_TRUE(t.parts().productProof.isVOR91Proven());
+    t.parts().identity.productProof().record(pcm90);
+    EXPECT_FALSE(t.parts().identity.productProof().isVOR91Proven());
+    t.parts().identity.productProof().record(pcm91);
+    EXPECT_TRUE(t.parts().identity.productProof().isVOR91Proven());
 
     // Without a complete route nothing is recorded.
     ReadingHarness h3;
     h3.s().transport().selectDestination(std::nullopt);
-    h3.s().parts().productProof.record(pcm91);
-    EXPECT_FALSE(h3.s().parts().productProof.product());
+    h3.s().parts().identity.productProof().record(pcm91);
+    EXPECT_FALSE(h3.s().parts().identity.productProof().product());
 }
 
 TEST(RouteIdentity, OnlyGenuineRepliesAreProof)
@@ -110,8 +112,8 @@ TEST(RouteIdentity, OnlyGenuineRepliesAreProof)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         ReadingHarness h;
-        h.s().parts().settings.setDeviceID(c.sessionDeviceID);
-        const auto header = h.s().parts().productProof.proofHeader(c.bytes);
+        h.s().parts().files.settings().setDeviceID(c.sessionDeviceID);
+        const auto header = h.s().parts().identity.productProof().proofHeader(c.bytes);
         ASSERT_EQ(header.has_value(), c.product.has_value());
         if (header) {
             EXPECT_EQ(header->product, *c.product);
@@ -126,23 +128,23 @@ TEST(RouteIdentity, TheEditorsOwnTrafficComingBackIsNoProof)
     const auto write = PCM91SysEx::parameterValueMessage(0, pcm91, PCMParameterType::patchable, 4, false, 17);
     s.transport().send(write);
     h.advance(9.9);
-    EXPECT_FALSE(s.parts().productProof.proofHeader(write)) << "a MIDI loop returns the editor's own value";
+    EXPECT_FALSE(s.parts().identity.productProof().proofHeader(write)) << "a MIDI loop returns the editor's own value";
     h.advance(0.2);
-    EXPECT_TRUE(s.parts().productProof.proofHeader(write)) << "ten seconds later the same bytes are the device's";
+    EXPECT_TRUE(s.parts().identity.productProof().proofHeader(write)) << "ten seconds later the same bytes are the device's";
 
     // A route change forgets what was sent on the old route.
     s.transport().send(write);
     selectRoute(s, "loop-in", "loop-out");
-    EXPECT_TRUE(s.parts().productProof.proofHeader(write));
+    EXPECT_TRUE(s.parts().identity.productProof().proofHeader(write));
 
     ReadingHarness h2;
     auto& t = h2.s();
     t.parts().programSelection.send(2, 17, 1, {});
-    EXPECT_FALSE(t.parts().productProof.proofHeader(programChange(2, 17)))
+    EXPECT_FALSE(t.parts().identity.productProof().proofHeader(programChange(2, 17)))
         << "the echo of the editor's own Program Change";
-    EXPECT_TRUE(t.parts().productProof.proofHeader(programChange(2, 18)));
+    EXPECT_TRUE(t.parts().identity.productProof().proofHeader(programChange(2, 18)));
     h2.advance(5.1);
-    EXPECT_TRUE(t.parts().productProof.proofHeader(programChange(2, 17)));
+    EXPECT_TRUE(t.parts().identity.productProof().proofHeader(programChange(2, 17)));
 }
 
 TEST(RouteIdentity, AReplyOnTheRouteProvesVOR91AndKeepsLiveMetadata)
@@ -157,7 +159,7 @@ TEST(RouteIdentity, AReplyOnTheRouteProvesVOR91AndKeepsLiveMetadata)
 
     h.fromDevice(failureMessage(0x11));
     h.advance(0.01);
-    EXPECT_TRUE(s.parts().productProof.isVOR91Proven());
+    EXPECT_TRUE(s.parts().identity.productProof().isVOR91Proven());
     EXPECT_TRUE(logContains(s, "Confirmed PCM91 route identity from received 0x7C (Device ID 0)"));
     auto relabelled = gathered;
     relabelled.product = pcm91;
@@ -171,7 +173,7 @@ TEST(RouteIdentity, AReplyOnTheRouteProvesVOR91AndKeepsLiveMetadata)
     auto& t = h2.s();
     t.setEffect(effectNamed("Plate", 3));
     t.parts().metadataContext.setLive(gathered);
-    t.parts().productProof.record(pcm91);
+    t.parts().identity.productProof().record(pcm91);
     EXPECT_EQ(t.parts().metadataContext.live(), gathered);
 }
 
@@ -203,22 +205,22 @@ TEST(RouteIdentity, TheMDBT01KeepsItsProofAcrossItsOwnEndpoints)
 
     ReadingHarness h;
     auto& s = h.s();
-    s.parts().productProof.setRouteClassOverride(RouteClass::directMDBT01);
+    s.parts().identity.productProof().setRouteClassOverride(RouteClass::directMDBT01);
     selectRoute(s, "bt-in", "bt-out");
-    s.parts().productProof.record(pcm91);
-    s.parts().productProof.setRouteClassOverride(RouteClass::coreMIDIMDBT01);
+    s.parts().identity.productProof().record(pcm91);
+    s.parts().identity.productProof().setRouteClassOverride(RouteClass::coreMIDIMDBT01);
     selectRoute(s, "core-in", "core-out");
     s.handOffProductProofToSelectedRoute();
-    EXPECT_TRUE(s.parts().productProof.isVOR91Proven());
-    EXPECT_EQ(s.parts().productProof.sourceID(), "core-in");
+    EXPECT_TRUE(s.parts().identity.productProof().isVOR91Proven());
+    EXPECT_EQ(s.parts().identity.productProof().sourceID(), "core-in");
     EXPECT_TRUE(logContains(s, "Retained live PCM product proof across the MD-BT01 direct/ALSA handoff"));
 
-    s.parts().productProof.setRouteClassOverride(RouteClass::other);
+    s.parts().identity.productProof().setRouteClassOverride(RouteClass::other);
     selectRoute(s, "usb-in", "usb-out");
     s.handOffProductProofToSelectedRoute();
-    EXPECT_FALSE(s.parts().productProof.product());
+    EXPECT_FALSE(s.parts().identity.productProof().product());
     selectRoute(s, "core-in", "core-out");
-    EXPECT_FALSE(s.parts().productProof.isVOR91Proven());
+    EXPECT_FALSE(s.parts().identity.productProof().isVOR91Proven());
 }
 
 } // namespace

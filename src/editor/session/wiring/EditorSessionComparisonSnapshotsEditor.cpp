@@ -1,13 +1,14 @@
 #include "editor/session/wiring/EditorSessionComparisonSnapshotsEditor.h"
 
 #include "editor/session/EditorSession.h"
+#include "editor/session/identity/SoundIdentity.h"
 #include "editor/session/wiring/EditorSessionParts.h"
 
 namespace ostrel {
 
 std::optional<PCMLibraryPreset> EditorSessionComparisonSnapshotsEditor::startingPreset() const
 {
-    return parts_.soundIdentity.snapshotProvenancePreset().first;
+    return parts_.identity.soundIdentity().snapshotProvenancePreset().first;
 }
 
 bool EditorSessionComparisonSnapshotsEditor::isReading() const

@@ -1,6 +1,8 @@
 #include "editor/session/wiring/EditorSessionContext.h"
 
 #include "editor/session/EditorSession.h"
+#include "editor/session/files/DeviceSettings.h"
+#include "editor/session/identity/SoundIdentity.h"
 #include "editor/session/wiring/EditorSessionParts.h"
 
 namespace ostrel {
@@ -57,12 +59,12 @@ std::shared_ptr<const DeviceMap> EditorSessionContext::deviceMap() const
 
 int EditorSessionContext::deviceID() const
 {
-    return parts_.settings.deviceID();
+    return parts_.files.settings().deviceID();
 }
 
 int EditorSessionContext::midiChannel() const
 {
-    return parts_.settings.midiChannel();
+    return parts_.files.settings().midiChannel();
 }
 
 const EditorSessionTimings& EditorSessionContext::timings() const
@@ -102,7 +104,7 @@ void EditorSessionContext::log(const std::string& line)
 
 void EditorSessionContext::editedSoundChanged()
 {
-    parts_.soundIdentity.refreshDirtyState();
+    parts_.identity.soundIdentity().refreshDirtyState();
 }
 
 void EditorSessionContext::deviceBusyChanged()

@@ -3,6 +3,10 @@
 #include "editor/session/EditorSession.h"
 #include "editor/session/EditorSessionWhileAlive.h"
 
+#include "editor/session/files/OfflineMode.h"
+#include "editor/session/files/SoundOpenings.h"
+#include "editor/session/identity/ProductProof.h"
+#include "editor/session/identity/SoundIdentity.h"
 #include "editor/session/wiring/EditorSessionParts.h"
 #include <utility>
 
@@ -80,23 +84,23 @@ EditorHistoryState EditorSessionCreativeEditor::currentState() const
 std::optional<PCMLibraryPreset>
 EditorSessionCreativeEditor::restorablePresetLocation(const EditorHistoryState& state) const
 {
-    return parts_.soundIdentity.restorablePresetLocation(state);
+    return parts_.identity.soundIdentity().restorablePresetLocation(state);
 }
 
 bool EditorSessionCreativeEditor::holdsProtectedBank() const
 {
-    return parts_.soundIdentity.holdsProtectedBank();
+    return parts_.identity.soundIdentity().holdsProtectedBank();
 }
 
 std::optional<CreativeProductProbe::Route> EditorSessionCreativeEditor::selectedProofRoute() const
 {
-    return parts_.productProof.selectedRoute();
+    return parts_.identity.productProof().selectedRoute();
 }
 
 bool EditorSessionCreativeEditor::isHandoffFrom(CreativeProductProofRouteClass from, bool sourceChanged,
                                                 bool destinationChanged) const
 {
-    return ProductProof::isMDBT01Handoff(from, parts_.productProof.currentRouteClass(), sourceChanged,
+    return ProductProof::isMDBT01Handoff(from, parts_.identity.productProof().currentRouteClass(), sourceChanged,
                                          destinationChanged);
 }
 
@@ -126,7 +130,7 @@ void EditorSessionCreativeEditor::loadPreset(const PCMLibraryPreset& preset, std
 
 std::optional<PCMLibraryPreset> EditorSessionCreativeEditor::loadedPreset() const
 {
-    return parts_.soundIdentity.loadedLibraryPreset();
+    return parts_.identity.soundIdentity().loadedLibraryPreset();
 }
 
 void EditorSessionCreativeEditor::keepControlsMix(const PCMEffect& sound)
@@ -143,7 +147,7 @@ int EditorSessionCreativeEditor::randomizeWildly()
 
 void EditorSessionCreativeEditor::openOfflinePreset(const PCMLibraryPreset& preset, std::function<void()> opened)
 {
-    parts_.openings.openOfflineBankPreset(preset, std::move(opened));
+    parts_.files.openings().openOfflineBankPreset(preset, std::move(opened));
 }
 
 bool EditorSessionCreativeEditor::sendFinalSound(const std::string& title, const PCMEffect& start,
@@ -156,13 +160,13 @@ bool EditorSessionCreativeEditor::sendFinalSound(const std::string& title, const
     WholeScalarSend send;
     send.subject = title;
     send.inEditor = title + " is in the editor";
-    if (const auto& preset = parts_.soundIdentity.loadedLibraryPreset())
+    if (const auto& preset = parts_.identity.soundIdentity().loadedLibraryPreset())
         send.location = PCMLibraryPreset::locationLabel(preset->bank, preset->program);
     send.isCurrent = std::move(isCurrent);
     send.finished = std::move(finished);
     send.leftValues = std::move(leftValues);
     send.failed = std::move(failed);
-    return parts_.knownScalarTransitions.startWhole(title, start, target, {parts_.productProof.wireProduct()},
+    return parts_.knownScalarTransitions.startWhole(title, start, target, {parts_.identity.productProof().wireProduct()},
                                                     !startIsExact, startIsExact, fadeDuration,
                                                     whileAlive(session_, std::move(send)));
 }
@@ -188,7 +192,7 @@ void EditorSessionCreativeEditor::restoreEditorOnly(const EditorHistoryState& st
     auto& s = session_;
     parts_.parameterDisplayTexts.setValuesAreTheDevicesOwn(false);
     s.restoreHistoryContext(state);
-    parts_.soundIdentity.keepRecordedRegisterConfirmation(state);
+    parts_.identity.soundIdentity().keepRecordedRegisterConfirmation(state);
     s.applyParameterCatalogStatus("Using offline parameter catalog", false);
     s.parts().context.editedSoundChanged();
     s.parts().comparisonSnapshots.setActiveSlot(s.parts().comparisonSnapshots.restoredSlot(state));
@@ -260,7 +264,7 @@ void EditorSessionCreativeEditor::dropUnlocatedReads()
 bool EditorSessionCreativeEditor::sendsToDevice() const
 {
     const auto& s = session_;
-    return s.transport().isRoutingReady() && !s.parts().offline.isOn() && !s.parts().offline.soundAwaitsSend();
+    return s.transport().isRoutingReady() && !s.parts().files.offline().isOn() && !s.parts().files.offline().soundAwaitsSend();
 }
 
 void EditorSessionCreativeEditor::applySound(const PCMEffect& sound)

@@ -1,6 +1,10 @@
 #include "editor/session/wiring/EditorSessionDeviceLink.h"
 
 #include "editor/session/EditorSession.h"
+#include "editor/session/files/DeviceSettings.h"
+#include "editor/session/files/OfflineMode.h"
+#include "editor/session/identity/ProductProof.h"
+#include "editor/session/identity/SoundIdentity.h"
 #include "editor/session/wiring/EditorSessionParts.h"
 #include "editor/session/EditorSessionWhileAlive.h"
 #include "editor/session/RouteUnavailableReason.h"
@@ -9,7 +13,7 @@ namespace ostrel {
 
 bool EditorSessionDeviceLink::isOffline() const
 {
-    return parts_.offline.isOn();
+    return parts_.files.offline().isOn();
 }
 
 bool EditorSessionDeviceLink::hasDestination() const
@@ -45,34 +49,34 @@ bool EditorSessionDeviceLink::routeIsStillSelected(const VerboseSuppressionRoute
 
 std::optional<PCMProductID> EditorSessionDeviceLink::provenProduct() const
 {
-    return parts_.productProof.provenProduct();
+    return parts_.identity.productProof().provenProduct();
 }
 
 void EditorSessionDeviceLink::recordProductProof(PCMProductID product)
 {
-    parts_.productProof.record(product);
+    parts_.identity.productProof().record(product);
 }
 
 PCMProductID EditorSessionDeviceLink::wireProduct() const
 {
-    return parts_.productProof.wireProduct();
+    return parts_.identity.productProof().wireProduct();
 }
 
 const std::optional<PCMLibraryPreset>& EditorSessionDeviceLink::devicePreset() const
 {
-    return parts_.soundIdentity.devicePreset();
+    return parts_.identity.soundIdentity().devicePreset();
 }
 
 void EditorSessionDeviceLink::setDevicePreset(std::optional<PCMLibraryPreset> preset)
 {
-    parts_.soundIdentity.setDevicePreset(std::move(preset));
+    parts_.identity.soundIdentity().setDevicePreset(std::move(preset));
 }
 
 // ---- The device's settings and the ingress's view of it
 
 bool EditorSessionDeviceLink::isVOR91Proven() const
 {
-    return parts_.productProof.isVOR91Proven();
+    return parts_.identity.productProof().isVOR91Proven();
 }
 
 void EditorSessionDeviceLink::ignoreHardwareFeedbackUntil(Seconds until)
@@ -103,7 +107,7 @@ IngressCounts EditorSessionDeviceLink::ingressTotals() const
 
 bool EditorSessionDeviceLink::onlineEditing() const
 {
-    return parts_.settings.onlineEditing();
+    return parts_.files.settings().onlineEditing();
 }
 
 bool EditorSessionDeviceLink::liveEditingEnabled() const
@@ -113,12 +117,12 @@ bool EditorSessionDeviceLink::liveEditingEnabled() const
 
 void EditorSessionDeviceLink::setDeviceID(int deviceID)
 {
-    parts_.settings.setDeviceID(deviceID);
+    parts_.files.settings().setDeviceID(deviceID);
 }
 
 void EditorSessionDeviceLink::setMidiChannel(int channel)
 {
-    parts_.settings.setMidiChannel(channel);
+    parts_.files.settings().setMidiChannel(channel);
 }
 
 void EditorSessionDeviceLink::selectProgram(uint8_t wireBank, uint8_t program,
@@ -127,7 +131,7 @@ void EditorSessionDeviceLink::selectProgram(uint8_t wireBank, uint8_t program,
     MIDISendCompletion completion = [done = std::move(done)](const MIDISendResult& result) {
         done(result.failed() ? std::optional<std::string>(result.errorDescription()) : std::nullopt);
     };
-    parts_.programSelection.send(wireBank, program, parts_.settings.midiChannel(),
+    parts_.programSelection.send(wireBank, program, parts_.files.settings().midiChannel(),
                                  whileAlive(session_, std::move(completion)));
 }
 

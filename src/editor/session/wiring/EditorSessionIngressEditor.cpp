@@ -2,6 +2,9 @@
 
 #include "editor/session/EditorSession.h"
 
+#include "editor/session/files/DeviceSettings.h"
+#include "editor/session/identity/ProductProof.h"
+#include "editor/session/identity/SoundIdentity.h"
 #include "editor/session/wiring/EditorSessionParts.h"
 #include "protocol/PCM91SysEx.h"
 
@@ -65,17 +68,17 @@ std::function<void(std::function<void()>)> EditorSessionIngressEditor::mainQueue
 
 int EditorSessionIngressEditor::adjustFeedbackCC() const
 {
-    return parts_.settings.adjustFeedbackCC();
+    return parts_.files.settings().adjustFeedbackCC();
 }
 
 bool EditorSessionIngressEditor::followsDevice() const
 {
-    return parts_.settings.followHardwareChanges();
+    return parts_.files.settings().followHardwareChanges();
 }
 
 std::optional<uint8_t> EditorSessionIngressEditor::devicePresetBank() const
 {
-    const auto& preset = parts_.soundIdentity.devicePreset();
+    const auto& preset = parts_.identity.soundIdentity().devicePreset();
     return preset ? std::optional<uint8_t>(preset->bank) : std::nullopt;
 }
 
@@ -110,7 +113,7 @@ void EditorSessionIngressEditor::programChangeWithoutBank(uint8_t program)
 
 std::optional<std::string> EditorSessionIngressEditor::selectedRouteKey() const
 {
-    return parts_.productProof.selectedRouteKey();
+    return parts_.identity.productProof().selectedRouteKey();
 }
 
 void EditorSessionIngressEditor::productProofArrived()
@@ -202,7 +205,7 @@ void EditorSessionIngressEditor::frontPanelProgramChanged(const PCMProgramChange
 
 std::optional<PCMSysExHeader> EditorSessionIngressEditor::productProofHeader(std::span<const uint8_t> bytes)
 {
-    return parts_.productProof.proofHeader(bytes);
+    return parts_.identity.productProof().proofHeader(bytes);
 }
 
 std::optional<UUID> EditorSessionIngressEditor::libraryScanTokenAtArrival(const SelectedEndpoints& endpoints) const
@@ -223,7 +226,7 @@ void EditorSessionIngressEditor::adopt(const PCMSingleEffectDump& dump, size_t b
 
 bool EditorSessionIngressEditor::scalarTransitionTakesFailure(const PCMSysExHeader& header)
 {
-    const bool addressesUs = header.deviceID == 127 || header.deviceID == parts_.settings.deviceID();
+    const bool addressesUs = header.deviceID == 127 || header.deviceID == parts_.files.settings().deviceID();
     const bool taken = parts_.knownScalarTransitions.failureReplyArrived(header.product, addressesUs);
     // A transition the Failure ended owns none of its other values' answers.
     if (taken && !parts_.knownScalarTransitions.isRunning())
@@ -261,7 +264,7 @@ bool EditorSessionIngressEditor::snapshotRecallTakesFailure(const PCMSysExHeader
     auto& recall = parts_.snapshotRecall;
     if (!recall.isRunning())
         return false;
-    recall.failureReplyArrived(header.product, header.deviceID == 127 || header.deviceID == parts_.settings.deviceID());
+    recall.failureReplyArrived(header.product, header.deviceID == 127 || header.deviceID == parts_.files.settings().deviceID());
     if (!recall.isRunning())
         parts_.answerOrder.settle(AnswerLane::scalarValues);
     return true;

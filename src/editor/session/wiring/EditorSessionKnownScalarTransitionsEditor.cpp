@@ -2,6 +2,7 @@
 
 #include "editor/session/EditorSessionWhileAlive.h"
 
+#include "editor/session/files/OfflineMode.h"
 #include "editor/session/wiring/EditorSessionParts.h"
 #include <algorithm>
 #include <utility>
@@ -73,7 +74,7 @@ void EditorSessionKnownScalarTransitionsEditor::describeParameters(std::function
 void EditorSessionKnownScalarTransitionsEditor::soundAwaitsSend()
 {
     session_.setIsDirty(true);
-    session_.parts().offline.setSoundAwaitsSend(true);
+    session_.parts().files.offline().setSoundAwaitsSend(true);
 }
 
 void EditorSessionKnownScalarTransitionsEditor::sendChangedPatches(const PCMEffect& from, const PCMEffect& to,

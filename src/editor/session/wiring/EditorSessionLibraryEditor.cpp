@@ -10,6 +10,9 @@
 
 #include <fmt/format.h>
 
+#include "editor/session/files/OfflineMode.h"
+#include "editor/session/files/SoundOpenings.h"
+#include "editor/session/identity/SoundIdentity.h"
 #include "editor/session/wiring/EditorSessionParts.h"
 #include <utility>
 
@@ -92,7 +95,7 @@ uint64_t EditorSessionLibraryEditor::storeGeneration(uint8_t bank) const
 void EditorSessionLibraryEditor::send(std::vector<uint8_t> message, const std::string& label,
                                       std::function<void(const std::string& reason)> failed, std::function<void()> sent)
 {
-    if (parts_.offline.isOn()) {
+    if (parts_.files.offline().isOn()) {
         parts_.eventLog.log("Offline mode: " + label + " was not sent");
         return;
     }
@@ -157,7 +160,7 @@ void EditorSessionLibraryEditor::storedSlot(const PCMEffect& effect, uint8_t ban
 
 void EditorSessionLibraryEditor::openOfflineSlot(const PCMLibraryPreset& preset, std::function<void()> completion)
 {
-    parts_.openings.openOfflineBankPreset(preset, std::move(completion));
+    parts_.files.openings().openOfflineBankPreset(preset, std::move(completion));
 }
 
 void EditorSessionLibraryEditor::setAsideCreativeWork()
@@ -182,18 +185,18 @@ void EditorSessionLibraryEditor::takeDumpedSound(const PCMLibraryPreset& preset,
     auto& s = session_;
     s.resetEditHistory(false);
     parts_.parameterDisplayTexts.setValuesAreTheDevicesOwn(false);
-    parts_.soundIdentity.setSnapshotRecallProvenanceInvalidated(false);
+    parts_.identity.soundIdentity().setSnapshotRecallProvenanceInvalidated(false);
     s.setEffect(dumped);
     s.parts().comparisonSnapshots.setActiveSlot(std::nullopt);
-    s.parts().soundIdentity.setLoadedLibraryPreset(preset);
-    parts_.soundIdentity.setCreativeRestorePreset(preset);
-    parts_.soundIdentity.updateActiveFactoryBase(preset);
-    parts_.soundIdentity.setDevicePreset(std::nullopt);
+    s.parts().identity.soundIdentity().setLoadedLibraryPreset(preset);
+    parts_.identity.soundIdentity().setCreativeRestorePreset(preset);
+    parts_.identity.soundIdentity().updateActiveFactoryBase(preset);
+    parts_.identity.soundIdentity().setDevicePreset(std::nullopt);
     parts_.programSelection.forgetReadback();
-    parts_.soundIdentity.setConfirmedRegisterSnapshotPreset(std::nullopt);
-    parts_.soundIdentity.setLoadedEffectBaseline(dumped);
+    parts_.identity.soundIdentity().setConfirmedRegisterSnapshotPreset(std::nullopt);
+    parts_.identity.soundIdentity().setLoadedEffectBaseline(dumped);
     // The device does not play this sound until it is sent.
-    parts_.offline.setSoundIsEditorOnly(true);
+    parts_.files.offline().setSoundIsEditorOnly(true);
     s.applyParameterCatalogStatus("Using offline parameter catalog", false);
     s.setIsDirty(false);
 }

@@ -2,6 +2,9 @@
 
 #include "editor/session/EditorSession.h"
 
+#include "editor/session/files/OfflineMode.h"
+#include "editor/session/identity/FactoryOrigin.h"
+#include "editor/session/identity/SoundIdentity.h"
 #include "editor/session/wiring/EditorSessionParts.h"
 #include <utility>
 
@@ -49,19 +52,19 @@ void EditorSessionLiveEditor::recordEdit(const PCMEffect& before, const PCMEffec
 
 const std::optional<PCMEffect>& EditorSessionLiveEditor::baseline() const
 {
-    return parts_.soundIdentity.loadedEffectBaseline();
+    return parts_.identity.soundIdentity().loadedEffectBaseline();
 }
 
 std::optional<PCMEffect> EditorSessionLiveEditor::factorySound() const
 {
-    if (const auto origin = parts_.factoryOrigin.current())
+    if (const auto origin = parts_.identity.factoryOrigin().current())
         return origin->factory;
     return std::nullopt;
 }
 
 bool EditorSessionLiveEditor::soundIsConfirmedInItsRegister() const
 {
-    return parts_.soundIdentity.confirmedLoadedRegisterPreset().has_value();
+    return parts_.identity.soundIdentity().confirmedLoadedRegisterPreset().has_value();
 }
 
 void EditorSessionLiveEditor::refreshDisplay(const PCMParameterKey& key, const PCMParameterValue& value)
@@ -99,29 +102,29 @@ void EditorSessionLiveEditor::sendPreviewMessage(std::vector<uint8_t> message,
 
 bool EditorSessionLiveEditor::offline() const
 {
-    return parts_.offline.isOn();
+    return parts_.files.offline().isOn();
 }
 
 std::optional<PCMLibraryPreset> EditorSessionLiveEditor::soundPreset() const
 {
-    const auto& loaded = parts_.soundIdentity.loadedLibraryPreset();
-    return loaded ? loaded : parts_.soundIdentity.activeFactoryBasePreset();
+    const auto& loaded = parts_.identity.soundIdentity().loadedLibraryPreset();
+    return loaded ? loaded : parts_.identity.soundIdentity().activeFactoryBasePreset();
 }
 
 bool EditorSessionLiveEditor::soundAwaitsSend() const
 {
-    return parts_.offline.soundAwaitsSend();
+    return parts_.files.offline().soundAwaitsSend();
 }
 
 void EditorSessionLiveEditor::setSoundAwaitsSend(bool awaits)
 {
-    parts_.offline.setSoundAwaitsSend(awaits);
+    parts_.files.offline().setSoundAwaitsSend(awaits);
 }
 
 void EditorSessionLiveEditor::soundReachedDevice()
 {
     session_.setIsDirty(false);
-    parts_.offline.soundReachedDevice();
+    parts_.files.offline().soundReachedDevice();
 }
 
 } // namespace ostrel

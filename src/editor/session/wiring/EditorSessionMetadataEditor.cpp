@@ -2,6 +2,10 @@
 
 #include "editor/session/EditorSession.h"
 
+#include "editor/session/files/DeviceSettings.h"
+#include "editor/session/files/OfflineMode.h"
+#include "editor/session/identity/ProductProof.h"
+#include "editor/session/identity/SoundIdentity.h"
 #include "editor/session/wiring/EditorSessionParts.h"
 #include <algorithm>
 
@@ -9,12 +13,12 @@ namespace ostrel {
 
 std::optional<PCMLibraryPreset> EditorSessionMetadataEditor::factoryBase() const
 {
-    return parts_.soundIdentity.activeFactoryBasePreset();
+    return parts_.identity.soundIdentity().activeFactoryBasePreset();
 }
 
 bool EditorSessionMetadataEditor::soundUsesMap() const
 {
-    return parts_.offline.soundUsesMap();
+    return parts_.files.offline().soundUsesMap();
 }
 
 void EditorSessionMetadataEditor::showSoftRows(const DeviceMapMetadata::SoftRows& rows)
@@ -62,9 +66,9 @@ void EditorSessionMetadataEditor::forgetDisplaySettles()
 
 std::optional<VerboseSuppressionRoute> EditorSessionMetadataEditor::provenVOR91Route() const
 {
-    if (!parts_.productProof.isVOR91Proven())
+    if (!parts_.identity.productProof().isVOR91Proven())
         return std::nullopt;
-    return VerboseSuppressionRoute{PCMProductID::pcm91, uint8_t(std::clamp(parts_.settings.deviceID(), 0, 255)),
+    return VerboseSuppressionRoute{PCMProductID::pcm91, uint8_t(std::clamp(parts_.files.settings().deviceID(), 0, 255)),
                                    session_.transport().selectedSourceID(),
                                    session_.transport().selectedDestinationID()};
 }

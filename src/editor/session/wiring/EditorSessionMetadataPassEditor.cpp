@@ -5,6 +5,9 @@
 #include "editor/session/EditorSession.h"
 #include "editor/session/EditorSessionWhileAlive.h"
 
+#include "editor/session/files/DeviceSettings.h"
+#include "editor/session/identity/ProductProof.h"
+#include "editor/session/identity/SoundIdentity.h"
 #include "editor/session/wiring/EditorSessionParts.h"
 #include <algorithm>
 #include <utility>
@@ -85,7 +88,7 @@ void EditorSessionMetadataPassEditor::confirmLateSlot(int slot, uint8_t byte)
     if (const auto& current = session_.effect(); current && size_t(slot) < current->softRowAssignments.size()) {
         PCMEffect corrected = *current;
         corrected.softRowAssignments[size_t(slot)] = byte;
-        parts_.soundIdentity.correctBaselineSoftRow(corrected.algorithmID, size_t(slot), byte);
+        parts_.identity.soundIdentity().correctBaselineSoftRow(corrected.algorithmID, size_t(slot), byte);
         session_.setEffect(std::move(corrected));
     }
     parts_.softRowMetadataCache.clear();
@@ -105,7 +108,7 @@ EditorSessionMetadataPassEditor::applySlots(const std::vector<std::optional<uint
     session_.setEffect(std::move(updated));
     session_.softRowPresentation().presetAssignments.setIfChanged(slots);
     if (session_.effect())
-        parts_.soundIdentity.correctBaselineSoftRows(session_.effect()->algorithmID, corrected);
+        parts_.identity.soundIdentity().correctBaselineSoftRows(session_.effect()->algorithmID, corrected);
     parts_.softRowMetadataCache.clear();
     parts_.displayRefresh.requestPriority(parts_.metadataDiscovery.route());
     parts_.context.editedSoundChanged();
@@ -124,7 +127,7 @@ const std::vector<PCMSoftRowDescriptor>& EditorSessionMetadataPassEditor::softRo
 
 bool EditorSessionMetadataPassEditor::followsFrontPanel() const
 {
-    return parts_.settings.followHardwareChanges() &&
+    return parts_.files.settings().followHardwareChanges() &&
            session_.mainQueue().now() >= parts_.sysExIngress.hardwareFeedbackIgnoredUntil();
 }
 
@@ -169,8 +172,8 @@ std::optional<std::string> EditorSessionMetadataPassEditor::staleContext() const
         return std::nullopt;
     std::optional<LiveParameterMetadataContext> now;
     if (const auto& edited = session_.effect())
-        now = LiveParameterMetadataContext{edited->algorithmID, parts_.productProof.wireProduct(),
-                                           uint8_t(std::clamp(parts_.settings.deviceID(), 0, 255)),
+        now = LiveParameterMetadataContext{edited->algorithmID, parts_.identity.productProof().wireProduct(),
+                                           uint8_t(std::clamp(parts_.files.settings().deviceID(), 0, 255)),
                                            session_.transport().selectedSourceID(),
                                            session_.transport().selectedDestinationID()};
     return "stored={" + MetadataContext::text(parts_.metadataContext.live()) + "}, active={" +
@@ -353,7 +356,7 @@ void EditorSessionMetadataPassEditor::noDiscoveryLeft()
 
 std::optional<PCMProductID> EditorSessionMetadataPassEditor::provenRouteProduct() const
 {
-    return parts_.productProof.provenProduct();
+    return parts_.identity.productProof().provenProduct();
 }
 
 void EditorSessionMetadataPassEditor::forgetLiveMetadata()

@@ -4,6 +4,9 @@
 #include "editor/documents/SnapshotFadeDuration.h"
 #include "editor/session/EditorSessionWhileAlive.h"
 
+#include "editor/session/files/OfflineMode.h"
+#include "editor/session/identity/ProductProof.h"
+#include "editor/session/identity/SoundIdentity.h"
 #include "editor/session/wiring/EditorSessionParts.h"
 #include <utility>
 
@@ -11,12 +14,12 @@ namespace ostrel {
 
 void EditorSessionNativePresetRecallEditor::takeOfflineSoundMetadata()
 {
-    parts_.offline.soundBecameEditorOnly();
+    parts_.files.offline().soundBecameEditorOnly();
 }
 
 std::optional<PCMEffect> EditorSessionNativePresetRecallEditor::knownFactorySound(uint8_t bank, uint8_t program) const
 {
-    return parts_.productProof.provenFactorySound(bank, program);
+    return parts_.identity.productProof().provenFactorySound(bank, program);
 }
 
 double EditorSessionNativePresetRecallEditor::fadeSeconds() const
@@ -32,7 +35,7 @@ void EditorSessionNativePresetRecallEditor::setSound(const PCMEffect& sound)
 void EditorSessionNativePresetRecallEditor::adoptSound(const PCMEffect& sound)
 {
     session_.setEffect(sound);
-    parts_.soundIdentity.setLoadedEffectBaseline(sound);
+    parts_.identity.soundIdentity().setLoadedEffectBaseline(sound);
     session_.setIsDirty(false);
 }
 

@@ -2,6 +2,7 @@
 
 #include "editor/session/EditorSessionWhileAlive.h"
 
+#include "editor/session/files/DeviceSettings.h"
 #include "editor/session/wiring/EditorSessionParts.h"
 #include <utility>
 
@@ -36,7 +37,7 @@ EditorSessionPacedScalarSendEditor::frameMessages(const PCMEffect& from, const P
         return scalarWriteMetadata(algorithmID, type, offset, session_.effect(), session_.editorMetadata(),
                                    session_.deviceMap().get());
     };
-    return scalarFrameMessages(from, to, products, parts_.settings.deviceID(), allowed, forceAll, writes);
+    return scalarFrameMessages(from, to, products, parts_.files.settings().deviceID(), allowed, forceAll, writes);
 }
 
 } // namespace ostrel

@@ -4,6 +4,8 @@
 
 #include "devicemap/DeviceMapPreset.h"
 
+#include "editor/session/files/DeviceSettings.h"
+#include "editor/session/identity/ProductProof.h"
 #include "editor/session/wiring/EditorSessionParts.h"
 #include <algorithm>
 
@@ -67,13 +69,13 @@ std::optional<std::pair<PCMProductID, uint8_t>> EditorSessionParameterDisplayEdi
     // A loaded factory preset's texts are asked of the device on the selected route.
     if (!s.parts().deviceMapMetadata.loadedFactoryPreset())
         return std::nullopt;
-    return std::pair{s.parts().productProof.wireProduct(), uint8_t(std::clamp(s.parts().settings.deviceID(), 0, 255))};
+    return std::pair{s.parts().identity.productProof().wireProduct(), uint8_t(std::clamp(s.parts().files.settings().deviceID(), 0, 255))};
 }
 
 ParameterDisplayTarget EditorSessionParameterDisplayEditor::selectedTarget() const
 {
     const auto& s = session_;
-    return {s.parts().productProof.wireProduct(), uint8_t(std::clamp(s.parts().settings.deviceID(), 0, 255)),
+    return {s.parts().identity.productProof().wireProduct(), uint8_t(std::clamp(s.parts().files.settings().deviceID(), 0, 255)),
             s.transport().selectedSourceID(), s.transport().selectedDestinationID()};
 }
 

@@ -2,6 +2,9 @@
 
 #include "devicemap/DeviceMap.h"
 #include "editor/session/EditorSession.h"
+#include "editor/session/files/OfflineMode.h"
+#include "editor/session/files/SoundOpenings.h"
+#include "editor/session/identity/SoundIdentity.h"
 #include "editor/session/wiring/EditorSessionParts.h"
 #include "editor/session/EditorSessionWhileAlive.h"
 
@@ -19,12 +22,12 @@ bool EditorSessionPresetLoadsEditor::outputIsSelected() const
 
 void EditorSessionPresetLoadsEditor::openOffline(const PCMLibraryPreset& preset)
 {
-    parts_.openings.openOfflineBankPreset(preset, {});
+    parts_.files.openings().openOfflineBankPreset(preset, {});
 }
 
 void EditorSessionPresetLoadsEditor::soundIsNoLongerEditorOnly()
 {
-    parts_.offline.setSoundIsEditorOnly(false);
+    parts_.files.offline().setSoundIsEditorOnly(false);
 }
 
 bool EditorSessionPresetLoadsEditor::probeRegisterName(const PCMLibraryPreset& preset,
@@ -57,17 +60,17 @@ void EditorSessionPresetLoadsEditor::forgetDeviceDisplayValues()
 
 void EditorSessionPresetLoadsEditor::forgetLoadedLibraryPreset()
 {
-    parts_.soundIdentity.setLoadedLibraryPreset(std::nullopt);
+    parts_.identity.soundIdentity().setLoadedLibraryPreset(std::nullopt);
 }
 
 void EditorSessionPresetLoadsEditor::forgetRegisterConfirmation()
 {
-    parts_.soundIdentity.setConfirmedRegisterSnapshotPreset(std::nullopt);
+    parts_.identity.soundIdentity().setConfirmedRegisterSnapshotPreset(std::nullopt);
 }
 
 void EditorSessionPresetLoadsEditor::forgetFactoryBase()
 {
-    parts_.soundIdentity.updateActiveFactoryBase(std::nullopt);
+    parts_.identity.soundIdentity().updateActiveFactoryBase(std::nullopt);
 }
 
 void EditorSessionPresetLoadsEditor::leaveComparisonSnapshot()

@@ -1,6 +1,8 @@
 #include "editor/session/wiring/EditorSessionProgramSelectionEditor.h"
 
 #include "editor/session/EditorSession.h"
+#include "editor/session/files/DeviceSettings.h"
+#include "editor/session/identity/SoundIdentity.h"
 #include "editor/session/wiring/EditorSessionParts.h"
 #include "editor/session/EditorSessionWhileAlive.h"
 
@@ -8,7 +10,7 @@ namespace ostrel {
 
 bool EditorSessionProgramSelectionEditor::followsDevice() const
 {
-    return parts_.settings.followHardwareChanges();
+    return parts_.files.settings().followHardwareChanges();
 }
 
 PCMLibraryPreset EditorSessionProgramSelectionEditor::listedPreset(uint8_t bank, uint8_t program) const
@@ -21,17 +23,17 @@ PCMLibraryPreset EditorSessionProgramSelectionEditor::listedPreset(uint8_t bank,
 
 void EditorSessionProgramSelectionEditor::forgetRegisterConfirmation()
 {
-    parts_.soundIdentity.setConfirmedRegisterSnapshotPreset(std::nullopt);
+    parts_.identity.soundIdentity().setConfirmedRegisterSnapshotPreset(std::nullopt);
 }
 
 void EditorSessionProgramSelectionEditor::forgetLoadedLibraryPreset()
 {
-    parts_.soundIdentity.setLoadedLibraryPreset(std::nullopt);
+    parts_.identity.soundIdentity().setLoadedLibraryPreset(std::nullopt);
 }
 
 void EditorSessionProgramSelectionEditor::forgetFactoryBase()
 {
-    parts_.soundIdentity.updateActiveFactoryBase(std::nullopt);
+    parts_.identity.soundIdentity().updateActiveFactoryBase(std::nullopt);
 }
 
 void EditorSessionProgramSelectionEditor::selectingProgram(uint8_t bank)

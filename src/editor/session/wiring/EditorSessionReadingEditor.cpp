@@ -1,6 +1,7 @@
 #include "editor/session/wiring/EditorSessionReadingEditor.h"
 
 #include "editor/session/EditorSession.h"
+#include "editor/session/identity/ProductProof.h"
 #include "editor/session/wiring/EditorSessionParts.h"
 #include "editor/session/EditorSessionWhileAlive.h"
 
@@ -8,7 +9,7 @@ namespace ostrel {
 
 bool EditorSessionReadingEditor::routeIsProvenPCM90() const
 {
-    return parts_.productProof.provenProduct() == PCMProductID::pcm90;
+    return parts_.identity.productProof().provenProduct() == PCMProductID::pcm90;
 }
 
 void EditorSessionReadingEditor::prepareForRead()

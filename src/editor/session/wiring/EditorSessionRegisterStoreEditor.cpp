@@ -5,6 +5,8 @@
 #include "editor/session/EditorSessionWhileAlive.h"
 #include "editor/session/core/EffectComparisons.h"
 
+#include "editor/session/files/DeviceSettings.h"
+#include "editor/session/identity/SoundIdentity.h"
 #include "editor/session/wiring/EditorSessionParts.h"
 #include <algorithm>
 #include <utility>
@@ -41,12 +43,12 @@ void EditorSessionRegisterStoreEditor::showLibraryStatus(const std::string& text
 
 const std::optional<PCMLibraryPreset>& EditorSessionRegisterStoreEditor::loadedLibraryPreset() const
 {
-    return parts_.soundIdentity.loadedLibraryPreset();
+    return parts_.identity.soundIdentity().loadedLibraryPreset();
 }
 
 void EditorSessionRegisterStoreEditor::setLoadedLibraryPreset(const PCMLibraryPreset& preset)
 {
-    parts_.soundIdentity.setLoadedLibraryPreset(preset);
+    parts_.identity.soundIdentity().setLoadedLibraryPreset(preset);
 }
 
 const std::map<uint8_t, PCM91SnapshotBank>& EditorSessionRegisterStoreEditor::offlineRegisterBanks() const
@@ -61,7 +63,7 @@ void EditorSessionRegisterStoreEditor::setOfflineRegisterBanks(std::map<uint8_t,
 
 void EditorSessionRegisterStoreEditor::ensureOfflineRegisterBanks()
 {
-    parts_.offlineEditor.prepareOfflineRegisterBanks();
+    parts_.filesHost.prepareOfflineRegisterBanks();
 }
 
 bool EditorSessionRegisterStoreEditor::offlineSendRuns() const
@@ -71,7 +73,7 @@ bool EditorSessionRegisterStoreEditor::offlineSendRuns() const
 
 std::optional<PCMLibraryPreset> EditorSessionRegisterStoreEditor::confirmedRegisterPreset() const
 {
-    return parts_.soundIdentity.confirmedRegisterSnapshotPreset();
+    return parts_.identity.soundIdentity().confirmedRegisterSnapshotPreset();
 }
 
 bool EditorSessionRegisterStoreEditor::bankWasReceived(uint8_t bank) const
@@ -86,7 +88,7 @@ void EditorSessionRegisterStoreEditor::renewReceivedBank(uint8_t bank)
 
 void EditorSessionRegisterStoreEditor::noteStoredSound(const PCMEffect& stored)
 {
-    const auto& baseline = parts_.soundIdentity.loadedEffectBaseline();
+    const auto& baseline = parts_.identity.soundIdentity().loadedEffectBaseline();
     if (!baseline || (*baseline != stored && !isSameSound(*baseline, stored, session_.deviceMap())))
         session_.setSavedModifiedEffect(stored);
 }
@@ -94,7 +96,7 @@ void EditorSessionRegisterStoreEditor::noteStoredSound(const PCMEffect& stored)
 void EditorSessionRegisterStoreEditor::adoptStoredSound(const PCMEffect& stored)
 {
     session_.setEffect(stored);
-    parts_.soundIdentity.setLoadedEffectBaseline(stored);
+    parts_.identity.soundIdentity().setLoadedEffectBaseline(stored);
     session_.setIsDirty(false);
 }
 
@@ -131,7 +133,7 @@ void EditorSessionRegisterStoreEditor::adoptDumpSender(const PCMSysExHeader& hea
     auto& s = session_;
     s.adoptSourceProduct(header.product);
     if (header.deviceID < 127)
-        s.parts().settings.setDeviceID(header.deviceID);
+        s.parts().files.settings().setDeviceID(header.deviceID);
 }
 
 void EditorSessionRegisterStoreEditor::receivedBanksChanged()

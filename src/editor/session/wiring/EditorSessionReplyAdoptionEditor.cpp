@@ -5,6 +5,10 @@
 #include "editor/session/EditorSessionWhileAlive.h"
 #include "editor/session/core/FactoryPresetMatches.h"
 
+#include "editor/session/files/OfflineMode.h"
+#include "editor/session/identity/FactoryOrigin.h"
+#include "editor/session/identity/ProductProof.h"
+#include "editor/session/identity/SoundIdentity.h"
 #include "editor/session/wiring/EditorSessionParts.h"
 #include <utility>
 #include <vector>
@@ -73,7 +77,7 @@ void EditorSessionReplyAdoptionEditor::libraryLoadRead(std::optional<uint64_t> g
 
 void EditorSessionReplyAdoptionEditor::setSoundIsEditorOnly(bool editorOnly)
 {
-    parts_.offline.setSoundIsEditorOnly(editorOnly);
+    parts_.files.offline().setSoundIsEditorOnly(editorOnly);
 }
 
 std::optional<PCMLibraryPreset> EditorSessionReplyAdoptionEditor::libraryPreset(uint8_t bank, uint8_t program) const
@@ -171,47 +175,47 @@ void EditorSessionReplyAdoptionEditor::writeLiveParameter(PCMParameterType type,
 
 void EditorSessionReplyAdoptionEditor::setLoadedLibraryPreset(const std::optional<PCMLibraryPreset>& preset)
 {
-    parts_.soundIdentity.setLoadedLibraryPreset(preset);
+    parts_.identity.soundIdentity().setLoadedLibraryPreset(preset);
 }
 
 void EditorSessionReplyAdoptionEditor::setConfirmedRegisterSnapshotPreset(const std::optional<PCMLibraryPreset>& preset)
 {
-    parts_.soundIdentity.setConfirmedRegisterSnapshotPreset(preset);
+    parts_.identity.soundIdentity().setConfirmedRegisterSnapshotPreset(preset);
 }
 
 bool EditorSessionReplyAdoptionEditor::hasCreativeRestorePreset() const
 {
-    return parts_.soundIdentity.creativeRestorePreset().has_value();
+    return parts_.identity.soundIdentity().creativeRestorePreset().has_value();
 }
 
 void EditorSessionReplyAdoptionEditor::setCreativeRestorePreset(const std::optional<PCMLibraryPreset>& preset)
 {
-    parts_.soundIdentity.setCreativeRestorePreset(preset);
+    parts_.identity.soundIdentity().setCreativeRestorePreset(preset);
 }
 
 void EditorSessionReplyAdoptionEditor::setExactUnlocatedRestoreAvailable(bool available)
 {
-    parts_.soundIdentity.setExactUnlocatedRestoreAvailable(available);
+    parts_.identity.soundIdentity().setExactUnlocatedRestoreAvailable(available);
 }
 
 void EditorSessionReplyAdoptionEditor::setNameInferredSnapshotPreset(const std::optional<PCMLibraryPreset>& preset)
 {
-    parts_.soundIdentity.setNameInferredSnapshotPreset(preset);
+    parts_.identity.soundIdentity().setNameInferredSnapshotPreset(preset);
 }
 
 void EditorSessionReplyAdoptionEditor::setSnapshotRecallProvenanceInvalidated(bool invalidated)
 {
-    parts_.soundIdentity.setSnapshotRecallProvenanceInvalidated(invalidated);
+    parts_.identity.soundIdentity().setSnapshotRecallProvenanceInvalidated(invalidated);
 }
 
 std::optional<PCMLibraryPreset> EditorSessionReplyAdoptionEditor::activeFactoryBase() const
 {
-    return parts_.soundIdentity.activeFactoryBasePreset();
+    return parts_.identity.soundIdentity().activeFactoryBasePreset();
 }
 
 void EditorSessionReplyAdoptionEditor::updateActiveFactoryBase(const std::optional<PCMLibraryPreset>& preset)
 {
-    parts_.soundIdentity.updateActiveFactoryBase(preset);
+    parts_.identity.soundIdentity().updateActiveFactoryBase(preset);
 }
 
 void EditorSessionReplyAdoptionEditor::adoptSourceProduct(PCMProductID product)
@@ -242,7 +246,7 @@ std::optional<LiveParameterMetadataContext> EditorSessionReplyAdoptionEditor::li
 std::optional<LiveParameterMetadataContext>
 EditorSessionReplyAdoptionEditor::metadataContextForReply(uint8_t deviceID) const
 {
-    return parts_.metadataContext.forReply(parts_.productProof.wireProduct(), deviceID);
+    return parts_.metadataContext.forReply(parts_.identity.productProof().wireProduct(), deviceID);
 }
 
 void EditorSessionReplyAdoptionEditor::setLiveMetadataContext(
@@ -318,22 +322,22 @@ void EditorSessionReplyAdoptionEditor::stopMetadataDiscovery()
 
 void EditorSessionReplyAdoptionEditor::setBaseline(const PCMEffect& baseline)
 {
-    parts_.soundIdentity.setLoadedEffectBaseline(baseline);
+    parts_.identity.soundIdentity().setLoadedEffectBaseline(baseline);
 }
 
 void EditorSessionReplyAdoptionEditor::recordFoundFactoryOrigin(const PCMEffect& received, bool searching)
 {
-    parts_.factoryOrigin.recordReceived(received, searching);
+    parts_.identity.factoryOrigin().recordReceived(received, searching);
 }
 
 void EditorSessionReplyAdoptionEditor::forgetFoundFactoryOrigin()
 {
-    parts_.factoryOrigin.forget();
+    parts_.identity.factoryOrigin().forget();
 }
 
 void EditorSessionReplyAdoptionEditor::refreshActiveFactoryBaseFromFoundOrigin(bool enabled)
 {
-    parts_.factoryOrigin.refreshActiveFactoryBase(enabled);
+    parts_.identity.factoryOrigin().refreshActiveFactoryBase(enabled);
 }
 
 void EditorSessionReplyAdoptionEditor::offerRecovery(PCMStateRecovery::Reason reason, const KeptEdit& kept,

@@ -4,6 +4,9 @@
 #include "editor/session/EditorSession.h"
 #include "editor/session/EditorSessionWhileAlive.h"
 
+#include "editor/session/files/OfflineMode.h"
+#include "editor/session/identity/ProductProof.h"
+#include "editor/session/identity/SoundIdentity.h"
 #include "editor/session/wiring/EditorSessionParts.h"
 #include <utility>
 
@@ -27,12 +30,12 @@ bool EditorSessionRestoreEditor::creativeActionRuns() const
 
 const std::optional<PCMEffect>& EditorSessionRestoreEditor::loadedBaseline() const
 {
-    return parts_.soundIdentity.loadedEffectBaseline();
+    return parts_.identity.soundIdentity().loadedEffectBaseline();
 }
 
 bool EditorSessionRestoreEditor::deviceFollowsRestores() const
 {
-    return session_.transport().selectedDestinationID() && !parts_.offline.soundAwaitsSend();
+    return session_.transport().selectedDestinationID() && !parts_.files.offline().soundAwaitsSend();
 }
 
 bool EditorSessionRestoreEditor::hearsDevice() const
@@ -45,7 +48,7 @@ EditorHistoryState EditorSessionRestoreEditor::currentState() const
     const auto& s = session_;
     EditorHistoryState state;
     state.effect = s.effect();
-    parts_.soundIdentity.record(state);
+    parts_.identity.soundIdentity().record(state);
     state.sourceProduct = s.sourceProduct();
     state.activeComparisonSnapshotSlot = s.parts().comparisonSnapshots.active();
     if (const auto slot = s.parts().comparisonSnapshots.active())
@@ -89,7 +92,7 @@ void EditorSessionRestoreEditor::setEffect(const std::optional<PCMEffect>& effec
 
 void EditorSessionRestoreEditor::setBaseline(const PCMEffect& baseline)
 {
-    parts_.soundIdentity.setLoadedEffectBaseline(baseline);
+    parts_.identity.soundIdentity().setLoadedEffectBaseline(baseline);
 }
 
 void EditorSessionRestoreEditor::forgetDisplayValues()
@@ -106,12 +109,12 @@ void EditorSessionRestoreEditor::publishUndoRedoState()
 
 void EditorSessionRestoreEditor::setSoundAwaitsSend(bool awaits)
 {
-    parts_.offline.setSoundAwaitsSend(awaits);
+    parts_.files.offline().setSoundAwaitsSend(awaits);
 }
 
 void EditorSessionRestoreEditor::takeOfflineSoundMetadataFromMap()
 {
-    parts_.offline.soundBecameEditorOnly();
+    parts_.files.offline().soundBecameEditorOnly();
 }
 
 void EditorSessionRestoreEditor::rescanNativePresets()
@@ -122,34 +125,34 @@ void EditorSessionRestoreEditor::rescanNativePresets()
 std::optional<PCMLibraryPreset>
 EditorSessionRestoreEditor::restorablePresetLocation(const EditorHistoryState& state) const
 {
-    return parts_.soundIdentity.restorablePresetLocation(state);
+    return parts_.identity.soundIdentity().restorablePresetLocation(state);
 }
 
 std::optional<PCMLibraryPreset> EditorSessionRestoreEditor::loadedPreset() const
 {
-    return parts_.soundIdentity.loadedLibraryPreset();
+    return parts_.identity.soundIdentity().loadedLibraryPreset();
 }
 
 std::optional<PCMLibraryPreset> EditorSessionRestoreEditor::factoryBasePreset() const
 {
-    return parts_.soundIdentity.activeFactoryBasePreset();
+    return parts_.identity.soundIdentity().activeFactoryBasePreset();
 }
 
 void EditorSessionRestoreEditor::devicePlays(const std::optional<PCMLibraryPreset>& current,
                                              const std::optional<PCMLibraryPreset>& confirmedRegister,
                                              const PCMLibraryPreset& factoryBase)
 {
-    parts_.soundIdentity.setDevicePreset(current);
+    parts_.identity.soundIdentity().setDevicePreset(current);
     if (confirmedRegister)
-        parts_.soundIdentity.setConfirmedRegisterSnapshotPreset(confirmedRegister);
+        parts_.identity.soundIdentity().setConfirmedRegisterSnapshotPreset(confirmedRegister);
     else
-        parts_.soundIdentity.setConfirmedRegisterSnapshotPreset(std::nullopt);
-    parts_.soundIdentity.updateActiveFactoryBase(factoryBase);
+        parts_.identity.soundIdentity().setConfirmedRegisterSnapshotPreset(std::nullopt);
+    parts_.identity.soundIdentity().updateActiveFactoryBase(factoryBase);
 }
 
 std::optional<PCMEffect> EditorSessionRestoreEditor::factoryEffect(uint8_t bank, uint8_t program) const
 {
-    return parts_.productProof.provenFactorySound(bank, program);
+    return parts_.identity.productProof().provenFactorySound(bank, program);
 }
 
 namespace {
@@ -212,7 +215,7 @@ void EditorSessionRestoreEditor::uploadWholeBuffer(const PCMEffect& sound, const
 
 std::vector<PCMProductID> EditorSessionRestoreEditor::wireProducts(const PCMEffect& effect, const std::string& label)
 {
-    auto products = transitionProducts(effect, parts_.productProof.provenProduct());
+    auto products = transitionProducts(effect, parts_.identity.productProof().provenProduct());
     if (products.empty())
         session_.setErrorText(pcm90RouteRefusal(label));
     return products;

@@ -3,6 +3,8 @@
 #include "devicemap/DeviceMap.h"
 #include "editor/session/EditorSessionWhileAlive.h"
 
+#include "editor/session/files/OfflineMode.h"
+#include "editor/session/identity/SoundIdentity.h"
 #include "editor/session/wiring/EditorSessionParts.h"
 #include <algorithm>
 #include <utility>
@@ -11,7 +13,7 @@ namespace ostrel {
 
 std::pair<std::optional<PCMLibraryPreset>, bool> EditorSessionSnapshotRecallEditor::startingPreset() const
 {
-    return parts_.soundIdentity.snapshotProvenancePreset();
+    return parts_.identity.soundIdentity().snapshotProvenancePreset();
 }
 
 bool EditorSessionSnapshotRecallEditor::registerWritePending() const
@@ -21,7 +23,7 @@ bool EditorSessionSnapshotRecallEditor::registerWritePending() const
 
 bool EditorSessionSnapshotRecallEditor::isOnline() const
 {
-    return session_.transport().selectedDestinationID() && !session_.parts().offline.isOn();
+    return session_.transport().selectedDestinationID() && !session_.parts().files.offline().isOn();
 }
 
 bool EditorSessionSnapshotRecallEditor::metadataContextIsCurrent() const
@@ -71,7 +73,7 @@ void EditorSessionSnapshotRecallEditor::forgetEditHistory()
 
 void EditorSessionSnapshotRecallEditor::forgetRegisterConfirmation()
 {
-    parts_.soundIdentity.setConfirmedRegisterSnapshotPreset(std::nullopt);
+    parts_.identity.soundIdentity().setConfirmedRegisterSnapshotPreset(std::nullopt);
 }
 
 void EditorSessionSnapshotRecallEditor::extendEchoGuard(uint8_t wireBank, uint8_t program, Seconds until)
@@ -129,15 +131,15 @@ void EditorSessionSnapshotRecallEditor::adoptRecalledSound(const PCMEffect& soun
                                                            bool hardwareConfirmed)
 {
     auto& s = session_;
-    auto& id = parts_.soundIdentity;
+    auto& id = parts_.identity.soundIdentity();
     id.setSnapshotRecallProvenanceInvalidated(false);
     const bool addressable = !isRegisterBank(base.bank) || (hardwareConfirmed && id.confirmedRegisterSnapshotPreset() &&
                                                             id.confirmedRegisterSnapshotPreset()->id() == base.id());
     s.setEffect(sound);
     id.setCreativeRestorePreset(base);
     s.adoptSourceProduct(product);
-    s.parts().soundIdentity.setLoadedLibraryPreset(addressable ? std::optional<PCMLibraryPreset>(base) : std::nullopt);
-    parts_.soundIdentity.updateActiveFactoryBase(base);
+    s.parts().identity.soundIdentity().setLoadedLibraryPreset(addressable ? std::optional<PCMLibraryPreset>(base) : std::nullopt);
+    parts_.identity.soundIdentity().updateActiveFactoryBase(base);
     id.setDevicePreset(hardwareConfirmed && addressable ? std::optional<PCMLibraryPreset>(base) : std::nullopt);
     parts_.programSelection.forgetReadback();
     if (!addressable)
@@ -155,7 +157,7 @@ void EditorSessionSnapshotRecallEditor::adoptRecalledSound(const PCMEffect& soun
 
 void EditorSessionSnapshotRecallEditor::showOfflineRecall()
 {
-    session_.parts().offline.setSoundIsEditorOnly(true);
+    session_.parts().files.offline().setSoundIsEditorOnly(true);
     session_.parts().metadataCatalog.rebuild();
     if (!session_.parts().deviceMapMetadata.loadedFactoryPreset())
         parts_.deviceMapMetadata.showSoftRows();
@@ -164,29 +166,29 @@ void EditorSessionSnapshotRecallEditor::showOfflineRecall()
 void EditorSessionSnapshotRecallEditor::forgetRecallBeliefs()
 {
     auto& s = session_;
-    auto& id = parts_.soundIdentity;
+    auto& id = parts_.identity.soundIdentity();
     id.setDevicePreset(std::nullopt);
     id.setConfirmedRegisterSnapshotPreset(std::nullopt);
-    if (s.parts().soundIdentity.loadedLibraryPreset())
-        s.parts().soundIdentity.setLoadedLibraryPreset(std::nullopt);
+    if (s.parts().identity.soundIdentity().loadedLibraryPreset())
+        s.parts().identity.soundIdentity().setLoadedLibraryPreset(std::nullopt);
     id.setCreativeRestorePreset(std::nullopt);
-    parts_.soundIdentity.updateActiveFactoryBase(std::nullopt);
+    parts_.identity.soundIdentity().updateActiveFactoryBase(std::nullopt);
     id.setSnapshotRecallProvenanceInvalidated(true);
 }
 
 void EditorSessionSnapshotRecallEditor::keepSupersededBase(const PCMLibraryPreset& base, bool confirmed)
 {
     auto& s = session_;
-    parts_.soundIdentity.setCreativeRestorePreset(base);
-    parts_.soundIdentity.updateActiveFactoryBase(base);
+    parts_.identity.soundIdentity().setCreativeRestorePreset(base);
+    parts_.identity.soundIdentity().updateActiveFactoryBase(base);
     const auto believed = confirmed ? std::optional<PCMLibraryPreset>(base) : std::nullopt;
-    parts_.soundIdentity.setDevicePreset(believed);
-    s.parts().soundIdentity.setLoadedLibraryPreset(believed);
+    parts_.identity.soundIdentity().setDevicePreset(believed);
+    s.parts().identity.soundIdentity().setLoadedLibraryPreset(believed);
 }
 
 void EditorSessionSnapshotRecallEditor::setBaseline(const PCMEffect& sound)
 {
-    parts_.soundIdentity.setLoadedEffectBaseline(sound);
+    parts_.identity.soundIdentity().setLoadedEffectBaseline(sound);
 }
 
 void EditorSessionSnapshotRecallEditor::sendChangedPatches(const PCMEffect& from, const PCMEffect& to,

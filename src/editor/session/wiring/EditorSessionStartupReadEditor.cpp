@@ -2,6 +2,10 @@
 
 #include "editor/session/EditorSession.h"
 
+#include "editor/session/files/DeviceSettings.h"
+#include "editor/session/files/OfflineMode.h"
+#include "editor/session/identity/ProductProof.h"
+#include "editor/session/identity/SoundIdentity.h"
 #include "editor/session/wiring/EditorSessionParts.h"
 #include <algorithm>
 
@@ -19,7 +23,7 @@ bool EditorSessionStartupReadEditor::routeIsReady() const
 
 void EditorSessionStartupReadEditor::verifyRoute()
 {
-    session_.transport().beginRouteRoundTripVerification(uint8_t(std::clamp(parts_.settings.deviceID(), 0, 255)));
+    session_.transport().beginRouteRoundTripVerification(uint8_t(std::clamp(parts_.files.settings().deviceID(), 0, 255)));
 }
 
 void EditorSessionStartupReadEditor::refreshEndpoints()
@@ -29,7 +33,7 @@ void EditorSessionStartupReadEditor::refreshEndpoints()
 
 void EditorSessionStartupReadEditor::handOffProductProof()
 {
-    if (parts_.productProof.routeKey() != parts_.productProof.selectedRouteKey())
+    if (parts_.identity.productProof().routeKey() != parts_.identity.productProof().selectedRouteKey())
         session_.handOffProductProofToSelectedRoute();
 }
 
@@ -72,15 +76,15 @@ std::optional<KeptEdit> EditorSessionStartupReadEditor::editToKeep() const
 
 bool EditorSessionStartupReadEditor::offlineSoundAwaitsSend() const
 {
-    return parts_.offline.soundAwaitsSend();
+    return parts_.files.offline().soundAwaitsSend();
 }
 
 std::optional<KeptEdit> EditorSessionStartupReadEditor::takeOfflineChangesToCompare()
 {
     auto& s = session_;
-    if (!s.parts().offline.changesAwaitCompare() || !s.effect() || !parts_.soundIdentity.loadedEffectBaseline())
+    if (!s.parts().files.offline().changesAwaitCompare() || !s.effect() || !parts_.identity.soundIdentity().loadedEffectBaseline())
         return std::nullopt;
-    s.parts().offline.setChangesAwaitCompare(false);
+    s.parts().files.offline().setChangesAwaitCompare(false);
     return s.editToKeep();
 }
 

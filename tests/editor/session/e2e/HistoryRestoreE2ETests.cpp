@@ -3,6 +3,7 @@
 
 #include "devicemap/SyntheticDeviceMap.h"
 #include "editor/session/EditorSessionViewAdapter.h"
+#include "editor/session/identity/SoundIdentity.h"
 
 #include <gtest/gtest.h>
 
@@ -204,7 +205,7 @@ TEST(RestoreToPCM, AfterAReconnectReadOfAnotherSoundTheOldFactoryBaseIsNotTheDev
     EXPECT_EQ(lost.view.presetFacts().activeFactoryBasePreset, std::nullopt);
     EXPECT_EQ(lost.view.currentSoundPresetLocation(), std::nullopt);
     // The window shows no record of the program the device plays; the session's is read here.
-    const auto& identity = s.parts().soundIdentity;
+    const auto& identity = s.parts().identity.soundIdentity();
     EXPECT_EQ(identity.devicePreset(), std::nullopt);
     EXPECT_EQ(identity.settledDevicePreset(), std::nullopt);
 }
