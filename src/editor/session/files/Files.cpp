@@ -40,46 +40,57 @@ LastSessionFile& Files::lastSession()
 {
     return members_->lastSession;
 }
+
 const LastSessionFile& Files::lastSession() const
 {
     return members_->lastSession;
 }
+
 SessionDocuments& Files::documents()
 {
     return members_->documents;
 }
+
 const SessionDocuments& Files::documents() const
 {
     return members_->documents;
 }
+
 SoundOpenings& Files::openings()
 {
     return members_->openings;
 }
+
 const SoundOpenings& Files::openings() const
 {
     return members_->openings;
 }
+
 OfflineMode& Files::offline()
 {
     return members_->offline;
 }
+
 const OfflineMode& Files::offline() const
 {
     return members_->offline;
 }
+
 DeviceSettings& Files::settings()
 {
     return members_->settings;
 }
+
 const DeviceSettings& Files::settings() const
 {
     return members_->settings;
 }
+
 SavedSessionRecord& Files::savedRecord()
 {
     return members_->savedRecord;
 }
+
 const SavedSessionRecord& Files::savedRecord() const
 {
     return members_->savedRecord;

@@ -29,22 +29,27 @@ SoundIdentity& Identity::soundIdentity()
 {
     return members_->soundIdentity;
 }
+
 const SoundIdentity& Identity::soundIdentity() const
 {
     return members_->soundIdentity;
 }
+
 FactoryOrigin& Identity::factoryOrigin()
 {
     return members_->factoryOrigin;
 }
+
 const FactoryOrigin& Identity::factoryOrigin() const
 {
     return members_->factoryOrigin;
 }
+
 ProductProof& Identity::productProof()
 {
     return members_->productProof;
 }
+
 const ProductProof& Identity::productProof() const
 {
     return members_->productProof;
