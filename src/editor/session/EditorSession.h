@@ -24,7 +24,6 @@
 #include "editor/session/core/SupersedePresetOperationsOptions.h"
 #include "editor/session/creative/CreativeActions.h"
 #include "editor/session/creative/RandomParameters.h"
-#include "editor/session/files/OfflineMode.h"
 #include "editor/session/history/EditHistory.h"
 #include "editor/session/history/EditedSoundRecovery.h"
 #include "editor/session/history/HistoryRestore.h"
