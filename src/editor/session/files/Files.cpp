@@ -14,7 +14,7 @@ namespace ostrel {
 struct Files::Members {
     Members(SessionContext& context, DeviceLink& link, FilesHost& host, ObservableObject& owner,
             std::filesystem::path lastSessionFile)
-        : lastSession(context, host, std::move(lastSessionFile)), documents(context, link, host),
+        : lastSession(context, host, std::move(lastSessionFile)), documents(context, link, host, openings),
           openings(context, link, host), offline(context, link, host, owner), settings(context, host, owner),
           savedRecord(context, host, offline, settings, owner)
     {

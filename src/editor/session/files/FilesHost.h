@@ -1,7 +1,6 @@
 #pragma once
 
 #include "editor/documents/PCM91ComparisonSnapshot.h"
-#include "editor/documents/PCM91Snapshot.h"
 #include "editor/documents/PCM91SnapshotBank.h"
 #include "editor/documents/PCM91SnapshotSet.h"
 #include "editor/session/core/NativePresetRecallRequest.h"
@@ -81,7 +80,6 @@ public:
     // history starts anew (or records the open as one step), and the sound with its origin,
     // product, baseline and catalog replaces what the editor held.
     virtual void adoptOpenedSound(const OpenedSound& sound) = 0;
-    virtual void openPCMBackup(const PCM91Snapshot& backup) = 0;
     // A factory preset's sound from the device map; none without a map or the preset.
     virtual std::optional<PCMEffect> factoryEffect(uint8_t bank, uint8_t program) const = 0;
     // A Native Preset recall that no transition carries any more no longer holds the device.

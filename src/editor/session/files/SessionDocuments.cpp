@@ -1,5 +1,7 @@
 #include "editor/session/files/SessionDocuments.h"
 
+#include "editor/session/files/SoundOpenings.h"
+
 #include "editor/documents/DocumentError.h"
 #include "protocol/PCM91SysEx.h"
 
@@ -148,7 +150,7 @@ void SessionDocuments::openBackupOrSnapshotSet(std::span<const uint8_t> bytes)
         // Not a backup: perhaps a snapshot set.
     }
     if (backup) {
-        host_.openPCMBackup(*backup);
+        openings_.openPCMBackup(*backup);
         return;
     }
     std::optional<PCM91SnapshotSet> set;

@@ -22,6 +22,8 @@
 
 namespace ostrel {
 
+class SoundOpenings;
+
 // R0 and R1 as the offline banks hold them: what the PCM sent, each bank filled up to its 50
 // programs with empty registers, and a bank the PCM never sent as 50 empty registers.
 std::map<uint8_t, PCM91SnapshotBank> makeOfflineRegisterBanks(const std::map<uint8_t, PCM91SnapshotBank>& received);
@@ -38,9 +40,10 @@ PCMLibraryPreset nativePresetBase(const PCM91NativePreset& preset);
 // Called by the document commands of the windows through the session; main thread only.
 class SessionDocuments {
 public:
-    // `context`, `link` and `host` must outlive the documents (the session owns all four).
-    SessionDocuments(SessionContext& context, DeviceLink& link, FilesHost& host)
-        : context_(context), link_(link), host_(host)
+    // `context`, `link`, `host` and `openings` (where an opened backup goes) must outlive the documents
+    // (the session owns all five).
+    SessionDocuments(SessionContext& context, DeviceLink& link, FilesHost& host, SoundOpenings& openings)
+        : context_(context), link_(link), host_(host), openings_(openings)
     {
     }
     SessionDocuments(const SessionDocuments&) = delete;
@@ -66,6 +69,7 @@ private:
     SessionContext& context_;
     DeviceLink& link_;
     FilesHost& host_;
+    SoundOpenings& openings_;
 };
 
 } // namespace ostrel

@@ -8,7 +8,7 @@ namespace ostrel {
 
 struct Identity::Members {
     Members(SessionContext& context, DeviceLink& link, IdentityHost& host, ObservableObject& owner)
-        : soundIdentity(context, link, host, owner), factoryOrigin(context, soundIdentity, owner),
+        : soundIdentity(context, link, host, factoryOrigin, owner), factoryOrigin(context, soundIdentity, owner),
           productProof(context, link, host)
     {
     }

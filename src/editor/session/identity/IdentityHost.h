@@ -43,8 +43,6 @@ public:
     // ---- The edited sound as the rest of the session holds it
     // The sound as last saved to a file, when it was saved modified.
     virtual const std::optional<PCMEffect>& savedModifiedEffect() const = 0;
-    // The edited sound was found to be a factory preset.
-    virtual bool hasFoundFactoryOrigin() const = 0;
     // The edited sound is marked modified, or not.
     virtual void setModified(bool modified) = 0;
     // The editor holds the sound of a comparison snapshot, and leaves it.

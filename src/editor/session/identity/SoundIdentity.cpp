@@ -2,6 +2,7 @@
 
 #include "editor/session/core/EffectComparisons.h"
 #include "editor/session/core/FactoryPresetMatches.h"
+#include "editor/session/identity/FactoryOrigin.h"
 
 namespace ostrel {
 namespace {
@@ -18,8 +19,9 @@ bool sameSlot(const std::optional<PCMLibraryPreset>& a, const std::optional<PCML
 
 } // namespace
 
-SoundIdentity::SoundIdentity(SessionContext& context, DeviceLink& link, IdentityHost& host, ObservableObject& owner)
-    : context_(context), link_(link), host_(host), activeFactoryBaseBank_(owner, std::nullopt),
+SoundIdentity::SoundIdentity(SessionContext& context, DeviceLink& link, IdentityHost& host, const FactoryOrigin& origin,
+                             ObservableObject& owner)
+    : context_(context), link_(link), host_(host), origin_(origin), activeFactoryBaseBank_(owner, std::nullopt),
       activeFactoryBaseProgram_(owner, std::nullopt), loadedLibraryPreset_(owner, std::nullopt)
 {
 }
@@ -256,7 +258,7 @@ PCM91PresetModificationState SoundIdentity::presetModificationState() const
     if (!loadedEffectBaseline_)
         return PCM91PresetModificationState::unsaved;
     if (equal(*current, *loadedEffectBaseline_))
-        return host_.hasFoundFactoryOrigin() ? PCM91PresetModificationState::found
+        return origin_.current().has_value() ? PCM91PresetModificationState::found
                                              : PCM91PresetModificationState::unmodified;
     return PCM91PresetModificationState::unsaved;
 }

@@ -16,6 +16,8 @@
 
 namespace ostrel {
 
+class FactoryOrigin;
+
 // Where the edited sound came from: the factory preset it is based on, the Library slot it was
 // loaded from, the program the device is believed to play, the register a snapshot or a read
 // confirmed, the base a Creative action or a snapshot can be restored to, and the sound as it was
@@ -37,8 +39,10 @@ public:
     // A factory preset as the device map describes it.
     using MappedSoftRows = ::ostrel::MappedSoftRows;
 
-    // `owner` announces the published changes; `context`, `link` and `host` outlive the identity.
-    SoundIdentity(SessionContext& context, DeviceLink& link, IdentityHost& host, ObservableObject& owner);
+    // `owner` announces the published changes; `context`, `link`, `host` and `origin` (the factory
+    // preset the sound was found to modify) outlive the identity.
+    SoundIdentity(SessionContext& context, DeviceLink& link, IdentityHost& host, const FactoryOrigin& origin,
+                  ObservableObject& owner);
     SoundIdentity(const SoundIdentity&) = delete;
     SoundIdentity& operator=(const SoundIdentity&) = delete;
 
@@ -124,6 +128,7 @@ private:
     SessionContext& context_;
     DeviceLink& link_;
     IdentityHost& host_;
+    const FactoryOrigin& origin_;
     Published<std::optional<uint8_t>> activeFactoryBaseBank_;
     Published<std::optional<uint8_t>> activeFactoryBaseProgram_;
     Published<std::optional<PCMLibraryPreset>> loadedLibraryPreset_;

@@ -73,11 +73,6 @@ void EditorSessionFilesHost::clearError()
     session_.setErrorText(std::nullopt);
 }
 
-void EditorSessionFilesHost::openPCMBackup(const PCM91Snapshot& backup)
-{
-    parts_.files.openings().openPCMBackup(backup);
-}
-
 void EditorSessionFilesHost::loadComparisonSnapshotSet(const PCM91SnapshotSet& set)
 {
     parts_.comparisonSnapshots.loadSet(set);

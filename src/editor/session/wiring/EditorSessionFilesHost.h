@@ -41,7 +41,6 @@ public:
 
     // ---- Opening a sound
     void adoptOpenedSound(const OpenedSound& sound) override;
-    void openPCMBackup(const PCM91Snapshot& backup) override;
     std::optional<PCMEffect> factoryEffect(uint8_t bank, uint8_t program) const override;
     void dropStaleNativePresetRecall() override;
     void recallNativePreset(NativePresetRecallRequest request) override;

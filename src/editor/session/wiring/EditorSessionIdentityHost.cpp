@@ -42,11 +42,6 @@ const std::optional<PCMEffect>& EditorSessionIdentityHost::savedModifiedEffect()
     return session_.savedModifiedEffect();
 }
 
-bool EditorSessionIdentityHost::hasFoundFactoryOrigin() const
-{
-    return parts_.identity.factoryOrigin().current().has_value();
-}
-
 void EditorSessionIdentityHost::setModified(bool modified)
 {
     session_.setIsDirty(modified);

@@ -17,7 +17,6 @@ public:
     bool wasRecentlySelectedByApp(uint8_t bank, uint8_t program) override;
     std::optional<MappedSoftRows> mappedSoftRows(uint8_t bank, uint8_t program) const override;
     const std::optional<PCMEffect>& savedModifiedEffect() const override;
-    bool hasFoundFactoryOrigin() const override;
     void setModified(bool modified) override;
     bool holdsComparisonSnapshot() const override;
     void leaveComparisonSnapshot() override;

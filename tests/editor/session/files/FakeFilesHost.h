@@ -108,7 +108,6 @@ public:
     int device = 5;
 
     void adoptOpenedSound(const OpenedSound& sound) override { adopted.push_back(sound); }
-    void openPCMBackup(const PCM91Snapshot&) override {}
     std::optional<PCMEffect> factoryEffect(uint8_t bank, uint8_t program) const override
     {
         const auto found = factory.find({bank, program});

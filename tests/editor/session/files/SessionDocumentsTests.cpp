@@ -34,7 +34,8 @@ TEST(SessionDocuments, ANativePresetNeedsAFactoryStartingPointAndSaysWhatToDoIns
         editor.base = c.base;
         editor.loaded = c.loaded;
         editor.playing = c.onDevice;
-        SessionDocuments documents(context, editor, editor);
+        SoundOpenings openings(context, editor, editor);
+        SessionDocuments documents(context, editor, editor, openings);
         const auto document = documents.nativePresetForSaving();
         ASSERT_EQ(document.has_value(), c.saves) << c.errorStart;
         if (document) {
@@ -59,7 +60,8 @@ TEST(SessionDocuments, AProjectCarriesBothRegisterBanksFullAndPrefersTheOfflineO
     editor.received[9] = r0;
     editor.base = PCMLibraryPreset{1, 3, "Room", "Room"};
 
-    auto project = SessionDocuments(context, editor, editor).offlineProject();
+    SoundOpenings openings(context, editor, editor);
+    auto project = SessionDocuments(context, editor, editor, openings).offlineProject();
     ASSERT_EQ(project.registerBanks.size(), 2u);
     EXPECT_EQ(project.registerBanks[0].logicalBank, 9);
     EXPECT_EQ(project.registerBanks[0].effects[1].name, "B");
@@ -74,7 +76,7 @@ TEST(SessionDocuments, AProjectCarriesBothRegisterBanksFullAndPrefersTheOfflineO
     // Once offline, the edited banks are the project's, not what the PCM last sent.
     editor.offlineBanks = makeOfflineRegisterBanks({});
     editor.offlineBanks[9].effects[0] = soundNamed("Edited offline");
-    project = SessionDocuments(context, editor, editor).offlineProject();
+    project = SessionDocuments(context, editor, editor, openings).offlineProject();
     EXPECT_EQ(project.registerBanks[0].effects[0].name, "Edited offline");
 }
 
@@ -82,7 +84,8 @@ TEST(SessionDocuments, ASnapshotSetHoldsTheCapturedSlotsInOrderAndIsNeverEmpty)
 {
     FakeSessionContext context;
     FakeFilesHost editor;
-    SessionDocuments documents(context, editor, editor);
+    SoundOpenings openings(context, editor, editor);
+    SessionDocuments documents(context, editor, editor, openings);
     EXPECT_FALSE(documents.snapshotSetForSaving());
     EXPECT_EQ(context.errors,
               std::vector<std::string>{"Capture at least one comparison Snapshot before saving a set."});

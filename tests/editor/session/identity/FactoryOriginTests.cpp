@@ -14,7 +14,7 @@ struct Origin {
     FakeSessionContext context;
     FakeIdentityHost editor;
     ObservableObject owner;
-    SoundIdentity identity{context, editor, editor, owner};
+    SoundIdentity identity{context, editor, editor, origin, owner};
     FactoryOrigin origin{context, identity, owner};
     PCMEffect factory;
     PCMEffect modified;

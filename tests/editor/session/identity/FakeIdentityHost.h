@@ -14,10 +14,10 @@ namespace ostrel {
 
 // The session around the identity concern as a test sets it up, over the shared fake device: a
 // selection that is settled or not, the device map's Soft Row slots of a few factory presets, a
-// sound saved modified, a factory origin found or not, and the route's selected ends (online
-// with the MD-BT01 facts given, or offline) and the programs the editor selected a moment ago.
-// What it is told of the sound's modified mark and the comparison snapshot it holds is kept, and
-// it counts how often the route proved to be a VOR 91.
+// sound saved modified, the route's selected source and ends (online with the MD-BT01 facts given,
+// or offline) and the programs the editor selected a moment ago. What it is told of the sound's
+// modified mark and the comparison snapshot it holds is kept, and it counts how often the route
+// proved to be a VOR 91.
 class FakeIdentityHost : public IdentityHost, public FakeDeviceLink {
 public:
     FakeIdentityHost() { destination = "out"; }
@@ -26,7 +26,6 @@ public:
     bool unsettled = false;
     std::map<std::pair<uint8_t, uint8_t>, MappedSoftRows> map;
     std::optional<PCMEffect> saved;
-    bool foundFactoryOrigin = false;
     std::optional<bool> modified;
     bool holdsSnapshot = false;
 
@@ -38,7 +37,6 @@ public:
         return std::nullopt;
     }
     const std::optional<PCMEffect>& savedModifiedEffect() const override { return saved; }
-    bool hasFoundFactoryOrigin() const override { return foundFactoryOrigin; }
     void setModified(bool value) override { modified = value; }
     bool holdsComparisonSnapshot() const override { return holdsSnapshot; }
     void leaveComparisonSnapshot() override { holdsSnapshot = false; }

@@ -2,6 +2,7 @@
 #include "FakeIdentityHost.h"
 
 #include "editor/session/core/EffectComparisons.h"
+#include "editor/session/identity/FactoryOrigin.h"
 #include "editor/session/identity/SoundIdentity.h"
 #include "emulator/VOR91Emulator.h"
 
@@ -35,7 +36,8 @@ struct Identity {
     FakeSessionContext context;
     FakeIdentityHost editor;
     ObservableObject owner;
-    SoundIdentity identity{context, editor, editor, owner};
+    SoundIdentity identity{context, editor, editor, origin, owner};
+    FactoryOrigin origin{context, identity, owner};
 };
 
 TEST(SoundIdentity, TheSoundLivesInAFactorySlotOnlyWhileNoRegisterOrUnsettledSelectionSaysOtherwise)
@@ -233,8 +235,9 @@ TEST(SoundIdentity, TheSoundIsModifiedAgainstItsLoadedBaselineUnlessSavedOrFound
         Identity t;
         t.context.sound = c.current;
         t.editor.saved = c.saved;
-        t.editor.foundFactoryOrigin = c.found;
         t.identity.setLoadedEffectBaseline(c.baseline);
+        if (c.found) // the baseline is the sound its factory origin was found in
+            t.origin.set(FoundFactoryOrigin{*c.baseline, factory(0, 0), *c.baseline});
         EXPECT_EQ(t.identity.presetModificationState(), c.state) << "case " << i;
     }
 }
