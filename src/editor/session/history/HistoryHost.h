@@ -1,9 +1,9 @@
 #pragma once
 
-#include "editor/session/presentation/EditorHistoryState.h"
 #include "editor/session/core/PCMLibraryPreset.h"
 #include "editor/session/core/ScalarFadeTiming.h"
 #include "editor/session/core/SessionPhases.h"
+#include "editor/session/presentation/EditorHistoryState.h"
 #include "platform/MainQueue.h"
 #include "protocol/PCMEffect.h"
 #include "protocol/PCMParameterType.h"
@@ -17,22 +17,27 @@
 
 namespace ostrel {
 
-// What restoring a recorded state asks of the editor and the device link around it: the local
-// restore, and the sends (single values, the whole buffer, a program change, a paced scalar
-// transition) that bring the device along. The root implements it over the other concerns; every
-// completion it is handed runs only while the session still exists.
-class RestoreEditor {
+// Everything the history (the record, its restores, the edited sound's recovery, Revert and what
+// Undo and Redo offer) asks of the rest of the session beside its context, the device link and the
+// transitions' fade: the local restore, and the sends (single values, the whole buffer, a program
+// change, a paced scalar transition) that bring the device along. The session implements it once
+// (EditorSessionHistoryHost); every completion it is handed runs only while the session still
+// exists.
+class HistoryHost {
 public:
-    virtual ~RestoreEditor() = default;
+    virtual ~HistoryHost() = default;
 
+    // ---- What holds the editor or the device
     // A Creative action or its start-up question owns the editor.
     virtual bool creativeActionPending() const = 0;
+    // A Creative action runs or waits for its start.
+    virtual bool creativeActionRuns() const = 0;
+    // A Creative action or a transition holds the device: Undo and Redo may not run now.
+    virtual bool holdsUndoRedo() const = 0;
     // The edit gate: false, with the reason shown, while something else owns the editor.
     virtual bool canEditParameters() = 0;
     // A destination is chosen and no offline sound waits for Send: the device follows restores.
     virtual bool deviceFollowsRestores() const = 0;
-    // A source is chosen: the device's names and display texts can be read back.
-    virtual bool hearsDevice() const = 0;
 
     // ---- The editor
     virtual EditorHistoryState currentState() const = 0;
@@ -43,7 +48,6 @@ public:
     virtual void setBaseline(const PCMEffect& baseline) = 0;
     // The display texts read for the previous sound no longer apply.
     virtual void forgetDisplayValues() = 0;
-    virtual void publishUndoRedoState() = 0;
     // The sound waits in the editor until the user sends it; no edit reaches the device meanwhile.
     virtual void setSoundAwaitsSend(bool awaits) = 0;
     virtual void takeOfflineSoundMetadataFromMap() = 0;
@@ -52,6 +56,8 @@ public:
     // ---- Where the device stands
     virtual std::optional<PCMLibraryPreset> restorablePresetLocation(const EditorHistoryState& state) const = 0;
     virtual std::optional<PCMLibraryPreset> loadedPreset() const = 0;
+    // The sound as it was loaded or read; none before the first.
+    virtual const std::optional<PCMEffect>& loadedBaseline() const = 0;
     virtual std::optional<PCMLibraryPreset> factoryBasePreset() const = 0;
     // The device now plays `current`; `confirmedRegister` is the register it holds unchanged.
     virtual void devicePlays(const std::optional<PCMLibraryPreset>& current,
