@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "editor/session/wiring/EditorSessionParts.h"
+#include "editor/session/snapshots/SnapshotRecall.h"
 #include <functional>
 
 namespace ostrel {
@@ -346,7 +347,7 @@ TEST(FailureReplies, EachFailureGoesToTheOneLaneThatOwnsIt)
          {}},
         {"a Snapshot recall still selecting its base",
          [](ReadingHarness& h) {
-             h.s().parts().snapshotRecall.own(PendingComparisonSnapshotRecall{});
+             h.s().parts().snapshots.snapshotRecall().own(PendingComparisonSnapshotRecall{});
              return ReceivedSysExCorrelation{};
          },
          header(pcm91, 0, 0x7C),

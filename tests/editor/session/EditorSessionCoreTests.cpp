@@ -3,6 +3,7 @@
 #include "platform/FileIO.h"
 
 #include "editor/session/wiring/EditorSessionParts.h"
+#include "editor/session/snapshots/ComparisonSnapshots.h"
 #include <gtest/gtest.h>
 
 namespace ostrel {
@@ -70,10 +71,10 @@ TEST(EditorSessionConstruction, AFreshSessionStartsEmptyWithTheFullLibrary)
     EXPECT_EQ(session->parts().settings.adjustFeedbackCC(), 1);
     EXPECT_TRUE(session->parts().settings.onlineEditing());
     EXPECT_TRUE(session->parts().settings.followHardwareChanges());
-    EXPECT_EQ(session->parts().comparisonSnapshots.snapshots(),
+    EXPECT_EQ(session->parts().snapshots.comparisonSnapshots().snapshots(),
               std::vector<std::optional<PCM91ComparisonSnapshot>>(24));
-    EXPECT_EQ(session->parts().comparisonSnapshots.currentSetName(), "Untitled Snapshots");
-    EXPECT_EQ(session->parts().comparisonSnapshots.statusLine(), "Snapshot: no PCM data captured yet");
+    EXPECT_EQ(session->parts().snapshots.comparisonSnapshots().currentSetName(), "Untitled Snapshots");
+    EXPECT_EQ(session->parts().snapshots.comparisonSnapshots().statusLine(), "Snapshot: no PCM data captured yet");
     EXPECT_EQ(session->parts().libraryScans.bankList(), PCMLibraryBank::all());
 
     const auto& presets = session->parts().libraryScans.presetList();

@@ -11,6 +11,8 @@
 #include <fmt/format.h>
 
 #include "editor/session/wiring/EditorSessionParts.h"
+#include "editor/session/history/UndoRedoAvailability.h"
+#include "editor/session/snapshots/ComparisonSnapshots.h"
 #include <utility>
 
 namespace ostrel {
@@ -164,7 +166,7 @@ void EditorSessionLibraryEditor::setAsideCreativeWork()
 {
     parts_.creativeStartup.cancelQuestion("the user chose another Library preset", false);
     parts_.randomParameters.cancel("the user chose another Library preset", false);
-    parts_.undoRedoAvailability.refresh();
+    parts_.history.undoRedoAvailability().refresh();
 }
 
 bool EditorSessionLibraryEditor::retireStartupRead(const std::string& reason, bool showsStatus)
@@ -184,7 +186,7 @@ void EditorSessionLibraryEditor::takeDumpedSound(const PCMLibraryPreset& preset,
     parts_.parameterDisplayTexts.setValuesAreTheDevicesOwn(false);
     parts_.soundIdentity.setSnapshotRecallProvenanceInvalidated(false);
     s.setEffect(dumped);
-    s.parts().comparisonSnapshots.setActiveSlot(std::nullopt);
+    s.parts().snapshots.comparisonSnapshots().setActiveSlot(std::nullopt);
     s.parts().soundIdentity.setLoadedLibraryPreset(preset);
     parts_.soundIdentity.setCreativeRestorePreset(preset);
     parts_.soundIdentity.updateActiveFactoryBase(preset);
