@@ -27,6 +27,7 @@ public:
     virtual std::pair<std::optional<PCMLibraryPreset>, bool> startingPreset() const = 0;
     // The device's Current Edit Buffer is being read into the editor.
     virtual bool isReading() const = 0;
+    // A Creative action owns the editor.
     virtual bool creativeActionPending() const = 0;
     // A Store or Copy into a register waits for the device's confirmation.
     virtual bool registerWritePending() const = 0;
@@ -36,11 +37,13 @@ public:
     virtual bool recallPending() const = 0;
     // The register bank `bank` (9 is R0, 10 is R1) was received from the device.
     virtual bool hasRegisterBank(uint8_t bank) const = 0;
+    // The parameter descriptions the editor holds are the device's for the sound it plays now.
     virtual bool metadataContextIsCurrent() const = 0;
     // The device map's factory sound at `bank`/`program` (a proven VOR 91 holds exactly that).
     virtual std::optional<PCMEffect> factorySound(uint8_t bank, uint8_t program) const = 0;
     // The same, only when the device is known to hold exactly that content.
     virtual std::optional<PCMEffect> knownFactorySound(uint8_t bank, uint8_t program) const = 0;
+    // `sound` with the Controls Mix the user locked, when one is locked.
     virtual PCMEffect withControlsMixLock(const PCMEffect& sound) const = 0;
     // The parameters a transition between the two sounds may write.
     virtual ParameterKeySet allowedKeys(const PCMEffect& from, const PCMEffect& to) const = 0;
@@ -52,6 +55,7 @@ public:
     // ---- The device
     // Ends every other read, scan, discovery and upload: the recall alone talks to the device.
     virtual void cancelOtherActivity() = 0;
+    // The recall starts a new context: no earlier step may be undone into it.
     virtual void forgetEditHistory() = 0;
     // No register slot is proven to hold the sound until the recall's base is selected.
     virtual void forgetRegisterConfirmation() = 0;
@@ -63,9 +67,11 @@ public:
     // takes them so.
     virtual void sendChangedPatches(const PCMEffect& from, const PCMEffect& to, const std::string& label,
                                     bool forceAll) = 0;
+    // Asks at once for the display texts the user sees first.
     virtual void requestPriorityDisplays() = 0;
     // When the metadata replies of the cancelled discovery stop counting.
     virtual Seconds metadataQuietAt() const = 0;
+    // Asks the device to describe the parameters of the sound it now plays.
     virtual void refreshParameterMetadata() = 0;
 
     // ---- The editor
@@ -83,6 +89,7 @@ public:
     virtual void forgetRecallBeliefs() = 0;
     // A superseded recall that selected `base` leaves it as the sound's start.
     virtual void keepSupersededBase(const PCMLibraryPreset& base, bool confirmed) = 0;
+    // Edits are measured against `sound` from now on.
     virtual void setBaseline(const PCMEffect& sound) = 0;
     // The editor's sound becomes `sound`; adopted, it is also what edits are measured against.
     virtual void setSound(const PCMEffect& sound) = 0;
