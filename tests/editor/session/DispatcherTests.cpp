@@ -7,6 +7,7 @@
 #include "editor/session/files/OfflineMode.h"
 #include "editor/session/identity/SoundIdentity.h"
 #include "editor/session/wiring/EditorSessionParts.h"
+#include "editor/session/snapshots/SnapshotRecall.h"
 #include <functional>
 
 namespace ostrel {
@@ -349,7 +350,7 @@ TEST(FailureReplies, EachFailureGoesToTheOneLaneThatOwnsIt)
          {}},
         {"a Snapshot recall still selecting its base",
          [](ReadingHarness& h) {
-             h.s().parts().snapshotRecall.own(PendingComparisonSnapshotRecall{});
+             h.s().parts().snapshots.snapshotRecall().own(PendingComparisonSnapshotRecall{});
              return ReceivedSysExCorrelation{};
          },
          header(pcm91, 0, 0x7C),

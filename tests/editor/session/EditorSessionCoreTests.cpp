@@ -5,6 +5,7 @@
 #include "editor/session/files/DeviceSettings.h"
 #include "editor/session/identity/SoundIdentity.h"
 #include "editor/session/wiring/EditorSessionParts.h"
+#include "editor/session/snapshots/ComparisonSnapshots.h"
 #include <gtest/gtest.h>
 
 namespace ostrel {
@@ -72,10 +73,10 @@ TEST(EditorSessionConstruction, AFreshSessionStartsEmptyWithTheFullLibrary)
     EXPECT_EQ(session->parts().files.settings().adjustFeedbackCC(), 1);
     EXPECT_TRUE(session->parts().files.settings().onlineEditing());
     EXPECT_TRUE(session->parts().files.settings().followHardwareChanges());
-    EXPECT_EQ(session->parts().comparisonSnapshots.snapshots(),
+    EXPECT_EQ(session->parts().snapshots.comparisonSnapshots().snapshots(),
               std::vector<std::optional<PCM91ComparisonSnapshot>>(24));
-    EXPECT_EQ(session->parts().comparisonSnapshots.currentSetName(), "Untitled Snapshots");
-    EXPECT_EQ(session->parts().comparisonSnapshots.statusLine(), "Snapshot: no PCM data captured yet");
+    EXPECT_EQ(session->parts().snapshots.comparisonSnapshots().currentSetName(), "Untitled Snapshots");
+    EXPECT_EQ(session->parts().snapshots.comparisonSnapshots().statusLine(), "Snapshot: no PCM data captured yet");
     EXPECT_EQ(session->parts().libraryScans.bankList(), PCMLibraryBank::all());
 
     const auto& presets = session->parts().libraryScans.presetList();

@@ -7,6 +7,7 @@
 #include "editor/session/identity/ProductProof.h"
 #include "editor/session/identity/SoundIdentity.h"
 #include "editor/session/wiring/EditorSessionParts.h"
+#include "editor/session/history/EditHistory.h"
 #include <algorithm>
 
 namespace ostrel {
@@ -32,8 +33,8 @@ TEST(PresetIdentity, OnlyASoundConfirmedInItsRegisterIsRenamed)
     EXPECT_EQ(s.parts().identity.soundIdentity().confirmedLoadedRegisterPreset(), r0_12);
     s.parts().soundEdits.setPresetName("A name of twenty ch");
     EXPECT_EQ(s.effect()->name, "A name of tw");
-    ASSERT_EQ(s.parts().editHistory.undoEntries().size(), 1u);
-    EXPECT_EQ(s.parts().editHistory.undoEntries()[0].name, "Preset Name");
+    ASSERT_EQ(s.parts().history.editHistory().undoEntries().size(), 1u);
+    EXPECT_EQ(s.parts().history.editHistory().undoEntries()[0].name, "Preset Name");
     EXPECT_TRUE(h.fake->sentSysEx().empty()); // the name reaches the device with the sound
 }
 

@@ -7,9 +7,15 @@
 #include "editor/session/files/SavedSessionRecord.h"
 #include "editor/session/files/SessionDocuments.h"
 #include "editor/session/files/SoundOpenings.h"
+#include "editor/session/history/EditHistory.h"
+#include "editor/session/history/HistoryRestore.h"
+#include "editor/session/history/UndoRedoAvailability.h"
 #include "editor/session/identity/FactoryOrigin.h"
 #include "editor/session/identity/ProductProof.h"
 #include "editor/session/identity/SoundIdentity.h"
+#include "editor/session/snapshots/ComparisonSnapshots.h"
+#include "editor/session/snapshots/NativePresetRecall.h"
+#include "editor/session/transitions/KnownScalarTransitions.h"
 #include "editor/session/wiring/EditorSessionParts.h"
 
 #include <utility>
@@ -75,7 +81,7 @@ void EditorSessionFilesHost::clearError()
 
 void EditorSessionFilesHost::loadComparisonSnapshotSet(const PCM91SnapshotSet& set)
 {
-    parts_.comparisonSnapshots.loadSet(set);
+    parts_.snapshots.comparisonSnapshots().loadSet(set);
 }
 
 void EditorSessionFilesHost::adoptOpenedSound(const OpenedSound& sound)
@@ -83,7 +89,7 @@ void EditorSessionFilesHost::adoptOpenedSound(const OpenedSound& sound)
     auto& s = session_;
     parts_.creativeStartup.cancelQuestion(sound.cancelReason, true);
     s.parts().randomParameters.cancel(sound.cancelReason, true);
-    s.parts().undoRedoAvailability.refresh();
+    s.parts().history.undoRedoAvailability().refresh();
     parts_.startupRead.retire(sound.retireReason, true, true);
     // The discovery asks about the preset the device holds. An offline sound is not that preset,
     // even of the same algorithm: the device's answers would replace its Soft Row and names.
@@ -92,21 +98,21 @@ void EditorSessionFilesHost::adoptOpenedSound(const OpenedSound& sound)
             "Ended the metadata discovery of the device's preset: an offline sound was opened");
     std::optional<EditorHistoryState> before;
     if (sound.undoLabel && s.effect()) {
-        before = s.parts().historyRestore.currentState();
+        before = s.parts().history.historyRestore().currentState();
         s.supersedePresetOperations(
             {.cancelsCreativeWork = true, .disarmsCommittedRecall = true, .preservesStartupActions = false});
-        s.parts().editHistory.forgetLoad();
-        s.parts().editHistory.dropQueuedSteps();
+        s.parts().history.editHistory().forgetLoad();
+        s.parts().history.editHistory().dropQueuedSteps();
     } else {
         s.resetEditHistory(true);
     }
     if (sound.nativeRecallID)
-        s.parts().nativePresetRecall.own(*sound.nativeRecallID);
+        s.parts().snapshots.nativePresetRecall().own(*sound.nativeRecallID);
     parts_.parameterDisplayTexts.setValuesAreTheDevicesOwn(false);
     parts_.identity.soundIdentity().setSnapshotRecallProvenanceInvalidated(false);
     s.setEffect(sound.effect);
     s.adoptSourceProduct(sound.product);
-    s.parts().comparisonSnapshots.setActiveSlot(std::nullopt);
+    s.parts().snapshots.comparisonSnapshots().setActiveSlot(std::nullopt);
     s.parts().identity.soundIdentity().setLoadedLibraryPreset(sound.loaded);
     parts_.identity.soundIdentity().setCreativeRestorePreset(sound.base);
     parts_.identity.soundIdentity().updateActiveFactoryBase(sound.base);
@@ -126,9 +132,9 @@ void EditorSessionFilesHost::adoptOpenedSound(const OpenedSound& sound)
             parts_.deviceMapMetadata.showSoftRows();
     }
     s.parts().context.editedSoundChanged();
-    parts_.comparisonSnapshots.refreshStatus();
+    parts_.snapshots.comparisonSnapshots().refreshStatus();
     if (before)
-        s.parts().historyRestore.recordLoad(*before, *sound.undoLabel);
+        s.parts().history.historyRestore().recordLoad(*before, *sound.undoLabel);
 }
 
 PCMEffect EditorSessionFilesHost::withControlsMixLock(const PCMEffect& effect) const
@@ -179,13 +185,13 @@ void EditorSessionFilesHost::acceptEffectBankDump(const PCMEffectBankDump& dump)
 
 void EditorSessionFilesHost::dropStaleNativePresetRecall()
 {
-    if (!parts_.knownScalarTransitions.isRunning())
-        parts_.nativePresetRecall.forget();
+    if (!parts_.transitions.knownScalarTransitions().isRunning())
+        parts_.snapshots.nativePresetRecall().forget();
 }
 
 void EditorSessionFilesHost::recallNativePreset(NativePresetRecallRequest request)
 {
-    parts_.nativePresetRecall.recall(std::move(request));
+    parts_.snapshots.nativePresetRecall().recall(std::move(request));
 }
 
 void EditorSessionFilesHost::stopDeviceWork()
@@ -249,7 +255,7 @@ void EditorSessionFilesHost::followTurnedOff()
 
 EditorHistoryState EditorSessionFilesHost::currentState() const
 {
-    return parts_.historyRestore.currentState();
+    return parts_.history.historyRestore().currentState();
 }
 
 std::optional<EditorHistoryState> EditorSessionFilesHost::stateBeforeCreativeAction() const
@@ -293,12 +299,12 @@ bool EditorSessionFilesHost::controlsMixLocked() const
 
 const std::string& EditorSessionFilesHost::comparisonSnapshotSetName() const
 {
-    return parts_.comparisonSnapshots.currentSetName();
+    return parts_.snapshots.comparisonSnapshots().currentSetName();
 }
 
 const std::vector<std::optional<PCM91ComparisonSnapshot>>& EditorSessionFilesHost::comparisonSnapshots() const
 {
-    return parts_.comparisonSnapshots.snapshots();
+    return parts_.snapshots.comparisonSnapshots().snapshots();
 }
 
 std::optional<std::vector<PCM91SnapshotBank>> EditorSessionFilesHost::orderedOfflineRegisterBanks() const
@@ -351,7 +357,7 @@ void EditorSessionFilesHost::restoreProvenance(const std::optional<PCMLibraryPre
 void EditorSessionFilesHost::restoreComparisonSnapshots(const std::string& setName,
                                                         std::vector<std::optional<PCM91ComparisonSnapshot>> slots)
 {
-    parts_.comparisonSnapshots.restore(setName, std::move(slots));
+    parts_.snapshots.comparisonSnapshots().restore(setName, std::move(slots));
 }
 
 void EditorSessionFilesHost::setIsDirty(bool dirty)
@@ -383,7 +389,7 @@ void EditorSessionFilesHost::rebuildMetadata(bool fromMap)
 
 void EditorSessionFilesHost::refreshSnapshotStatus()
 {
-    parts_.comparisonSnapshots.refreshStatus();
+    parts_.snapshots.comparisonSnapshots().refreshStatus();
 }
 
 void EditorSessionFilesHost::keepEditForStartupRead()

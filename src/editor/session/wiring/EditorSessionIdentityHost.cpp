@@ -4,6 +4,7 @@
 #include "editor/session/EditorSession.h"
 #include "editor/session/core/FactoryPresetMatches.h"
 #include "editor/session/identity/FactoryOrigin.h"
+#include "editor/session/snapshots/ComparisonSnapshots.h"
 #include "editor/session/wiring/EditorSessionParts.h"
 
 namespace ostrel {
@@ -49,12 +50,12 @@ void EditorSessionIdentityHost::setModified(bool modified)
 
 bool EditorSessionIdentityHost::holdsComparisonSnapshot() const
 {
-    return parts_.comparisonSnapshots.active().has_value();
+    return parts_.snapshots.comparisonSnapshots().active().has_value();
 }
 
 void EditorSessionIdentityHost::leaveComparisonSnapshot()
 {
-    parts_.comparisonSnapshots.setActiveSlot(std::nullopt);
+    parts_.snapshots.comparisonSnapshots().setActiveSlot(std::nullopt);
 }
 
 std::optional<std::string> EditorSessionIdentityHost::selectedSourceID() const

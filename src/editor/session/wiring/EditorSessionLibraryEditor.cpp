@@ -14,6 +14,8 @@
 #include "editor/session/files/SoundOpenings.h"
 #include "editor/session/identity/SoundIdentity.h"
 #include "editor/session/wiring/EditorSessionParts.h"
+#include "editor/session/history/UndoRedoAvailability.h"
+#include "editor/session/snapshots/ComparisonSnapshots.h"
 #include <utility>
 
 namespace ostrel {
@@ -167,7 +169,7 @@ void EditorSessionLibraryEditor::setAsideCreativeWork()
 {
     parts_.creativeStartup.cancelQuestion("the user chose another Library preset", false);
     parts_.randomParameters.cancel("the user chose another Library preset", false);
-    parts_.undoRedoAvailability.refresh();
+    parts_.history.undoRedoAvailability().refresh();
 }
 
 bool EditorSessionLibraryEditor::retireStartupRead(const std::string& reason, bool showsStatus)
@@ -187,7 +189,7 @@ void EditorSessionLibraryEditor::takeDumpedSound(const PCMLibraryPreset& preset,
     parts_.parameterDisplayTexts.setValuesAreTheDevicesOwn(false);
     parts_.identity.soundIdentity().setSnapshotRecallProvenanceInvalidated(false);
     s.setEffect(dumped);
-    s.parts().comparisonSnapshots.setActiveSlot(std::nullopt);
+    s.parts().snapshots.comparisonSnapshots().setActiveSlot(std::nullopt);
     s.parts().identity.soundIdentity().setLoadedLibraryPreset(preset);
     parts_.identity.soundIdentity().setCreativeRestorePreset(preset);
     parts_.identity.soundIdentity().updateActiveFactoryBase(preset);

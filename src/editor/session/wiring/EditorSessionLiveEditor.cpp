@@ -6,6 +6,7 @@
 #include "editor/session/identity/FactoryOrigin.h"
 #include "editor/session/identity/SoundIdentity.h"
 #include "editor/session/wiring/EditorSessionParts.h"
+#include "editor/session/history/HistoryRestore.h"
 #include <utility>
 
 namespace ostrel {
@@ -47,7 +48,7 @@ void EditorSessionLiveEditor::setSound(const PCMEffect& sound)
 void EditorSessionLiveEditor::recordEdit(const PCMEffect& before, const PCMEffect& after, const std::string& label,
                                          const std::string& mergeKey)
 {
-    parts_.historyRestore.recordSoundEdit(before, after, label, mergeKey, HistoryScope::effectOnly);
+    parts_.history.historyRestore().recordSoundEdit(before, after, label, mergeKey, HistoryScope::effectOnly);
 }
 
 const std::optional<PCMEffect>& EditorSessionLiveEditor::baseline() const

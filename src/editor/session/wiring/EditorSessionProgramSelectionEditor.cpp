@@ -5,6 +5,12 @@
 #include "editor/session/identity/SoundIdentity.h"
 #include "editor/session/wiring/EditorSessionParts.h"
 #include "editor/session/EditorSessionWhileAlive.h"
+#include "editor/session/history/EditHistory.h"
+#include "editor/session/history/UndoRedoAvailability.h"
+#include "editor/session/snapshots/ComparisonSnapshots.h"
+#include "editor/session/snapshots/SnapshotRecall.h"
+#include "editor/session/transitions/KnownScalarTransitions.h"
+#include "editor/session/transitions/ScalarFades.h"
 
 namespace ostrel {
 
@@ -66,12 +72,12 @@ void EditorSessionProgramSelectionEditor::retireStartupRead(const std::string& r
 
 bool EditorSessionProgramSelectionEditor::cancelScalarTransition()
 {
-    return parts_.knownScalarTransitions.cancel();
+    return parts_.transitions.knownScalarTransitions().cancel();
 }
 
 bool EditorSessionProgramSelectionEditor::cancelSnapshotRecall(uint8_t bank, uint8_t program)
 {
-    return parts_.snapshotRecall.isRunning() && parts_.snapshotRecall.cancelForExternalSelection(bank, program);
+    return parts_.snapshots.snapshotRecall().isRunning() && parts_.snapshots.snapshotRecall().cancelForExternalSelection(bank, program);
 }
 
 void EditorSessionProgramSelectionEditor::cancelCreativeFinalState()
@@ -87,17 +93,17 @@ void EditorSessionProgramSelectionEditor::supersedePresetOperations()
 
 void EditorSessionProgramSelectionEditor::forgetRedoSteps()
 {
-    parts_.editHistory.forgetRedoSteps();
+    parts_.history.editHistory().forgetRedoSteps();
 }
 
 void EditorSessionProgramSelectionEditor::updateUndoRedo()
 {
-    parts_.undoRedoAvailability.refresh();
+    parts_.history.undoRedoAvailability().refresh();
 }
 
 bool EditorSessionProgramSelectionEditor::scalarMayBeSending() const
 {
-    return parts_.scalarFades.anyMayBeSending();
+    return parts_.transitions.scalarFades().anyMayBeSending();
 }
 
 bool EditorSessionProgramSelectionEditor::readMayGoWithoutQuietWait() const
@@ -107,7 +113,7 @@ bool EditorSessionProgramSelectionEditor::readMayGoWithoutQuietWait() const
 
 void EditorSessionProgramSelectionEditor::leaveComparisonSnapshot()
 {
-    parts_.comparisonSnapshots.setActiveSlot(std::nullopt);
+    parts_.snapshots.comparisonSnapshots().setActiveSlot(std::nullopt);
 }
 
 void EditorSessionProgramSelectionEditor::readWhenQuiet(int followGeneration,

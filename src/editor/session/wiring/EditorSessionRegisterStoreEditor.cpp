@@ -8,6 +8,7 @@
 #include "editor/session/files/DeviceSettings.h"
 #include "editor/session/identity/SoundIdentity.h"
 #include "editor/session/wiring/EditorSessionParts.h"
+#include "editor/session/snapshots/ComparisonSnapshots.h"
 #include <algorithm>
 #include <utility>
 
@@ -143,7 +144,7 @@ void EditorSessionRegisterStoreEditor::receivedBanksChanged()
 
 void EditorSessionRegisterStoreEditor::refreshSnapshotStatus()
 {
-    parts_.comparisonSnapshots.refreshStatus();
+    parts_.snapshots.comparisonSnapshots().refreshStatus();
 }
 
 std::error_code EditorSessionRegisterStoreEditor::writeFile(const std::filesystem::path& file,
