@@ -1,6 +1,7 @@
 #include "CreativeTestSupport.h"
 
 #include "editor/session/wiring/EditorSessionParts.h"
+#include "editor/session/metadata/DeviceMapMetadata.h"
 #include <set>
 
 namespace ostrel {
@@ -87,7 +88,7 @@ TEST(CreativeRandomFX, CandidatesLeaveOutTheProtectedBanksAndTheCurrentSlot)
     };
     for (const Case& c : {Case{false, std::nullopt, 250}, Case{true, std::nullopt, 450}, Case{true, "2:17", 449},
                          Case{false, "7:1", 250}}) {
-        const auto candidates = CreativeActions::presetCandidates(s.parts().deviceMapMetadata.factoryLibraryPresets(),
+        const auto candidates = CreativeActions::presetCandidates(s.parts().metadata.deviceMap().factoryLibraryPresets(),
                                                                   c.protectedBanks, c.excluded);
         EXPECT_EQ(candidates.size(), c.count);
         EXPECT_EQ(candidates.front().id(), "0:0");
@@ -98,7 +99,7 @@ TEST(CreativeRandomFX, CandidatesLeaveOutTheProtectedBanksAndTheCurrentSlot)
         }
     }
     const auto list =
-        CreativeActions::presetCandidates(s.parts().deviceMapMetadata.factoryLibraryPresets(), true, std::nullopt);
+        CreativeActions::presetCandidates(s.parts().metadata.deviceMap().factoryLibraryPresets(), true, std::nullopt);
     EXPECT_EQ(CreativeActions::matchingPreset(3, 17, list)->id(), "3:17");
     EXPECT_FALSE(CreativeActions::matchingPreset(9, 0, list));
 

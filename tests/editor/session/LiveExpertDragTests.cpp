@@ -1,6 +1,7 @@
 #include "LiveTestSupport.h"
 
 #include "editor/session/wiring/EditorSessionParts.h"
+#include "editor/session/metadata/DisplayRefresh.h"
 #include <gtest/gtest.h>
 
 namespace ostrel {
@@ -30,7 +31,7 @@ TEST(ExpertDrag, TheLatestPreviewAwaitsItsDisplayText)
         h.queue.advance(0.005);
     }
     h.queue.advance(0.1);
-    EXPECT_EQ(s.parts().displayRefresh.pendingValues().at({1, 12}), plain(50));
+    EXPECT_EQ(s.parts().metadata.displayRefresh().pendingValues().at({1, 12}), plain(50));
 }
 
 TEST(ExpertDrag, TwoDragsAreTwoStepsAndFeedbackIsHeldOff)

@@ -3,6 +3,10 @@
 #include "editor/session/EditorSessionWhileAlive.h"
 
 #include "editor/session/wiring/EditorSessionParts.h"
+#include "editor/session/metadata/DisplayRefresh.h"
+#include "editor/session/metadata/MetadataDiscovery.h"
+#include "editor/session/metadata/MetadataReplyLane.h"
+#include "editor/session/metadata/ParameterDisplayTexts.h"
 #include <algorithm>
 #include <utility>
 
@@ -26,7 +30,7 @@ void EditorSessionKnownScalarTransitionsEditor::setSound(const PCMEffect& sound)
 void EditorSessionKnownScalarTransitionsEditor::showStart(const PCMEffect& sound)
 {
     session_.setEffect(sound);
-    parts_.parameterDisplayTexts.forgetShown();
+    parts_.metadata.displayTexts().forgetShown();
     session_.parameterDisplayPresentation().raiseRevision();
 }
 
@@ -38,7 +42,7 @@ void EditorSessionKnownScalarTransitionsEditor::showFrame(const PCMEffect& sound
 
 void EditorSessionKnownScalarTransitionsEditor::trustDisplays()
 {
-    parts_.parameterDisplayTexts.setValuesAreTheDevicesOwn(true);
+    parts_.metadata.displayTexts().setValuesAreTheDevicesOwn(true);
 }
 
 void EditorSessionKnownScalarTransitionsEditor::refreshChangedDisplays(const PCMEffect& from, const PCMEffect& to,
@@ -48,7 +52,7 @@ void EditorSessionKnownScalarTransitionsEditor::refreshChangedDisplays(const PCM
     if (!s.effect())
         return;
     for (const auto& key : changedScalarKeys(from, to, allowed)) {
-        parts_.displayRefresh.refreshLater(
+        parts_.metadata.displayRefresh().refreshLater(
             key, key.type == rawValue(PCMParameterType::patchable)
                      ? to.type1Parameters[size_t(key.offset)]
                      : PCMParameterValue::fromAbsoluteValue(to.type2Parameters[size_t(key.offset)]));
@@ -62,12 +66,12 @@ void EditorSessionKnownScalarTransitionsEditor::publishUndoRedoState()
 
 bool EditorSessionKnownScalarTransitionsEditor::discoveryIsBusy() const
 {
-    return session_.parts().metadataDiscovery.token() || !parts_.metadataReplyLane.isQuiet();
+    return session_.parts().metadata.discovery().token() || !parts_.metadata.replyLane().isQuiet();
 }
 
 void EditorSessionKnownScalarTransitionsEditor::describeParameters(std::function<void(bool described)> described)
 {
-    session_.parts().metadataDiscovery.refresh(whileAlive(session_, std::move(described)));
+    session_.parts().metadata.discovery().refresh(whileAlive(session_, std::move(described)));
 }
 
 void EditorSessionKnownScalarTransitionsEditor::soundAwaitsSend()

@@ -5,6 +5,7 @@
 #include "editor/session/EditorSessionWhileAlive.h"
 
 #include "editor/session/wiring/EditorSessionParts.h"
+#include "editor/session/metadata/MetadataDiscovery.h"
 #include <utility>
 
 namespace ostrel {
@@ -43,7 +44,7 @@ void EditorSessionNativePresetRecallEditor::publishUndoRedoState()
 
 void EditorSessionNativePresetRecallEditor::refreshParameterMetadata()
 {
-    parts_.metadataDiscovery.refresh({});
+    parts_.metadata.discovery().refresh({});
 }
 
 } // namespace ostrel

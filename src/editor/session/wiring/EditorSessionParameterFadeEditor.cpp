@@ -3,6 +3,8 @@
 #include "editor/session/EditorSession.h"
 
 #include "editor/session/wiring/EditorSessionParts.h"
+#include "editor/session/metadata/DisplayRefresh.h"
+#include "editor/session/metadata/ParameterDisplayTexts.h"
 #include <algorithm>
 #include <utility>
 
@@ -12,14 +14,14 @@ void EditorSessionParameterFadeEditor::showFrame(const PCMEffect& sound)
 {
     auto& s = session_;
     s.setEffect(sound);
-    parts_.parameterDisplayTexts.forgetShown();
+    parts_.metadata.displayTexts().forgetShown();
     s.parameterDisplayPresentation().raiseRevision();
     s.parts().context.editedSoundChanged();
 }
 
 void EditorSessionParameterFadeEditor::refreshDisplays(const std::vector<PCMParameterKey>& keys)
 {
-    parts_.displayRefresh.refreshAfterFade(keys);
+    parts_.metadata.displayRefresh().refreshAfterFade(keys);
 }
 
 void EditorSessionParameterFadeEditor::publishUndoRedoState()

@@ -2,6 +2,7 @@
 
 #include "editor/session/EditorSession.h"
 #include "editor/session/wiring/EditorSessionParts.h"
+#include "editor/session/metadata/ParameterDisplayTexts.h"
 #include "editor/session/EditorSessionWhileAlive.h"
 
 namespace ostrel {
@@ -54,7 +55,7 @@ void EditorSessionProgramSelectionEditor::cancelCreativeStarts(const std::string
 
 void EditorSessionProgramSelectionEditor::forgetDeviceDisplayValues()
 {
-    parts_.parameterDisplayTexts.setValuesAreTheDevicesOwn(false);
+    parts_.metadata.displayTexts().setValuesAreTheDevicesOwn(false);
 }
 
 void EditorSessionProgramSelectionEditor::retireStartupRead(const std::string& reason)

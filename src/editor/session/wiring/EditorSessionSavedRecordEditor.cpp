@@ -3,6 +3,10 @@
 #include "devicemap/DeviceMap.h"
 #include "editor/session/EditorSession.h"
 #include "editor/session/wiring/EditorSessionParts.h"
+#include "editor/session/metadata/DeviceMapMetadata.h"
+#include "editor/session/metadata/MetadataCatalog.h"
+#include "editor/session/metadata/MetadataResets.h"
+#include "editor/session/metadata/ParameterDisplayTexts.h"
 
 namespace ostrel {
 
@@ -88,7 +92,7 @@ void EditorSessionSavedRecordEditor::restoreFoundFactoryOrigin(const PCMEffect& 
 void EditorSessionSavedRecordEditor::restoreSourceProduct(PCMProductID product)
 {
     session_.setSourceProduct(product);
-    parts_.metadataResets.sourceProductChanged();
+    parts_.metadata.resets().sourceProductChanged();
 }
 
 void EditorSessionSavedRecordEditor::setControlsMixLocked(bool locked)
@@ -133,8 +137,8 @@ void EditorSessionSavedRecordEditor::resetHistory()
 void EditorSessionSavedRecordEditor::forgetDeviceMetadata(const std::string& status)
 {
     auto& s = session_;
-    s.parts().metadataCatalog.forgetSpecifications();
-    parts_.parameterDisplayTexts.forgetShown();
+    s.parts().metadata.catalog().forgetSpecifications();
+    parts_.metadata.displayTexts().forgetShown();
     s.publishSoftRowDescriptors({});
     s.publishMetadataDiscoveryStatus(status);
     s.setMetadataProgress(0);
@@ -142,9 +146,9 @@ void EditorSessionSavedRecordEditor::forgetDeviceMetadata(const std::string& sta
 
 void EditorSessionSavedRecordEditor::rebuildMetadata(bool fromMap)
 {
-    parts_.metadataCatalog.rebuild();
+    parts_.metadata.catalog().rebuild();
     if (fromMap)
-        parts_.deviceMapMetadata.showSoftRows();
+        parts_.metadata.deviceMap().showSoftRows();
 }
 
 void EditorSessionSavedRecordEditor::refreshSnapshotStatus()

@@ -3,6 +3,7 @@
 #include "editor/session/EditorSession.h"
 
 #include "editor/session/wiring/EditorSessionParts.h"
+#include "editor/session/metadata/MetadataCatalog.h"
 #include <algorithm>
 #include <utility>
 
@@ -12,7 +13,7 @@ template <class Interface>
 ParameterKeySet EditorSessionScalarTransitionEditor<Interface>::allowedKeys(const PCMEffect& from,
                                                                             const PCMEffect& to) const
 {
-    return parts_.metadataCatalog.transitionAllowedKeys(from, to);
+    return parts_.metadata.catalog().transitionAllowedKeys(from, to);
 }
 
 template class EditorSessionScalarTransitionEditor<SnapshotRecall::Editor>;

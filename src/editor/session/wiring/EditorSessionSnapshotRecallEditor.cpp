@@ -4,6 +4,15 @@
 #include "editor/session/EditorSessionWhileAlive.h"
 
 #include "editor/session/wiring/EditorSessionParts.h"
+#include "editor/session/metadata/DeviceMapMetadata.h"
+#include "editor/session/metadata/DisplayRefresh.h"
+#include "editor/session/metadata/MetadataCatalog.h"
+#include "editor/session/metadata/MetadataContext.h"
+#include "editor/session/metadata/MetadataDiscovery.h"
+#include "editor/session/metadata/MetadataReplyQuarantine.h"
+#include "editor/session/metadata/MetadataResets.h"
+#include "editor/session/metadata/ParameterDisplayTexts.h"
+#include "editor/session/metadata/SoftRowMetadataCache.h"
 #include <algorithm>
 #include <utility>
 
@@ -26,7 +35,7 @@ bool EditorSessionSnapshotRecallEditor::isOnline() const
 
 bool EditorSessionSnapshotRecallEditor::metadataContextIsCurrent() const
 {
-    return parts_.metadataContext.liveIsCurrent();
+    return parts_.metadata.context().liveIsCurrent();
 }
 
 std::optional<PCMEffect> EditorSessionSnapshotRecallEditor::factorySound(uint8_t bank, uint8_t program) const
@@ -59,8 +68,8 @@ void EditorSessionSnapshotRecallEditor::cancelOtherActivity()
     parts_.registerBankReads.end();
     if (wasReading)
         s.parts().libraryScans.status().setIfChanged("Library/bank read cancelled by comparison Snapshot recall.");
-    parts_.metadataResets.endDiscoveryForRestoredContext();
-    parts_.displayRefresh.stop();
+    parts_.metadata.resets().endDiscoveryForRestoredContext();
+    parts_.metadata.displayRefresh().stop();
     s.parts().liveEdits.forgetPatchUploads();
 }
 
@@ -87,17 +96,17 @@ void EditorSessionSnapshotRecallEditor::endedRecallLeftTheWire()
 
 void EditorSessionSnapshotRecallEditor::requestPriorityDisplays()
 {
-    parts_.displayRefresh.requestPriority();
+    parts_.metadata.displayRefresh().requestPriority();
 }
 
 Seconds EditorSessionSnapshotRecallEditor::metadataQuietAt() const
 {
-    return parts_.metadataReplyQuarantine.repliesIgnoredUntil();
+    return parts_.metadata.quarantine().repliesIgnoredUntil();
 }
 
 void EditorSessionSnapshotRecallEditor::refreshParameterMetadata()
 {
-    session_.parts().metadataDiscovery.refresh({});
+    session_.parts().metadata.discovery().refresh({});
 }
 
 void EditorSessionSnapshotRecallEditor::showTarget(const PCMEffect& sound, PCMProductID product, bool baseChanged)
@@ -108,10 +117,10 @@ void EditorSessionSnapshotRecallEditor::showTarget(const PCMEffect& sound, PCMPr
     // The device plays the new base from its Program Change on: the names of the preset before
     // are not shown over the morph.
     if (baseChanged) {
-        parts_.softRowMetadataCache.clear();
-        parts_.metadataResets.forgetPresetSoftRows();
+        parts_.metadata.softRowCache().clear();
+        parts_.metadata.resets().forgetPresetSoftRows();
     }
-    parts_.parameterDisplayTexts.forgetShown();
+    parts_.metadata.displayTexts().forgetShown();
     s.setIsDirty(false);
 }
 
@@ -119,7 +128,7 @@ void EditorSessionSnapshotRecallEditor::showFrame(const PCMEffect& sound)
 {
     auto& s = session_;
     s.setEffect(sound);
-    parts_.parameterDisplayTexts.forgetShown();
+    parts_.metadata.displayTexts().forgetShown();
     s.parameterDisplayPresentation().raiseRevision();
     s.setIsDirty(false);
 }
@@ -143,10 +152,10 @@ void EditorSessionSnapshotRecallEditor::adoptRecalledSound(const PCMEffect& soun
     if (!addressable)
         id.setConfirmedRegisterSnapshotPreset(std::nullopt);
     id.setLoadedEffectBaseline(sound);
-    parts_.parameterDisplayTexts.setValuesAreTheDevicesOwn(hardwareConfirmed);
+    parts_.metadata.displayTexts().setValuesAreTheDevicesOwn(hardwareConfirmed);
     // The values have gone by now, so the specifications of a context the recall left may go too.
     if (!keepsSoftRowMetadata)
-        parts_.softRowMetadataCache.clear();
+        parts_.metadata.softRowCache().clear();
     s.applyParameterCatalogStatus(hardwareConfirmed ? "Refreshing exact PCM parameter catalog…"
                                                     : "Using offline parameter catalog",
                                   keepsSoftRowMetadata);
@@ -156,9 +165,9 @@ void EditorSessionSnapshotRecallEditor::adoptRecalledSound(const PCMEffect& soun
 void EditorSessionSnapshotRecallEditor::showOfflineRecall()
 {
     session_.parts().offline.setSoundIsEditorOnly(true);
-    session_.parts().metadataCatalog.rebuild();
-    if (!session_.parts().deviceMapMetadata.loadedFactoryPreset())
-        parts_.deviceMapMetadata.showSoftRows();
+    session_.parts().metadata.catalog().rebuild();
+    if (!session_.parts().metadata.deviceMap().loadedFactoryPreset())
+        parts_.metadata.deviceMap().showSoftRows();
 }
 
 void EditorSessionSnapshotRecallEditor::forgetRecallBeliefs()
