@@ -34,7 +34,6 @@ namespace ostrel {
 // proved), by the reply routing (names and refusals) and by the reply quarantine; main thread only.
 class CustomControlNameReads {
 public:
-
     // All of them outlive the pass (the session owns them). The names belong to the preset whose
     // Soft Row slots `softRows` read: its generation and late records hold for them too.
     CustomControlNameReads(SessionContext& context, DeviceLink& link, MetadataHost& host, MainQueue& queue,

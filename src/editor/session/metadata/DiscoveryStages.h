@@ -35,7 +35,6 @@ class SoftRowDisplayReads;
 // texts come next); main thread only.
 class DiscoveryStages {
 public:
-
     struct Passes {
         MetadataDiscovery& discovery;
         MetadataContext& context;

@@ -62,7 +62,6 @@ struct ParameterDisplayBatch {
 // discovery's display pass (run) and by the reads and loads that stop it; main thread only.
 class DisplayRefresh {
 public:
-
     // A text is asked for only while the texts say the values shown are the device's own: only
     // then can an answer be matched to them.
     DisplayRefresh(SessionContext& context, DeviceLink& link, MetadataHost& host, ParameterDisplayReads& displays,

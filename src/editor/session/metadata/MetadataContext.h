@@ -26,7 +26,6 @@ namespace ostrel {
 // product proof (a route proven VOR 91); main thread only.
 class MetadataContext {
 public:
-
     MetadataContext(SessionContext& context, DeviceLink& link, MetadataHost& host, MetadataDiscovery& discovery);
     MetadataContext(const MetadataContext&) = delete;
     MetadataContext& operator=(const MetadataContext&) = delete;

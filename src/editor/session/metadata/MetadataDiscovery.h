@@ -39,7 +39,6 @@ class SoftRowDisplayReads;
 // reply extends the quiet lane); main thread only.
 class MetadataDiscovery {
 public:
-
     // The passes and the quarantine the discovery starts and ends; built after it, so it only
     // keeps them here.
     struct Passes {

@@ -34,7 +34,6 @@ class SoftRowDisplayReads;
 // thread only.
 class MetadataRefusals {
 public:
-
     struct Passes {
         MetadataContext& context;
         MetadataCatalog& catalog;

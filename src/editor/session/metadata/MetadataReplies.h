@@ -35,7 +35,6 @@ class SoftRowDisplayReads;
 // only.
 class MetadataReplies {
 public:
-
     struct Passes {
         MetadataDiscovery& discovery;
         MetadataContext& context;

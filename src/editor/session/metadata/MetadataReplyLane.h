@@ -23,7 +23,6 @@ class ParameterDisplayReads;
 // and the scalar transitions; main thread only.
 class MetadataReplyLane {
 public:
-
     // All outlive the lane (the session owns them).
     MetadataReplyLane(SessionContext& context, MetadataHost& host, MetadataDiscovery& discovery,
                       MetadataReplyQuarantine& quarantine, const MetadataWireSends& wireSends,

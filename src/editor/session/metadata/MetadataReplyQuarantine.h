@@ -34,7 +34,6 @@ class SoftRowAssignmentReads;
 // routing (discard) and by the wire sends (a retired send confirmed); main thread only.
 class MetadataReplyQuarantine {
 public:
-
     // The lanes whose late answers and sends the quarantine waits for, besides the metadata sends:
     // the Soft Row Assignment lane takes late answers for a while, display sends may be in flight.
     struct Lanes {

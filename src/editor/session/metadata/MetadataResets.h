@@ -38,7 +38,6 @@ class SoftRowDisplayReads;
 // route proven VOR 91) and by the session's host for the discovery; main thread only.
 class MetadataResets {
 public:
-
     struct Passes {
         MetadataDiscovery& discovery;
         MetadataContext& context;

@@ -26,7 +26,6 @@ class ParameterDisplayTexts;
 // Called by the views through the session's view adapter; main thread only.
 class ParameterCardTexts {
 public:
-
     ParameterCardTexts(SessionContext& context, DeviceLink& link, MetadataHost& host, const OfflineValueTexts& offline,
                        const ParameterDisplayTexts& texts, DisplayRefresh& refresh);
     ParameterCardTexts(const ParameterCardTexts&) = delete;
