@@ -5,6 +5,8 @@
 #include "editor/session/wiring/EditorSessionParts.h"
 #include "editor/session/history/HistoryRestore.h"
 #include <utility>
+#include "editor/session/metadata/DisplayRefresh.h"
+#include "editor/session/metadata/ParameterDisplayTexts.h"
 
 namespace ostrel {
 
@@ -24,7 +26,7 @@ void EditorSessionLiveEditor::send(std::vector<uint8_t> message, const std::stri
 
 void EditorSessionLiveEditor::republishParameterDisplays()
 {
-    parts_.parameterDisplayTexts.schedulePublication();
+    parts_.metadata.displayTexts().schedulePublication();
 }
 
 bool EditorSessionLiveEditor::sendPreview(const PCMParameterKey& key, const PCMParameterValue& value)
@@ -67,12 +69,12 @@ bool EditorSessionLiveEditor::soundIsConfirmedInItsRegister() const
 
 void EditorSessionLiveEditor::refreshDisplay(const PCMParameterKey& key, const PCMParameterValue& value)
 {
-    parts_.displayRefresh.refreshLater(key, value);
+    parts_.metadata.displayRefresh().refreshLater(key, value);
 }
 
 void EditorSessionLiveEditor::displayedValueMoved(uint8_t algorithm, const PCMParameterKey& key)
 {
-    parts_.parameterDisplayTexts.memory().advanceValueGeneration(algorithm, key);
+    parts_.metadata.displayTexts().memory().advanceValueGeneration(algorithm, key);
 }
 
 bool EditorSessionLiveEditor::soundIsBeingReplaced() const
@@ -82,7 +84,7 @@ bool EditorSessionLiveEditor::soundIsBeingReplaced() const
 
 void EditorSessionLiveEditor::previewMovedDisplay(uint8_t algorithm, const PCMParameterKey& key)
 {
-    parts_.parameterDisplayTexts.valueMoved(algorithm, key);
+    parts_.metadata.displayTexts().valueMoved(algorithm, key);
 }
 
 void EditorSessionLiveEditor::sendPreviewMessage(std::vector<uint8_t> message,
