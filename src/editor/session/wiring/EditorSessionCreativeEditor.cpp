@@ -15,6 +15,9 @@
 #include "editor/session/transitions/KnownScalarTransitions.h"
 #include "editor/session/transitions/ParameterFade.h"
 #include <utility>
+#include "editor/session/metadata/DeviceMapMetadata.h"
+#include "editor/session/metadata/MetadataDiscovery.h"
+#include "editor/session/metadata/ParameterDisplayTexts.h"
 
 namespace ostrel {
 
@@ -120,7 +123,7 @@ std::vector<PCMLibraryPreset>
 EditorSessionCreativeEditor::presetCandidates(bool includingProtectedBanks,
                                               const std::optional<std::string>& excluding) const
 {
-    return CreativeActions::presetCandidates(parts_.deviceMapMetadata.factoryLibraryPresets(), includingProtectedBanks,
+    return CreativeActions::presetCandidates(parts_.metadata.deviceMap().factoryLibraryPresets(), includingProtectedBanks,
                                              excluding);
 }
 
@@ -142,7 +145,7 @@ std::optional<PCMLibraryPreset> EditorSessionCreativeEditor::loadedPreset() cons
 void EditorSessionCreativeEditor::keepControlsMix(const PCMEffect& sound)
 {
     session_.setEffect(sound);
-    parts_.parameterDisplayTexts.forget(PCMParameterKey{1, 0});
+    parts_.metadata.displayTexts().forget(PCMParameterKey{1, 0});
     parts_.context.editedSoundChanged();
 }
 
@@ -196,7 +199,7 @@ void EditorSessionCreativeEditor::restore(const EditorHistoryState& state, const
 void EditorSessionCreativeEditor::restoreEditorOnly(const EditorHistoryState& state)
 {
     auto& s = session_;
-    parts_.parameterDisplayTexts.setValuesAreTheDevicesOwn(false);
+    parts_.metadata.displayTexts().setValuesAreTheDevicesOwn(false);
     s.restoreHistoryContext(state);
     parts_.identity.soundIdentity().keepRecordedRegisterConfirmation(state);
     s.applyParameterCatalogStatus("Using offline parameter catalog", false);
@@ -247,13 +250,13 @@ void EditorSessionCreativeEditor::cancelPresetRead(std::optional<uint64_t> gener
 
 void EditorSessionCreativeEditor::readParameterRanges(std::function<void(bool succeeded)> done)
 {
-    parts_.metadataDiscovery.refresh(whileAlive(session_, std::move(done)));
+    parts_.metadata.discovery().refresh(whileAlive(session_, std::move(done)));
 }
 
 void EditorSessionCreativeEditor::endRangeRead()
 {
     auto& s = session_;
-    s.parts().metadataDiscovery.stop();
+    s.parts().metadata.discovery().stop();
     s.setMetadataProgress(1.0);
 }
 
@@ -276,7 +279,7 @@ bool EditorSessionCreativeEditor::sendsToDevice() const
 void EditorSessionCreativeEditor::applySound(const PCMEffect& sound)
 {
     session_.setEffect(sound);
-    parts_.parameterDisplayTexts.forgetShown();
+    parts_.metadata.displayTexts().forgetShown();
 }
 
 void EditorSessionCreativeEditor::publishDisplayRevision()

@@ -17,6 +17,11 @@
 #include "editor/session/snapshots/NativePresetRecall.h"
 #include "editor/session/transitions/KnownScalarTransitions.h"
 #include "editor/session/wiring/EditorSessionParts.h"
+#include "editor/session/metadata/DeviceMapMetadata.h"
+#include "editor/session/metadata/MetadataCatalog.h"
+#include "editor/session/metadata/MetadataDiscovery.h"
+#include "editor/session/metadata/MetadataResets.h"
+#include "editor/session/metadata/ParameterDisplayTexts.h"
 
 #include <utility>
 
@@ -94,7 +99,7 @@ void EditorSessionFilesHost::adoptOpenedSound(const OpenedSound& sound)
     // The discovery asks about the preset the device holds. An offline sound is not that preset,
     // even of the same algorithm: the device's answers would replace its Soft Row and names.
     if (sound.offlineSound)
-        parts_.metadataResets.endRunningDiscovery(
+        parts_.metadata.resets().endRunningDiscovery(
             "Ended the metadata discovery of the device's preset: an offline sound was opened");
     std::optional<EditorHistoryState> before;
     if (sound.undoLabel && s.effect()) {
@@ -108,7 +113,7 @@ void EditorSessionFilesHost::adoptOpenedSound(const OpenedSound& sound)
     }
     if (sound.nativeRecallID)
         s.parts().snapshots.nativePresetRecall().own(*sound.nativeRecallID);
-    parts_.parameterDisplayTexts.setValuesAreTheDevicesOwn(false);
+    parts_.metadata.displayTexts().setValuesAreTheDevicesOwn(false);
     parts_.identity.soundIdentity().setSnapshotRecallProvenanceInvalidated(false);
     s.setEffect(sound.effect);
     s.adoptSourceProduct(sound.product);
@@ -126,10 +131,10 @@ void EditorSessionFilesHost::adoptOpenedSound(const OpenedSound& sound)
     }
     s.applyParameterCatalogStatus(sound.catalogStatus, false);
     if (sound.offlineSound) {
-        if (s.parts().deviceMapMetadata.loadedFactoryPreset())
-            s.parts().metadataDiscovery.refresh({});
+        if (s.parts().metadata.deviceMap().loadedFactoryPreset())
+            s.parts().metadata.discovery().refresh({});
         else
-            parts_.deviceMapMetadata.showSoftRows();
+            parts_.metadata.deviceMap().showSoftRows();
     }
     s.parts().context.editedSoundChanged();
     parts_.snapshots.comparisonSnapshots().refreshStatus();
@@ -166,7 +171,7 @@ void EditorSessionFilesHost::setOfflineRegisterBanks(std::map<uint8_t, PCM91Snap
 void EditorSessionFilesHost::showBackupInLibrary(const std::vector<PCM91SnapshotBank>& registerBanks)
 {
     parts_.libraryScans.banks().setIfChanged(PCMLibraryBank::all());
-    auto presets = parts_.deviceMapMetadata.factoryLibraryPresets();
+    auto presets = parts_.metadata.deviceMap().factoryLibraryPresets();
     const auto& registers = PCMLibraryPreset::registerPlaceholders();
     presets.insert(presets.end(), registers.begin(), registers.end());
     parts_.libraryScans.presets().setIfChanged(std::move(presets));
@@ -218,9 +223,9 @@ void EditorSessionFilesHost::prepareOfflineRegisterBanks()
 void EditorSessionFilesHost::takeSoundMetadataFromMap()
 {
     auto& s = session_;
-    s.parts().metadataCatalog.rebuild();
-    if (!s.parts().deviceMapMetadata.loadedFactoryPreset())
-        parts_.deviceMapMetadata.showSoftRows();
+    s.parts().metadata.catalog().rebuild();
+    if (!s.parts().metadata.deviceMap().loadedFactoryPreset())
+        parts_.metadata.deviceMap().showSoftRows();
 }
 
 void EditorSessionFilesHost::keepSoundForRecovery()
@@ -242,8 +247,8 @@ void EditorSessionFilesHost::deviceIDChanged(uint8_t deviceID)
     parts_.creativeProductProbe.cancel("the Device ID changed");
     parts_.creativeStartup.cancelParkedStart("the Device ID changed");
     // Whatever was learned under the old ID belongs to another device; late replies stay quarantined.
-    parts_.metadataResets.forgetEverythingLearned();
-    s.parts().metadataCatalog.rebuild();
+    parts_.metadata.resets().forgetEverythingLearned();
+    s.parts().metadata.catalog().rebuild();
 }
 
 void EditorSessionFilesHost::followTurnedOff()
@@ -333,7 +338,7 @@ void EditorSessionFilesHost::restoreFoundFactoryOrigin(const PCMEffect& baseline
 void EditorSessionFilesHost::restoreSourceProduct(PCMProductID product)
 {
     session_.setSourceProduct(product);
-    parts_.metadataResets.sourceProductChanged();
+    parts_.metadata.resets().sourceProductChanged();
 }
 
 void EditorSessionFilesHost::setControlsMixLocked(bool locked)
@@ -373,8 +378,8 @@ void EditorSessionFilesHost::resetHistory()
 void EditorSessionFilesHost::forgetDeviceMetadata(const std::string& status)
 {
     auto& s = session_;
-    s.parts().metadataCatalog.forgetSpecifications();
-    parts_.parameterDisplayTexts.forgetShown();
+    s.parts().metadata.catalog().forgetSpecifications();
+    parts_.metadata.displayTexts().forgetShown();
     s.publishSoftRowDescriptors({});
     s.publishMetadataDiscoveryStatus(status);
     s.setMetadataProgress(0);
@@ -382,9 +387,9 @@ void EditorSessionFilesHost::forgetDeviceMetadata(const std::string& status)
 
 void EditorSessionFilesHost::rebuildMetadata(bool fromMap)
 {
-    parts_.metadataCatalog.rebuild();
+    parts_.metadata.catalog().rebuild();
     if (fromMap)
-        parts_.deviceMapMetadata.showSoftRows();
+        parts_.metadata.deviceMap().showSoftRows();
 }
 
 void EditorSessionFilesHost::refreshSnapshotStatus()

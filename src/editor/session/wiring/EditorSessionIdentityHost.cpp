@@ -6,6 +6,7 @@
 #include "editor/session/identity/FactoryOrigin.h"
 #include "editor/session/snapshots/ComparisonSnapshots.h"
 #include "editor/session/wiring/EditorSessionParts.h"
+#include "editor/session/metadata/MetadataResets.h"
 
 namespace ostrel {
 namespace {
@@ -80,7 +81,7 @@ bool EditorSessionIdentityHost::wasRecentlySelectedByApp(uint8_t bank, uint8_t p
 
 void EditorSessionIdentityHost::provedVOR91()
 {
-    parts_.metadataResets.routeProvedVOR91();
+    parts_.metadata.resets().routeProvedVOR91();
 }
 
 } // namespace ostrel

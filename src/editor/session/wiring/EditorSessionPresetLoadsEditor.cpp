@@ -6,6 +6,8 @@
 #include "editor/session/files/SoundOpenings.h"
 #include "editor/session/identity/SoundIdentity.h"
 #include "editor/session/wiring/EditorSessionParts.h"
+#include "editor/session/metadata/MetadataResets.h"
+#include "editor/session/metadata/ParameterDisplayTexts.h"
 #include "editor/session/EditorSessionWhileAlive.h"
 #include "editor/session/history/EditHistory.h"
 #include "editor/session/history/HistoryRestore.h"
@@ -54,12 +56,12 @@ void EditorSessionPresetLoadsEditor::holdLibraryLoad(const PCMLibraryPreset& pre
 
 void EditorSessionPresetLoadsEditor::endRunningMetadataDiscovery(const std::string& line)
 {
-    parts_.metadataResets.endRunningDiscovery(line);
+    parts_.metadata.resets().endRunningDiscovery(line);
 }
 
 void EditorSessionPresetLoadsEditor::forgetDeviceDisplayValues()
 {
-    parts_.parameterDisplayTexts.setValuesAreTheDevicesOwn(false);
+    parts_.metadata.displayTexts().setValuesAreTheDevicesOwn(false);
 }
 
 void EditorSessionPresetLoadsEditor::forgetLoadedLibraryPreset()

@@ -3,6 +3,7 @@
 #include "editor/session/EditorSession.h"
 #include "editor/session/identity/ProductProof.h"
 #include "editor/session/wiring/EditorSessionParts.h"
+#include "editor/session/metadata/MetadataReplyLane.h"
 #include "editor/session/EditorSessionWhileAlive.h"
 #include "editor/session/transitions/ScalarFades.h"
 
@@ -33,7 +34,7 @@ void EditorSessionReadingEditor::setReading(bool reading)
 
 void EditorSessionReadingEditor::readEnded()
 {
-    parts_.metadataReplyLane.resumeAfterUnkeyedRequest();
+    parts_.metadata.replyLane().resumeAfterUnkeyedRequest();
 }
 
 uint64_t EditorSessionReadingEditor::routeVerificationGeneration() const
@@ -204,7 +205,7 @@ std::optional<PCMLibraryPreset> EditorSessionReadingEditor::pendingLibraryPreset
 
 bool EditorSessionReadingEditor::metadataReplyLaneIsQuiet() const
 {
-    return parts_.metadataReplyLane.isQuiet();
+    return parts_.metadata.replyLane().isQuiet();
 }
 
 } // namespace ostrel

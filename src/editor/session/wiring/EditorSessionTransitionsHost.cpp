@@ -5,6 +5,11 @@
 #include "editor/session/files/DeviceSettings.h"
 #include "editor/session/files/OfflineMode.h"
 #include "editor/session/wiring/EditorSessionParts.h"
+#include "editor/session/metadata/DisplayRefresh.h"
+#include "editor/session/metadata/MetadataCatalog.h"
+#include "editor/session/metadata/MetadataDiscovery.h"
+#include "editor/session/metadata/MetadataReplyLane.h"
+#include "editor/session/metadata/ParameterDisplayTexts.h"
 
 #include <utility>
 
@@ -52,7 +57,7 @@ EditorSessionTransitionsHost::frameMessages(const PCMEffect& from, const PCMEffe
 
 ParameterKeySet EditorSessionTransitionsHost::allowedKeys(const PCMEffect& from, const PCMEffect& to) const
 {
-    return parts_.metadataCatalog.transitionAllowedKeys(from, to);
+    return parts_.metadata.catalog().transitionAllowedKeys(from, to);
 }
 
 double EditorSessionTransitionsHost::writesWaitFor() const
@@ -81,7 +86,7 @@ void EditorSessionTransitionsHost::setSound(const PCMEffect& sound)
 void EditorSessionTransitionsHost::showStart(const PCMEffect& sound)
 {
     session_.setEffect(sound);
-    parts_.parameterDisplayTexts.forgetShown();
+    parts_.metadata.displayTexts().forgetShown();
     session_.parameterDisplayPresentation().raiseRevision();
 }
 
@@ -93,7 +98,7 @@ void EditorSessionTransitionsHost::showFrame(const PCMEffect& sound)
 
 void EditorSessionTransitionsHost::trustDisplays()
 {
-    parts_.parameterDisplayTexts.setValuesAreTheDevicesOwn(true);
+    parts_.metadata.displayTexts().setValuesAreTheDevicesOwn(true);
 }
 
 void EditorSessionTransitionsHost::refreshChangedDisplays(const PCMEffect& from, const PCMEffect& to,
@@ -102,7 +107,7 @@ void EditorSessionTransitionsHost::refreshChangedDisplays(const PCMEffect& from,
     if (!session_.effect())
         return;
     for (const auto& key : changedScalarKeys(from, to, allowed)) {
-        parts_.displayRefresh.refreshLater(
+        parts_.metadata.displayRefresh().refreshLater(
             key, key.type == rawValue(PCMParameterType::patchable)
                      ? to.type1Parameters[size_t(key.offset)]
                      : PCMParameterValue::fromAbsoluteValue(to.type2Parameters[size_t(key.offset)]));
@@ -111,7 +116,7 @@ void EditorSessionTransitionsHost::refreshChangedDisplays(const PCMEffect& from,
 
 void EditorSessionTransitionsHost::refreshDisplays(const std::vector<PCMParameterKey>& keys)
 {
-    parts_.displayRefresh.refreshAfterFade(keys);
+    parts_.metadata.displayRefresh().refreshAfterFade(keys);
 }
 
 void EditorSessionTransitionsHost::soundAwaitsSend()
@@ -124,12 +129,12 @@ void EditorSessionTransitionsHost::soundAwaitsSend()
 
 bool EditorSessionTransitionsHost::discoveryIsBusy() const
 {
-    return parts_.metadataDiscovery.token() || !parts_.metadataReplyLane.isQuiet();
+    return parts_.metadata.discovery().token() || !parts_.metadata.replyLane().isQuiet();
 }
 
 void EditorSessionTransitionsHost::describeParameters(std::function<void(bool described)> described)
 {
-    parts_.metadataDiscovery.refresh(whileAlive(session_, std::move(described)));
+    parts_.metadata.discovery().refresh(whileAlive(session_, std::move(described)));
 }
 
 } // namespace ostrel
