@@ -238,7 +238,7 @@ private:
     friend class EditorSessionNativePresetRecallEditor;
     friend class EditorSessionLibraryEditor;
     friend class EditorSessionRegisterStoreEditor;
-    friend class EditorSessionCreativeEditor;
+    friend class EditorSessionCreativeHost;
 
     // Constructed first and never replaced: the views subscribe to them.
     EditorMetadataPresentationState metadataPresentation_;

@@ -3,7 +3,7 @@
 #include "editor/session/EditorSession.h"
 #include "editor/session/wiring/EditorSessionComparisonSnapshotsEditor.h"
 #include "editor/session/wiring/EditorSessionContext.h"
-#include "editor/session/wiring/EditorSessionCreativeEditor.h"
+#include "editor/session/wiring/EditorSessionCreativeHost.h"
 #include "editor/session/wiring/EditorSessionDeviceLink.h"
 #include "editor/session/wiring/EditorSessionDeviceSettingsEditor.h"
 #include "editor/session/wiring/EditorSessionDocumentsEditor.h"
@@ -12,7 +12,7 @@
 #include "editor/session/wiring/EditorSessionKnownScalarTransitionsEditor.h"
 #include "editor/session/wiring/EditorSessionLastSessionEditor.h"
 #include "editor/session/wiring/EditorSessionLibraryEditor.h"
-#include "editor/session/wiring/EditorSessionLiveEditor.h"
+#include "editor/session/wiring/EditorSessionLiveHost.h"
 #include "editor/session/wiring/EditorSessionMetadataEditor.h"
 #include "editor/session/wiring/EditorSessionMetadataPassEditor.h"
 #include "editor/session/wiring/EditorSessionNativePresetRecallEditor.h"
@@ -33,6 +33,7 @@
 #include "editor/session/wiring/EditorSessionSnapshotRecallEditor.h"
 #include "editor/session/wiring/EditorSessionStartupReadEditor.h"
 #include "editor/session/SessionEventLog.h"
+#include "editor/session/creative/Creative.h"
 #include "editor/session/creative/CreativeActions.h"
 #include "editor/session/creative/CreativeProductProbe.h"
 #include "editor/session/creative/CreativeStartup.h"
@@ -60,7 +61,10 @@
 #include "editor/session/library/RegisterRenames.h"
 #include "editor/session/library/RegisterStore.h"
 #include "editor/session/library/RegisterWrites.h"
+#include "editor/session/live/Live.h"
 #include "editor/session/live/LiveEdits.h"
+#include "editor/session/live/SoundEdits.h"
+#include "editor/session/live/SoundUploads.h"
 #include "editor/session/metadata/CustomControlNameReads.h"
 #include "editor/session/metadata/DeviceMapMetadata.h"
 #include "editor/session/metadata/DiscoveryStages.h"
@@ -112,7 +116,7 @@ struct EditorSessionParts {
     LoadedPresetRevert revert{context, restoreEditor, historyRestore};
     // Undo and Redo wait while a Creative action or a transition holds the device.
     UndoRedoAvailability undoRedoAvailability{session, editHistory, [this] {
-                                                  return creativeActions.holdsUndo() ||
+                                                  return creative.holdsUndo() ||
                                                          session.hasPendingHardwareSynchronization();
                                               }};
     EditorSessionLastSessionEditor lastSessionEditor{session, *this};
@@ -127,16 +131,18 @@ struct EditorSessionParts {
     DeviceSettings settings{context, settingsEditor, session};
     EditorSessionSavedRecordEditor savedRecordEditor{session, *this};
     SavedSessionRecord savedRecord{context, savedRecordEditor, offline, settings, session};
-    EditorSessionCreativeEditor creativeEditor{session, *this};
-    CreativeActions creativeActions{context, deviceLink, creativeEditor, session};
-    CreativeStartup creativeStartup{context, creativeEditor, creativeActions};
-    RandomParameters randomParameters{context, deviceLink, creativeEditor, creativeActions};
-    CreativeProductProbe creativeProductProbe{context,         deviceLink,          creativeEditor,
-                                              creativeActions, session.mainQueue(), session.deviceRequestSend()};
-    EditorSessionLiveEditor liveEditor{session, *this};
-    LiveEdits liveEdits{context, deviceLink, liveEditor};
-    SoundEdits soundEdits{context, deviceLink, liveEditor, liveEdits};
-    SoundUploads uploads{context, deviceLink, liveEditor};
+    EditorSessionCreativeHost creativeHost{session, *this};
+    Creative creative{context, deviceLink, creativeHost, session, session.mainQueue(), session.deviceRequestSend()};
+    EditorSessionLiveHost liveHost{session, *this};
+    Live live{context, deviceLink, liveHost};
+    // The names the rest of the session still uses; the next change renames those accesses.
+    CreativeActions& creativeActions = creative.actions();
+    CreativeStartup& creativeStartup = creative.startup();
+    RandomParameters& randomParameters = creative.randomParameters();
+    CreativeProductProbe& creativeProductProbe = creative.productProbe();
+    LiveEdits& liveEdits = live.edits();
+    SoundEdits& soundEdits = live.soundEdits();
+    SoundUploads& uploads = live.uploads();
     EditorSessionComparisonSnapshotsEditor comparisonSnapshotsEditor{session, *this};
     ComparisonSnapshots comparisonSnapshots{context, comparisonSnapshotsEditor, session};
     EditorSessionScalarFadesEditor scalarFadesEditor{session, *this};
@@ -246,7 +252,7 @@ struct EditorSessionParts {
     ReadingLanes readingLanes{currentEditBufferReads, readQuiescence, presetLoadGenerations,
                               programSelection,       startupRead,    sysExIngress};
     QuietReadOwners quietReadOwners{context, deviceLink, presetLoadsEditor, readingLanes};
-    ActionStateReads actionStateReads{context, creativeEditor, readingLanes};
+    ActionStateReads actionStateReads{context, creativeHost, readingLanes};
     DevicePresetLoads devicePresetLoads{context, deviceLink, presetLoadsEditor, readingLanes};
     SingleEffectDumpGate singleEffectDumpGate{context,
                                               deviceLink,
