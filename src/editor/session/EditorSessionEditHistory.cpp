@@ -1,5 +1,6 @@
 #include "editor/session/EditorSession.h"
 #include "editor/session/wiring/EditorSessionParts.h"
+#include "editor/session/creative/CreativeActions.h"
 
 // The session's side of the edit history: a new sound starts a history of its own, ending what
 // the old one had under way. The record itself, its merging, names, step queue and the list the
@@ -15,7 +16,7 @@ void EditorSession::resetEditHistory(bool supersedingPresetOperations)
         supersedePresetOperations(
             {.cancelsCreativeWork = true, .disarmsCommittedRecall = true, .preservesStartupActions = false});
     else
-        parts_->creativeActions.retireTransactionForRead(std::nullopt);
+        parts_->creative.actions().retireTransactionForRead(std::nullopt);
     parts_->editHistory.forgetSteps();
     parts_->editHistory.dropQueuedSteps();
     parts_->soundIdentity.setExactUnlocatedRestoreAvailable(false);

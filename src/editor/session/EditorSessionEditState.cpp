@@ -1,5 +1,6 @@
 #include "editor/session/EditorSession.h"
 #include "editor/session/wiring/EditorSessionParts.h"
+#include "editor/session/live/LiveEdits.h"
 
 // The edited sound and its flags are the session's own: every concern reads them through the
 // context, and the session arbitrates what a change of sound ends in the others.
@@ -12,7 +13,7 @@ void EditorSession::setEffect(std::optional<PCMEffect> newEffect)
     if (old != newEffect)
         edit_.effectStorage = newEffect;
     parts_->parameterDisplayTexts.soundChanged(old, newEffect);
-    parts_->liveEdits.soundChanged();
+    parts_->live.edits().soundChanged();
     const bool algorithmChanged =
         old.has_value() != newEffect.has_value() || (old && newEffect && old->algorithmID != newEffect->algorithmID);
     if (!algorithmChanged)

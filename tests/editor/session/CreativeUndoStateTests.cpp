@@ -1,5 +1,6 @@
 #include "CreativeTestSupport.h"
 #include "editor/session/wiring/EditorSessionParts.h"
+#include "editor/session/creative/CreativeActions.h"
 
 namespace ostrel {
 namespace {
@@ -37,7 +38,7 @@ TEST(CreativeUndoState, UndoWaitsWhileADeferredStartOrAKnownTransitionIsPending)
 {
     const std::vector<std::function<void(EditorSession&)>> blockers = {
         [](EditorSession& e) {
-            e.parts().creativeActions.deferStart(PendingCreativeRandomStart{e.makeToken(), "Random FX", 1, {}, {}});
+            e.parts().creative.actions().deferStart(PendingCreativeRandomStart{e.makeToken(), "Random FX", 1, {}, {}});
         },
         [](EditorSession& e) { e.parts().knownScalarTransitions.own(PendingKnownScalarTransition{e.makeToken()}); },
     };
@@ -51,7 +52,7 @@ TEST(CreativeUndoState, UndoWaitsWhileADeferredStartOrAKnownTransitionIsPending)
         EXPECT_FALSE(s.parts().undoRedoAvailability.offersUndo());
         EXPECT_FALSE(s.parts().undoRedoAvailability.offersRedo());
         EXPECT_EQ(s.parts().undoRedoAvailability.undoName(), "");
-        s.parts().creativeActions.takeDeferredStart();
+        s.parts().creative.actions().takeDeferredStart();
         s.parts().knownScalarTransitions.abandon();
         s.parts().undoRedoAvailability.refresh();
         EXPECT_EQ(s.parts().undoRedoAvailability.undoName(), "Parameter");

@@ -2,6 +2,7 @@
 
 #include "editor/session/EditorSession.h"
 #include "editor/session/wiring/EditorSessionParts.h"
+#include "editor/session/creative/CreativeActions.h"
 
 namespace ostrel {
 
@@ -17,7 +18,7 @@ bool EditorSessionComparisonSnapshotsEditor::isReading() const
 
 bool EditorSessionComparisonSnapshotsEditor::creativeActionPending() const
 {
-    return parts_.creativeActions.transaction().has_value();
+    return parts_.creative.actions().transaction().has_value();
 }
 
 bool EditorSessionComparisonSnapshotsEditor::registerWritePending() const

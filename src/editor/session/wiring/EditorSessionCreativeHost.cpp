@@ -15,18 +15,18 @@ namespace ostrel {
 bool EditorSessionCreativeHost::deferForStartupQuestion(CreativeRandomKind kind, std::function<void()> onLoaded,
                                                         double fadeDuration)
 {
-    return parts_.creativeStartup.askDuringStartupRead(kind, std::move(onLoaded), fadeDuration);
+    return parts_.creative.startup().askDuringStartupRead(kind, std::move(onLoaded), fadeDuration);
 }
 
 bool EditorSessionCreativeHost::deferUntilLibraryLoad(CreativeRandomKind kind, std::function<void()> onLoaded,
                                                       double fadeDuration)
 {
-    return parts_.creativeStartup.waitForLibraryLoad(kind, std::move(onLoaded), fadeDuration);
+    return parts_.creative.startup().waitForLibraryLoad(kind, std::move(onLoaded), fadeDuration);
 }
 
 bool EditorSessionCreativeHost::presetSelectionSettled(const std::string& title)
 {
-    return parts_.creativeStartup.selectionSettled(title);
+    return parts_.creative.startup().selectionSettled(title);
 }
 
 std::optional<uint64_t> EditorSessionCreativeHost::presetLoadInFlight() const
@@ -51,7 +51,7 @@ bool EditorSessionCreativeHost::startupReadRunning() const
 
 void EditorSessionCreativeHost::stopStartupRead(const std::string& title)
 {
-    parts_.randomParameters.cancel(title + " superseded it", false);
+    parts_.creative.randomParameters().cancel(title + " superseded it", false);
     parts_.startupRead.retire(title + " was requested", false, false);
 }
 
@@ -68,7 +68,7 @@ void EditorSessionCreativeHost::dropStateRead(const UUID& questionID, const std:
 bool EditorSessionCreativeHost::identifyBeforeStart(const EditorHistoryState& before, const std::string& title,
                                                     std::function<void()> resume)
 {
-    return parts_.creativeProductProbe.identifyBeforeStart(before, title, whileAlive(session_, std::move(resume)));
+    return parts_.creative.productProbe().identifyBeforeStart(before, title, whileAlive(session_, std::move(resume)));
 }
 
 EditorHistoryState EditorSessionCreativeHost::currentState() const
@@ -115,7 +115,7 @@ EditorSessionCreativeHost::presetCandidates(bool includingProtectedBanks,
 
 size_t EditorSessionCreativeHost::randomIndex(size_t count)
 {
-    return parts_.randomParameters.randomIndex(count);
+    return parts_.creative.randomParameters().randomIndex(count);
 }
 
 void EditorSessionCreativeHost::loadPreset(const PCMLibraryPreset& preset, std::function<void()> loaded)
@@ -137,7 +137,7 @@ void EditorSessionCreativeHost::keepControlsMix(const PCMEffect& sound)
 
 int EditorSessionCreativeHost::randomizeWildly()
 {
-    return parts_.randomParameters.randomize(ParameterRandomizationIntensity::wild, 0, false, true);
+    return parts_.creative.randomParameters().randomize(ParameterRandomizationIntensity::wild, 0, false, true);
 }
 
 void EditorSessionCreativeHost::openOfflinePreset(const PCMLibraryPreset& preset, std::function<void()> opened)
@@ -302,18 +302,18 @@ bool EditorSessionCreativeHost::libraryLoadAwaitsBuffer() const
 
 bool EditorSessionCreativeHost::creativeStartWaitsFor(const UUID& token) const
 {
-    return parts_.creativeActions.waitsForStartupRead(token);
+    return parts_.creative.actions().waitsForStartupRead(token);
 }
 
 bool EditorSessionCreativeHost::creativeStartReadFailed(const UUID& token, const std::string& reason)
 {
-    return parts_.creativeActions.startupReadFailed(token, reason);
+    return parts_.creative.actions().startupReadFailed(token, reason);
 }
 
 bool EditorSessionCreativeHost::randomParametersReadFailed(const UUID& token, std::optional<uint64_t> generation,
                                                            const std::string& reason)
 {
-    return parts_.randomParameters.stateReadFailed(token, generation, reason);
+    return parts_.creative.randomParameters().stateReadFailed(token, generation, reason);
 }
 
 } // namespace ostrel

@@ -3,6 +3,9 @@
 #include "editor/session/EditorSession.h"
 
 #include "editor/session/wiring/EditorSessionParts.h"
+#include "editor/session/creative/CreativeProductProbe.h"
+#include "editor/session/creative/CreativeStartup.h"
+#include "editor/session/creative/RandomParameters.h"
 #include <utility>
 
 namespace ostrel {
@@ -11,8 +14,8 @@ void EditorSessionDeviceSettingsEditor::deviceIDChanged(uint8_t deviceID)
 {
     auto& s = session_;
     s.transport().routeVerificationConfigurationDidChange(deviceID);
-    parts_.creativeProductProbe.cancel("the Device ID changed");
-    parts_.creativeStartup.cancelParkedStart("the Device ID changed");
+    parts_.creative.productProbe().cancel("the Device ID changed");
+    parts_.creative.startup().cancelParkedStart("the Device ID changed");
     // Whatever was learned under the old ID belongs to another device; late replies stay quarantined.
     parts_.metadataResets.forgetEverythingLearned();
     s.parts().metadataCatalog.rebuild();
@@ -22,7 +25,7 @@ void EditorSessionDeviceSettingsEditor::followTurnedOff()
 {
     if (parts_.settings.followHardwareChanges() || !parts_.programSelection.cancelFollowRead())
         return;
-    parts_.randomParameters.followTurnedOff();
+    parts_.creative.randomParameters().followTurnedOff();
 }
 
 } // namespace ostrel

@@ -3,6 +3,7 @@
 #include "editor/session/EditorSessionWhileAlive.h"
 
 #include "editor/session/wiring/EditorSessionParts.h"
+#include "editor/session/live/LiveEdits.h"
 #include <algorithm>
 #include <utility>
 
@@ -10,7 +11,7 @@ namespace ostrel {
 
 double EditorSessionKnownScalarTransitionsEditor::writesWaitFor() const
 {
-    return session_.parts().liveEdits.writesWaitFor();
+    return session_.parts().live.edits().writesWaitFor();
 }
 
 void EditorSessionKnownScalarTransitionsEditor::endedTransitionLeftTheWire()
@@ -79,7 +80,7 @@ void EditorSessionKnownScalarTransitionsEditor::soundAwaitsSend()
 void EditorSessionKnownScalarTransitionsEditor::sendChangedPatches(const PCMEffect& from, const PCMEffect& to,
                                                                    const std::string& label, bool forceAll)
 {
-    session_.parts().liveEdits.sendChangedPatches(from, to, label, forceAll);
+    session_.parts().live.edits().sendChangedPatches(from, to, label, forceAll);
 }
 
 } // namespace ostrel

@@ -11,6 +11,9 @@
 #include <fmt/format.h>
 
 #include "editor/session/wiring/EditorSessionParts.h"
+#include "editor/session/creative/CreativeActions.h"
+#include "editor/session/creative/CreativeStartup.h"
+#include "editor/session/creative/RandomParameters.h"
 #include <utility>
 
 namespace ostrel {
@@ -162,8 +165,8 @@ void EditorSessionLibraryEditor::openOfflineSlot(const PCMLibraryPreset& preset,
 
 void EditorSessionLibraryEditor::setAsideCreativeWork()
 {
-    parts_.creativeStartup.cancelQuestion("the user chose another Library preset", false);
-    parts_.randomParameters.cancel("the user chose another Library preset", false);
+    parts_.creative.startup().cancelQuestion("the user chose another Library preset", false);
+    parts_.creative.randomParameters().cancel("the user chose another Library preset", false);
     parts_.undoRedoAvailability.refresh();
 }
 
@@ -224,9 +227,9 @@ void EditorSessionLibraryEditor::beginEditingLoad(const PCMLibraryPreset& preset
 
 bool EditorSessionLibraryEditor::stopWaitingRandomParameters(const std::string& reason)
 {
-    if (!parts_.creativeActions.startupRandomParameters())
+    if (!parts_.creative.actions().startupRandomParameters())
         return false;
-    parts_.randomParameters.cancel(reason, false);
+    parts_.creative.randomParameters().cancel(reason, false);
     return true;
 }
 

@@ -20,7 +20,7 @@ void EditorSessionLiveHost::send(std::vector<uint8_t> message, const std::string
     std::function<void(const std::string&)> failure;
     if (failed)
         failure = [done = std::move(failed)](const std::string&) { done(); };
-    parts_.uploads.send(std::move(message), label, std::move(sent), std::move(failure));
+    parts_.live.uploads().send(std::move(message), label, std::move(sent), std::move(failure));
 }
 
 void EditorSessionLiveHost::republishParameterDisplays()
@@ -30,7 +30,7 @@ void EditorSessionLiveHost::republishParameterDisplays()
 
 bool EditorSessionLiveHost::sendPreview(const PCMParameterKey& key, const PCMParameterValue& value)
 {
-    return parts_.soundEdits.sendDragPreview(key, value);
+    return parts_.live.soundEdits().sendDragPreview(key, value);
 }
 
 bool EditorSessionLiveHost::canEdit()

@@ -3,6 +3,7 @@
 #include "editor/session/EditorSession.h"
 
 #include "editor/session/wiring/EditorSessionParts.h"
+#include "editor/session/live/LiveEdits.h"
 #include <algorithm>
 
 namespace ostrel {
@@ -57,7 +58,7 @@ void EditorSessionMetadataEditor::setProgress(double progress)
 
 void EditorSessionMetadataEditor::forgetDisplaySettles()
 {
-    parts_.liveEdits.forgetDisplaySettles();
+    parts_.live.edits().forgetDisplaySettles();
 }
 
 std::optional<VerboseSuppressionRoute> EditorSessionMetadataEditor::provenVOR91Route() const

@@ -3,14 +3,17 @@
 #include "devicemap/DeviceMap.h"
 #include "editor/session/EditorSession.h"
 #include "editor/session/wiring/EditorSessionParts.h"
+#include "editor/session/creative/CreativeActions.h"
+#include "editor/session/creative/CreativeStartup.h"
+#include "editor/session/creative/RandomParameters.h"
 
 namespace ostrel {
 
 void EditorSessionOpeningsEditor::adoptOpenedSound(const OpenedSound& sound)
 {
     auto& s = session_;
-    parts_.creativeStartup.cancelQuestion(sound.cancelReason, true);
-    s.parts().randomParameters.cancel(sound.cancelReason, true);
+    parts_.creative.startup().cancelQuestion(sound.cancelReason, true);
+    s.parts().creative.randomParameters().cancel(sound.cancelReason, true);
     s.parts().undoRedoAvailability.refresh();
     parts_.startupRead.retire(sound.retireReason, true, true);
     // The discovery asks about the preset the device holds. An offline sound is not that preset,
@@ -61,7 +64,7 @@ void EditorSessionOpeningsEditor::adoptOpenedSound(const OpenedSound& sound)
 
 PCMEffect EditorSessionOpeningsEditor::withControlsMixLock(const PCMEffect& effect) const
 {
-    return CreativeActions::withControlsMix(effect, parts_.creativeActions.lockedControlsMix());
+    return CreativeActions::withControlsMix(effect, parts_.creative.actions().lockedControlsMix());
 }
 
 std::optional<PCMEffect> EditorSessionOpeningsEditor::factoryEffect(uint8_t bank, uint8_t program) const

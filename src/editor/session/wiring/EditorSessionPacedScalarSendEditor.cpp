@@ -3,6 +3,7 @@
 #include "editor/session/EditorSessionWhileAlive.h"
 
 #include "editor/session/wiring/EditorSessionParts.h"
+#include "editor/session/live/LiveEdits.h"
 #include <utility>
 
 namespace ostrel {
@@ -31,7 +32,7 @@ EditorSessionPacedScalarSendEditor::frameMessages(const PCMEffect& from, const P
                                                   const ParameterKeySet& allowed, bool forceAll)
 {
     // Live writes after a transition compare with what the device holds now, not before it.
-    parts_.liveEdits.forgetLastWrites();
+    parts_.live.edits().forgetLastWrites();
     const ScalarWriteLookup writes = [this](uint8_t algorithmID, uint8_t type, int offset) {
         return scalarWriteMetadata(algorithmID, type, offset, session_.effect(), session_.editorMetadata(),
                                    session_.deviceMap().get());

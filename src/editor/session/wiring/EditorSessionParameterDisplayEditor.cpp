@@ -5,6 +5,7 @@
 #include "devicemap/DeviceMapPreset.h"
 
 #include "editor/session/wiring/EditorSessionParts.h"
+#include "editor/session/live/LiveEdits.h"
 #include <algorithm>
 
 namespace ostrel {
@@ -56,7 +57,7 @@ bool EditorSessionParameterDisplayEditor::discoveryRuns() const
 
 Seconds EditorSessionParameterDisplayEditor::remainingPostWriteSettle(const PCMParameterKey& key) const
 {
-    return parts_.liveEdits.remainingPostWriteSettle(key);
+    return parts_.live.edits().remainingPostWriteSettle(key);
 }
 
 std::optional<std::pair<PCMProductID, uint8_t>> EditorSessionParameterDisplayEditor::displayAddress() const
@@ -87,17 +88,17 @@ std::vector<PCMParameterKey> EditorSessionParameterDisplayEditor::softRowKeys() 
 
 bool EditorSessionParameterDisplayEditor::displayWaitsForSettle(const PCMParameterKey& key) const
 {
-    return parts_.liveEdits.displayWaitsForSettle(key);
+    return parts_.live.edits().displayWaitsForSettle(key);
 }
 
 void EditorSessionParameterDisplayEditor::retryBlockedDisplay()
 {
-    parts_.liveEdits.retryBlockedDisplay();
+    parts_.live.edits().retryBlockedDisplay();
 }
 
 void EditorSessionParameterDisplayEditor::displayRequestWentOut()
 {
-    parts_.liveEdits.displayRequestWentOut();
+    parts_.live.edits().displayRequestWentOut();
 }
 
 } // namespace ostrel

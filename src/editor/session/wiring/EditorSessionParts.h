@@ -34,10 +34,6 @@
 #include "editor/session/wiring/EditorSessionStartupReadEditor.h"
 #include "editor/session/SessionEventLog.h"
 #include "editor/session/creative/Creative.h"
-#include "editor/session/creative/CreativeActions.h"
-#include "editor/session/creative/CreativeProductProbe.h"
-#include "editor/session/creative/CreativeStartup.h"
-#include "editor/session/creative/RandomParameters.h"
 #include "editor/session/files/LastSessionFile.h"
 #include "editor/session/files/OfflineMode.h"
 #include "editor/session/files/SavedSessionRecord.h"
@@ -62,9 +58,6 @@
 #include "editor/session/library/RegisterStore.h"
 #include "editor/session/library/RegisterWrites.h"
 #include "editor/session/live/Live.h"
-#include "editor/session/live/LiveEdits.h"
-#include "editor/session/live/SoundEdits.h"
-#include "editor/session/live/SoundUploads.h"
 #include "editor/session/metadata/CustomControlNameReads.h"
 #include "editor/session/metadata/DeviceMapMetadata.h"
 #include "editor/session/metadata/DiscoveryStages.h"
@@ -135,14 +128,6 @@ struct EditorSessionParts {
     Creative creative{context, deviceLink, creativeHost, session, session.mainQueue(), session.deviceRequestSend()};
     EditorSessionLiveHost liveHost{session, *this};
     Live live{context, deviceLink, liveHost};
-    // The names the rest of the session still uses; the next change renames those accesses.
-    CreativeActions& creativeActions = creative.actions();
-    CreativeStartup& creativeStartup = creative.startup();
-    RandomParameters& randomParameters = creative.randomParameters();
-    CreativeProductProbe& creativeProductProbe = creative.productProbe();
-    LiveEdits& liveEdits = live.edits();
-    SoundEdits& soundEdits = live.soundEdits();
-    SoundUploads& uploads = live.uploads();
     EditorSessionComparisonSnapshotsEditor comparisonSnapshotsEditor{session, *this};
     ComparisonSnapshots comparisonSnapshots{context, comparisonSnapshotsEditor, session};
     EditorSessionScalarFadesEditor scalarFadesEditor{session, *this};

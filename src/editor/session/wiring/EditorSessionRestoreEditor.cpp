@@ -5,13 +5,16 @@
 #include "editor/session/EditorSessionWhileAlive.h"
 
 #include "editor/session/wiring/EditorSessionParts.h"
+#include "editor/session/creative/CreativeActions.h"
+#include "editor/session/live/LiveEdits.h"
+#include "editor/session/live/SoundUploads.h"
 #include <utility>
 
 namespace ostrel {
 
 bool EditorSessionRestoreEditor::creativeActionPending() const
 {
-    return parts_.creativeActions.holdsUndo();
+    return parts_.creative.actions().holdsUndo();
 }
 
 bool EditorSessionRestoreEditor::canEditParameters()
@@ -21,7 +24,7 @@ bool EditorSessionRestoreEditor::canEditParameters()
 
 bool EditorSessionRestoreEditor::creativeActionRuns() const
 {
-    const auto& creative = parts_.creativeActions;
+    const auto& creative = parts_.creative.actions();
     return creative.transaction() || creative.deferredStart();
 }
 
@@ -189,25 +192,25 @@ void EditorSessionRestoreEditor::sendChangedCustomControlNames(const PCMEffect& 
             continue;
         if (LiveEdits::customControlTextsDiffer(from, to, index))
             if (const auto control = LiveEdits::customControlRecord(to, index))
-                parts_.liveEdits.sendControlName(index, *control, label);
+                parts_.live.edits().sendControlName(index, *control, label);
     }
 }
 
 void EditorSessionRestoreEditor::forgetPatchUpload(int index)
 {
-    parts_.liveEdits.forgetPatchUpload(index);
+    parts_.live.edits().forgetPatchUpload(index);
 }
 
 void EditorSessionRestoreEditor::sendPatchAssignment(const PCMPatch& patch, int destinationOffset,
                                                      const std::string& label)
 {
-    parts_.liveEdits.trySendPatchAssignment(patch, destinationOffset, label);
+    parts_.live.edits().trySendPatchAssignment(patch, destinationOffset, label);
 }
 
 void EditorSessionRestoreEditor::uploadWholeBuffer(const PCMEffect& sound, const std::string& label,
                                                    std::function<void(bool sent)> done)
 {
-    parts_.uploads.sendEditBufferForRoute(sound, label, whileAlive(session_, std::move(done)));
+    parts_.live.uploads().sendEditBufferForRoute(sound, label, whileAlive(session_, std::move(done)));
 }
 
 std::vector<PCMProductID> EditorSessionRestoreEditor::wireProducts(const PCMEffect& effect, const std::string& label)

@@ -3,6 +3,7 @@
 #include "devicemap/DeviceMap.h"
 #include "editor/session/EditorSession.h"
 #include "editor/session/wiring/EditorSessionParts.h"
+#include "editor/session/creative/CreativeActions.h"
 
 namespace ostrel {
 
@@ -13,7 +14,7 @@ EditorHistoryState EditorSessionSavedRecordEditor::currentState() const
 
 std::optional<EditorHistoryState> EditorSessionSavedRecordEditor::stateBeforeCreativeAction() const
 {
-    const auto& transaction = parts_.creativeActions.transaction();
+    const auto& transaction = parts_.creative.actions().transaction();
     return transaction ? transaction->before : std::nullopt;
 }
 
@@ -48,7 +49,7 @@ EditorSessionSavedRecordEditor::uniqueSnapshotBase(const std::optional<PCMEffect
 
 bool EditorSessionSavedRecordEditor::controlsMixLocked() const
 {
-    return parts_.creativeActions.isControlsMixLocked();
+    return parts_.creative.actions().isControlsMixLocked();
 }
 
 const std::string& EditorSessionSavedRecordEditor::comparisonSnapshotSetName() const
@@ -93,7 +94,7 @@ void EditorSessionSavedRecordEditor::restoreSourceProduct(PCMProductID product)
 
 void EditorSessionSavedRecordEditor::setControlsMixLocked(bool locked)
 {
-    parts_.creativeActions.setControlsMixLocked(locked);
+    parts_.creative.actions().setControlsMixLocked(locked);
 }
 
 void EditorSessionSavedRecordEditor::restoreProvenance(const std::optional<PCMLibraryPreset>& returnLocation)

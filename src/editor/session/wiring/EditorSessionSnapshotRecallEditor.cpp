@@ -4,6 +4,8 @@
 #include "editor/session/EditorSessionWhileAlive.h"
 
 #include "editor/session/wiring/EditorSessionParts.h"
+#include "editor/session/creative/CreativeActions.h"
+#include "editor/session/live/LiveEdits.h"
 #include <algorithm>
 #include <utility>
 
@@ -37,12 +39,12 @@ std::optional<PCMEffect> EditorSessionSnapshotRecallEditor::factorySound(uint8_t
 
 PCMEffect EditorSessionSnapshotRecallEditor::withControlsMixLock(const PCMEffect& sound) const
 {
-    return CreativeActions::withControlsMix(sound, session_.parts().creativeActions.lockedControlsMix());
+    return CreativeActions::withControlsMix(sound, session_.parts().creative.actions().lockedControlsMix());
 }
 
 double EditorSessionSnapshotRecallEditor::writesWaitFor() const
 {
-    return session_.parts().liveEdits.writesWaitFor();
+    return session_.parts().live.edits().writesWaitFor();
 }
 
 void EditorSessionSnapshotRecallEditor::cancelOtherActivity()
@@ -61,7 +63,7 @@ void EditorSessionSnapshotRecallEditor::cancelOtherActivity()
         s.parts().libraryScans.status().setIfChanged("Library/bank read cancelled by comparison Snapshot recall.");
     parts_.metadataResets.endDiscoveryForRestoredContext();
     parts_.displayRefresh.stop();
-    s.parts().liveEdits.forgetPatchUploads();
+    s.parts().live.edits().forgetPatchUploads();
 }
 
 void EditorSessionSnapshotRecallEditor::forgetEditHistory()
@@ -192,7 +194,7 @@ void EditorSessionSnapshotRecallEditor::setBaseline(const PCMEffect& sound)
 void EditorSessionSnapshotRecallEditor::sendChangedPatches(const PCMEffect& from, const PCMEffect& to,
                                                            const std::string& label, bool forceAll)
 {
-    session_.parts().liveEdits.sendChangedPatches(from, to, label, forceAll);
+    session_.parts().live.edits().sendChangedPatches(from, to, label, forceAll);
 }
 
 } // namespace ostrel
