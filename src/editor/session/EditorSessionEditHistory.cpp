@@ -1,6 +1,8 @@
 #include "editor/session/EditorSession.h"
 #include "editor/session/wiring/EditorSessionParts.h"
 #include "editor/session/creative/CreativeActions.h"
+#include "editor/session/history/EditHistory.h"
+#include "editor/session/history/UndoRedoAvailability.h"
 
 // The session's side of the edit history: a new sound starts a history of its own, ending what
 // the old one had under way. The record itself, its merging, names, step queue and the list the
@@ -11,17 +13,17 @@ namespace ostrel {
 
 void EditorSession::resetEditHistory(bool supersedingPresetOperations)
 {
-    parts_->editHistory.forgetLoad();
+    parts_->history.editHistory().forgetLoad();
     if (supersedingPresetOperations)
         supersedePresetOperations(
             {.cancelsCreativeWork = true, .disarmsCommittedRecall = true, .preservesStartupActions = false});
     else
         parts_->creative.actions().retireTransactionForRead(std::nullopt);
-    parts_->editHistory.forgetSteps();
-    parts_->editHistory.dropQueuedSteps();
+    parts_->history.editHistory().forgetSteps();
+    parts_->history.editHistory().dropQueuedSteps();
     parts_->soundIdentity.setExactUnlocatedRestoreAvailable(false);
-    parts_->undoRedoAvailability.setUnavailableReason(std::nullopt);
-    parts_->undoRedoAvailability.refresh();
+    parts_->history.undoRedoAvailability().setUnavailableReason(std::nullopt);
+    parts_->history.undoRedoAvailability().refresh();
 }
 
 } // namespace ostrel

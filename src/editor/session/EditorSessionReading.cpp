@@ -5,7 +5,14 @@
 #include "editor/session/creative/CreativeProductProbe.h"
 #include "editor/session/creative/CreativeStartup.h"
 #include "editor/session/creative/RandomParameters.h"
+#include "editor/session/history/HistoryRestore.h"
+#include "editor/session/history/UndoRedoAvailability.h"
+#include "editor/session/snapshots/NativePresetRecall.h"
 #include <algorithm>
+#include "editor/session/metadata/CustomControlNameReads.h"
+#include "editor/session/metadata/DisplayRefresh.h"
+#include "editor/session/metadata/MetadataResets.h"
+#include "editor/session/metadata/SoftRowAssignmentReads.h"
 
 namespace ostrel {
 
@@ -22,10 +29,10 @@ void EditorSession::closeLibraryPresetLoadLane()
 void EditorSession::pauseCompetingRequestsForRead()
 {
     // The stopped pass's requests may still be answered: the read's request waits for the quiet.
-    parts_->metadataResets.endRunningDiscovery();
-    parts_->softRowAssignmentReads.reset(true);
-    parts_->customControlNameReads.reset(true);
-    parts_->displayRefresh.reset();
+    parts_->metadata.resets().endRunningDiscovery();
+    parts_->metadata.softRowAssignments().reset(true);
+    parts_->metadata.customNames().reset(true);
+    parts_->metadata.displayRefresh().reset();
     if (parts_->libraryScans.isReading()) {
         parts_->libraryScans.cancel();
         parts_->libraryScans.status().setIfChanged("Library scan paused for a reply-heavy PCM read.");
@@ -46,7 +53,7 @@ void EditorSession::supersedePresetOperations(SupersedePresetOperationsOptions o
     if (!options.preservesStartupActions) {
         parts_->creative.startup().cancelQuestion("another preset or read operation superseded it", true);
         parts_->creative.randomParameters().cancel("another preset or read operation superseded it", true);
-        parts_->undoRedoAvailability.refresh();
+        parts_->history.undoRedoAvailability().refresh();
     }
     if (options.cancelsCreativeWork) {
         parts_->creative.productProbe().cancel("another preset/read operation superseded it");
@@ -57,8 +64,8 @@ void EditorSession::supersedePresetOperations(SupersedePresetOperationsOptions o
         parts_->sysExIngress.ignoreUnsolicitedEffectsFor(parts_->currentEditBufferReads.drainInterval());
         parts_->eventLog.log("Cancelled a Current Edit Buffer reply lane and quarantined its late tail");
     }
-    parts_->historyRestore.abandon();
-    parts_->nativePresetRecall.forget();
+    parts_->history.historyRestore().abandon();
+    parts_->snapshots.nativePresetRecall().forget();
 
     const bool recallWasCommitted = parts_->presetLoadGenerations.committedRecall().has_value();
     endPresetLoadsAndReads();
@@ -68,7 +75,7 @@ void EditorSession::supersedePresetOperations(SupersedePresetOperationsOptions o
         parts_->creative.actions().retireTransactionForRead(std::nullopt);
     if (recallWasCommitted && options.disarmsCommittedRecall)
         parts_->devicePresetLoads.disarmIdentityAfterFailedRead();
-    parts_->undoRedoAvailability.refresh();
+    parts_->history.undoRedoAvailability().refresh();
 }
 
 } // namespace ostrel

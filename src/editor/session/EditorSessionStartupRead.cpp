@@ -3,6 +3,9 @@
 #include "editor/session/creative/CreativeActions.h"
 #include "editor/session/creative/CreativeProductProbe.h"
 #include "editor/session/creative/CreativeStartup.h"
+#include "editor/session/metadata/MetadataCatalog.h"
+#include "editor/session/metadata/MetadataContext.h"
+#include "editor/session/metadata/MetadataResets.h"
 
 namespace ostrel {
 
@@ -21,12 +24,12 @@ void EditorSession::handleRouteChange()
     }
     if (parts_->creative.actions().deferredStart() && !parts_->productProof.selectedRouteKey())
         parts_->creative.startup().cancelParkedStart("the MIDI route disconnected");
-    if (const auto& context = parts_->metadataContext.live()) {
+    if (const auto& context = parts_->metadata.context().live()) {
         if (context->sourceID != transport().selectedSourceID() ||
             context->destinationID != transport().selectedDestinationID()) {
             // What was learned on the old route belongs to another device.
-            parts_->metadataResets.forgetEverythingLearned();
-            parts_->metadataCatalog.rebuild();
+            parts_->metadata.resets().forgetEverythingLearned();
+            parts_->metadata.catalog().rebuild();
             publishMetadataDiscoveryStatus("Connect and read PCM metadata for this MIDI route");
             setMetadataProgress(0);
         }

@@ -3,7 +3,12 @@
 #include "editor/session/wiring/EditorSessionParts.h"
 #include "editor/session/creative/RandomParameters.h"
 #include "editor/session/live/SoundEdits.h"
+#include "editor/session/metadata/DeviceMapMetadata.h"
+#include "editor/session/metadata/MetadataDiscovery.h"
+#include "editor/session/metadata/OfflineValueTexts.h"
 #include "editor/session/EditorSessionViewAdapter.h"
+#include "editor/session/snapshots/ComparisonSnapshots.h"
+#include "editor/session/snapshots/SnapshotRecall.h"
 
 namespace ostrel {
 
@@ -22,13 +27,13 @@ EditorPresetFacts EditorSessionViewAdapter::presetFacts() const
             note->location, note->name,
             note->originalName.empty() ? std::nullopt : std::make_optional(note->originalName)};
     }
-    facts.algorithmName = s.parts().deviceMapMetadata.algorithmName();
+    facts.algorithmName = s.parts().metadata.deviceMap().algorithmName();
     facts.modification = s.parts().soundIdentity.presetModificationState();
     facts.isEditingRegisterPreset = s.parts().soundIdentity.isEditingRegisterPreset();
     facts.factoryPresetDescription = factoryPresetDescription();
     facts.factoryPresetAdjustDescription = factoryPresetAdjustDescription();
-    facts.adjustPatchSummary = s.parts().offlineValueTexts.adjustPatchSummary();
-    facts.adjustPatchDestinations = s.parts().offlineValueTexts.adjustPatchDestinations();
+    facts.adjustPatchSummary = s.parts().metadata.offlineTexts().adjustPatchSummary();
+    facts.adjustPatchDestinations = s.parts().metadata.offlineTexts().adjustPatchDestinations();
     return facts;
 }
 
@@ -39,7 +44,7 @@ void EditorSessionViewAdapter::setPresetName(const std::string& text)
 
 void EditorSessionViewAdapter::refreshParameterMetadata()
 {
-    session_->parts().metadataDiscovery.refresh({});
+    session_->parts().metadata.discovery().refresh({});
 }
 
 EditorMetadataDiscoveryPresentationState& EditorSessionViewAdapter::metadataDiscoveryPresentation()
@@ -54,7 +59,7 @@ EditorSoftRowPresentationState& EditorSessionViewAdapter::softRowPresentation()
 
 std::optional<DeviceMapPreset> EditorSessionViewAdapter::loadedFactoryPresetForCurrentAlgorithm() const
 {
-    return session_->parts().deviceMapMetadata.loadedFactoryPreset();
+    return session_->parts().metadata.deviceMap().loadedFactoryPreset();
 }
 
 bool EditorSessionViewAdapter::offlineSoundUsesMap() const
@@ -85,23 +90,23 @@ void EditorSessionViewAdapter::randomParameters(ParameterRandomizationIntensity 
 
 const std::vector<std::optional<PCM91ComparisonSnapshot>>& EditorSessionViewAdapter::comparisonSnapshots() const
 {
-    return session_->parts().comparisonSnapshots.snapshots();
+    return session_->parts().snapshots.comparisonSnapshots().snapshots();
 }
 
 std::optional<int> EditorSessionViewAdapter::activeComparisonSnapshotSlot() const
 {
-    return session_->parts().comparisonSnapshots.active();
+    return session_->parts().snapshots.comparisonSnapshots().active();
 }
 
 const std::string& EditorSessionViewAdapter::comparisonSnapshotSetName() const
 {
-    return session_->parts().comparisonSnapshots.currentSetName();
+    return session_->parts().snapshots.comparisonSnapshots().currentSetName();
 }
 
 void EditorSessionViewAdapter::setComparisonSnapshotSetName(const std::string& name)
 {
-    if (session_->parts().comparisonSnapshots.currentSetName() != name)
-        session_->parts().comparisonSnapshots.renameSet(name);
+    if (session_->parts().snapshots.comparisonSnapshots().currentSetName() != name)
+        session_->parts().snapshots.comparisonSnapshots().renameSet(name);
 }
 
 int EditorSessionViewAdapter::capturedComparisonSnapshotCount() const
@@ -111,32 +116,32 @@ int EditorSessionViewAdapter::capturedComparisonSnapshotCount() const
 
 bool EditorSessionViewAdapter::canCaptureComparisonSnapshot() const
 {
-    return session_->parts().comparisonSnapshots.canCapture();
+    return session_->parts().snapshots.comparisonSnapshots().canCapture();
 }
 
 bool EditorSessionViewAdapter::snapshotRecallRequiresBaseChange(const PCM91ComparisonSnapshot& snapshot) const
 {
-    return session_->parts().snapshotRecall.requiresBaseChange(snapshot);
+    return session_->parts().snapshots.snapshotRecall().requiresBaseChange(snapshot);
 }
 
 void EditorSessionViewAdapter::captureComparisonSnapshot(int slot)
 {
-    session_->parts().comparisonSnapshots.capture(slot);
+    session_->parts().snapshots.comparisonSnapshots().capture(slot);
 }
 
 void EditorSessionViewAdapter::recallComparisonSnapshot(int slot, double fadeDuration)
 {
-    session_->parts().snapshotRecall.recall(slot, fadeDuration);
+    session_->parts().snapshots.snapshotRecall().recall(slot, fadeDuration);
 }
 
 void EditorSessionViewAdapter::renameComparisonSnapshot(int slot, const std::string& name)
 {
-    session_->parts().comparisonSnapshots.rename(slot, name);
+    session_->parts().snapshots.comparisonSnapshots().rename(slot, name);
 }
 
 void EditorSessionViewAdapter::clearComparisonSnapshot(int slot)
 {
-    session_->parts().comparisonSnapshots.clear(slot);
+    session_->parts().snapshots.comparisonSnapshots().clear(slot);
 }
 
 } // namespace ostrel

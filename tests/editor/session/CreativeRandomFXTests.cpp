@@ -2,7 +2,11 @@
 
 #include "editor/session/wiring/EditorSessionParts.h"
 #include "editor/session/creative/CreativeActions.h"
+#include "editor/session/history/EditHistory.h"
+#include "editor/session/history/HistoryRestore.h"
+#include "editor/session/history/UndoRedoAvailability.h"
 #include <set>
+#include "editor/session/metadata/DeviceMapMetadata.h"
 
 namespace ostrel {
 namespace {
@@ -37,7 +41,7 @@ TEST(CreativeRandomFX, StartsThatCannotRunChangeNothing)
     {
         SCOPED_TRACE("a transaction is pending");
         RandomFXStage stage;
-        beginCreativeTransaction(stage.s, CreativeRandomKind::randomFX, stage.s.parts().historyRestore.currentState(),
+        beginCreativeTransaction(stage.s, CreativeRandomKind::randomFX, stage.s.parts().history.historyRestore().currentState(),
                                  true);
         EXPECT_FALSE(stage.s.parts().creative.actions().wildFX(0, {}));
         EXPECT_EQ(stage.s.readStatus(), "A preset is already loading. Wait for it to finish before starting Wild FX.");
@@ -69,9 +73,9 @@ TEST(CreativeRandomFX, StartsThatCannotRunChangeNothing)
         seedHistoryStep(s, "Parameter");
         seedHistoryStep(s, "Parameter", true);
         EXPECT_TRUE(s.parts().creative.actions().start(CreativeRandomKind::wildFX, 0, {}, false, true));
-        EXPECT_TRUE(s.parts().editHistory.undoEntries().empty());
-        EXPECT_TRUE(s.parts().editHistory.redoEntries().empty());
-        EXPECT_EQ(s.parts().undoRedoAvailability.undoUnavailableReason(),
+        EXPECT_TRUE(s.parts().history.editHistory().undoEntries().empty());
+        EXPECT_TRUE(s.parts().history.editHistory().redoEntries().empty());
+        EXPECT_EQ(s.parts().history.undoRedoAvailability().undoUnavailableReason(),
                   "Wild FX started before the PCM state was read");
         EXPECT_FALSE(s.parts().creative.actions().transaction()->recordsHistory);
     }
@@ -88,7 +92,7 @@ TEST(CreativeRandomFX, CandidatesLeaveOutTheProtectedBanksAndTheCurrentSlot)
     };
     for (const Case& c : {Case{false, std::nullopt, 250}, Case{true, std::nullopt, 450}, Case{true, "2:17", 449},
                          Case{false, "7:1", 250}}) {
-        const auto candidates = CreativeActions::presetCandidates(s.parts().deviceMapMetadata.factoryLibraryPresets(),
+        const auto candidates = CreativeActions::presetCandidates(s.parts().metadata.deviceMap().factoryLibraryPresets(),
                                                                   c.protectedBanks, c.excluded);
         EXPECT_EQ(candidates.size(), c.count);
         EXPECT_EQ(candidates.front().id(), "0:0");
@@ -99,7 +103,7 @@ TEST(CreativeRandomFX, CandidatesLeaveOutTheProtectedBanksAndTheCurrentSlot)
         }
     }
     const auto list =
-        CreativeActions::presetCandidates(s.parts().deviceMapMetadata.factoryLibraryPresets(), true, std::nullopt);
+        CreativeActions::presetCandidates(s.parts().metadata.deviceMap().factoryLibraryPresets(), true, std::nullopt);
     EXPECT_EQ(CreativeActions::matchingPreset(3, 17, list)->id(), "3:17");
     EXPECT_FALSE(CreativeActions::matchingPreset(9, 0, list));
 
@@ -132,7 +136,7 @@ TEST(CreativeRandomFX, WildFXVariesThePickedPresetOrSaysItFoundNothing)
         int loaded = 0;
         std::string statusWhenLoaded;
         const UUID id =
-            beginCreativeTransaction(s, CreativeRandomKind::wildFX, s.parts().historyRestore.currentState(), true);
+            beginCreativeTransaction(s, CreativeRandomKind::wildFX, s.parts().history.historyRestore().currentState(), true);
         s.parts().creative.actions().presetLoaded(
             id, false,
             [&] {
@@ -166,8 +170,8 @@ TEST(CreativeRandomFX, WildFXVariesThePickedPresetOrSaysItFoundNothing)
         for (const int offset : {1, 2})
             EXPECT_EQ(h.device.currentEditBuffer.type1Parameters[size_t(offset)], wild.type1Parameters[size_t(offset)]);
         EXPECT_EQ(h.device.currentEditBuffer.type2Parameters[4], wild.type2Parameters[4]);
-        ASSERT_FALSE(s.parts().editHistory.undoEntries().empty());
-        EXPECT_EQ(s.parts().editHistory.undoEntries().back().name, "Wild FX");
+        ASSERT_FALSE(s.parts().history.editHistory().undoEntries().empty());
+        EXPECT_EQ(s.parts().history.editHistory().undoEntries().back().name, "Wild FX");
     }
 }
 

@@ -6,7 +6,13 @@
 
 #include "editor/session/wiring/EditorSessionParts.h"
 #include "editor/session/creative/CreativeActions.h"
+#include "editor/session/history/EditHistory.h"
+#include "editor/session/history/EditedSoundRecovery.h"
+#include "editor/session/history/HistoryRestore.h"
 #include <functional>
+#include "editor/session/metadata/MetadataCatalog.h"
+#include "editor/session/metadata/MetadataContext.h"
+#include "editor/session/metadata/ParameterDisplayTexts.h"
 
 namespace ostrel {
 namespace {
@@ -51,7 +57,7 @@ CreativeLoad pendCreativeLoad(EditorSession& s, uint8_t wireBank, uint8_t expect
     generations.commitRecall(load.generation);
     generations.readStarted(load.generation);
     auto& creative = s.parts().creative.actions();
-    const UUID id = creative.beginTransaction(CreativeRandomKind::randomFX, s.parts().historyRestore.currentState(),
+    const UUID id = creative.beginTransaction(CreativeRandomKind::randomFX, s.parts().history.historyRestore().currentState(),
                                               false, expectedDeviceID);
     creative.bindTransaction(id, pending, wireBank, load.generation);
     creative.expectRead(load.generation, load.token);
@@ -130,14 +136,14 @@ TEST(CurrentEditBufferReply, AManualReadComparesTheDeviceWithTheEditor)
     h.device.currentEditBuffer = sound;
     s.setEffect(sound);
     s.parts().soundIdentity.setLoadedEffectBaseline(baseline);
-    s.parts().historyRestore.record(EditorHistoryState{}, s.parts().historyRestore.currentState(),
+    s.parts().history.historyRestore().record(EditorHistoryState{}, s.parts().history.historyRestore().currentState(),
                                     HistoryScope::effectOnly, "Edit", "edit");
     s.parts().manualRead.read();
     h.advance(1);
     EXPECT_TRUE(logContains(s, "Read PCM matches the editor"));
     EXPECT_EQ(s.parts().soundIdentity.loadedEffectBaseline(), baseline); // the edit still counts against its preset
     EXPECT_TRUE(s.isDirty());
-    EXPECT_EQ(s.parts().editHistory.undoEntries().size(), 1u);
+    EXPECT_EQ(s.parts().history.editHistory().undoEntries().size(), 1u);
     EXPECT_FALSE(s.parts().currentEditBufferReplies.soundBeforeManualRead());
 
     h.device.currentEditBuffer = edited(sound, 3, 99); // turned on the front panel
@@ -146,7 +152,7 @@ TEST(CurrentEditBufferReply, AManualReadComparesTheDeviceWithTheEditor)
     EXPECT_TRUE(logContains(s, "Read PCM differs from the editor (in: Type 1 #3)"));
     EXPECT_EQ(s.parts().soundIdentity.loadedEffectBaseline(), h.device.currentEditBuffer);
     EXPECT_FALSE(s.isDirty());
-    EXPECT_TRUE(s.parts().editHistory.undoEntries().empty());
+    EXPECT_TRUE(s.parts().history.editHistory().undoEntries().empty());
 }
 
 TEST(CurrentEditBufferReply, TheSecondRequestOfAFollowRetryIsQuarantined)
@@ -216,7 +222,7 @@ TEST(CurrentEditBufferReply, TheStartupReadComparesWithTheKeptSound)
         EXPECT_TRUE(logContains(s, c.log)) << newestLog(s);
         EXPECT_EQ(s.parts().soundIdentity.loadedEffectBaseline(),
                   c.deviceStillHoldsIt ? baseline : h.device.currentEditBuffer);
-        const auto& offer = s.parts().editedSoundRecovery.offer();
+        const auto& offer = s.parts().history.editedSoundRecovery().offer();
         EXPECT_EQ(offer.has_value(), c.offered.has_value());
         if (offer && c.offered) {
             EXPECT_EQ(offer->reason, *c.offered);
@@ -263,7 +269,7 @@ TEST(CurrentEditBufferReply, TheEditKeptOverALostConnectionIsNewerThanTheRestore
         EXPECT_EQ(s.parts().soundIdentity.loadedEffectBaseline(),
                   c.deviceStillHoldsIt ? baseline : h.device.currentEditBuffer);
         EXPECT_EQ(s.isDirty(), false);
-        const auto& offer = s.parts().editedSoundRecovery.offer();
+        const auto& offer = s.parts().history.editedSoundRecovery().offer();
         ASSERT_EQ(offer.has_value(), !c.deviceStillHoldsIt);
         if (offer) {
             EXPECT_EQ(offer->reason, Reason::reconnected);
@@ -335,12 +341,12 @@ TEST(CurrentEditBufferReply, LiveMetadataStaysForTheSameContextOnly)
     ReadingHarness h;
     auto& s = h.s();
     s.setEffect(effectNamed("Same", 1));
-    s.parts().metadataContext.setLive(s.parts().metadataContext.forReply(pcm91, 0));
+    s.parts().metadata.context().setLive(s.parts().metadata.context().forReply(pcm91, 0));
     PCMParameterSpecification described;
     described.type = PCMParameterType::patchable;
     described.offset = 5;
-    s.parts().metadataCatalog.putSpecification(described);
-    s.parts().parameterDisplayTexts.show({1, 5}, "5 dB");
+    s.parts().metadata.catalog().putSpecification(described);
+    s.parts().metadata.displayTexts().show({1, 5}, "5 dB");
     h.device.currentEditBuffer = effectNamed("Same Algo", 1);
     // The request waits for the stopped discovery's replies to fall quiet.
     const auto readUntilAdopted = [&] {
@@ -349,14 +355,14 @@ TEST(CurrentEditBufferReply, LiveMetadataStaysForTheSameContextOnly)
     };
     s.parts().currentEditBufferReads.arm(pcm91, 0, false);
     readUntilAdopted();
-    EXPECT_TRUE(s.parts().metadataCatalog.specifications().count({1, 5}));
-    EXPECT_TRUE(s.parts().parameterDisplayTexts.shown().empty());
+    EXPECT_TRUE(s.parts().metadata.catalog().specifications().count({1, 5}));
+    EXPECT_TRUE(s.parts().metadata.displayTexts().shown().empty());
     EXPECT_EQ(s.metadataStatus(), "Using confirmed PCM parameter catalog");
 
     h.device.currentEditBuffer = effectNamed("Other Algo", 2);
     s.parts().currentEditBufferReads.arm(pcm91, 0, false);
     readUntilAdopted();
-    EXPECT_TRUE(s.parts().metadataCatalog.specifications().empty());
+    EXPECT_TRUE(s.parts().metadata.catalog().specifications().empty());
     EXPECT_EQ(s.metadataStatus(), "Using offline parameter catalog");
 
     // A refresh planned for a load that another one has replaced is skipped.

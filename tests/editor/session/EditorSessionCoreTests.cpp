@@ -4,7 +4,9 @@
 
 #include "editor/session/wiring/EditorSessionParts.h"
 #include "editor/session/live/LiveEdits.h"
+#include "editor/session/snapshots/ComparisonSnapshots.h"
 #include <gtest/gtest.h>
+#include "editor/session/metadata/ParameterDisplayTexts.h"
 
 namespace ostrel {
 namespace {
@@ -71,10 +73,10 @@ TEST(EditorSessionConstruction, AFreshSessionStartsEmptyWithTheFullLibrary)
     EXPECT_EQ(session->parts().settings.adjustFeedbackCC(), 1);
     EXPECT_TRUE(session->parts().settings.onlineEditing());
     EXPECT_TRUE(session->parts().settings.followHardwareChanges());
-    EXPECT_EQ(session->parts().comparisonSnapshots.snapshots(),
+    EXPECT_EQ(session->parts().snapshots.comparisonSnapshots().snapshots(),
               std::vector<std::optional<PCM91ComparisonSnapshot>>(24));
-    EXPECT_EQ(session->parts().comparisonSnapshots.currentSetName(), "Untitled Snapshots");
-    EXPECT_EQ(session->parts().comparisonSnapshots.statusLine(), "Snapshot: no PCM data captured yet");
+    EXPECT_EQ(session->parts().snapshots.comparisonSnapshots().currentSetName(), "Untitled Snapshots");
+    EXPECT_EQ(session->parts().snapshots.comparisonSnapshots().statusLine(), "Snapshot: no PCM data captured yet");
     EXPECT_EQ(session->parts().libraryScans.bankList(), PCMLibraryBank::all());
 
     const auto& presets = session->parts().libraryScans.presetList();
@@ -311,14 +313,14 @@ TEST(EditorSessionState, ChangeOnlyAccessorsAndEffectChangeNotes)
 
     PCMEffect effect = effectNamed("Notes");
     session->setEffect(effect);
-    session->parts().parameterDisplayTexts.show({1, 7}, "1.2 s");
+    session->parts().metadata.displayTexts().show({1, 7}, "1.2 s");
     session->parts().live.edits().beginGesture({1, 7});
     session->setEffect(effect);
-    EXPECT_EQ(session->parts().parameterDisplayTexts.shown().size(), 1u);      // nothing changed: texts kept
+    EXPECT_EQ(session->parts().metadata.displayTexts().shown().size(), 1u);      // nothing changed: texts kept
     EXPECT_TRUE(session->parts().live.edits().state().expertParameterGestures.empty()); // the drag ended with it
     effect.type1Parameters[7].tempoMode = true;
     session->setEffect(effect);
-    EXPECT_TRUE(session->parts().parameterDisplayTexts.shown().empty());
+    EXPECT_TRUE(session->parts().metadata.displayTexts().shown().empty());
 }
 
 TEST(EditorSessionWithEmulator, StartsLogsItsFileAndShutsDownCleanly)

@@ -7,7 +7,12 @@
 
 #include "editor/session/wiring/EditorSessionParts.h"
 #include "editor/session/creative/CreativeActions.h"
+#include "editor/session/history/EditHistory.h"
+#include "editor/session/history/LoadedPresetRevert.h"
+#include "editor/session/snapshots/ComparisonSnapshots.h"
 #include <algorithm>
+#include "editor/session/metadata/MetadataDiscovery.h"
+#include "editor/session/metadata/ParameterDisplayTexts.h"
 
 namespace ostrel {
 namespace {
@@ -25,15 +30,15 @@ TEST(FilesDeviceID, ANewIDRestartsRouteProofAndForgetsWhatTheOldOneTaught)
     SessionHarness h;
     auto s = h.injected();
     const UUID pass = s->makeToken();
-    s->parts().metadataDiscovery.setToken(pass);
-    s->parts().parameterDisplayTexts.setValuesAreTheDevicesOwn(true);
+    s->parts().metadata.discovery().setToken(pass);
+    s->parts().metadata.displayTexts().setValuesAreTheDevicesOwn(true);
     PendingCreativeProductProbe probe;
     probe.action = "Random FX";
     s->parts().creative.actions().startProbe(probe);
 
     s->parts().settings.setDeviceID(s->parts().settings.deviceID()); // the same ID: nothing happens
     EXPECT_TRUE(h.fake->routeVerificationDeviceIDs().empty());
-    EXPECT_EQ(s->parts().metadataDiscovery.token(), pass);
+    EXPECT_EQ(s->parts().metadata.discovery().token(), pass);
     EXPECT_TRUE(s->parts().creative.actions().probe());
 
     // Settings that do not address the device reset nothing either.
@@ -42,13 +47,13 @@ TEST(FilesDeviceID, ANewIDRestartsRouteProofAndForgetsWhatTheOldOneTaught)
     s->parts().settings.setOnlineEditing(false);
     EXPECT_EQ(s->parts().settings.midiChannel(), 4);
     EXPECT_EQ(s->parts().settings.adjustFeedbackCC(), 12);
-    EXPECT_EQ(s->parts().metadataDiscovery.token(), pass);
+    EXPECT_EQ(s->parts().metadata.discovery().token(), pass);
 
     s->parts().settings.setDeviceID(16);
     EXPECT_EQ(s->parts().settings.deviceID(), 16);
     EXPECT_EQ(h.fake->routeVerificationDeviceIDs(), std::vector<uint8_t>{16});
-    EXPECT_FALSE(s->parts().metadataDiscovery.token());
-    EXPECT_FALSE(s->parts().parameterDisplayTexts.valuesAreTheDevicesOwn());
+    EXPECT_FALSE(s->parts().metadata.discovery().token());
+    EXPECT_FALSE(s->parts().metadata.displayTexts().valuesAreTheDevicesOwn());
     EXPECT_FALSE(s->parts().creative.actions().probe());
     ASSERT_TRUE(s->errorText());
     EXPECT_EQ(s->errorText()->rfind("Random FX stopped while identifying VOR 91 because the Device ID changed", 0), 0u);
@@ -95,31 +100,31 @@ TEST(FilesRevert, PutsTheLoadedSoundBackAsOneUndoStep)
     PCMEffect sameSound = loaded;
     sameSound.softRowAssignments[2] = 127;
     s->setEffect(sameSound);
-    EXPECT_FALSE(s->parts().revert.canRevert());
-    s->parts().revert.revert();
+    EXPECT_FALSE(s->parts().history.revert().canRevert());
+    s->parts().history.revert().revert();
     EXPECT_EQ(s->effect(), sameSound);
-    EXPECT_TRUE(s->parts().editHistory.undoEntries().empty());
+    EXPECT_TRUE(s->parts().history.editHistory().undoEntries().empty());
 
     PCMEffect edited = loaded;
     edited.type2Parameters[1] += 3;
     s->setEffect(edited);
-    s->parts().comparisonSnapshots.setActiveSlot(4);
+    s->parts().snapshots.comparisonSnapshots().setActiveSlot(4);
     s->parts().creative.actions().deferStart(PendingCreativeRandomStart{s->makeToken(), "Random FX"});
     s->setReadStatus(std::nullopt);
-    s->parts().revert.revert();
+    s->parts().history.revert().revert();
     EXPECT_TRUE(s->readStatus()); // refused, and says why
     EXPECT_EQ(s->effect(), edited);
-    EXPECT_TRUE(s->parts().editHistory.undoEntries().empty());
+    EXPECT_TRUE(s->parts().history.editHistory().undoEntries().empty());
 
     s->parts().creative.actions().takeDeferredStart();
-    ASSERT_TRUE(s->parts().revert.canRevert());
-    s->parts().revert.revert();
+    ASSERT_TRUE(s->parts().history.revert().canRevert());
+    s->parts().history.revert().revert();
     EXPECT_EQ(s->effect(), loaded);
-    ASSERT_EQ(s->parts().editHistory.undoEntries().size(), 1u);
-    EXPECT_EQ(s->parts().editHistory.undoEntries()[0].after.effect, loaded);
-    EXPECT_FALSE(s->parts().editHistory.undoEntries()[0].after.activeComparisonSnapshotSlot);
-    EXPECT_EQ(s->parts().editHistory.undoEntries()[0].before.effect, edited);
-    EXPECT_FALSE(s->parts().editHistory.isApplying());
+    ASSERT_EQ(s->parts().history.editHistory().undoEntries().size(), 1u);
+    EXPECT_EQ(s->parts().history.editHistory().undoEntries()[0].after.effect, loaded);
+    EXPECT_FALSE(s->parts().history.editHistory().undoEntries()[0].after.activeComparisonSnapshotSlot);
+    EXPECT_EQ(s->parts().history.editHistory().undoEntries()[0].before.effect, edited);
+    EXPECT_FALSE(s->parts().history.editHistory().isApplying());
 }
 
 // ---- Parameter placeholders, read routes and product texts
@@ -171,7 +176,7 @@ TEST(FilesComparisons, AValueTheMapSaysIsUnusedLeavesTheSoundUnmodified)
         s->setEffect(changed);
         s->parts().soundIdentity.refreshDirtyState();
         EXPECT_EQ(s->isDirty(), used) << used;
-        EXPECT_EQ(s->parts().revert.canRevert(), used) << used;
+        EXPECT_EQ(s->parts().history.revert().canRevert(), used) << used;
     }
 }
 

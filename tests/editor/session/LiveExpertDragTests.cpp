@@ -2,7 +2,9 @@
 
 #include "editor/session/wiring/EditorSessionParts.h"
 #include "editor/session/live/SoundEdits.h"
+#include "editor/session/history/EditHistory.h"
 #include <gtest/gtest.h>
+#include "editor/session/metadata/DisplayRefresh.h"
 
 namespace ostrel {
 namespace {
@@ -31,7 +33,7 @@ TEST(ExpertDrag, TheLatestPreviewAwaitsItsDisplayText)
         h.queue.advance(0.005);
     }
     h.queue.advance(0.1);
-    EXPECT_EQ(s.parts().displayRefresh.pendingValues().at({1, 12}), plain(50));
+    EXPECT_EQ(s.parts().metadata.displayRefresh().pendingValues().at({1, 12}), plain(50));
 }
 
 TEST(ExpertDrag, TwoDragsAreTwoStepsAndFeedbackIsHeldOff)
@@ -49,7 +51,7 @@ TEST(ExpertDrag, TwoDragsAreTwoStepsAndFeedbackIsHeldOff)
     ASSERT_TRUE(second);
     EXPECT_NE(*first, *second);
     s.parts().live.soundEdits().commitDrag(type1, 12, plain(42), *second);
-    ASSERT_EQ(s.parts().editHistory.undoEntries().size(), 2u);
+    ASSERT_EQ(s.parts().history.editHistory().undoEntries().size(), 2u);
     EXPECT_EQ(sentNumbers(h), (std::vector<uint16_t>{40, 41, 42}));
 }
 
@@ -70,7 +72,7 @@ TEST(ExpertDrag, ANewEffectMakesTheDragStale)
     h.queue.advance(0.5);
     EXPECT_EQ(sentNumbers(h), std::vector<uint16_t>{40});
     EXPECT_EQ(s.effect()->type1Parameters[12], plain(12));
-    EXPECT_TRUE(s.parts().editHistory.undoEntries().empty());
+    EXPECT_TRUE(s.parts().history.editHistory().undoEntries().empty());
 }
 
 TEST(ExpertDrag, ARunningReadGivesNoToken)

@@ -2,6 +2,7 @@
 #include "editor/session/wiring/EditorSessionParts.h"
 #include "editor/session/live/LiveEdits.h"
 #include "editor/session/live/SoundEdits.h"
+#include "editor/session/history/EditHistory.h"
 
 #include <gtest/gtest.h>
 
@@ -82,7 +83,7 @@ TEST(PatchEdits, AnEditWithFallingPivotSourcesIsRefused)
     EXPECT_EQ(s.readStatus(), "Patch 1: pivot Sources must rise from Pivot 1 to Pivot 3 (would be 10 · 5 · 20); the "
                               "edit was not applied.");
     EXPECT_TRUE(logContains(s, "Patch 1 edit rejected: pivot Sources must rise"));
-    EXPECT_TRUE(s.parts().editHistory.undoEntries().empty());
+    EXPECT_TRUE(s.parts().history.editHistory().undoEntries().empty());
     h.queue.advance(1.0);
     EXPECT_TRUE(h.fake->sentSysEx().empty());
 }
@@ -127,8 +128,8 @@ TEST(PatchEdits, OfflineEditsStayLocalAndGesturesKeyTheirUndoSteps)
     s.parts().offline.restore(true);
     const UUID gesture = s.makeToken();
     s.parts().live.soundEdits().editPatch(0, gesture, [](PCMPatch& p) { connect(p); });
-    ASSERT_EQ(s.parts().editHistory.undoEntries().size(), 1u);
-    EXPECT_EQ(s.parts().editHistory.undoEntries()[0].name, "Patch 1");
+    ASSERT_EQ(s.parts().history.editHistory().undoEntries().size(), 1u);
+    EXPECT_EQ(s.parts().history.editHistory().undoEntries()[0].name, "Patch 1");
     EXPECT_TRUE(s.parts().live.edits().state().patchUploadTokens.empty());
     h.queue.advance(1.0);
     EXPECT_TRUE(h.fake->sentSysEx().empty());

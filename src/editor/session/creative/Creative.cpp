@@ -49,9 +49,5 @@ CreativeProductProbe& Creative::productProbe()
 {
     return members_->productProbe;
 }
-bool Creative::holdsUndo() const
-{
-    return members_->actions.holdsUndo();
-}
 
 } // namespace ostrel

@@ -32,8 +32,6 @@ public:
     CreativeStartup& startup();
     RandomParameters& randomParameters();
     CreativeProductProbe& productProbe();
-    // Undo and Redo wait while a Creative action, its question, its wait or its probe is pending.
-    bool holdsUndo() const;
 
 private:
     struct Members;

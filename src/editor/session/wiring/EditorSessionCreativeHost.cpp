@@ -8,6 +8,15 @@
 #include "editor/session/creative/CreativeStartup.h"
 #include "editor/session/creative/RandomParameters.h"
 #include "editor/session/wiring/EditorSessionParts.h"
+#include "editor/session/history/EditHistory.h"
+#include "editor/session/history/HistoryRestore.h"
+#include "editor/session/history/UndoRedoAvailability.h"
+#include "editor/session/metadata/DeviceMapMetadata.h"
+#include "editor/session/metadata/MetadataDiscovery.h"
+#include "editor/session/metadata/ParameterDisplayTexts.h"
+#include "editor/session/snapshots/ComparisonSnapshots.h"
+#include "editor/session/transitions/KnownScalarTransitions.h"
+#include "editor/session/transitions/ParameterFade.h"
 #include <utility>
 
 namespace ostrel {
@@ -73,7 +82,7 @@ bool EditorSessionCreativeHost::identifyBeforeStart(const EditorHistoryState& be
 
 EditorHistoryState EditorSessionCreativeHost::currentState() const
 {
-    return parts_.historyRestore.currentState();
+    return parts_.history.historyRestore().currentState();
 }
 
 std::optional<PCMLibraryPreset>
@@ -101,15 +110,15 @@ bool EditorSessionCreativeHost::isHandoffFrom(CreativeProductProofRouteClass fro
 
 void EditorSessionCreativeHost::forgetUndoSteps(const std::string& reason)
 {
-    parts_.editHistory.forgetSteps();
-    parts_.undoRedoAvailability.setUnavailableReason(reason);
+    parts_.history.editHistory().forgetSteps();
+    parts_.history.undoRedoAvailability().setUnavailableReason(reason);
 }
 
 std::vector<PCMLibraryPreset>
 EditorSessionCreativeHost::presetCandidates(bool includingProtectedBanks,
                                             const std::optional<std::string>& excluding) const
 {
-    return CreativeActions::presetCandidates(parts_.deviceMapMetadata.factoryLibraryPresets(), includingProtectedBanks,
+    return CreativeActions::presetCandidates(parts_.metadata.deviceMap().factoryLibraryPresets(), includingProtectedBanks,
                                              excluding);
 }
 
@@ -131,7 +140,7 @@ std::optional<PCMLibraryPreset> EditorSessionCreativeHost::loadedPreset() const
 void EditorSessionCreativeHost::keepControlsMix(const PCMEffect& sound)
 {
     session_.setEffect(sound);
-    parts_.parameterDisplayTexts.forget(PCMParameterKey{1, 0});
+    parts_.metadata.displayTexts().forget(PCMParameterKey{1, 0});
     parts_.context.editedSoundChanged();
 }
 
@@ -161,37 +170,37 @@ bool EditorSessionCreativeHost::sendFinalSound(const std::string& title, const P
     send.finished = std::move(finished);
     send.leftValues = std::move(leftValues);
     send.failed = std::move(failed);
-    return parts_.knownScalarTransitions.startWhole(title, start, target, {parts_.productProof.wireProduct()},
+    return parts_.transitions.knownScalarTransitions().startWhole(title, start, target, {parts_.productProof.wireProduct()},
                                                     !startIsExact, startIsExact, fadeDuration,
                                                     whileAlive(session_, std::move(send)));
 }
 
 void EditorSessionCreativeHost::abandonFinalSound()
 {
-    parts_.knownScalarTransitions.abandon();
+    parts_.transitions.knownScalarTransitions().abandon();
 }
 
 void EditorSessionCreativeHost::recordStep(const EditorHistoryState& before, const EditorHistoryState& after,
                                            const std::string& label, const std::string& key)
 {
-    parts_.historyRestore.record(before, after, HistoryScope::fullContext, label, key);
+    parts_.history.historyRestore().record(before, after, HistoryScope::fullContext, label, key);
 }
 
 void EditorSessionCreativeHost::restore(const EditorHistoryState& state, const std::string& label)
 {
-    parts_.historyRestore.apply(state, HistoryScope::fullContext, label);
+    parts_.history.historyRestore().apply(state, HistoryScope::fullContext, label);
 }
 
 void EditorSessionCreativeHost::restoreEditorOnly(const EditorHistoryState& state)
 {
     auto& s = session_;
-    parts_.parameterDisplayTexts.setValuesAreTheDevicesOwn(false);
+    parts_.metadata.displayTexts().setValuesAreTheDevicesOwn(false);
     s.restoreHistoryContext(state);
     parts_.soundIdentity.keepRecordedRegisterConfirmation(state);
     s.applyParameterCatalogStatus("Using offline parameter catalog", false);
     s.parts().context.editedSoundChanged();
-    s.parts().comparisonSnapshots.setActiveSlot(s.parts().comparisonSnapshots.restoredSlot(state));
-    parts_.comparisonSnapshots.refreshStatus();
+    s.parts().snapshots.comparisonSnapshots().setActiveSlot(s.parts().snapshots.comparisonSnapshots().restoredSlot(state));
+    parts_.snapshots.comparisonSnapshots().refreshStatus();
 }
 
 bool EditorSessionCreativeHost::readsLoad(const std::optional<UUID>& readToken, uint64_t generation) const
@@ -236,13 +245,13 @@ void EditorSessionCreativeHost::cancelPresetRead(std::optional<uint64_t> generat
 
 void EditorSessionCreativeHost::readParameterRanges(std::function<void(bool succeeded)> done)
 {
-    parts_.metadataDiscovery.refresh(whileAlive(session_, std::move(done)));
+    parts_.metadata.discovery().refresh(whileAlive(session_, std::move(done)));
 }
 
 void EditorSessionCreativeHost::endRangeRead()
 {
     auto& s = session_;
-    s.parts().metadataDiscovery.stop();
+    s.parts().metadata.discovery().stop();
     s.setMetadataProgress(1.0);
 }
 
@@ -265,7 +274,7 @@ bool EditorSessionCreativeHost::sendsToDevice() const
 void EditorSessionCreativeHost::applySound(const PCMEffect& sound)
 {
     session_.setEffect(sound);
-    parts_.parameterDisplayTexts.forgetShown();
+    parts_.metadata.displayTexts().forgetShown();
 }
 
 void EditorSessionCreativeHost::publishDisplayRevision()
@@ -276,13 +285,13 @@ void EditorSessionCreativeHost::publishDisplayRevision()
 void EditorSessionCreativeHost::recordParameterStep(const EditorHistoryState& before, const EditorHistoryState& after,
                                                     const std::string& label, const std::string& key)
 {
-    parts_.historyRestore.record(before, after, HistoryScope::parametersOnly, label, key);
+    parts_.history.historyRestore().record(before, after, HistoryScope::parametersOnly, label, key);
 }
 
 bool EditorSessionCreativeHost::fade(const PCMEffect& start, const PCMEffect& target, const std::string& label,
                                      int changed, double fadeDuration)
 {
-    return parts_.parameterFade.start(ParameterFadeWork::randomParameters, start, target, label, changed, fadeDuration);
+    return parts_.transitions.parameterFade().start(ParameterFadeWork::randomParameters, start, target, label, changed, fadeDuration);
 }
 
 bool EditorSessionCreativeHost::isReading() const

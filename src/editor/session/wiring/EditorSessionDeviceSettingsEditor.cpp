@@ -6,6 +6,8 @@
 #include "editor/session/creative/CreativeProductProbe.h"
 #include "editor/session/creative/CreativeStartup.h"
 #include "editor/session/creative/RandomParameters.h"
+#include "editor/session/metadata/MetadataCatalog.h"
+#include "editor/session/metadata/MetadataResets.h"
 #include <utility>
 
 namespace ostrel {
@@ -17,8 +19,8 @@ void EditorSessionDeviceSettingsEditor::deviceIDChanged(uint8_t deviceID)
     parts_.creative.productProbe().cancel("the Device ID changed");
     parts_.creative.startup().cancelParkedStart("the Device ID changed");
     // Whatever was learned under the old ID belongs to another device; late replies stay quarantined.
-    parts_.metadataResets.forgetEverythingLearned();
-    s.parts().metadataCatalog.rebuild();
+    parts_.metadata.resets().forgetEverythingLearned();
+    s.parts().metadata.catalog().rebuild();
 }
 
 void EditorSessionDeviceSettingsEditor::followTurnedOff()

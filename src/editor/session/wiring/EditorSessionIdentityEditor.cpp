@@ -3,7 +3,9 @@
 #include "devicemap/DeviceMap.h"
 #include "editor/session/EditorSession.h"
 #include "editor/session/wiring/EditorSessionParts.h"
+#include "editor/session/metadata/MetadataResets.h"
 #include "editor/session/core/FactoryPresetMatches.h"
+#include "editor/session/snapshots/ComparisonSnapshots.h"
 
 namespace ostrel {
 namespace {
@@ -59,12 +61,12 @@ void EditorSessionIdentityEditor::setModified(bool modified)
 
 bool EditorSessionIdentityEditor::holdsComparisonSnapshot() const
 {
-    return parts_.comparisonSnapshots.active().has_value();
+    return parts_.snapshots.comparisonSnapshots().active().has_value();
 }
 
 void EditorSessionIdentityEditor::leaveComparisonSnapshot()
 {
-    parts_.comparisonSnapshots.setActiveSlot(std::nullopt);
+    parts_.snapshots.comparisonSnapshots().setActiveSlot(std::nullopt);
 }
 
 std::optional<std::string> EditorSessionIdentityEditor::selectedSourceID() const
@@ -95,7 +97,7 @@ bool EditorSessionIdentityEditor::wasRecentlySelectedByApp(uint8_t bank, uint8_t
 
 void EditorSessionIdentityEditor::provedVOR91()
 {
-    parts_.metadataResets.routeProvedVOR91();
+    parts_.metadata.resets().routeProvedVOR91();
 }
 
 } // namespace ostrel

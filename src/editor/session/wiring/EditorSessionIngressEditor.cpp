@@ -7,7 +7,12 @@
 #include "editor/session/creative/CreativeProductProbe.h"
 #include "editor/session/live/LiveEdits.h"
 #include "editor/session/live/SoundEdits.h"
+#include "editor/session/metadata/MetadataRefusals.h"
+#include "editor/session/metadata/MetadataReplies.h"
+#include "editor/session/metadata/MetadataReplyQuarantine.h"
 #include "protocol/PCM91SysEx.h"
+#include "editor/session/snapshots/SnapshotRecall.h"
+#include "editor/session/transitions/KnownScalarTransitions.h"
 
 #include <fmt/format.h>
 #include <type_traits>
@@ -152,27 +157,27 @@ void EditorSessionIngressEditor::singleEffectDumpArrived(const PCMSingleEffectDu
 
 void EditorSessionIngressEditor::metadataReplyArrived(const PCMParameterSpecification& reply)
 {
-    parts_.metadataReplies.route(reply);
+    parts_.metadata.replies().route(reply);
 }
 
 void EditorSessionIngressEditor::metadataReplyArrived(const PCMParameterDisplay& reply)
 {
-    parts_.metadataReplies.route(reply);
+    parts_.metadata.replies().route(reply);
 }
 
 void EditorSessionIngressEditor::metadataReplyArrived(const PCMCustomControlName& reply)
 {
-    parts_.metadataReplies.route(reply);
+    parts_.metadata.replies().route(reply);
 }
 
 void EditorSessionIngressEditor::metadataReplyArrived(const PCMSoftRowAssignment& reply)
 {
-    parts_.metadataReplies.route(reply);
+    parts_.metadata.replies().route(reply);
 }
 
 void EditorSessionIngressEditor::metadataReplyArrived(const PCMSoftRowDisplay& reply)
 {
-    parts_.metadataReplies.route(reply);
+    parts_.metadata.replies().route(reply);
 }
 
 void EditorSessionIngressEditor::failureArrived(const PCMSysExHeader& header,
@@ -228,9 +233,9 @@ void EditorSessionIngressEditor::adopt(const PCMSingleEffectDump& dump, size_t b
 bool EditorSessionIngressEditor::scalarTransitionTakesFailure(const PCMSysExHeader& header)
 {
     const bool addressesUs = header.deviceID == 127 || header.deviceID == parts_.settings.deviceID();
-    const bool taken = parts_.knownScalarTransitions.failureReplyArrived(header.product, addressesUs);
+    const bool taken = parts_.transitions.knownScalarTransitions().failureReplyArrived(header.product, addressesUs);
     // A transition the Failure ended owns none of its other values' answers.
-    if (taken && !parts_.knownScalarTransitions.isRunning())
+    if (taken && !parts_.transitions.knownScalarTransitions().isRunning())
         parts_.answerOrder.settle(AnswerLane::scalarValues);
     return taken;
 }
@@ -252,7 +257,7 @@ bool EditorSessionIngressEditor::registerRequestIsHeldBack() const
 
 bool EditorSessionIngressEditor::metadataQuarantineDiscards(const PCMSysExHeader& header)
 {
-    return parts_.metadataReplyQuarantine.discard(header, "unkeyed Failure");
+    return parts_.metadata.quarantine().discard(header, "unkeyed Failure");
 }
 
 bool EditorSessionIngressEditor::registerWriteTakesFailure()
@@ -262,7 +267,7 @@ bool EditorSessionIngressEditor::registerWriteTakesFailure()
 
 bool EditorSessionIngressEditor::snapshotRecallTakesFailure(const PCMSysExHeader& header)
 {
-    auto& recall = parts_.snapshotRecall;
+    auto& recall = parts_.snapshots.snapshotRecall();
     if (!recall.isRunning())
         return false;
     recall.failureReplyArrived(header.product, header.deviceID == 127 || header.deviceID == parts_.settings.deviceID());
@@ -285,7 +290,7 @@ EditorSessionIngressEditor::registerBankTakesFailure(const PCMSysExHeader& heade
 
 bool EditorSessionIngressEditor::metadataRefusalTakesFailure(const PCMSysExHeader& header)
 {
-    return parts_.metadataRefusals.failureArrived(header);
+    return parts_.metadata.refusals().failureArrived(header);
 }
 
 void EditorSessionIngressEditor::malformedBankDumpArrived(const std::vector<uint8_t>& bytes,
@@ -298,7 +303,7 @@ void EditorSessionIngressEditor::malformedBankDumpArrived(const std::vector<uint
 bool EditorSessionIngressEditor::metadataRefusalTakesRejected(const std::vector<uint8_t>& bytes,
                                                               const std::string& description)
 {
-    return parts_.metadataRefusals.replyRejected(bytes, description);
+    return parts_.metadata.refusals().replyRejected(bytes, description);
 }
 
 LibraryLoadInFlight EditorSessionIngressEditor::libraryLoad() const

@@ -14,7 +14,13 @@
 #include "editor/session/creative/CreativeActions.h"
 #include "editor/session/creative/CreativeStartup.h"
 #include "editor/session/creative/RandomParameters.h"
+#include "editor/session/history/UndoRedoAvailability.h"
+#include "editor/session/snapshots/ComparisonSnapshots.h"
 #include <utility>
+#include "editor/session/metadata/DeviceMapMetadata.h"
+#include "editor/session/metadata/MetadataDiscovery.h"
+#include "editor/session/metadata/MetadataReplyLane.h"
+#include "editor/session/metadata/ParameterDisplayTexts.h"
 
 namespace ostrel {
 
@@ -39,7 +45,7 @@ void EditorSessionLibraryEditor::handOverDevice()
 
 std::vector<PCMLibraryPreset> EditorSessionLibraryEditor::factoryPresets() const
 {
-    return parts_.deviceMapMetadata.factoryLibraryPresets();
+    return parts_.metadata.deviceMap().factoryLibraryPresets();
 }
 
 std::optional<PCMEffect> EditorSessionLibraryEditor::dumpedRegisterEffect(const std::string& slotID) const
@@ -67,24 +73,24 @@ void EditorSessionLibraryEditor::handOverDeviceForBank()
 
 void EditorSessionLibraryEditor::quietDeviceForBank()
 {
-    if (parts_.metadataDiscovery.token())
+    if (parts_.metadata.discovery().token())
         parts_.registerWrites.metadataStoppedForRequest();
     session_.pauseCompetingRequestsForRead();
 }
 
 void EditorSessionLibraryEditor::bankRequestEnded()
 {
-    parts_.metadataReplyLane.resumeAfterUnkeyedRequest();
+    parts_.metadata.replyLane().resumeAfterUnkeyedRequest();
 }
 
 void EditorSessionLibraryEditor::scanEnded()
 {
-    parts_.metadataReplyLane.resumeAfterUnkeyedRequest();
+    parts_.metadata.replyLane().resumeAfterUnkeyedRequest();
 }
 
 void EditorSessionLibraryEditor::loadEnded()
 {
-    parts_.metadataReplyLane.resumeAfterUnkeyedRequest();
+    parts_.metadata.replyLane().resumeAfterUnkeyedRequest();
 }
 
 uint64_t EditorSessionLibraryEditor::storeGeneration(uint8_t bank) const
@@ -137,14 +143,14 @@ void EditorSessionLibraryEditor::showLibraryStatus(const std::string& text)
 
 void EditorSessionLibraryEditor::stopMetadataForWrite()
 {
-    parts_.metadataReplyLane.stopForUnkeyedRequest();
+    parts_.metadata.replyLane().stopForUnkeyedRequest();
 }
 
 void EditorSessionLibraryEditor::writeEnded()
 {
     // Confirmed by silence or refused: no later Failure answers the write.
     parts_.answerOrder.settle(AnswerLane::registerWrite);
-    parts_.metadataReplyLane.resumeAfterUnkeyedRequest();
+    parts_.metadata.replyLane().resumeAfterUnkeyedRequest();
 }
 
 void EditorSessionLibraryEditor::renameRegisterPreset(const PCMLibraryPreset& preset, const std::string& name)
@@ -167,7 +173,7 @@ void EditorSessionLibraryEditor::setAsideCreativeWork()
 {
     parts_.creative.startup().cancelQuestion("the user chose another Library preset", false);
     parts_.creative.randomParameters().cancel("the user chose another Library preset", false);
-    parts_.undoRedoAvailability.refresh();
+    parts_.history.undoRedoAvailability().refresh();
 }
 
 bool EditorSessionLibraryEditor::retireStartupRead(const std::string& reason, bool showsStatus)
@@ -184,10 +190,10 @@ void EditorSessionLibraryEditor::takeDumpedSound(const PCMLibraryPreset& preset,
 {
     auto& s = session_;
     s.resetEditHistory(false);
-    parts_.parameterDisplayTexts.setValuesAreTheDevicesOwn(false);
+    parts_.metadata.displayTexts().setValuesAreTheDevicesOwn(false);
     parts_.soundIdentity.setSnapshotRecallProvenanceInvalidated(false);
     s.setEffect(dumped);
-    s.parts().comparisonSnapshots.setActiveSlot(std::nullopt);
+    s.parts().snapshots.comparisonSnapshots().setActiveSlot(std::nullopt);
     s.parts().soundIdentity.setLoadedLibraryPreset(preset);
     parts_.soundIdentity.setCreativeRestorePreset(preset);
     parts_.soundIdentity.updateActiveFactoryBase(preset);
@@ -204,13 +210,13 @@ void EditorSessionLibraryEditor::takeDumpedSound(const PCMLibraryPreset& preset,
 void EditorSessionLibraryEditor::describeDumpedSound(const PCMEffect& dumped)
 {
     const auto map = session_.deviceMap();
-    if (!parts_.deviceMapMetadata.loadedFactoryPreset() && map && map->algorithm(dumped.algorithmID)) {
-        parts_.deviceMapMetadata.showSoftRows();
+    if (!parts_.metadata.deviceMap().loadedFactoryPreset() && map && map->algorithm(dumped.algorithmID)) {
+        parts_.metadata.deviceMap().showSoftRows();
         return;
     }
     session_.mainQueue().asyncAfter(0.35, [weak = session_.weak_from_this()] {
         if (auto self = weak.lock())
-            self->parts().metadataDiscovery.refresh({});
+            self->parts().metadata.discovery().refresh({});
     });
 }
 

@@ -5,7 +5,10 @@
 #include "editor/session/live/SoundEdits.h"
 #include "editor/session/live/SoundUploads.h"
 #include "editor/session/wiring/EditorSessionParts.h"
+#include "editor/session/history/HistoryRestore.h"
 #include <utility>
+#include "editor/session/metadata/DisplayRefresh.h"
+#include "editor/session/metadata/ParameterDisplayTexts.h"
 
 namespace ostrel {
 
@@ -25,7 +28,7 @@ void EditorSessionLiveHost::send(std::vector<uint8_t> message, const std::string
 
 void EditorSessionLiveHost::republishParameterDisplays()
 {
-    parts_.parameterDisplayTexts.schedulePublication();
+    parts_.metadata.displayTexts().schedulePublication();
 }
 
 bool EditorSessionLiveHost::sendPreview(const PCMParameterKey& key, const PCMParameterValue& value)
@@ -46,7 +49,7 @@ void EditorSessionLiveHost::setSound(const PCMEffect& sound)
 void EditorSessionLiveHost::recordEdit(const PCMEffect& before, const PCMEffect& after, const std::string& label,
                                        const std::string& mergeKey)
 {
-    parts_.historyRestore.recordSoundEdit(before, after, label, mergeKey, HistoryScope::effectOnly);
+    parts_.history.historyRestore().recordSoundEdit(before, after, label, mergeKey, HistoryScope::effectOnly);
 }
 
 const std::optional<PCMEffect>& EditorSessionLiveHost::baseline() const
@@ -68,12 +71,12 @@ bool EditorSessionLiveHost::soundIsConfirmedInItsRegister() const
 
 void EditorSessionLiveHost::refreshDisplay(const PCMParameterKey& key, const PCMParameterValue& value)
 {
-    parts_.displayRefresh.refreshLater(key, value);
+    parts_.metadata.displayRefresh().refreshLater(key, value);
 }
 
 void EditorSessionLiveHost::displayedValueMoved(uint8_t algorithm, const PCMParameterKey& key)
 {
-    parts_.parameterDisplayTexts.memory().advanceValueGeneration(algorithm, key);
+    parts_.metadata.displayTexts().memory().advanceValueGeneration(algorithm, key);
 }
 
 bool EditorSessionLiveHost::soundIsBeingReplaced() const
@@ -83,7 +86,7 @@ bool EditorSessionLiveHost::soundIsBeingReplaced() const
 
 void EditorSessionLiveHost::previewMovedDisplay(uint8_t algorithm, const PCMParameterKey& key)
 {
-    parts_.parameterDisplayTexts.valueMoved(algorithm, key);
+    parts_.metadata.displayTexts().valueMoved(algorithm, key);
 }
 
 void EditorSessionLiveHost::sendPreviewMessage(std::vector<uint8_t> message,

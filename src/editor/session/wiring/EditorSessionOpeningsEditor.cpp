@@ -6,6 +6,16 @@
 #include "editor/session/creative/CreativeActions.h"
 #include "editor/session/creative/CreativeStartup.h"
 #include "editor/session/creative/RandomParameters.h"
+#include "editor/session/history/EditHistory.h"
+#include "editor/session/history/HistoryRestore.h"
+#include "editor/session/history/UndoRedoAvailability.h"
+#include "editor/session/snapshots/ComparisonSnapshots.h"
+#include "editor/session/snapshots/NativePresetRecall.h"
+#include "editor/session/transitions/KnownScalarTransitions.h"
+#include "editor/session/metadata/DeviceMapMetadata.h"
+#include "editor/session/metadata/MetadataDiscovery.h"
+#include "editor/session/metadata/MetadataResets.h"
+#include "editor/session/metadata/ParameterDisplayTexts.h"
 
 namespace ostrel {
 
@@ -14,30 +24,30 @@ void EditorSessionOpeningsEditor::adoptOpenedSound(const OpenedSound& sound)
     auto& s = session_;
     parts_.creative.startup().cancelQuestion(sound.cancelReason, true);
     s.parts().creative.randomParameters().cancel(sound.cancelReason, true);
-    s.parts().undoRedoAvailability.refresh();
+    s.parts().history.undoRedoAvailability().refresh();
     parts_.startupRead.retire(sound.retireReason, true, true);
     // The discovery asks about the preset the device holds. An offline sound is not that preset,
     // even of the same algorithm: the device's answers would replace its Soft Row and names.
     if (sound.offlineSound)
-        parts_.metadataResets.endRunningDiscovery(
+        parts_.metadata.resets().endRunningDiscovery(
             "Ended the metadata discovery of the device's preset: an offline sound was opened");
     std::optional<EditorHistoryState> before;
     if (sound.undoLabel && s.effect()) {
-        before = s.parts().historyRestore.currentState();
+        before = s.parts().history.historyRestore().currentState();
         s.supersedePresetOperations(
             {.cancelsCreativeWork = true, .disarmsCommittedRecall = true, .preservesStartupActions = false});
-        s.parts().editHistory.forgetLoad();
-        s.parts().editHistory.dropQueuedSteps();
+        s.parts().history.editHistory().forgetLoad();
+        s.parts().history.editHistory().dropQueuedSteps();
     } else {
         s.resetEditHistory(true);
     }
     if (sound.nativeRecallID)
-        s.parts().nativePresetRecall.own(*sound.nativeRecallID);
-    parts_.parameterDisplayTexts.setValuesAreTheDevicesOwn(false);
+        s.parts().snapshots.nativePresetRecall().own(*sound.nativeRecallID);
+    parts_.metadata.displayTexts().setValuesAreTheDevicesOwn(false);
     parts_.soundIdentity.setSnapshotRecallProvenanceInvalidated(false);
     s.setEffect(sound.effect);
     s.adoptSourceProduct(sound.product);
-    s.parts().comparisonSnapshots.setActiveSlot(std::nullopt);
+    s.parts().snapshots.comparisonSnapshots().setActiveSlot(std::nullopt);
     s.parts().soundIdentity.setLoadedLibraryPreset(sound.loaded);
     parts_.soundIdentity.setCreativeRestorePreset(sound.base);
     parts_.soundIdentity.updateActiveFactoryBase(sound.base);
@@ -51,15 +61,15 @@ void EditorSessionOpeningsEditor::adoptOpenedSound(const OpenedSound& sound)
     }
     s.applyParameterCatalogStatus(sound.catalogStatus, false);
     if (sound.offlineSound) {
-        if (s.parts().deviceMapMetadata.loadedFactoryPreset())
-            s.parts().metadataDiscovery.refresh({});
+        if (s.parts().metadata.deviceMap().loadedFactoryPreset())
+            s.parts().metadata.discovery().refresh({});
         else
-            parts_.deviceMapMetadata.showSoftRows();
+            parts_.metadata.deviceMap().showSoftRows();
     }
     s.parts().context.editedSoundChanged();
-    parts_.comparisonSnapshots.refreshStatus();
+    parts_.snapshots.comparisonSnapshots().refreshStatus();
     if (before)
-        s.parts().historyRestore.recordLoad(*before, *sound.undoLabel);
+        s.parts().history.historyRestore().recordLoad(*before, *sound.undoLabel);
 }
 
 PCMEffect EditorSessionOpeningsEditor::withControlsMixLock(const PCMEffect& effect) const
@@ -91,7 +101,7 @@ void EditorSessionOpeningsEditor::setOfflineRegisterBanks(std::map<uint8_t, PCM9
 void EditorSessionOpeningsEditor::showBackupInLibrary(const std::vector<PCM91SnapshotBank>& registerBanks)
 {
     parts_.libraryScans.banks().setIfChanged(PCMLibraryBank::all());
-    auto presets = parts_.deviceMapMetadata.factoryLibraryPresets();
+    auto presets = parts_.metadata.deviceMap().factoryLibraryPresets();
     const auto& registers = PCMLibraryPreset::registerPlaceholders();
     presets.insert(presets.end(), registers.begin(), registers.end());
     parts_.libraryScans.presets().setIfChanged(std::move(presets));
@@ -110,13 +120,13 @@ void EditorSessionOpeningsEditor::acceptEffectBankDump(const PCMEffectBankDump& 
 
 void EditorSessionOpeningsEditor::dropStaleNativePresetRecall()
 {
-    if (!parts_.knownScalarTransitions.isRunning())
-        parts_.nativePresetRecall.forget();
+    if (!parts_.transitions.knownScalarTransitions().isRunning())
+        parts_.snapshots.nativePresetRecall().forget();
 }
 
 void EditorSessionOpeningsEditor::recallNativePreset(NativePresetRecallRequest request)
 {
-    parts_.nativePresetRecall.recall(std::move(request));
+    parts_.snapshots.nativePresetRecall().recall(std::move(request));
 }
 
 } // namespace ostrel

@@ -1,48 +1,37 @@
 #pragma once
 
 #include "editor/session/EditorSession.h"
-#include "editor/session/wiring/EditorSessionComparisonSnapshotsEditor.h"
 #include "editor/session/wiring/EditorSessionContext.h"
 #include "editor/session/wiring/EditorSessionCreativeHost.h"
 #include "editor/session/wiring/EditorSessionDeviceLink.h"
 #include "editor/session/wiring/EditorSessionDeviceSettingsEditor.h"
 #include "editor/session/wiring/EditorSessionDocumentsEditor.h"
+#include "editor/session/wiring/EditorSessionHistoryHost.h"
 #include "editor/session/wiring/EditorSessionIdentityEditor.h"
 #include "editor/session/wiring/EditorSessionIngressEditor.h"
-#include "editor/session/wiring/EditorSessionKnownScalarTransitionsEditor.h"
 #include "editor/session/wiring/EditorSessionLastSessionEditor.h"
 #include "editor/session/wiring/EditorSessionLibraryEditor.h"
 #include "editor/session/wiring/EditorSessionLiveHost.h"
-#include "editor/session/wiring/EditorSessionMetadataEditor.h"
-#include "editor/session/wiring/EditorSessionMetadataPassEditor.h"
-#include "editor/session/wiring/EditorSessionNativePresetRecallEditor.h"
+#include "editor/session/wiring/EditorSessionMetadataHost.h"
 #include "editor/session/wiring/EditorSessionOfflineEditor.h"
 #include "editor/session/wiring/EditorSessionOpeningsEditor.h"
-#include "editor/session/wiring/EditorSessionPacedScalarSendEditor.h"
-#include "editor/session/wiring/EditorSessionParameterDisplayEditor.h"
-#include "editor/session/wiring/EditorSessionParameterFadeEditor.h"
 #include "editor/session/wiring/EditorSessionPresetLoadsEditor.h"
 #include "editor/session/wiring/EditorSessionProgramSelectionEditor.h"
 #include "editor/session/EditorSessionPublishTrace.h"
 #include "editor/session/wiring/EditorSessionReadingEditor.h"
 #include "editor/session/wiring/EditorSessionRegisterStoreEditor.h"
 #include "editor/session/wiring/EditorSessionReplyAdoptionEditor.h"
-#include "editor/session/wiring/EditorSessionRestoreEditor.h"
 #include "editor/session/wiring/EditorSessionSavedRecordEditor.h"
-#include "editor/session/wiring/EditorSessionScalarFadesEditor.h"
-#include "editor/session/wiring/EditorSessionSnapshotRecallEditor.h"
+#include "editor/session/wiring/EditorSessionSnapshotsHost.h"
 #include "editor/session/wiring/EditorSessionStartupReadEditor.h"
+#include "editor/session/wiring/EditorSessionTransitionsHost.h"
 #include "editor/session/SessionEventLog.h"
 #include "editor/session/creative/Creative.h"
 #include "editor/session/files/LastSessionFile.h"
 #include "editor/session/files/OfflineMode.h"
 #include "editor/session/files/SavedSessionRecord.h"
 #include "editor/session/files/SoundOpenings.h"
-#include "editor/session/history/EditHistory.h"
-#include "editor/session/history/EditedSoundRecovery.h"
-#include "editor/session/history/HistoryRestore.h"
-#include "editor/session/history/LoadedPresetRevert.h"
-#include "editor/session/history/UndoRedoAvailability.h"
+#include "editor/session/history/History.h"
 #include "editor/session/identity/FactoryOrigin.h"
 #include "editor/session/identity/SoundIdentity.h"
 #include "editor/session/library/LibraryPresetLoads.h"
@@ -58,28 +47,14 @@
 #include "editor/session/library/RegisterStore.h"
 #include "editor/session/library/RegisterWrites.h"
 #include "editor/session/live/Live.h"
-#include "editor/session/metadata/CustomControlNameReads.h"
-#include "editor/session/metadata/DeviceMapMetadata.h"
-#include "editor/session/metadata/DiscoveryStages.h"
-#include "editor/session/metadata/MetadataCatalog.h"
-#include "editor/session/metadata/MetadataContext.h"
-#include "editor/session/metadata/MetadataDiscovery.h"
-#include "editor/session/metadata/MetadataReplies.h"
-#include "editor/session/metadata/MetadataReplyQuarantine.h"
-#include "editor/session/metadata/MetadataResets.h"
-#include "editor/session/metadata/MetadataWireSends.h"
-#include "editor/session/metadata/OfflineValueTexts.h"
-#include "editor/session/metadata/ParameterCardTexts.h"
-#include "editor/session/metadata/ParameterDisplayTexts.h"
-#include "editor/session/metadata/ParameterSpecificationReads.h"
-#include "editor/session/metadata/SoftRowAssignmentReads.h"
-#include "editor/session/metadata/SoftRowDisplayReads.h"
-#include "editor/session/metadata/SoftRowMetadataCache.h"
+#include "editor/session/metadata/Metadata.h"
 #include "editor/session/reading/DeviceAnswerOrder.h"
 #include "editor/session/reading/PresetLoadGenerations.h"
 #include "editor/session/reading/ReadingLanes.h"
 #include "editor/session/reading/SelectedEndpoints.h"
 #include "editor/session/reading/VerboseMode.h"
+#include "editor/session/snapshots/Snapshots.h"
+#include "editor/session/transitions/Transitions.h"
 
 namespace ostrel {
 
@@ -102,16 +77,15 @@ struct EditorSessionParts {
                              [this] { session.sendWillChange(); }};
     // Which request each answer of the device belongs to, in send order across the lanes.
     DeviceAnswerOrder answerOrder{context};
-    EditorSessionRestoreEditor restoreEditor{session, *this};
-    EditHistory editHistory{context, [this](bool isUndo) { historyRestore.applyStep(isUndo); }};
-    HistoryRestore historyRestore{context, deviceLink, restoreEditor, parameterFade, editHistory};
-    EditedSoundRecovery editedSoundRecovery{session, context, deviceLink, restoreEditor, editHistory, historyRestore};
-    LoadedPresetRevert revert{context, restoreEditor, historyRestore};
+    // Every paced scalar change of the device; the snapshots' recalls and the history's restores
+    // go through it.
+    EditorSessionTransitionsHost transitionsHost{session, *this};
+    Transitions transitions{context, deviceLink, transitionsHost};
+    EditorSessionSnapshotsHost snapshotsHost{session, *this};
+    Snapshots snapshots{context, deviceLink, snapshotsHost, session, transitions};
     // Undo and Redo wait while a Creative action or a transition holds the device.
-    UndoRedoAvailability undoRedoAvailability{session, editHistory, [this] {
-                                                  return creative.holdsUndo() ||
-                                                         session.hasPendingHardwareSynchronization();
-                                              }};
+    EditorSessionHistoryHost historyHost{session, *this};
+    History history{context, deviceLink, historyHost, session, transitions};
     EditorSessionLastSessionEditor lastSessionEditor{session, *this};
     LastSessionFile lastSession{context, lastSessionEditor, session.environment().paths.lastSessionFile()};
     EditorSessionDocumentsEditor documentsEditor{session, *this};
@@ -128,83 +102,8 @@ struct EditorSessionParts {
     Creative creative{context, deviceLink, creativeHost, session, session.mainQueue(), session.deviceRequestSend()};
     EditorSessionLiveHost liveHost{session, *this};
     Live live{context, deviceLink, liveHost};
-    EditorSessionComparisonSnapshotsEditor comparisonSnapshotsEditor{session, *this};
-    ComparisonSnapshots comparisonSnapshots{context, comparisonSnapshotsEditor, session};
-    EditorSessionScalarFadesEditor scalarFadesEditor{session, *this};
-    ScalarFades scalarFades{context, scalarFadesEditor};
-    EditorSessionPacedScalarSendEditor pacedSendEditor{session, *this};
-    PacedScalarSend pacedScalarSend{context, pacedSendEditor, scalarFades};
-    EditorSessionSnapshotRecallEditor snapshotRecallEditor{session, *this};
-    SnapshotRecall snapshotRecall{context,     deviceLink,     snapshotRecallEditor, comparisonSnapshots,
-                                  scalarFades, pacedScalarSend};
-    EditorSessionParameterFadeEditor parameterFadeEditor{session, *this};
-    ParameterFade parameterFade{context, deviceLink, parameterFadeEditor, scalarFades, pacedScalarSend};
-    EditorSessionKnownScalarTransitionsEditor knownScalarEditor{session, *this};
-    KnownScalarTransitions knownScalarTransitions{context, deviceLink, knownScalarEditor, scalarFades, pacedScalarSend};
-    EditorSessionNativePresetRecallEditor nativeRecallEditor{session, *this};
-    NativePresetRecall nativePresetRecall{context, deviceLink, nativeRecallEditor, knownScalarTransitions};
-    EditorSessionMetadataPassEditor metadataPassEditor{session, *this};
-    EditorSessionMetadataEditor metadataEditor{session, *this};
-    DeviceMapMetadata deviceMapMetadata{context, metadataEditor};
-    OfflineValueTexts offlineValueTexts{context, deviceMapMetadata};
-    MetadataDiscovery metadataDiscovery{context,
-                                        deviceLink,
-                                        metadataPassEditor,
-                                        {metadataCatalog, metadataReplyQuarantine, softRowAssignmentReads,
-                                         customControlNameReads, softRowDisplayReads, parameterSpecificationReads}};
-    MetadataContext metadataContext{context, deviceLink, metadataPassEditor, metadataDiscovery};
-    MetadataCatalog metadataCatalog{context, metadataPassEditor};
-    SoftRowAssignmentReads softRowAssignmentReads{context, deviceLink, metadataPassEditor, session.mainQueue(),
-                                                  customControlNameReads};
-    CustomControlNameReads customControlNameReads{context, deviceLink, metadataPassEditor, session.mainQueue(),
-                                                  softRowAssignmentReads};
-    ParameterSpecificationReads parameterSpecificationReads{
-        context,
-        deviceLink,
-        metadataPassEditor,
-        session.mainQueue(),
-        {metadataCatalog, metadataDiscovery, metadataContext, parameterDisplayTexts}};
-    MetadataWireSends metadataWireSends{context, session.deviceRequestSend(),
-                                        [this] { metadataReplyQuarantine.retiredSendConfirmed(); },
-                                        [this] { return answerOrder.ambiguousUntil(AnswerLane::metadata); }};
-    SoftRowDisplayReads softRowDisplayReads{context, deviceLink, metadataPassEditor, session.mainQueue()};
-    MetadataReplyQuarantine metadataReplyQuarantine{
-        context, metadataPassEditor, metadataWireSends, {softRowAssignmentReads, parameterDisplays}};
-    SoftRowMetadataCache softRowMetadataCache;
-    ParameterDisplayTexts parameterDisplayTexts{context,
-                                                [this] { session.parameterDisplayPresentation().raiseRevision(); }};
-    EditorSessionParameterDisplayEditor displayEditor{session, *this};
-    ParameterDisplayReads parameterDisplays{
-        context,
-        deviceLink,
-        displayEditor,
-        session.mainQueue(),
-        {parameterDisplayTexts, metadataCatalog, softRowDisplayReads, displayRefresh}};
-    DisplayRefresh displayRefresh{context, deviceLink, displayEditor, parameterDisplays, parameterDisplayTexts};
-    ParameterCardTexts cardTexts{context, deviceLink, displayEditor, offlineValueTexts, parameterDisplayTexts, displayRefresh};
-    DiscoveryStages discoveryStages{context,
-                                    metadataPassEditor,
-                                    {metadataDiscovery, metadataContext, metadataCatalog, parameterSpecificationReads,
-                                     softRowDisplayReads, parameterDisplayTexts, displayRefresh}};
-    MetadataReplies metadataReplies{context,
-                                    metadataPassEditor,
-                                    {metadataDiscovery, metadataContext, metadataCatalog, metadataReplyQuarantine,
-                                     parameterSpecificationReads, customControlNameReads, softRowDisplayReads,
-                                     parameterDisplays, parameterDisplayTexts, softRowAssignmentReads, displayRefresh}};
-    MetadataRefusals metadataRefusals{context,
-                                      deviceLink,
-                                      metadataPassEditor,
-                                      {metadataContext, metadataCatalog, metadataReplyQuarantine, metadataReplies,
-                                       parameterSpecificationReads, softRowAssignmentReads, customControlNameReads,
-                                       softRowDisplayReads, parameterDisplays, parameterDisplayTexts}};
-    MetadataReplyLane metadataReplyLane{
-        context, metadataPassEditor, metadataDiscovery, metadataReplyQuarantine, metadataWireSends, parameterDisplays};
-    MetadataResets metadataResets{context,
-                                  metadataEditor,
-                                  {metadataDiscovery, metadataContext, metadataCatalog, metadataReplyQuarantine,
-                                   softRowAssignmentReads, customControlNameReads, parameterSpecificationReads,
-                                   softRowDisplayReads, parameterDisplayTexts, parameterDisplays, displayRefresh,
-                                   deviceMapMetadata}};
+    EditorSessionMetadataHost metadataHost{session, *this};
+    Metadata metadata{context, deviceLink, metadataHost, session.mainQueue(), session.deviceRequestSend()};
     EditorSessionLibraryEditor libraryEditor{session, *this};
     LibraryScans libraryScans{context, deviceLink, libraryEditor, session.mainQueue(), session};
     RegisterBankReads registerBankReads{context, deviceLink, libraryEditor, session};

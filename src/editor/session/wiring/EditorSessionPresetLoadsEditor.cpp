@@ -6,7 +6,13 @@
 #include "editor/session/creative/CreativeActions.h"
 #include "editor/session/creative/CreativeStartup.h"
 #include "editor/session/creative/RandomParameters.h"
+#include "editor/session/metadata/MetadataResets.h"
+#include "editor/session/metadata/ParameterDisplayTexts.h"
 #include "editor/session/EditorSessionWhileAlive.h"
+#include "editor/session/history/EditHistory.h"
+#include "editor/session/history/HistoryRestore.h"
+#include "editor/session/history/UndoRedoAvailability.h"
+#include "editor/session/snapshots/ComparisonSnapshots.h"
 
 namespace ostrel {
 
@@ -40,7 +46,7 @@ void EditorSessionPresetLoadsEditor::cancelStartupActions(const std::string& rea
 {
     parts_.creative.startup().cancelQuestion(reason, true);
     parts_.creative.randomParameters().cancel(reason, true);
-    parts_.undoRedoAvailability.refresh();
+    parts_.history.undoRedoAvailability().refresh();
 }
 
 void EditorSessionPresetLoadsEditor::holdLibraryLoad(const PCMLibraryPreset& preset, std::function<void()> completion)
@@ -50,12 +56,12 @@ void EditorSessionPresetLoadsEditor::holdLibraryLoad(const PCMLibraryPreset& pre
 
 void EditorSessionPresetLoadsEditor::endRunningMetadataDiscovery(const std::string& line)
 {
-    parts_.metadataResets.endRunningDiscovery(line);
+    parts_.metadata.resets().endRunningDiscovery(line);
 }
 
 void EditorSessionPresetLoadsEditor::forgetDeviceDisplayValues()
 {
-    parts_.parameterDisplayTexts.setValuesAreTheDevicesOwn(false);
+    parts_.metadata.displayTexts().setValuesAreTheDevicesOwn(false);
 }
 
 void EditorSessionPresetLoadsEditor::forgetLoadedLibraryPreset()
@@ -75,12 +81,12 @@ void EditorSessionPresetLoadsEditor::forgetFactoryBase()
 
 void EditorSessionPresetLoadsEditor::leaveComparisonSnapshot()
 {
-    parts_.comparisonSnapshots.setActiveSlot(std::nullopt);
+    parts_.snapshots.comparisonSnapshots().setActiveSlot(std::nullopt);
 }
 
 EditorHistoryState EditorSessionPresetLoadsEditor::currentState() const
 {
-    return parts_.historyRestore.currentState();
+    return parts_.history.historyRestore().currentState();
 }
 
 bool EditorSessionPresetLoadsEditor::canRestoreExactly(const EditorHistoryState& state) const
@@ -91,12 +97,12 @@ bool EditorSessionPresetLoadsEditor::canRestoreExactly(const EditorHistoryState&
 void EditorSessionPresetLoadsEditor::rememberBeforeLoad(uint64_t generation, const EditorHistoryState& state,
                                                         const std::string& label)
 {
-    parts_.editHistory.rememberBeforeLoad({generation, state, label});
+    parts_.history.editHistory().rememberBeforeLoad({generation, state, label});
 }
 
 void EditorSessionPresetLoadsEditor::forgetBeforeLoad()
 {
-    parts_.editHistory.forgetLoad();
+    parts_.history.editHistory().forgetLoad();
 }
 
 void EditorSessionPresetLoadsEditor::loadReadArmed(uint64_t generation, const UUID& token)

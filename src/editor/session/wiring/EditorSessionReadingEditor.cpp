@@ -3,7 +3,9 @@
 #include "editor/session/EditorSession.h"
 #include "editor/session/wiring/EditorSessionParts.h"
 #include "editor/session/creative/CreativeActions.h"
+#include "editor/session/metadata/MetadataReplyLane.h"
 #include "editor/session/EditorSessionWhileAlive.h"
+#include "editor/session/transitions/ScalarFades.h"
 
 namespace ostrel {
 
@@ -32,7 +34,7 @@ void EditorSessionReadingEditor::setReading(bool reading)
 
 void EditorSessionReadingEditor::readEnded()
 {
-    parts_.metadataReplyLane.resumeAfterUnkeyedRequest();
+    parts_.metadata.replyLane().resumeAfterUnkeyedRequest();
 }
 
 uint64_t EditorSessionReadingEditor::routeVerificationGeneration() const
@@ -97,7 +99,7 @@ void EditorSessionReadingEditor::readOnceQuiet(PresetReadQuiescenceOwner owner, 
 
 bool EditorSessionReadingEditor::morphMaySend() const
 {
-    return parts_.scalarFades.mayBeSending(ScalarFades::Sender::snapshotMorph);
+    return parts_.transitions.scalarFades().mayBeSending(ScalarFades::Sender::snapshotMorph);
 }
 
 bool EditorSessionReadingEditor::programChangeOnItsWay() const
@@ -203,7 +205,7 @@ std::optional<PCMLibraryPreset> EditorSessionReadingEditor::pendingLibraryPreset
 
 bool EditorSessionReadingEditor::metadataReplyLaneIsQuiet() const
 {
-    return parts_.metadataReplyLane.isQuiet();
+    return parts_.metadata.replyLane().isQuiet();
 }
 
 } // namespace ostrel

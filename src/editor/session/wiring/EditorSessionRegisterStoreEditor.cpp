@@ -6,6 +6,7 @@
 #include "editor/session/core/EffectComparisons.h"
 
 #include "editor/session/wiring/EditorSessionParts.h"
+#include "editor/session/snapshots/ComparisonSnapshots.h"
 #include <algorithm>
 #include <utility>
 
@@ -141,7 +142,7 @@ void EditorSessionRegisterStoreEditor::receivedBanksChanged()
 
 void EditorSessionRegisterStoreEditor::refreshSnapshotStatus()
 {
-    parts_.comparisonSnapshots.refreshStatus();
+    parts_.snapshots.comparisonSnapshots().refreshStatus();
 }
 
 std::error_code EditorSessionRegisterStoreEditor::writeFile(const std::filesystem::path& file,

@@ -10,8 +10,19 @@
 #include "editor/session/creative/CreativeStartup.h"
 #include "editor/session/creative/RandomParameters.h"
 #include "editor/session/live/LiveEdits.h"
+#include "editor/session/history/EditHistory.h"
+#include "editor/session/history/EditedSoundRecovery.h"
+#include "editor/session/history/HistoryRestore.h"
+#include "editor/session/history/UndoRedoAvailability.h"
+#include "editor/session/snapshots/ComparisonSnapshots.h"
 #include <utility>
 #include <vector>
+#include "editor/session/metadata/DeviceMapMetadata.h"
+#include "editor/session/metadata/MetadataCatalog.h"
+#include "editor/session/metadata/MetadataContext.h"
+#include "editor/session/metadata/MetadataDiscovery.h"
+#include "editor/session/metadata/MetadataResets.h"
+#include "editor/session/metadata/ParameterDisplayTexts.h"
 
 namespace ostrel {
 
@@ -115,7 +126,7 @@ std::optional<PCMLibraryPreset> EditorSessionReplyAdoptionEditor::exactFactoryPr
 
 bool EditorSessionReplyAdoptionEditor::factoryBaseIsInDeviceMap() const
 {
-    return parts_.deviceMapMetadata.loadedFactoryPreset().has_value();
+    return parts_.metadata.deviceMap().loadedFactoryPreset().has_value();
 }
 
 bool EditorSessionReplyAdoptionEditor::deviceMapKnowsAlgorithm(uint8_t algorithmID) const
@@ -126,15 +137,15 @@ bool EditorSessionReplyAdoptionEditor::deviceMapKnowsAlgorithm(uint8_t algorithm
 
 void EditorSessionReplyAdoptionEditor::loadSoftRowsFromDeviceMap()
 {
-    parts_.deviceMapMetadata.showSoftRows();
+    parts_.metadata.deviceMap().showSoftRows();
 }
 
 std::function<void()> EditorSessionReplyAdoptionEditor::takeLoadHistory(uint64_t generation)
 {
-    auto load = parts_.editHistory.takeLoad(generation);
+    auto load = parts_.history.editHistory().takeLoad(generation);
     if (!load)
         return {};
-    return [&s = session_, load = std::move(*load)] { s.parts().historyRestore.recordLoad(load.state, load.label); };
+    return [&s = session_, load = std::move(*load)] { s.parts().history.historyRestore().recordLoad(load.state, load.label); };
 }
 
 void EditorSessionReplyAdoptionEditor::resetHistory()
@@ -144,12 +155,12 @@ void EditorSessionReplyAdoptionEditor::resetHistory()
 
 void EditorSessionReplyAdoptionEditor::dropQueuedHistorySteps()
 {
-    parts_.editHistory.dropQueuedSteps();
+    parts_.history.editHistory().dropQueuedSteps();
 }
 
 void EditorSessionReplyAdoptionEditor::clearUndoUnavailableReason()
 {
-    parts_.undoRedoAvailability.setUnavailableReason(std::nullopt);
+    parts_.history.undoRedoAvailability().setUnavailableReason(std::nullopt);
 }
 
 void EditorSessionReplyAdoptionEditor::setEffect(const PCMEffect& sound)
@@ -225,45 +236,45 @@ void EditorSessionReplyAdoptionEditor::adoptSourceProduct(PCMProductID product)
 
 void EditorSessionReplyAdoptionEditor::leaveComparisonSnapshot()
 {
-    parts_.comparisonSnapshots.setActiveSlot(std::nullopt);
+    parts_.snapshots.comparisonSnapshots().setActiveSlot(std::nullopt);
 }
 
 std::optional<PCMLibraryPreset> EditorSessionReplyAdoptionEditor::snapshotBaseLocation(const PCMEffect& sound) const
 {
-    return parts_.comparisonSnapshots.uniqueBaseLocation(sound);
+    return parts_.snapshots.comparisonSnapshots().uniqueBaseLocation(sound);
 }
 
 void EditorSessionReplyAdoptionEditor::refreshSnapshotStatus()
 {
-    parts_.comparisonSnapshots.refreshStatus();
+    parts_.snapshots.comparisonSnapshots().refreshStatus();
 }
 
 std::optional<LiveParameterMetadataContext> EditorSessionReplyAdoptionEditor::liveMetadataContext() const
 {
-    return parts_.metadataContext.live();
+    return parts_.metadata.context().live();
 }
 
 std::optional<LiveParameterMetadataContext>
 EditorSessionReplyAdoptionEditor::metadataContextForReply(uint8_t deviceID) const
 {
-    return parts_.metadataContext.forReply(parts_.productProof.wireProduct(), deviceID);
+    return parts_.metadata.context().forReply(parts_.productProof.wireProduct(), deviceID);
 }
 
 void EditorSessionReplyAdoptionEditor::setLiveMetadataContext(
     const std::optional<LiveParameterMetadataContext>& context)
 {
-    parts_.metadataContext.setLive(context);
+    parts_.metadata.context().setLive(context);
 }
 
 void EditorSessionReplyAdoptionEditor::forgetPresetMetadata()
 {
-    parts_.metadataResets.forgetPresetSoftRows();
-    parts_.metadataResets.resetDisplays();
+    parts_.metadata.resets().forgetPresetSoftRows();
+    parts_.metadata.resets().resetDisplays();
 }
 
 void EditorSessionReplyAdoptionEditor::forgetLiveMetadata()
 {
-    parts_.metadataResets.forgetLive();
+    parts_.metadata.resets().forgetLive();
 }
 
 void EditorSessionReplyAdoptionEditor::clearSoftRowDescriptors()
@@ -273,17 +284,17 @@ void EditorSessionReplyAdoptionEditor::clearSoftRowDescriptors()
 
 void EditorSessionReplyAdoptionEditor::setValuesAreTheDevicesOwn(bool own)
 {
-    parts_.parameterDisplayTexts.setValuesAreTheDevicesOwn(own);
+    parts_.metadata.displayTexts().setValuesAreTheDevicesOwn(own);
 }
 
 void EditorSessionReplyAdoptionEditor::rebuildMetadata()
 {
-    parts_.metadataCatalog.rebuild();
+    parts_.metadata.catalog().rebuild();
 }
 
 bool EditorSessionReplyAdoptionEditor::hasDeviceSpecifications() const
 {
-    return !parts_.metadataCatalog.specifications().empty();
+    return !parts_.metadata.catalog().specifications().empty();
 }
 
 void EditorSessionReplyAdoptionEditor::showMetadataStatus(const std::string& status)
@@ -294,7 +305,7 @@ void EditorSessionReplyAdoptionEditor::showMetadataStatus(const std::string& sta
 
 bool EditorSessionReplyAdoptionEditor::metadataDiscoveryRuns() const
 {
-    return parts_.metadataDiscovery.token().has_value();
+    return parts_.metadata.discovery().token().has_value();
 }
 
 bool EditorSessionReplyAdoptionEditor::deviceIsBeingRead() const
@@ -307,7 +318,7 @@ void EditorSessionReplyAdoptionEditor::refreshMetadata(std::function<void(bool l
 {
     if (completion)
         completion = whileAlive(session_, std::move(completion));
-    parts_.metadataDiscovery.refresh(std::move(completion));
+    parts_.metadata.discovery().refresh(std::move(completion));
 }
 
 void EditorSessionReplyAdoptionEditor::forgetPutOffMetadataRefresh()
@@ -317,7 +328,7 @@ void EditorSessionReplyAdoptionEditor::forgetPutOffMetadataRefresh()
 
 void EditorSessionReplyAdoptionEditor::stopMetadataDiscovery()
 {
-    parts_.metadataDiscovery.stop();
+    parts_.metadata.discovery().stop();
 }
 
 void EditorSessionReplyAdoptionEditor::setBaseline(const PCMEffect& baseline)
@@ -343,7 +354,7 @@ void EditorSessionReplyAdoptionEditor::refreshActiveFactoryBaseFromFoundOrigin(b
 void EditorSessionReplyAdoptionEditor::offerRecovery(PCMStateRecovery::Reason reason, const KeptEdit& kept,
                                                      const std::string& differences)
 {
-    parts_.editedSoundRecovery.offer(reason, kept.effect, kept.baseline, kept.base, differences);
+    parts_.history.editedSoundRecovery().offer(reason, kept.effect, kept.baseline, kept.base, differences);
 }
 
 } // namespace ostrel

@@ -4,12 +4,18 @@
 #include "editor/session/EditorSession.h"
 #include "editor/session/wiring/EditorSessionParts.h"
 #include "editor/session/creative/CreativeActions.h"
+#include "editor/session/history/HistoryRestore.h"
+#include "editor/session/snapshots/ComparisonSnapshots.h"
+#include "editor/session/metadata/DeviceMapMetadata.h"
+#include "editor/session/metadata/MetadataCatalog.h"
+#include "editor/session/metadata/MetadataResets.h"
+#include "editor/session/metadata/ParameterDisplayTexts.h"
 
 namespace ostrel {
 
 EditorHistoryState EditorSessionSavedRecordEditor::currentState() const
 {
-    return parts_.historyRestore.currentState();
+    return parts_.history.historyRestore().currentState();
 }
 
 std::optional<EditorHistoryState> EditorSessionSavedRecordEditor::stateBeforeCreativeAction() const
@@ -54,12 +60,12 @@ bool EditorSessionSavedRecordEditor::controlsMixLocked() const
 
 const std::string& EditorSessionSavedRecordEditor::comparisonSnapshotSetName() const
 {
-    return parts_.comparisonSnapshots.currentSetName();
+    return parts_.snapshots.comparisonSnapshots().currentSetName();
 }
 
 const std::vector<std::optional<PCM91ComparisonSnapshot>>& EditorSessionSavedRecordEditor::comparisonSnapshots() const
 {
-    return parts_.comparisonSnapshots.snapshots();
+    return parts_.snapshots.comparisonSnapshots().snapshots();
 }
 
 std::optional<std::vector<PCM91SnapshotBank>> EditorSessionSavedRecordEditor::offlineRegisterBanks() const
@@ -89,7 +95,7 @@ void EditorSessionSavedRecordEditor::restoreFoundFactoryOrigin(const PCMEffect& 
 void EditorSessionSavedRecordEditor::restoreSourceProduct(PCMProductID product)
 {
     session_.setSourceProduct(product);
-    parts_.metadataResets.sourceProductChanged();
+    parts_.metadata.resets().sourceProductChanged();
 }
 
 void EditorSessionSavedRecordEditor::setControlsMixLocked(bool locked)
@@ -118,7 +124,7 @@ void EditorSessionSavedRecordEditor::restoreOfflineRegisterBanks(std::map<uint8_
 void EditorSessionSavedRecordEditor::restoreComparisonSnapshots(
     const std::string& setName, std::vector<std::optional<PCM91ComparisonSnapshot>> slots)
 {
-    parts_.comparisonSnapshots.restore(setName, std::move(slots));
+    parts_.snapshots.comparisonSnapshots().restore(setName, std::move(slots));
 }
 
 void EditorSessionSavedRecordEditor::setIsDirty(bool dirty)
@@ -134,8 +140,8 @@ void EditorSessionSavedRecordEditor::resetHistory()
 void EditorSessionSavedRecordEditor::forgetDeviceMetadata(const std::string& status)
 {
     auto& s = session_;
-    s.parts().metadataCatalog.forgetSpecifications();
-    parts_.parameterDisplayTexts.forgetShown();
+    s.parts().metadata.catalog().forgetSpecifications();
+    parts_.metadata.displayTexts().forgetShown();
     s.publishSoftRowDescriptors({});
     s.publishMetadataDiscoveryStatus(status);
     s.setMetadataProgress(0);
@@ -143,14 +149,14 @@ void EditorSessionSavedRecordEditor::forgetDeviceMetadata(const std::string& sta
 
 void EditorSessionSavedRecordEditor::rebuildMetadata(bool fromMap)
 {
-    parts_.metadataCatalog.rebuild();
+    parts_.metadata.catalog().rebuild();
     if (fromMap)
-        parts_.deviceMapMetadata.showSoftRows();
+        parts_.metadata.deviceMap().showSoftRows();
 }
 
 void EditorSessionSavedRecordEditor::refreshSnapshotStatus()
 {
-    parts_.comparisonSnapshots.refreshStatus();
+    parts_.snapshots.comparisonSnapshots().refreshStatus();
 }
 
 void EditorSessionSavedRecordEditor::keepEditForStartupRead()

@@ -6,6 +6,7 @@
 #include "editor/session/creative/CreativeActions.h"
 #include "editor/session/creative/CreativeStartup.h"
 #include "editor/session/creative/RandomParameters.h"
+#include "editor/session/history/UndoRedoAvailability.h"
 #include <algorithm>
 
 namespace ostrel {
@@ -58,7 +59,7 @@ void EditorSessionStartupReadEditor::cancelStartupActions(const std::string& rea
 {
     parts_.creative.startup().cancelQuestion(reason, true);
     parts_.creative.randomParameters().cancel(reason, true);
-    parts_.undoRedoAvailability.refresh();
+    parts_.history.undoRedoAvailability().refresh();
 }
 
 void EditorSessionStartupReadEditor::offerReadToRandomParameters(const std::optional<UUID>& token)

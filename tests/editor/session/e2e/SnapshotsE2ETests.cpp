@@ -5,6 +5,7 @@
 #include "editor/documents/SnapshotFadeDuration.h"
 #include "editor/documents/SnapshotSetFileDocument.h"
 #include "editor/session/wiring/EditorSessionParts.h"
+#include "editor/session/snapshots/NativePresetRecall.h"
 
 #include <gtest/gtest.h>
 
@@ -13,6 +14,7 @@
 #include <algorithm>
 #include <set>
 #include <utility>
+#include "editor/session/metadata/MetadataDiscovery.h"
 
 namespace ostrel {
 namespace {
@@ -367,7 +369,7 @@ struct NativePresetStage {
         preset.effect.type1Parameters[1] = plain(33);
     }
     // The window shows the recall in flight only in the status texts the tests judge.
-    bool recalling() const { return s.parts().nativePresetRecall.pending().has_value(); }
+    bool recalling() const { return s.parts().snapshots.nativePresetRecall().pending().has_value(); }
     // The keys the device was sent a value for since `from`.
     std::set<std::pair<int, int>> writtenKeys(size_t from) const
     {
@@ -474,7 +476,7 @@ TEST(NativePresetRecall, AFirstPassDuringADiscoveryTakesNoDeclineOfTheDiscoveryF
         stage.v.refreshParameterMetadata();
         ASSERT_TRUE(h.advanceUntil(
             [&] { return h.requestsFor(PCM91SysEx::softRowDisplayMessageID).size() > catalogueRequests; }, 5));
-        ASSERT_TRUE(s.parts().metadataDiscovery.token());
+        ASSERT_TRUE(s.parts().metadata.discovery().token());
         const Seconds declineLeaves = h.device.receivedAt.back() + declineDelay;
         const size_t heard = h.device.received.size();
         if (refusesAValue)
@@ -485,7 +487,7 @@ TEST(NativePresetRecall, AFirstPassDuringADiscoveryTakesNoDeclineOfTheDiscoveryF
         ASSERT_TRUE(h.advanceUntil(
             [&] {
                 if (!discoveryRanAtTheFirstValue && !valueWritesHeard(h, heard).empty())
-                    discoveryRanAtTheFirstValue = s.parts().metadataDiscovery.token().has_value();
+                    discoveryRanAtTheFirstValue = s.parts().metadata.discovery().token().has_value();
                 return !stage.recalling();
             },
             120));

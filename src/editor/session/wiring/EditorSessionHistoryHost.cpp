@@ -1,0 +1,257 @@
+#include "editor/session/wiring/EditorSessionHistoryHost.h"
+
+#include "devicemap/DeviceMap.h"
+#include "editor/session/EditorSession.h"
+#include "editor/session/EditorSessionWhileAlive.h"
+
+#include "editor/session/snapshots/ComparisonSnapshots.h"
+#include "editor/session/transitions/KnownScalarTransitions.h"
+#include "editor/session/wiring/EditorSessionParts.h"
+#include "editor/session/creative/CreativeActions.h"
+#include "editor/session/live/LiveEdits.h"
+#include "editor/session/live/SoundUploads.h"
+#include "editor/session/metadata/MetadataCatalog.h"
+#include "editor/session/metadata/MetadataDiscovery.h"
+#include "editor/session/metadata/MetadataResets.h"
+#include "editor/session/metadata/ParameterDisplayTexts.h"
+#include <utility>
+
+namespace ostrel {
+
+bool EditorSessionHistoryHost::creativeActionPending() const
+{
+    return parts_.creative.actions().holdsUndo();
+}
+
+bool EditorSessionHistoryHost::canEditParameters()
+{
+    return session_.canEditParameters();
+}
+
+bool EditorSessionHistoryHost::creativeActionRuns() const
+{
+    const auto& creative = parts_.creative.actions();
+    return creative.transaction() || creative.deferredStart();
+}
+
+bool EditorSessionHistoryHost::holdsUndoRedo() const
+{
+    return parts_.creative.actions().holdsUndo() || session_.hasPendingHardwareSynchronization();
+}
+
+const std::optional<PCMEffect>& EditorSessionHistoryHost::loadedBaseline() const
+{
+    return parts_.soundIdentity.loadedEffectBaseline();
+}
+
+bool EditorSessionHistoryHost::deviceFollowsRestores() const
+{
+    return session_.transport().selectedDestinationID() && !parts_.offline.soundAwaitsSend();
+}
+
+EditorHistoryState EditorSessionHistoryHost::currentState() const
+{
+    const auto& s = session_;
+    EditorHistoryState state;
+    state.effect = s.effect();
+    parts_.soundIdentity.record(state);
+    state.sourceProduct = s.sourceProduct();
+    state.activeComparisonSnapshotSlot = s.parts().snapshots.comparisonSnapshots().active();
+    if (const auto slot = s.parts().snapshots.comparisonSnapshots().active())
+        state.activeComparisonSnapshotID = s.parts().snapshots.comparisonSnapshots().snapshotID(*slot);
+    return state;
+}
+
+void EditorSessionHistoryHost::restoreLocally(const EditorHistoryState& state, HistoryScope scope)
+{
+    auto& s = session_;
+    if (scope != HistoryScope::fullContext) {
+        s.setEffect(state.effect);
+        s.publishMetadataDiscoveryStatus("Using offline parameter catalog");
+        s.parts().context.editedSoundChanged();
+        s.parts().snapshots.comparisonSnapshots().setActiveSlot(std::nullopt);
+        return;
+    }
+    // Whatever preset work was running is over: the restored context owns the device now. A Follow
+    // read still to come, a read or a Library load in flight and their late replies all belong to
+    // the context being left.
+    parts_.programSelection.cancelFollowRead();
+    parts_.readQuiescence.drop();
+    s.endPresetLoadsAndReads();
+    s.restoreHistoryContext(state);
+    // The restored sound's names and display texts are read anew; whatever was on its way is stale.
+    parts_.metadata.displayTexts().setValuesAreTheDevicesOwn(false);
+    parts_.metadata.resets().endDiscoveryForRestoredContext();
+    parts_.metadata.resets().resetDisplays();
+    // The previous preset's Soft Row assignments and control names are not the restored sound's.
+    parts_.metadata.resets().forgetPresetSoftRows();
+    s.publishMetadataDiscoveryStatus("Restoring exact PCM parameter catalog…");
+    parts_.metadata.displayTexts().publishNow();
+    s.parts().context.editedSoundChanged();
+    s.parts().snapshots.comparisonSnapshots().setActiveSlot(
+        s.parts().snapshots.comparisonSnapshots().restoredSlot(state));
+}
+
+void EditorSessionHistoryHost::setEffect(const std::optional<PCMEffect>& effect)
+{
+    session_.setEffect(effect);
+}
+
+void EditorSessionHistoryHost::setBaseline(const PCMEffect& baseline)
+{
+    parts_.soundIdentity.setLoadedEffectBaseline(baseline);
+}
+
+void EditorSessionHistoryHost::forgetDisplayValues()
+{
+    parts_.metadata.displayTexts().forgetShown();
+    session_.parameterDisplayPresentation().raiseRevision();
+    parts_.context.editedSoundChanged();
+}
+
+void EditorSessionHistoryHost::setSoundAwaitsSend(bool awaits)
+{
+    parts_.offline.setSoundAwaitsSend(awaits);
+}
+
+void EditorSessionHistoryHost::takeOfflineSoundMetadataFromMap()
+{
+    parts_.offline.soundBecameEditorOnly();
+}
+
+void EditorSessionHistoryHost::rescanNativePresets()
+{
+    parts_.nativePresetFileList.scan();
+}
+
+std::optional<PCMLibraryPreset>
+EditorSessionHistoryHost::restorablePresetLocation(const EditorHistoryState& state) const
+{
+    return parts_.soundIdentity.restorablePresetLocation(state);
+}
+
+std::optional<PCMLibraryPreset> EditorSessionHistoryHost::loadedPreset() const
+{
+    return parts_.soundIdentity.loadedLibraryPreset();
+}
+
+std::optional<PCMLibraryPreset> EditorSessionHistoryHost::factoryBasePreset() const
+{
+    return parts_.soundIdentity.activeFactoryBasePreset();
+}
+
+void EditorSessionHistoryHost::devicePlays(const std::optional<PCMLibraryPreset>& current,
+                                           const std::optional<PCMLibraryPreset>& confirmedRegister,
+                                           const PCMLibraryPreset& factoryBase)
+{
+    parts_.soundIdentity.setDevicePreset(current);
+    if (confirmedRegister)
+        parts_.soundIdentity.setConfirmedRegisterSnapshotPreset(confirmedRegister);
+    else
+        parts_.soundIdentity.setConfirmedRegisterSnapshotPreset(std::nullopt);
+    parts_.soundIdentity.updateActiveFactoryBase(factoryBase);
+}
+
+std::optional<PCMEffect> EditorSessionHistoryHost::factoryEffect(uint8_t bank, uint8_t program) const
+{
+    return parts_.productProof.provenFactorySound(bank, program);
+}
+
+namespace {
+
+ParameterKeySet allowedKeys(const EditorSession& session, const PCMEffect& from, const PCMEffect& to)
+{
+    return session.parts().metadata.catalog().transitionAllowedKeys(from, to);
+}
+
+} // namespace
+
+int EditorSessionHistoryHost::scalarDifferenceCount(const PCMEffect& from, const PCMEffect& to) const
+{
+    return ostrel::scalarDifferenceCount(from, to, allowedKeys(session_, from, to));
+}
+
+bool EditorSessionHistoryHost::transitionWrites(const PCMEffect& from, const PCMEffect& to, PCMParameterType type,
+                                                int offset) const
+{
+    return allowedKeys(session_, from, to).count({rawValue(type), offset}) > 0;
+}
+
+std::optional<ScalarWriteMetadata>
+EditorSessionHistoryHost::scalarWriteMetadata(uint8_t algorithmID, PCMParameterType type, int offset) const
+{
+    return ostrel::scalarWriteMetadata(algorithmID, rawValue(type), offset, session_.effect(),
+                                       session_.editorMetadata(), session_.deviceMap().get());
+}
+
+void EditorSessionHistoryHost::sendChangedCustomControlNames(const PCMEffect& from, const PCMEffect& to,
+                                                             const std::string& label)
+{
+    constexpr int adjust = 4; // the ADJUST knob's name follows the four Custom Controls
+    for (int index = 0; index <= adjust; ++index) {
+        if (index < adjust &&
+            (size_t(index) >= from.customControls.size() || size_t(index) >= to.customControls.size()))
+            continue;
+        if (LiveEdits::customControlTextsDiffer(from, to, index))
+            if (const auto control = LiveEdits::customControlRecord(to, index))
+                parts_.live.edits().sendControlName(index, *control, label);
+    }
+}
+
+void EditorSessionHistoryHost::forgetPatchUpload(int index)
+{
+    parts_.live.edits().forgetPatchUpload(index);
+}
+
+void EditorSessionHistoryHost::sendPatchAssignment(const PCMPatch& patch, int destinationOffset,
+                                                   const std::string& label)
+{
+    parts_.live.edits().trySendPatchAssignment(patch, destinationOffset, label);
+}
+
+void EditorSessionHistoryHost::uploadWholeBuffer(const PCMEffect& sound, const std::string& label,
+                                                 std::function<void(bool sent)> done)
+{
+    parts_.live.uploads().sendEditBufferForRoute(sound, label, whileAlive(session_, std::move(done)));
+}
+
+std::vector<PCMProductID> EditorSessionHistoryHost::wireProducts(const PCMEffect& effect, const std::string& label)
+{
+    auto products = transitionProducts(effect, parts_.productProof.provenProduct());
+    if (products.empty())
+        session_.setErrorText(pcm90RouteRefusal(label));
+    return products;
+}
+
+bool EditorSessionHistoryHost::startKnownScalarTransition(
+    const std::string& label, const std::string& location, const PCMEffect& start, const PCMEffect& target,
+    std::vector<PCMProductID> products, bool forceAllValues, bool leavesDeviceExact, std::function<bool()> stillWanted,
+    std::function<void(int valueCount)> finished, std::function<void()> leftValues,
+    std::function<void(const std::string& error)> failed, std::function<void()> cancelled)
+{
+    WholeScalarSend send;
+    send.subject = label;
+    send.inEditor = label + " restored the editor";
+    send.location = location;
+    send.isCurrent = std::move(stillWanted);
+    if (finished)
+        send.finished = [finished = std::move(finished)](const ScalarFadeTiming&, int count) { finished(count); };
+    send.leftValues = std::move(leftValues);
+    send.failed = std::move(failed);
+    send.cancelled = std::move(cancelled);
+    return parts_.transitions.knownScalarTransitions().startWhole(label, start, target, std::move(products),
+                                                                  forceAllValues, leavesDeviceExact, 0,
+                                                                  whileAlive(session_, std::move(send)));
+}
+
+void EditorSessionHistoryHost::cancelKnownScalarTransition()
+{
+    parts_.transitions.knownScalarTransitions().cancel();
+}
+
+void EditorSessionHistoryHost::refreshParameterMetadata()
+{
+    parts_.metadata.discovery().refresh({});
+}
+
+} // namespace ostrel

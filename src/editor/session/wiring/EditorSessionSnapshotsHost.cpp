@@ -1,0 +1,265 @@
+#include "editor/session/wiring/EditorSessionSnapshotsHost.h"
+
+#include "devicemap/DeviceMap.h"
+#include "editor/documents/SnapshotFadeDuration.h"
+#include "editor/session/EditorSession.h"
+#include "editor/session/snapshots/SnapshotRecall.h"
+#include "editor/session/wiring/EditorSessionParts.h"
+#include "editor/session/creative/CreativeActions.h"
+#include "editor/session/live/LiveEdits.h"
+#include "editor/session/metadata/DeviceMapMetadata.h"
+#include "editor/session/metadata/DisplayRefresh.h"
+#include "editor/session/metadata/MetadataCatalog.h"
+#include "editor/session/metadata/MetadataContext.h"
+#include "editor/session/metadata/MetadataDiscovery.h"
+#include "editor/session/metadata/MetadataReplyQuarantine.h"
+#include "editor/session/metadata/MetadataResets.h"
+#include "editor/session/metadata/ParameterDisplayTexts.h"
+#include "editor/session/metadata/SoftRowMetadataCache.h"
+
+namespace ostrel {
+
+// ---- Where the editor and the device stand
+
+std::pair<std::optional<PCMLibraryPreset>, bool> EditorSessionSnapshotsHost::startingPreset() const
+{
+    return parts_.soundIdentity.snapshotProvenancePreset();
+}
+
+bool EditorSessionSnapshotsHost::isReading() const
+{
+    return parts_.currentEditBufferReads.token().has_value();
+}
+
+bool EditorSessionSnapshotsHost::creativeActionPending() const
+{
+    return parts_.creative.actions().transaction().has_value();
+}
+
+bool EditorSessionSnapshotsHost::registerWritePending() const
+{
+    return parts_.registerWrites.token() || parts_.registerStore.pendingCopy();
+}
+
+bool EditorSessionSnapshotsHost::deviceIsSettling() const
+{
+    return session_.presetSelectionIsUnsettled() || session_.hasPendingHardwareSynchronization();
+}
+
+bool EditorSessionSnapshotsHost::recallPending() const
+{
+    return parts_.snapshots.snapshotRecall().isRunning();
+}
+
+bool EditorSessionSnapshotsHost::hasRegisterBank(uint8_t bank) const
+{
+    return parts_.registerBankCache.receivedBanks().count(bank) > 0;
+}
+
+bool EditorSessionSnapshotsHost::metadataContextIsCurrent() const
+{
+    return parts_.metadata.context().liveIsCurrent();
+}
+
+std::optional<PCMEffect> EditorSessionSnapshotsHost::factorySound(uint8_t bank, uint8_t program) const
+{
+    const auto map = session_.deviceMap();
+    return map ? map->factoryEffect(bank, program) : std::nullopt;
+}
+
+std::optional<PCMEffect> EditorSessionSnapshotsHost::knownFactorySound(uint8_t bank, uint8_t program) const
+{
+    return parts_.productProof.provenFactorySound(bank, program);
+}
+
+PCMEffect EditorSessionSnapshotsHost::withControlsMixLock(const PCMEffect& sound) const
+{
+    return CreativeActions::withControlsMix(sound, parts_.creative.actions().lockedControlsMix());
+}
+
+ParameterKeySet EditorSessionSnapshotsHost::allowedKeys(const PCMEffect& from, const PCMEffect& to) const
+{
+    return parts_.metadata.catalog().transitionAllowedKeys(from, to);
+}
+
+double EditorSessionSnapshotsHost::writesWaitFor() const
+{
+    return parts_.live.edits().writesWaitFor();
+}
+
+double EditorSessionSnapshotsHost::fadeSeconds() const
+{
+    return SnapshotFadeDuration::current(*session_.defaults_).seconds();
+}
+
+// ---- The device
+
+void EditorSessionSnapshotsHost::cancelOtherActivity()
+{
+    auto& s = session_;
+    if (parts_.startupRead.retire("the user recalled a comparison Snapshot", false, false))
+        parts_.eventLog.log("Cancelled the scheduled startup Current Edit Buffer read before Snapshot recall");
+    parts_.programSelection.supersedeFollow();
+    s.supersedePresetOperations(
+        {.cancelsCreativeWork = true, .disarmsCommittedRecall = true, .preservesStartupActions = false});
+    parts_.registerStore.forgetCopy();
+    const bool wasReading = parts_.libraryScans.isReading() || parts_.registerBankReads.isRequesting();
+    parts_.libraryScans.cancel();
+    parts_.registerBankReads.end();
+    if (wasReading)
+        parts_.libraryScans.status().setIfChanged("Library/bank read cancelled by comparison Snapshot recall.");
+    parts_.metadata.resets().endDiscoveryForRestoredContext();
+    parts_.metadata.displayRefresh().stop();
+    parts_.live.edits().forgetPatchUploads();
+}
+
+void EditorSessionSnapshotsHost::forgetEditHistory()
+{
+    session_.resetEditHistory(false);
+}
+
+void EditorSessionSnapshotsHost::forgetRegisterConfirmation()
+{
+    parts_.soundIdentity.setConfirmedRegisterSnapshotPreset(std::nullopt);
+}
+
+void EditorSessionSnapshotsHost::extendEchoGuard(uint8_t wireBank, uint8_t program, Seconds until)
+{
+    parts_.programSelection.extendEchoGuard(wireBank, program, until);
+}
+
+void EditorSessionSnapshotsHost::endedRecallLeftTheWire()
+{
+    parts_.readQuiescence.keepDraining();
+    parts_.programSelection.reassertAfterSupersededSend();
+}
+
+void EditorSessionSnapshotsHost::sendChangedPatches(const PCMEffect& from, const PCMEffect& to,
+                                                    const std::string& label, bool forceAll)
+{
+    parts_.live.edits().sendChangedPatches(from, to, label, forceAll);
+}
+
+void EditorSessionSnapshotsHost::requestPriorityDisplays()
+{
+    parts_.metadata.displayRefresh().requestPriority();
+}
+
+Seconds EditorSessionSnapshotsHost::metadataQuietAt() const
+{
+    return parts_.metadata.quarantine().repliesIgnoredUntil();
+}
+
+void EditorSessionSnapshotsHost::refreshParameterMetadata()
+{
+    parts_.metadata.discovery().refresh({});
+}
+
+// ---- The editor
+
+void EditorSessionSnapshotsHost::showTarget(const PCMEffect& sound, PCMProductID product, bool baseChanged)
+{
+    auto& s = session_;
+    s.setEffect(sound);
+    s.adoptSourceProduct(product);
+    // The device plays the new base from its Program Change on: the names of the preset before
+    // are not shown over the morph.
+    if (baseChanged) {
+        parts_.metadata.softRowCache().clear();
+        parts_.metadata.resets().forgetPresetSoftRows();
+    }
+    parts_.metadata.displayTexts().forgetShown();
+    s.setIsDirty(false);
+}
+
+void EditorSessionSnapshotsHost::showFrame(const PCMEffect& sound)
+{
+    auto& s = session_;
+    s.setEffect(sound);
+    parts_.metadata.displayTexts().forgetShown();
+    s.parameterDisplayPresentation().raiseRevision();
+    s.setIsDirty(false);
+}
+
+void EditorSessionSnapshotsHost::adoptRecalledSound(const PCMEffect& sound, const PCMLibraryPreset& base,
+                                                    PCMProductID product, bool keepsSoftRowMetadata,
+                                                    bool hardwareConfirmed)
+{
+    auto& s = session_;
+    auto& id = parts_.soundIdentity;
+    id.setSnapshotRecallProvenanceInvalidated(false);
+    const bool addressable = !isRegisterBank(base.bank) || (hardwareConfirmed && id.confirmedRegisterSnapshotPreset() &&
+                                                            id.confirmedRegisterSnapshotPreset()->id() == base.id());
+    s.setEffect(sound);
+    id.setCreativeRestorePreset(base);
+    s.adoptSourceProduct(product);
+    id.setLoadedLibraryPreset(addressable ? std::optional<PCMLibraryPreset>(base) : std::nullopt);
+    id.updateActiveFactoryBase(base);
+    id.setDevicePreset(hardwareConfirmed && addressable ? std::optional<PCMLibraryPreset>(base) : std::nullopt);
+    parts_.programSelection.forgetReadback();
+    if (!addressable)
+        id.setConfirmedRegisterSnapshotPreset(std::nullopt);
+    id.setLoadedEffectBaseline(sound);
+    parts_.metadata.displayTexts().setValuesAreTheDevicesOwn(hardwareConfirmed);
+    // The values have gone by now, so the specifications of a context the recall left may go too.
+    if (!keepsSoftRowMetadata)
+        parts_.metadata.softRowCache().clear();
+    s.applyParameterCatalogStatus(hardwareConfirmed ? "Refreshing exact PCM parameter catalog…"
+                                                    : "Using offline parameter catalog",
+                                  keepsSoftRowMetadata);
+    s.setIsDirty(false);
+}
+
+void EditorSessionSnapshotsHost::showOfflineRecall()
+{
+    parts_.offline.setSoundIsEditorOnly(true);
+    parts_.metadata.catalog().rebuild();
+    if (!parts_.metadata.deviceMap().loadedFactoryPreset())
+        parts_.metadata.deviceMap().showSoftRows();
+}
+
+void EditorSessionSnapshotsHost::forgetRecallBeliefs()
+{
+    auto& id = parts_.soundIdentity;
+    id.setDevicePreset(std::nullopt);
+    id.setConfirmedRegisterSnapshotPreset(std::nullopt);
+    if (id.loadedLibraryPreset())
+        id.setLoadedLibraryPreset(std::nullopt);
+    id.setCreativeRestorePreset(std::nullopt);
+    id.updateActiveFactoryBase(std::nullopt);
+    id.setSnapshotRecallProvenanceInvalidated(true);
+}
+
+void EditorSessionSnapshotsHost::keepSupersededBase(const PCMLibraryPreset& base, bool confirmed)
+{
+    auto& id = parts_.soundIdentity;
+    id.setCreativeRestorePreset(base);
+    id.updateActiveFactoryBase(base);
+    const auto believed = confirmed ? std::optional<PCMLibraryPreset>(base) : std::nullopt;
+    id.setDevicePreset(believed);
+    id.setLoadedLibraryPreset(believed);
+}
+
+void EditorSessionSnapshotsHost::setBaseline(const PCMEffect& sound)
+{
+    parts_.soundIdentity.setLoadedEffectBaseline(sound);
+}
+
+void EditorSessionSnapshotsHost::setSound(const PCMEffect& sound)
+{
+    session_.setEffect(sound);
+}
+
+void EditorSessionSnapshotsHost::adoptSound(const PCMEffect& sound)
+{
+    session_.setEffect(sound);
+    parts_.soundIdentity.setLoadedEffectBaseline(sound);
+    session_.setIsDirty(false);
+}
+
+void EditorSessionSnapshotsHost::takeOfflineSoundMetadata()
+{
+    parts_.offline.soundBecameEditorOnly();
+}
+
+} // namespace ostrel

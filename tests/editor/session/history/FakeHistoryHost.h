@@ -1,0 +1,147 @@
+#pragma once
+
+#include "../FakeDeviceLink.h"
+#include "editor/session/history/HistoryHost.h"
+#include "editor/session/transitions/UndoRedoFade.h"
+
+#include <fmt/format.h>
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace ostrel {
+
+// The session and the device link as the history sees them: what the restores asked for is written
+// down in `calls`, and each send waits until the test completes it; Revert's loaded sound and what
+// holds the editor or the device are as the test sets them.
+class FakeHistoryHost : public HistoryHost, public UndoRedoFade, public FakeDeviceLink {
+public:
+    std::optional<PCMEffect>* sound = nullptr; // the context's edited sound, which setEffect changes
+    std::optional<int> activeSlot;             // the comparison snapshot active in the editor
+    bool creativePending = false;
+    bool creativeRuns = false;
+    bool undoRedoHeld = false;
+    bool editable = true;
+    std::optional<PCMEffect> baseline; // the sound as it was loaded
+    bool follows = true;
+    bool soundAwaitsSend = false;
+    std::optional<PCMLibraryPreset> location; // where a full-context state can be recalled
+    std::optional<PCMEffect> mapFactory;
+    bool fadeStarts = true;
+    bool transitionStarts = true;
+    std::vector<std::string> calls;
+    std::vector<std::function<void(bool)>> uploads;
+    std::vector<std::function<void(const std::optional<std::string>&)>> selections;
+    std::function<bool()> transitionStillWanted;
+    std::function<void(int)> transitionFinished;
+    std::function<void()> transitionLeftValues;
+    std::function<void(const std::string&)> transitionFailed;
+    std::function<void()> transitionCancelled;
+
+    bool creativeActionPending() const override { return creativePending; }
+    bool creativeActionRuns() const override { return creativeRuns; }
+    bool holdsUndoRedo() const override { return undoRedoHeld; }
+    bool canEditParameters() override { return editable; }
+    bool deviceFollowsRestores() const override { return follows && !soundAwaitsSend; }
+
+    EditorHistoryState currentState() const override
+    {
+        EditorHistoryState state;
+        state.effect = *sound;
+        state.activeComparisonSnapshotSlot = activeSlot;
+        return state;
+    }
+    void restoreLocally(const EditorHistoryState& state, HistoryScope) override { *sound = state.effect; }
+    void setEffect(const std::optional<PCMEffect>& effect) override { *sound = effect; }
+    void setBaseline(const PCMEffect& baseline) override { calls.push_back("baseline " + baseline.name); }
+    void forgetDisplayValues() override { calls.push_back("forget displays"); }
+    void setSoundAwaitsSend(bool awaits) override
+    {
+        soundAwaitsSend = awaits;
+        calls.push_back(awaits ? "hold sound" : "release sound");
+    }
+    void takeOfflineSoundMetadataFromMap() override {}
+    void rescanNativePresets() override {}
+
+    std::optional<PCMLibraryPreset> restorablePresetLocation(const EditorHistoryState&) const override
+    {
+        return location;
+    }
+    std::optional<PCMLibraryPreset> loadedPreset() const override { return std::nullopt; }
+    const std::optional<PCMEffect>& loadedBaseline() const override { return baseline; }
+    std::optional<PCMLibraryPreset> factoryBasePreset() const override { return std::nullopt; }
+    void devicePlays(const std::optional<PCMLibraryPreset>& current, const std::optional<PCMLibraryPreset>&,
+                     const PCMLibraryPreset&) override
+    {
+        playing = current;
+    }
+    std::optional<PCMEffect> factoryEffect(uint8_t, uint8_t) const override { return mapFactory; }
+
+    // Every Type 1 value differs singly; every value may be written.
+    int scalarDifferenceCount(const PCMEffect& from, const PCMEffect& to) const override
+    {
+        int count = 0;
+        for (size_t i = 0; i < std::min(from.type1Parameters.size(), to.type1Parameters.size()); ++i)
+            count += from.type1Parameters[i] == to.type1Parameters[i] ? 0 : 1;
+        return count;
+    }
+    bool transitionWrites(const PCMEffect&, const PCMEffect&, PCMParameterType, int) const override { return true; }
+    std::optional<ScalarWriteMetadata> scalarWriteMetadata(uint8_t, PCMParameterType, int) const override
+    {
+        return ScalarWriteMetadata{true, 0};
+    }
+
+    void sendChangedCustomControlNames(const PCMEffect&, const PCMEffect&, const std::string&) override {}
+    void forgetPatchUpload(int) override {}
+    void sendPatchAssignment(const PCMPatch&, int offset, const std::string& label) override
+    {
+        calls.push_back(fmt::format("patch {} -> {}", label, offset));
+    }
+    bool startUndoRedoFade(const PCMEffect&, const PCMEffect& to, const std::string& label, int count) override
+    {
+        calls.push_back(fmt::format("fade {} to {} ({})", label, to.name, count));
+        return fadeStarts;
+    }
+    void uploadWholeBuffer(const PCMEffect& sound, const std::string& label, std::function<void(bool)> done) override
+    {
+        calls.push_back("upload " + label + " " + sound.name);
+        uploads.push_back(std::move(done));
+    }
+    std::vector<PCMProductID> wireProducts(const PCMEffect&, const std::string&) override
+    {
+        return {PCMProductID::pcm91};
+    }
+    void selectProgram(uint8_t bank, uint8_t program,
+                       std::function<void(const std::optional<std::string>&)> done) override
+    {
+        calls.push_back(fmt::format("select {} {}", bank, program));
+        selections.push_back(std::move(done));
+    }
+    bool startKnownScalarTransition(const std::string& label, const std::string&, const PCMEffect& start,
+                                    const PCMEffect& target, std::vector<PCMProductID>, bool forceAll, bool,
+                                    std::function<bool()> stillWanted, std::function<void(int)> finished,
+                                    std::function<void()> leftValues, std::function<void(const std::string&)> failed,
+                                    std::function<void()> cancelled) override
+    {
+        transitionStillWanted = std::move(stillWanted);
+        transitionLeftValues = std::move(leftValues);
+        calls.push_back(
+            fmt::format("transition {} {} -> {}{}", label, start.name, target.name, forceAll ? " (every value)" : ""));
+        transitionFinished = std::move(finished);
+        transitionFailed = std::move(failed);
+        transitionCancelled = std::move(cancelled);
+        return transitionStarts;
+    }
+    void cancelKnownScalarTransition() override
+    {
+        calls.push_back("cancel transition");
+        if (auto cancelled = std::exchange(transitionCancelled, nullptr))
+            cancelled();
+    }
+    void refreshParameterMetadata() override { calls.push_back("refresh metadata"); }
+};
+
+} // namespace ostrel
