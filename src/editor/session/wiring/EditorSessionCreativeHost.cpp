@@ -7,7 +7,6 @@
 #include "editor/session/creative/CreativeProductProbe.h"
 #include "editor/session/creative/CreativeStartup.h"
 #include "editor/session/creative/RandomParameters.h"
-#include "editor/session/wiring/EditorSessionParts.h"
 #include "editor/session/history/EditHistory.h"
 #include "editor/session/history/HistoryRestore.h"
 #include "editor/session/history/UndoRedoAvailability.h"
@@ -17,6 +16,7 @@
 #include "editor/session/snapshots/ComparisonSnapshots.h"
 #include "editor/session/transitions/KnownScalarTransitions.h"
 #include "editor/session/transitions/ParameterFade.h"
+#include "editor/session/wiring/EditorSessionParts.h"
 #include <utility>
 
 namespace ostrel {
@@ -118,8 +118,8 @@ std::vector<PCMLibraryPreset>
 EditorSessionCreativeHost::presetCandidates(bool includingProtectedBanks,
                                             const std::optional<std::string>& excluding) const
 {
-    return CreativeActions::presetCandidates(parts_.metadata.deviceMap().factoryLibraryPresets(), includingProtectedBanks,
-                                             excluding);
+    return CreativeActions::presetCandidates(parts_.metadata.deviceMap().factoryLibraryPresets(),
+                                             includingProtectedBanks, excluding);
 }
 
 size_t EditorSessionCreativeHost::randomIndex(size_t count)
@@ -170,9 +170,9 @@ bool EditorSessionCreativeHost::sendFinalSound(const std::string& title, const P
     send.finished = std::move(finished);
     send.leftValues = std::move(leftValues);
     send.failed = std::move(failed);
-    return parts_.transitions.knownScalarTransitions().startWhole(title, start, target, {parts_.productProof.wireProduct()},
-                                                    !startIsExact, startIsExact, fadeDuration,
-                                                    whileAlive(session_, std::move(send)));
+    return parts_.transitions.knownScalarTransitions().startWhole(
+        title, start, target, {parts_.productProof.wireProduct()}, !startIsExact, startIsExact, fadeDuration,
+        whileAlive(session_, std::move(send)));
 }
 
 void EditorSessionCreativeHost::abandonFinalSound()
@@ -199,7 +199,8 @@ void EditorSessionCreativeHost::restoreEditorOnly(const EditorHistoryState& stat
     parts_.soundIdentity.keepRecordedRegisterConfirmation(state);
     s.applyParameterCatalogStatus("Using offline parameter catalog", false);
     s.parts().context.editedSoundChanged();
-    s.parts().snapshots.comparisonSnapshots().setActiveSlot(s.parts().snapshots.comparisonSnapshots().restoredSlot(state));
+    s.parts().snapshots.comparisonSnapshots().setActiveSlot(
+        s.parts().snapshots.comparisonSnapshots().restoredSlot(state));
     parts_.snapshots.comparisonSnapshots().refreshStatus();
 }
 
@@ -291,7 +292,8 @@ void EditorSessionCreativeHost::recordParameterStep(const EditorHistoryState& be
 bool EditorSessionCreativeHost::fade(const PCMEffect& start, const PCMEffect& target, const std::string& label,
                                      int changed, double fadeDuration)
 {
-    return parts_.transitions.parameterFade().start(ParameterFadeWork::randomParameters, start, target, label, changed, fadeDuration);
+    return parts_.transitions.parameterFade().start(ParameterFadeWork::randomParameters, start, target, label, changed,
+                                                    fadeDuration);
 }
 
 bool EditorSessionCreativeHost::isReading() const

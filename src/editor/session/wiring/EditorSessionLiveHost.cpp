@@ -2,13 +2,13 @@
 
 #include "editor/session/EditorSession.h"
 
+#include "editor/session/history/HistoryRestore.h"
 #include "editor/session/live/SoundEdits.h"
 #include "editor/session/live/SoundUploads.h"
-#include "editor/session/wiring/EditorSessionParts.h"
-#include "editor/session/history/HistoryRestore.h"
-#include <utility>
 #include "editor/session/metadata/DisplayRefresh.h"
 #include "editor/session/metadata/ParameterDisplayTexts.h"
+#include "editor/session/wiring/EditorSessionParts.h"
+#include <utility>
 
 namespace ostrel {
 
