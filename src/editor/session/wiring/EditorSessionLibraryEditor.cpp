@@ -11,6 +11,9 @@
 #include <fmt/format.h>
 
 #include "editor/session/wiring/EditorSessionParts.h"
+#include "editor/session/creative/CreativeActions.h"
+#include "editor/session/creative/CreativeStartup.h"
+#include "editor/session/creative/RandomParameters.h"
 #include "editor/session/history/UndoRedoAvailability.h"
 #include "editor/session/snapshots/ComparisonSnapshots.h"
 #include <utility>
@@ -168,8 +171,8 @@ void EditorSessionLibraryEditor::openOfflineSlot(const PCMLibraryPreset& preset,
 
 void EditorSessionLibraryEditor::setAsideCreativeWork()
 {
-    parts_.creativeStartup.cancelQuestion("the user chose another Library preset", false);
-    parts_.randomParameters.cancel("the user chose another Library preset", false);
+    parts_.creative.startup().cancelQuestion("the user chose another Library preset", false);
+    parts_.creative.randomParameters().cancel("the user chose another Library preset", false);
     parts_.history.undoRedoAvailability().refresh();
 }
 
@@ -230,9 +233,9 @@ void EditorSessionLibraryEditor::beginEditingLoad(const PCMLibraryPreset& preset
 
 bool EditorSessionLibraryEditor::stopWaitingRandomParameters(const std::string& reason)
 {
-    if (!parts_.creativeActions.startupRandomParameters())
+    if (!parts_.creative.actions().startupRandomParameters())
         return false;
-    parts_.randomParameters.cancel(reason, false);
+    parts_.creative.randomParameters().cancel(reason, false);
     return true;
 }
 
