@@ -22,8 +22,7 @@
 #include "editor/session/SessionEventLog.h"
 #include "editor/session/core/SessionRouteRecords.h"
 #include "editor/session/core/SupersedePresetOperationsOptions.h"
-#include "editor/session/creative/CreativeActions.h"
-#include "editor/session/creative/RandomParameters.h"
+#include "editor/session/creative/SessionRandomSource.h"
 #include "editor/session/history/EditHistory.h"
 #include "editor/session/history/EditedSoundRecovery.h"
 #include "editor/session/history/HistoryRestore.h"
@@ -34,7 +33,6 @@
 #include "editor/session/library/RegisterBankCache.h"
 #include "editor/session/library/RegisterStore.h"
 #include "editor/session/library/RegisterWrites.h"
-#include "editor/session/live/LiveEdits.h"
 #include "editor/session/metadata/MetadataCatalog.h"
 #include "editor/session/metadata/MetadataDiscovery.h"
 #include "editor/session/metadata/OfflineValueTexts.h"
@@ -237,7 +235,7 @@ private:
     friend class EditorSessionSnapshotsHost;
     friend class EditorSessionLibraryEditor;
     friend class EditorSessionRegisterStoreEditor;
-    friend class EditorSessionCreativeEditor;
+    friend class EditorSessionCreativeHost;
 
     // Constructed first and never replaced: the views subscribe to them.
     EditorMetadataPresentationState metadataPresentation_;

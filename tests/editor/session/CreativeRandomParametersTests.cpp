@@ -1,6 +1,7 @@
 #include "CreativeTestSupport.h"
 
 #include "editor/session/wiring/EditorSessionParts.h"
+#include "editor/session/creative/RandomParameters.h"
 
 namespace ostrel {
 namespace {
@@ -16,7 +17,7 @@ TEST(CreativeRandomParameters, PreparingCancelsUnlocatedReadsAndWaitsForALoading
     auto& s = h.s();
     h.hold(factorySlot(0, 1), effectNamed("Start"));
     s.parts().libraryPresetLoads.awaitBuffer(factorySlot(0, 2), {});
-    EXPECT_FALSE(s.parts().randomParameters.prepare());
+    EXPECT_FALSE(s.parts().creative.randomParameters().prepare());
     EXPECT_EQ(s.readStatus(), "Finish loading the selected PCM preset before randomizing its parameters.");
     s.parts().libraryPresetLoads.dropAwaitedBuffer();
 
@@ -24,7 +25,7 @@ TEST(CreativeRandomParameters, PreparingCancelsUnlocatedReadsAndWaitsForALoading
     ASSERT_TRUE(s.parts().startupRead.isScheduled());
     s.parts().currentEditBufferReads.arm(std::nullopt, std::nullopt, false);
     const Seconds now = h.queue.now();
-    EXPECT_TRUE(s.parts().randomParameters.prepare());
+    EXPECT_TRUE(s.parts().creative.randomParameters().prepare());
     EXPECT_FALSE(s.parts().currentEditBufferReads.token());
     EXPECT_FALSE(s.isReadingCurrentBuffer());
     EXPECT_DOUBLE_EQ(s.parts().sysExIngress.unsolicitedEffectsIgnoredUntil(), now + 0.75 + 3.5);

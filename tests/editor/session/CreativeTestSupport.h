@@ -8,6 +8,7 @@
 #include "editor/session/identity/ProductProof.h"
 #include "editor/session/identity/SoundIdentity.h"
 #include "editor/session/wiring/EditorSessionParts.h"
+#include "editor/session/creative/CreativeActions.h"
 #include "editor/session/history/EditHistory.h"
 #include "editor/session/history/UndoRedoAvailability.h"
 #include <string>
@@ -32,7 +33,7 @@ inline UUID beginCreativeTransaction(EditorSession& s, CreativeRandomKind kind, 
                                      bool recordsHistory)
 {
     const UUID id =
-        s.parts().creativeActions.beginTransaction(kind, before, recordsHistory, s.parts().files.settings().deviceID());
+        s.parts().creative.actions().beginTransaction(kind, before, recordsHistory, s.parts().files.settings().deviceID());
     s.parts().history.undoRedoAvailability().refresh();
     return id;
 }

@@ -17,6 +17,10 @@
 #include "editor/session/snapshots/NativePresetRecall.h"
 #include "editor/session/transitions/KnownScalarTransitions.h"
 #include "editor/session/wiring/EditorSessionParts.h"
+#include "editor/session/creative/CreativeActions.h"
+#include "editor/session/creative/CreativeProductProbe.h"
+#include "editor/session/creative/CreativeStartup.h"
+#include "editor/session/creative/RandomParameters.h"
 #include "editor/session/metadata/DeviceMapMetadata.h"
 #include "editor/session/metadata/MetadataCatalog.h"
 #include "editor/session/metadata/MetadataDiscovery.h"
@@ -92,8 +96,8 @@ void EditorSessionFilesHost::loadComparisonSnapshotSet(const PCM91SnapshotSet& s
 void EditorSessionFilesHost::adoptOpenedSound(const OpenedSound& sound)
 {
     auto& s = session_;
-    parts_.creativeStartup.cancelQuestion(sound.cancelReason, true);
-    s.parts().randomParameters.cancel(sound.cancelReason, true);
+    parts_.creative.startup().cancelQuestion(sound.cancelReason, true);
+    s.parts().creative.randomParameters().cancel(sound.cancelReason, true);
     s.parts().history.undoRedoAvailability().refresh();
     parts_.startupRead.retire(sound.retireReason, true, true);
     // The discovery asks about the preset the device holds. An offline sound is not that preset,
@@ -144,7 +148,7 @@ void EditorSessionFilesHost::adoptOpenedSound(const OpenedSound& sound)
 
 PCMEffect EditorSessionFilesHost::withControlsMixLock(const PCMEffect& effect) const
 {
-    return CreativeActions::withControlsMix(effect, parts_.creativeActions.lockedControlsMix());
+    return CreativeActions::withControlsMix(effect, parts_.creative.actions().lockedControlsMix());
 }
 
 std::optional<PCMEffect> EditorSessionFilesHost::factoryEffect(uint8_t bank, uint8_t program) const
@@ -244,8 +248,8 @@ void EditorSessionFilesHost::deviceIDChanged(uint8_t deviceID)
 {
     auto& s = session_;
     s.transport().routeVerificationConfigurationDidChange(deviceID);
-    parts_.creativeProductProbe.cancel("the Device ID changed");
-    parts_.creativeStartup.cancelParkedStart("the Device ID changed");
+    parts_.creative.productProbe().cancel("the Device ID changed");
+    parts_.creative.startup().cancelParkedStart("the Device ID changed");
     // Whatever was learned under the old ID belongs to another device; late replies stay quarantined.
     parts_.metadata.resets().forgetEverythingLearned();
     s.parts().metadata.catalog().rebuild();
@@ -255,7 +259,7 @@ void EditorSessionFilesHost::followTurnedOff()
 {
     if (parts_.files.settings().followHardwareChanges() || !parts_.programSelection.cancelFollowRead())
         return;
-    parts_.randomParameters.followTurnedOff();
+    parts_.creative.randomParameters().followTurnedOff();
 }
 
 EditorHistoryState EditorSessionFilesHost::currentState() const
@@ -265,7 +269,7 @@ EditorHistoryState EditorSessionFilesHost::currentState() const
 
 std::optional<EditorHistoryState> EditorSessionFilesHost::stateBeforeCreativeAction() const
 {
-    const auto& transaction = parts_.creativeActions.transaction();
+    const auto& transaction = parts_.creative.actions().transaction();
     return transaction ? transaction->before : std::nullopt;
 }
 
@@ -299,7 +303,7 @@ EditorSessionFilesHost::uniqueSnapshotBase(const std::optional<PCMEffect>& sound
 
 bool EditorSessionFilesHost::controlsMixLocked() const
 {
-    return parts_.creativeActions.isControlsMixLocked();
+    return parts_.creative.actions().isControlsMixLocked();
 }
 
 const std::string& EditorSessionFilesHost::comparisonSnapshotSetName() const
@@ -343,7 +347,7 @@ void EditorSessionFilesHost::restoreSourceProduct(PCMProductID product)
 
 void EditorSessionFilesHost::setControlsMixLocked(bool locked)
 {
-    parts_.creativeActions.setControlsMixLocked(locked);
+    parts_.creative.actions().setControlsMixLocked(locked);
 }
 
 void EditorSessionFilesHost::restoreProvenance(const std::optional<PCMLibraryPreset>& returnLocation)

@@ -14,6 +14,9 @@
 #include "editor/session/files/SoundOpenings.h"
 #include "editor/session/identity/SoundIdentity.h"
 #include "editor/session/wiring/EditorSessionParts.h"
+#include "editor/session/creative/CreativeActions.h"
+#include "editor/session/creative/CreativeStartup.h"
+#include "editor/session/creative/RandomParameters.h"
 #include "editor/session/history/UndoRedoAvailability.h"
 #include "editor/session/snapshots/ComparisonSnapshots.h"
 #include <utility>
@@ -171,8 +174,8 @@ void EditorSessionLibraryEditor::openOfflineSlot(const PCMLibraryPreset& preset,
 
 void EditorSessionLibraryEditor::setAsideCreativeWork()
 {
-    parts_.creativeStartup.cancelQuestion("the user chose another Library preset", false);
-    parts_.randomParameters.cancel("the user chose another Library preset", false);
+    parts_.creative.startup().cancelQuestion("the user chose another Library preset", false);
+    parts_.creative.randomParameters().cancel("the user chose another Library preset", false);
     parts_.history.undoRedoAvailability().refresh();
 }
 
@@ -233,9 +236,9 @@ void EditorSessionLibraryEditor::beginEditingLoad(const PCMLibraryPreset& preset
 
 bool EditorSessionLibraryEditor::stopWaitingRandomParameters(const std::string& reason)
 {
-    if (!parts_.creativeActions.startupRandomParameters())
+    if (!parts_.creative.actions().startupRandomParameters())
         return false;
-    parts_.randomParameters.cancel(reason, false);
+    parts_.creative.randomParameters().cancel(reason, false);
     return true;
 }
 

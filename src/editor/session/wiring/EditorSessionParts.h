@@ -2,14 +2,14 @@
 
 #include "editor/session/EditorSession.h"
 #include "editor/session/wiring/EditorSessionContext.h"
-#include "editor/session/wiring/EditorSessionCreativeEditor.h"
+#include "editor/session/wiring/EditorSessionCreativeHost.h"
 #include "editor/session/wiring/EditorSessionDeviceLink.h"
 #include "editor/session/wiring/EditorSessionFilesHost.h"
 #include "editor/session/wiring/EditorSessionHistoryHost.h"
 #include "editor/session/wiring/EditorSessionIdentityHost.h"
 #include "editor/session/wiring/EditorSessionIngressEditor.h"
 #include "editor/session/wiring/EditorSessionLibraryEditor.h"
-#include "editor/session/wiring/EditorSessionLiveEditor.h"
+#include "editor/session/wiring/EditorSessionLiveHost.h"
 #include "editor/session/wiring/EditorSessionMetadataHost.h"
 #include "editor/session/wiring/EditorSessionPresetLoadsEditor.h"
 #include "editor/session/wiring/EditorSessionProgramSelectionEditor.h"
@@ -21,10 +21,7 @@
 #include "editor/session/wiring/EditorSessionStartupReadEditor.h"
 #include "editor/session/wiring/EditorSessionTransitionsHost.h"
 #include "editor/session/SessionEventLog.h"
-#include "editor/session/creative/CreativeActions.h"
-#include "editor/session/creative/CreativeProductProbe.h"
-#include "editor/session/creative/CreativeStartup.h"
-#include "editor/session/creative/RandomParameters.h"
+#include "editor/session/creative/Creative.h"
 #include "editor/session/files/Files.h"
 #include "editor/session/history/History.h"
 #include "editor/session/identity/Identity.h"
@@ -40,7 +37,7 @@
 #include "editor/session/library/RegisterRenames.h"
 #include "editor/session/library/RegisterStore.h"
 #include "editor/session/library/RegisterWrites.h"
-#include "editor/session/live/LiveEdits.h"
+#include "editor/session/live/Live.h"
 #include "editor/session/metadata/Metadata.h"
 #include "editor/session/reading/DeviceAnswerOrder.h"
 #include "editor/session/reading/PresetLoadGenerations.h"
@@ -82,16 +79,10 @@ struct EditorSessionParts {
     History history{context, deviceLink, historyHost, session, transitions};
     EditorSessionFilesHost filesHost{session, *this};
     Files files{context, deviceLink, filesHost, session, session.environment().paths.lastSessionFile()};
-    EditorSessionCreativeEditor creativeEditor{session, *this};
-    CreativeActions creativeActions{context, deviceLink, creativeEditor, session};
-    CreativeStartup creativeStartup{context, creativeEditor, creativeActions};
-    RandomParameters randomParameters{context, deviceLink, creativeEditor, creativeActions};
-    CreativeProductProbe creativeProductProbe{context,         deviceLink,          creativeEditor,
-                                              creativeActions, session.mainQueue(), session.deviceRequestSend()};
-    EditorSessionLiveEditor liveEditor{session, *this};
-    LiveEdits liveEdits{context, deviceLink, liveEditor};
-    SoundEdits soundEdits{context, deviceLink, liveEditor, liveEdits};
-    SoundUploads uploads{context, deviceLink, liveEditor};
+    EditorSessionCreativeHost creativeHost{session, *this};
+    Creative creative{context, deviceLink, creativeHost, session, session.mainQueue(), session.deviceRequestSend()};
+    EditorSessionLiveHost liveHost{session, *this};
+    Live live{context, deviceLink, liveHost};
     EditorSessionMetadataHost metadataHost{session, *this};
     Metadata metadata{context, deviceLink, metadataHost, session.mainQueue(), session.deviceRequestSend()};
     EditorSessionLibraryEditor libraryEditor{session, *this};
@@ -126,7 +117,7 @@ struct EditorSessionParts {
     ReadingLanes readingLanes{currentEditBufferReads, readQuiescence, presetLoadGenerations,
                               programSelection,       startupRead,    sysExIngress};
     QuietReadOwners quietReadOwners{context, deviceLink, presetLoadsEditor, readingLanes};
-    ActionStateReads actionStateReads{context, creativeEditor, readingLanes};
+    ActionStateReads actionStateReads{context, creativeHost, readingLanes};
     DevicePresetLoads devicePresetLoads{context, deviceLink, presetLoadsEditor, readingLanes};
     SingleEffectDumpGate singleEffectDumpGate{context,
                                               deviceLink,

@@ -4,6 +4,10 @@
 #include "editor/session/files/DeviceSettings.h"
 #include "editor/session/identity/SoundIdentity.h"
 #include "editor/session/wiring/EditorSessionParts.h"
+#include "editor/session/creative/CreativeActions.h"
+#include "editor/session/creative/CreativeProductProbe.h"
+#include "editor/session/creative/CreativeStartup.h"
+#include "editor/session/live/LiveEdits.h"
 #include "editor/session/metadata/ParameterDisplayTexts.h"
 #include "editor/session/EditorSessionWhileAlive.h"
 #include "editor/session/history/EditHistory.h"
@@ -46,7 +50,7 @@ void EditorSessionProgramSelectionEditor::forgetFactoryBase()
 void EditorSessionProgramSelectionEditor::selectingProgram(uint8_t bank)
 {
     parts_.sysExIngress.bankSelected(bank);
-    parts_.liveEdits.programSelected();
+    parts_.live.edits().programSelected();
 }
 
 void EditorSessionProgramSelectionEditor::sendProgramChange(uint8_t bank, uint8_t program, int channel,
@@ -57,8 +61,8 @@ void EditorSessionProgramSelectionEditor::sendProgramChange(uint8_t bank, uint8_
 
 void EditorSessionProgramSelectionEditor::cancelCreativeStarts(const std::string& reason)
 {
-    parts_.creativeProductProbe.cancel(reason);
-    parts_.creativeStartup.cancelParkedStart(reason);
+    parts_.creative.productProbe().cancel(reason);
+    parts_.creative.startup().cancelParkedStart(reason);
 }
 
 void EditorSessionProgramSelectionEditor::forgetDeviceDisplayValues()
@@ -83,7 +87,7 @@ bool EditorSessionProgramSelectionEditor::cancelSnapshotRecall(uint8_t bank, uin
 
 void EditorSessionProgramSelectionEditor::cancelCreativeFinalState()
 {
-    parts_.creativeActions.cancelFinalStateForExternalProgramChange();
+    parts_.creative.actions().cancelFinalStateForExternalProgramChange();
 }
 
 void EditorSessionProgramSelectionEditor::supersedePresetOperations()

@@ -5,6 +5,7 @@
 #include "editor/session/files/DeviceSettings.h"
 #include "editor/session/files/OfflineMode.h"
 #include "editor/session/wiring/EditorSessionParts.h"
+#include "editor/session/live/LiveEdits.h"
 #include "editor/session/metadata/DisplayRefresh.h"
 #include "editor/session/metadata/MetadataCatalog.h"
 #include "editor/session/metadata/MetadataDiscovery.h"
@@ -47,7 +48,7 @@ EditorSessionTransitionsHost::frameMessages(const PCMEffect& from, const PCMEffe
                                             bool forceAll)
 {
     // Live writes after a transition compare with what the device holds now, not before it.
-    parts_.liveEdits.forgetLastWrites();
+    parts_.live.edits().forgetLastWrites();
     const ScalarWriteLookup writes = [this](uint8_t algorithmID, uint8_t type, int offset) {
         return scalarWriteMetadata(algorithmID, type, offset, session_.effect(), session_.editorMetadata(),
                                    session_.deviceMap().get());
@@ -62,7 +63,7 @@ ParameterKeySet EditorSessionTransitionsHost::allowedKeys(const PCMEffect& from,
 
 double EditorSessionTransitionsHost::writesWaitFor() const
 {
-    return parts_.liveEdits.writesWaitFor();
+    return parts_.live.edits().writesWaitFor();
 }
 
 void EditorSessionTransitionsHost::endedTransitionLeftTheWire()
@@ -73,7 +74,7 @@ void EditorSessionTransitionsHost::endedTransitionLeftTheWire()
 void EditorSessionTransitionsHost::sendChangedPatches(const PCMEffect& from, const PCMEffect& to,
                                                       const std::string& label, bool forceAll)
 {
-    parts_.liveEdits.sendChangedPatches(from, to, label, forceAll);
+    parts_.live.edits().sendChangedPatches(from, to, label, forceAll);
 }
 
 // ---- The editor
