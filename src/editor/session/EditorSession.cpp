@@ -3,6 +3,9 @@
 #include "devicemap/DeviceMap.h"
 #include "editor/documents/PresetLibraryFolders.h"
 #include "editor/session/wiring/EditorSessionParts.h"
+#include "editor/session/reading/DeviceAnswerOrder.h"
+#include "editor/session/reading/SysExIngress.h"
+#include "editor/session/reading/StartupRead.h"
 #include "midi/MidiSystem.h"
 #include "midi/SystemMIDITransport.h"
 #include "platform/UserDefaults.h"
@@ -84,7 +87,7 @@ EditorSession::EditorSession(ConstructionKey, EditorSessionEnvironment environme
     parts_->libraryScans.status() = parts_->deviceMapMetadata.libraryCatalogStatus();
 
     const std::string decodeLabel = "com.cantorel.sysex-decode";
-    parts_->sysExIngress.useDecodeQueue(env.makeSerialQueue ? env.makeSerialQueue(decodeLabel)
+    parts_->reading.ingress().useDecodeQueue(env.makeSerialQueue ? env.makeSerialQueue(decodeLabel)
                                                             : std::make_unique<ThreadSerialQueue>(decodeLabel));
 
     if (!givenTransport)
@@ -157,16 +160,16 @@ void EditorSession::installTransportCallbacks()
     transport_->onWillSendSysEx = [weak](const std::vector<uint8_t>& bytes) {
         if (auto self = weak.lock()) {
             self->parts().productProof.recordOutgoing(bytes);
-            self->parts().answerOrder.willSend(bytes);
+            self->parts().reading.answerOrder().willSend(bytes);
         }
     };
     transport_->setOnSysEx([weak](const std::vector<uint8_t>& bytes) {
         if (auto self = weak.lock())
-            self->parts().sysExIngress.arrived(bytes);
+            self->parts().reading.ingress().arrived(bytes);
     });
     transport_->setOnChannelMessage([weak](const std::vector<uint8_t>& bytes) {
         if (auto self = weak.lock())
-            self->parts().sysExIngress.channelMessage(bytes);
+            self->parts().reading.ingress().channelMessage(bytes);
     });
 }
 
@@ -180,7 +183,7 @@ DeviceRequestLane::Send EditorSession::deviceRequestSend()
 
 void EditorSession::startRouteObservation()
 {
-    parts_->startupRead.observeRoute();
+    parts_->reading.startupRead().observeRoute();
 }
 
 void EditorSession::restoreAndObserve(const std::optional<fs::path>& lastSessionFile, bool observesPersistence)

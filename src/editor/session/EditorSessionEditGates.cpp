@@ -1,5 +1,8 @@
 #include "editor/session/EditorSession.h"
 #include "editor/session/wiring/EditorSessionParts.h"
+#include "editor/session/reading/PresetLoadGenerations.h"
+#include "editor/session/reading/ProgramSelection.h"
+#include "editor/session/reading/ReadQuiescence.h"
 
 namespace ostrel {
 
@@ -18,7 +21,7 @@ bool restoreOwnsTheTransition(const EditorSessionParts& parts)
 
 bool EditorSession::presetSelectionIsUnsettled() const
 {
-    if (const auto& quiescence = parts_->readQuiescence.pending()) {
+    if (const auto& quiescence = parts_->reading.quiescence().pending()) {
         switch (quiescence->owner) {
         case PresetReadQuiescenceOwner::generatedLoad:
         case PresetReadQuiescenceOwner::followSelection:
@@ -26,15 +29,15 @@ bool EditorSession::presetSelectionIsUnsettled() const
         default: break;
         }
     }
-    return parts_->programSelection.isUnsettled() || parts_->libraryPresetLoads.awaitsBuffer() ||
-           parts_->presetLoadGenerations.isLoading();
+    return parts_->reading.programSelection().isUnsettled() || parts_->libraryPresetLoads.awaitsBuffer() ||
+           parts_->reading.generations().isLoading();
 }
 
 bool EditorSession::hasPendingHardwareSynchronization() const
 {
     return parts_->parameterFade.isRunning() || parts_->knownScalarTransitions.isRunning() ||
            parts_->nativePresetRecall.isRunning() || parts_->historyRestore.ownsDevice() ||
-           parts_->programSelection.holdsDeviceSynchronization();
+           parts_->reading.programSelection().holdsDeviceSynchronization();
 }
 
 bool EditorSession::canEditParameters()

@@ -1,6 +1,12 @@
 #include "editor/session/EditorSession.h"
 
 #include "editor/session/wiring/EditorSessionParts.h"
+#include "editor/session/reading/DevicePresetLoads.h"
+#include "editor/session/reading/PresetLoadGenerations.h"
+#include "editor/session/reading/SysExIngress.h"
+#include "editor/session/reading/ProgramSelection.h"
+#include "editor/session/reading/ReadQuiescence.h"
+#include "editor/session/reading/CurrentEditBufferReads.h"
 #include <algorithm>
 
 namespace ostrel {
@@ -31,8 +37,8 @@ void EditorSession::pauseCompetingRequestsForRead()
 void EditorSession::endPresetLoadsAndReads()
 {
     // A new generation: whatever a load or read still in flight delivers is late from now on.
-    parts_->presetLoadGenerations.supersede();
-    parts_->currentEditBufferReads.setToken(std::nullopt);
+    parts_->reading.generations().supersede();
+    parts_->reading.reads().setToken(std::nullopt);
     setIsReadingCurrentBuffer(false);
     closeLibraryPresetLoadLane();
 }
@@ -48,22 +54,22 @@ void EditorSession::supersedePresetOperations(SupersedePresetOperationsOptions o
         parts_->creativeProductProbe.cancel("another preset/read operation superseded it");
         parts_->creativeStartup.cancelParkedStart("another preset or read operation superseded it");
     }
-    if (parts_->currentEditBufferReads.token() || parts_->presetLoadGenerations.read() || isReadingCurrentBuffer() ||
-        parts_->readQuiescence.pending()) {
-        parts_->sysExIngress.ignoreUnsolicitedEffectsFor(parts_->currentEditBufferReads.drainInterval());
+    if (parts_->reading.reads().token() || parts_->reading.generations().read() || isReadingCurrentBuffer() ||
+        parts_->reading.quiescence().pending()) {
+        parts_->reading.ingress().ignoreUnsolicitedEffectsFor(parts_->reading.reads().drainInterval());
         parts_->eventLog.log("Cancelled a Current Edit Buffer reply lane and quarantined its late tail");
     }
     parts_->historyRestore.abandon();
     parts_->nativePresetRecall.forget();
 
-    const bool recallWasCommitted = parts_->presetLoadGenerations.committedRecall().has_value();
+    const bool recallWasCommitted = parts_->reading.generations().committedRecall().has_value();
     endPresetLoadsAndReads();
-    parts_->readQuiescence.drop();
-    parts_->programSelection.setAmbiguousSelection(std::nullopt);
+    parts_->reading.quiescence().drop();
+    parts_->reading.programSelection().setAmbiguousSelection(std::nullopt);
     if (options.cancelsCreativeWork)
         parts_->creativeActions.retireTransactionForRead(std::nullopt);
     if (recallWasCommitted && options.disarmsCommittedRecall)
-        parts_->devicePresetLoads.disarmIdentityAfterFailedRead();
+        parts_->reading.devicePresetLoads().disarmIdentityAfterFailedRead();
     parts_->undoRedoAvailability.refresh();
 }
 

@@ -4,6 +4,8 @@
 #include "editor/documents/PresetLibraryFolders.h"
 #include "editor/session/EditorSession.h"
 #include "editor/session/wiring/EditorSessionParts.h"
+#include "editor/session/reading/ManualRead.h"
+#include "editor/session/reading/StartupRead.h"
 #include "editor/session/core/EffectComparisons.h"
 
 namespace ostrel {
@@ -123,10 +125,10 @@ void EditorSessionViewAdapter::scanNativePresetFolder()
 void EditorSessionViewAdapter::observeRouteReadiness()
 {
     // One observation per session, however many windows attach to it.
-    if (!session_->parts().startupRead.observesReadiness())
-        session_->parts().startupRead.observeReadiness();
+    if (!session_->parts().reading.startupRead().observesReadiness())
+        session_->parts().reading.startupRead().observeReadiness();
     // A route proven before anyone listened announces nothing more: look at it once now.
-    session_->parts().startupRead.readinessChanged();
+    session_->parts().reading.startupRead().readinessChanged();
 }
 
 void EditorSessionViewAdapter::refreshMIDIEndpoints()
@@ -156,7 +158,7 @@ void EditorSessionViewAdapter::revertToLoadedPreset()
 
 void EditorSessionViewAdapter::readPCM()
 {
-    session_->parts().manualRead.read();
+    session_->parts().reading.manualRead().read();
 }
 
 void EditorSessionViewAdapter::randomFX(double fadeDuration)

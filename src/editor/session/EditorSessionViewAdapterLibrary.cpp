@@ -1,5 +1,6 @@
 #include "editor/session/EditorSession.h"
 #include "editor/session/wiring/EditorSessionParts.h"
+#include "editor/session/reading/DevicePresetLoads.h"
 #include "editor/session/EditorSessionViewAdapter.h"
 #include "editor/session/PCMFactoryPresetDetail.h"
 
@@ -148,7 +149,7 @@ void EditorSessionViewAdapter::readLibrary(bool readsRegisterBanks)
 
 void EditorSessionViewAdapter::loadPresetInPCM(const PCMLibraryPreset& preset)
 {
-    session_->parts().devicePresetLoads.loadInDevice(preset);
+    session_->parts().reading.devicePresetLoads().loadInDevice(preset);
 }
 
 void EditorSessionViewAdapter::loadLibraryPresetForEditing(const PCMLibraryPreset& preset,

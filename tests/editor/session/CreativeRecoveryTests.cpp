@@ -1,5 +1,9 @@
 #include "CreativeTestSupport.h"
 #include "editor/session/wiring/EditorSessionParts.h"
+#include "editor/session/reading/ActionStateReads.h"
+#include "editor/session/reading/PresetLoadGenerations.h"
+#include "editor/session/reading/ReadQuiescence.h"
+#include "editor/session/reading/CurrentEditBufferReads.h"
 
 namespace ostrel {
 namespace {
@@ -76,14 +80,14 @@ TEST(CreativeRecovery, AReadFailureEndsOnlyTheActionWhoseReadFailed)
     };
     // The action's load is in flight, the device took its Program Change and its read runs.
     const auto arrange = [](FailingAction& a) {
-        auto& generations = a.s.parts().presetLoadGenerations;
+        auto& generations = a.s.parts().reading.generations();
         const uint64_t generation = generations.startLoad();
         generations.commitRecall(generation);
         generations.readStarted(generation);
-        a.s.parts().currentEditBufferReads.setToken(a.s.makeToken());
+        a.s.parts().reading.reads().setToken(a.s.makeToken());
         a.s.parts().creativeActions.bindTransaction(a.id, factorySlot(1, 3), 1, generation);
-        a.s.parts().creativeActions.expectRead(generation, a.s.parts().currentEditBufferReads.token());
-        return Arranged{*a.s.parts().currentEditBufferReads.token(), generation};
+        a.s.parts().creativeActions.expectRead(generation, a.s.parts().reading.reads().token());
+        return Arranged{*a.s.parts().reading.reads().token(), generation};
     };
     {
         FailingAction a(true, CreativeRandomPhase::loadingPreset);
@@ -107,7 +111,7 @@ TEST(CreativeRecovery, AReadFailureEndsOnlyTheActionWhoseReadFailed)
         EXPECT_EQ(a.s.readStatus(), "Random FX stopped because its selected preset could not be read.");
         ASSERT_TRUE(a.s.errorText());
         EXPECT_TRUE(a.s.errorText()->ends_with("reload a preset to recover a known state.")) << *a.s.errorText();
-        EXPECT_FALSE(a.s.parts().presetLoadGenerations.inFlight()) << "its read lane is cancelled";
+        EXPECT_FALSE(a.s.parts().reading.generations().inFlight()) << "its read lane is cancelled";
         EXPECT_TRUE(logContains(a.s, "Random FX stopped without pre-state recovery after read failure"));
     }
 }
@@ -176,25 +180,25 @@ TEST(CreativeRecovery, AFailedStartupStateReadEndsTheActionThatAskedForIt)
     {
         CreativeHarness h;
         auto& s = h.s();
-        const UUID token = s.parts().currentEditBufferReads.arm(std::nullopt, std::nullopt, false);
-        EXPECT_FALSE(s.parts().actionStateReads.failed(token, "no reply")) << "nobody waits for it";
+        const UUID token = s.parts().reading.reads().arm(std::nullopt, std::nullopt, false);
+        EXPECT_FALSE(s.parts().reading.actionStateReads().failed(token, "no reply")) << "nobody waits for it";
         const StartupCreativeRandomDecision decision{s.makeToken(), "Wild FX"};
         s.parts().creativeActions.askAtStartup(
             PendingStartupCreativeRandomAction{decision, CreativeRandomKind::wildFX, 0, {}, token});
-        EXPECT_TRUE(s.parts().actionStateReads.failed(token, "no reply"));
+        EXPECT_TRUE(s.parts().reading.actionStateReads().failed(token, "no reply"));
         EXPECT_FALSE(s.parts().creativeActions.startupAction());
-        EXPECT_FALSE(s.parts().currentEditBufferReads.token());
-        EXPECT_TRUE(s.parts().readQuiescence.retiredReadMayAnswer());
+        EXPECT_FALSE(s.parts().reading.reads().token());
+        EXPECT_TRUE(s.parts().reading.quiescence().retiredReadMayAnswer());
         EXPECT_EQ(s.readStatus(), "Wild FX was not started because its requested startup-state read failed.");
         EXPECT_EQ(s.errorText(), "Wild FX could not capture the state required for Undo: no reply");
     }
     {
         CreativeHarness h;
         auto& s = h.s();
-        const UUID token = s.parts().currentEditBufferReads.arm(std::nullopt, std::nullopt, false);
+        const UUID token = s.parts().reading.reads().arm(std::nullopt, std::nullopt, false);
         s.parts().creativeActions.parkRandomParameters(
             PendingStartupRandomParametersAction{s.makeToken(), ParameterRandomizationIntensity::subtle, 0, token});
-        EXPECT_TRUE(s.parts().actionStateReads.failed(token, "no reply"));
+        EXPECT_TRUE(s.parts().reading.actionStateReads().failed(token, "no reply"));
         EXPECT_FALSE(s.parts().creativeActions.startupRandomParameters());
         EXPECT_EQ(s.readStatus(), "Random Parameters was not started because no current PCM state could be read.");
         EXPECT_EQ(s.errorText(), "Random Parameters could not capture a starting Current Edit Buffer: no reply");

@@ -1,5 +1,9 @@
 #include "CreativeTestSupport.h"
 #include "editor/session/wiring/EditorSessionParts.h"
+#include "editor/session/reading/DevicePresetLoads.h"
+#include "editor/session/reading/SysExIngress.h"
+#include "editor/session/reading/ReadQuiescence.h"
+#include "editor/session/reading/StartupRead.h"
 
 namespace ostrel {
 namespace {
@@ -14,7 +18,7 @@ struct StartupStage {
     StartupStage()
     {
         h.device.currentEditBuffer = effectNamed("Device Sound");
-        s.parts().startupRead.readinessChanged();
+        s.parts().reading.startupRead().readinessChanged();
     }
 };
 
@@ -54,14 +58,14 @@ TEST(CreativeStartup, ReadingTheStateWaitsForAQuietLane)
         auto& s = stage.s;
         s.parts().creativeActions.wildFX(0, {});
         if (window)
-            s.parts().sysExIngress.ignoreUnsolicitedEffectsUntil(stage.h.queue.now() + 1);
+            s.parts().reading.ingress().ignoreUnsolicitedEffectsUntil(stage.h.queue.now() + 1);
         else
             stage.h.fromDevice({0xF0, 0x06});
         s.parts().creativeStartup.answer(Choice::readStateThenStart);
         EXPECT_TRUE(stage.h.bufferRequests().empty());
-        ASSERT_TRUE(s.parts().readQuiescence.pending());
-        EXPECT_EQ(s.parts().readQuiescence.pending()->owner, PresetReadQuiescenceOwner::startupCreativeRead);
-        EXPECT_EQ(s.parts().readQuiescence.pending()->ownerID, s.parts().creativeActions.startupAction()->decision.id);
+        ASSERT_TRUE(s.parts().reading.quiescence().pending());
+        EXPECT_EQ(s.parts().reading.quiescence().pending()->owner, PresetReadQuiescenceOwner::startupCreativeRead);
+        EXPECT_EQ(s.parts().reading.quiescence().pending()->ownerID, s.parts().creativeActions.startupAction()->decision.id);
     }
 }
 
@@ -72,7 +76,7 @@ TEST(CreativeStartup, AStartWaitsForTheLoadingLibraryPreset)
     h.hold(factorySlot(0, 12), effectNamed("Start"));
     const auto target = factorySlot(2, 5);
     h.device.programs[{2, 5}] = effectNamed("Target");
-    s.parts().devicePresetLoads.loadForEditing(target, false, {});
+    s.parts().reading.devicePresetLoads().loadForEditing(target, false, {});
 
     EXPECT_FALSE(s.parts().creativeActions.start(CreativeRandomKind::randomFX, 0, {}, false, true));
     ASSERT_TRUE(s.parts().creativeActions.deferredStart());

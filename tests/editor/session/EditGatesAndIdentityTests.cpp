@@ -3,6 +3,8 @@
 #include <functional>
 
 #include "editor/session/wiring/EditorSessionParts.h"
+#include "editor/session/reading/ProgramSelection.h"
+#include "editor/session/reading/ReadQuiescence.h"
 #include <gtest/gtest.h>
 
 namespace ostrel {
@@ -56,8 +58,8 @@ TEST(EditGates, EachPendingTransitionRefusesWithItsOwnSentence)
         {[](EditorSession& s) {
              // The front panel selected a program while the editor's own Program Change was on its way.
              dynamic_cast<FakePCM91Transport&>(s.transport().base()).programSelectionCompletionDelay = 1.0;
-             s.parts().programSelection.send(0, 12, s.parts().settings.midiChannel(), {});
-             s.parts().programSelection.frontPanelChanged(1, 5, 1, false, std::nullopt, std::nullopt, "");
+             s.parts().reading.programSelection().send(0, 12, s.parts().settings.midiChannel(), {});
+             s.parts().reading.programSelection().frontPanelChanged(1, 5, 1, false, std::nullopt, std::nullopt, "");
          },
          creative, undoRedoCause},
         {[](EditorSession& s) { s.parts().creativeActions.askAtStartup(PendingStartupCreativeRandomAction{}); },
@@ -122,9 +124,9 @@ TEST(PresetIdentity, CurrentSoundLocation)
     session->parts().soundIdentity.setLoadedLibraryPreset(PCMLibraryPreset{10, 3, "Mine", "User register"});
     EXPECT_EQ(session->parts().soundIdentity.currentSoundPresetLocation(), std::nullopt);
     session->parts().soundIdentity.setLoadedLibraryPreset(std::nullopt);
-    session->parts().readQuiescence.begin(PendingPresetReadQuiescence{UUID{}, PresetReadQuiescenceOwner::startupRead});
+    session->parts().reading.quiescence().begin(PendingPresetReadQuiescence{UUID{}, PresetReadQuiescenceOwner::startupRead});
     EXPECT_FALSE(session->presetSelectionIsUnsettled());
-    session->parts().readQuiescence.begin(
+    session->parts().reading.quiescence().begin(
         PendingPresetReadQuiescence{UUID{}, PresetReadQuiescenceOwner::followSelection});
     EXPECT_TRUE(session->presetSelectionIsUnsettled());
     EXPECT_EQ(session->parts().soundIdentity.currentSoundPresetLocation(), std::nullopt);

@@ -3,6 +3,8 @@
 #include "editor/session/files/SessionDocuments.h"
 
 #include "editor/session/wiring/EditorSessionParts.h"
+#include "editor/session/reading/ReadQuiescence.h"
+#include "editor/session/reading/StartupRead.h"
 #include <gtest/gtest.h>
 
 namespace ostrel {
@@ -136,7 +138,7 @@ TEST(FilesOfflineMode, ComingBackOnlineTellsWhetherThePCMStillHoldsTheSound)
         EXPECT_EQ(s->parts().offline.soundAwaitsSend(), c.awaitsSend);
         // A kept sound is compared by the next automatic read instead of being replaced.
         EXPECT_EQ(s->parts().offline.changesAwaitCompare(), c.awaitsSend);
-        EXPECT_EQ(s->parts().startupRead.editBeforeConnectionLoss().has_value(), !c.awaitsSend);
+        EXPECT_EQ(s->parts().reading.startupRead().editBeforeConnectionLoss().has_value(), !c.awaitsSend);
         EXPECT_FALSE(s->parts().offline.soundPCMHeldWhenGoingOffline());
         EXPECT_TRUE(logContains(*s, "Offline mode off"));
     }
@@ -147,17 +149,17 @@ TEST(FilesOfflineMode, OnlyAReadyRouteReadsAgainAfterComingBackOnline)
     for (bool ready : {true, false}) {
         SessionHarness h;
         auto s = h.injected();
-        s->parts().startupRead.readinessChanged(); // this connection's read is scheduled, then stopped by Offline
+        s->parts().reading.startupRead().readinessChanged(); // this connection's read is scheduled, then stopped by Offline
         EditorSessionViewAdapter(s).setOfflineMode(true);
-        ASSERT_TRUE(s->parts().startupRead.hasReadForConnection());
-        ASSERT_FALSE(s->parts().startupRead.isScheduled());
+        ASSERT_TRUE(s->parts().reading.startupRead().hasReadForConnection());
+        ASSERT_FALSE(s->parts().reading.startupRead().isScheduled());
         // The stopped read never went out: no reply of it can come, and nothing waits for one.
-        EXPECT_FALSE(s->parts().readQuiescence.retiredReadMayAnswer());
+        EXPECT_FALSE(s->parts().reading.quiescence().retiredReadMayAnswer());
         if (!ready)
             h.fake->setConnected(false);
         EditorSessionViewAdapter(s).setOfflineMode(false);
-        EXPECT_EQ(s->parts().startupRead.isScheduled(), ready) << ready;
-        EXPECT_EQ(s->parts().startupRead.operation().has_value(), ready) << ready;
+        EXPECT_EQ(s->parts().reading.startupRead().isScheduled(), ready) << ready;
+        EXPECT_EQ(s->parts().reading.startupRead().operation().has_value(), ready) << ready;
     }
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "editor/session/wiring/EditorSessionParts.h"
+#include "editor/session/reading/CurrentEditBufferReads.h"
 #include <algorithm>
 
 namespace ostrel {
@@ -137,7 +138,7 @@ TEST(ParameterDisplayTexts, ABlockedRequestAsksTheCardsAgainAtMostTwentyFiveTime
     const PCMParameterKey key{1, 12};
     s.parts().parameterDisplayTexts.setValuesAreTheDevicesOwn(true);
     s.parts().metadataContext.setLive(s.parts().metadataContext.forReply(s.parts().productProof.wireProduct(), 0));
-    s.parts().currentEditBufferReads.setToken(s.makeToken()); // a reply-heavy read blocks every display request
+    s.parts().reading.reads().setToken(s.makeToken()); // a reply-heavy read blocks every display request
     const auto revision = [&] { return s.parameterDisplayPresentation().revision.get(); };
     const auto before = revision();
     EXPECT_EQ(s.parts().cardTexts.text(key, plain(40)), "—");
@@ -153,7 +154,7 @@ TEST(ParameterDisplayTexts, ABlockedRequestAsksTheCardsAgainAtMostTwentyFiveTime
     EXPECT_EQ(s.parts().liveEdits.state().blockedParameterDisplayRetryCount, 25);
     EXPECT_EQ(revision(), before + 25);
     // A request that is not blocked starts the count again.
-    s.parts().currentEditBufferReads.setToken(std::nullopt);
+    s.parts().reading.reads().setToken(std::nullopt);
     s.parts().cardTexts.text(key, plain(40));
     EXPECT_EQ(s.parts().liveEdits.state().blockedParameterDisplayRetryCount, 0);
 }

@@ -5,6 +5,7 @@
 #include "editor/session/reading/PresetLoadGenerations.h"
 #include "editor/session/reading/ProgramSelection.h"
 #include "editor/session/reading/ReadQuiescence.h"
+#include "editor/session/reading/ReadingHost.h"
 #include "editor/session/reading/ReadingLanes.h"
 #include "editor/session/reading/StartupRead.h"
 #include "editor/session/reading/SysExIngress.h"
@@ -27,7 +28,8 @@ namespace ostrel {
 // thread only.
 class ActionStateReads {
 public:
-    // The published reading flag, the Library load and the actions waiting for a read.
+    // Left only for the Creative adapter, which still derives from it until it implements the
+    // Creative host; the reads ask all of this of their ReadingHost.
     class Editor {
     public:
         virtual ~Editor() = default;
@@ -46,7 +48,7 @@ public:
     };
 
     // All outlive the reads (the session owns them).
-    ActionStateReads(SessionContext& context, Editor& editor, const ReadingLanes& lanes);
+    ActionStateReads(SessionContext& context, ReadingHost& host, const ReadingLanes& lanes);
     ActionStateReads(const ActionStateReads&) = delete;
     ActionStateReads& operator=(const ActionStateReads&) = delete;
 
@@ -78,7 +80,7 @@ private:
     void endRead();
 
     SessionContext& context_;
-    Editor& editor_;
+    ReadingHost& host_;
     CurrentEditBufferReads& reads_;
     ReadQuiescence& quiescence_;
     PresetLoadGenerations& generations_;

@@ -5,20 +5,20 @@
 
 namespace ostrel {
 
-ArrivalCorrelation::ArrivalCorrelation(const SessionContext& context, Editor& editor,
+ArrivalCorrelation::ArrivalCorrelation(const SessionContext& context, ReadingHost& host,
                                        const CurrentEditBufferReads& reads, const ProgramSelection& selection)
-    : context_(context), editor_(editor), reads_(reads), selection_(selection)
+    : context_(context), host_(host), reads_(reads), selection_(selection)
 {
 }
 
 ReceivedSysExCorrelation ArrivalCorrelation::at(const std::vector<uint8_t>& bytes)
 {
     ReceivedSysExCorrelation c;
-    c.productProofHeaderAtArrival = editor_.productProofHeader(bytes);
-    c.productProofRouteAtArrival = editor_.selectedRouteKey();
+    c.productProofHeaderAtArrival = host_.productProofHeader(bytes);
+    c.productProofRouteAtArrival = host_.selectedRouteKey();
     c.productProofDeviceIDAtArrival = context_.deviceID();
 
-    const SelectedEndpoints endpoints = editor_.selectedEndpoints();
+    const SelectedEndpoints endpoints = host_.selectedEndpoints();
     if (reads_.token() && reads_.sentToken() == reads_.token() && endpoints.carryAny(reads_.routes())) {
         c.activeReadTokenAtArrival = reads_.token();
         if (bytes.size() >= 4) {
@@ -39,11 +39,11 @@ ReceivedSysExCorrelation ArrivalCorrelation::at(const std::vector<uint8_t>& byte
         }
     }
 
-    const auto load = editor_.libraryLoad();
-    c.libraryTokenAtArrival = editor_.libraryScanTokenAtArrival(endpoints);
+    const auto load = host_.libraryLoad();
+    c.libraryTokenAtArrival = host_.libraryScanTokenAtArrival(endpoints);
     if (load.token && load.sentToken == load.token && load.route && endpoints.carry(*load.route))
         c.libraryLoadTokenAtArrival = load.token;
-    c.registerBankRequestTokenAtArrival = editor_.registerBankTokenAtArrival();
+    c.registerBankRequestTokenAtArrival = host_.registerBankTokenAtArrival();
     c.externalSelectionAwaitingReadbackAtArrival = selection_.isAwaitingReadback();
     return c;
 }

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "editor/session/core/SessionContext.h"
+#include "editor/session/reading/ReadingHost.h"
 #include "editor/session/reading/ReceivedSysExCorrelation.h"
-#include "editor/session/reading/ReplyIntakeEditor.h"
 #include "protocol/PCMSysExHeader.h"
 
 #include <cstdint>
@@ -26,19 +26,8 @@ class ProgramSelection;
 // only.
 class ArrivalCorrelation {
 public:
-    // What the correlation reads of the route and the lanes outside reading.
-    class Editor : public ReplyIntakeEditor {
-    public:
-        // The header the message proves the route's product by, if it does.
-        virtual std::optional<PCMSysExHeader> productProofHeader(std::span<const uint8_t> bytes) = 0;
-        virtual std::optional<std::string> selectedRouteKey() const = 0;
-        // The Library scan and the register bank request a reply may answer now.
-        virtual std::optional<UUID> libraryScanTokenAtArrival(const SelectedEndpoints& endpoints) const = 0;
-        virtual std::optional<UUID> registerBankTokenAtArrival() const = 0;
-    };
-
     // All outlive it (the session owns them).
-    ArrivalCorrelation(const SessionContext& context, Editor& editor, const CurrentEditBufferReads& reads,
+    ArrivalCorrelation(const SessionContext& context, ReadingHost& host, const CurrentEditBufferReads& reads,
                        const ProgramSelection& selection);
     ArrivalCorrelation(const ArrivalCorrelation&) = delete;
     ArrivalCorrelation& operator=(const ArrivalCorrelation&) = delete;
@@ -47,7 +36,7 @@ public:
 
 private:
     const SessionContext& context_;
-    Editor& editor_;
+    ReadingHost& host_;
     const CurrentEditBufferReads& reads_;
     const ProgramSelection& selection_;
 };

@@ -17,8 +17,8 @@ template <class... Ts> Overloaded(Ts...) -> Overloaded<Ts...>;
 
 } // namespace
 
-MessageDispatch::MessageDispatch(SessionContext& context, DeviceLink& link, Editor& editor, SysExIngress& ingress)
-    : context_(context), link_(link), editor_(editor), ingress_(ingress)
+MessageDispatch::MessageDispatch(SessionContext& context, DeviceLink& link, ReadingHost& host, SysExIngress& ingress)
+    : context_(context), link_(link), host_(host), ingress_(ingress)
 {
 }
 
@@ -26,7 +26,7 @@ void MessageDispatch::takeProductProof(const ReceivedSysExCorrelation& c)
 {
     if (!c.productProofHeaderAtArrival || !c.productProofRouteAtArrival)
         return;
-    const auto route = editor_.selectedRouteKey();
+    const auto route = host_.selectedRouteKey();
     if (!route || route != c.productProofRouteAtArrival || c.productProofDeviceIDAtArrival != context_.deviceID())
         return;
     const auto& header = *c.productProofHeaderAtArrival;
@@ -35,12 +35,12 @@ void MessageDispatch::takeProductProof(const ReceivedSysExCorrelation& c)
     if (!wasProven && link_.isVOR91Proven())
         context_.log(fmt::format("Confirmed PCM91 route identity from received 0x{:02X} (Device ID {})",
                                  header.messageID, header.deviceID));
-    editor_.productProofArrived();
+    host_.productProofArrived();
 }
 
 bool MessageDispatch::followsEcho() const
 {
-    return editor_.followsDevice() && context_.now() >= ingress_.hardwareFeedbackIgnoredUntil();
+    return host_.followsDevice() && context_.now() >= ingress_.hardwareFeedbackIgnoredUntil();
 }
 
 void MessageDispatch::dispatch(const PCM91Message& message, size_t byteCount,
@@ -53,7 +53,7 @@ void MessageDispatch::dispatch(const PCM91Message& message, size_t byteCount,
         if (dump && dump->isCurrentEditBuffer()) {
             context_.log("Discarded the completed Current Edit Buffer tail from an expired pre-read ingress lane");
             if (correlation.activeReadTokenAtArrival)
-                editor_.staleCurrentEditBufferArrived();
+                host_.staleCurrentEditBufferArrived();
             return;
         }
         context_.log("A complete non-CEB SysEx cleared the expired pre-read ingress quarantine");
@@ -63,18 +63,18 @@ void MessageDispatch::dispatch(const PCM91Message& message, size_t byteCount,
     const auto receivedLine = [&] { context_.log(fmt::format("Received {}-byte PCM message", byteCount)); };
     std::visit(Overloaded{
                    [&](const PCMSystemConfiguration& m) {
-                       editor_.systemConfigurationArrived(m, correlation.libraryTokenAtArrival);
+                       host_.systemConfigurationArrived(m, correlation.libraryTokenAtArrival);
                    },
                    [&](const PCMEffectBankDump& m) {
-                       editor_.effectBankDumpArrived(m, correlation.registerBankRequestTokenAtArrival);
+                       host_.effectBankDumpArrived(m, correlation.registerBankRequestTokenAtArrival);
                    },
                    [&](const PCMEffectBankDumps& dumps) {
                        for (const auto& m : dumps)
-                           editor_.effectBankDumpArrived(m, correlation.registerBankRequestTokenAtArrival);
+                           host_.effectBankDumpArrived(m, correlation.registerBankRequestTokenAtArrival);
                    },
-                   [&](const PCMSingleEffectDump& m) { editor_.singleEffectDumpArrived(m, byteCount, correlation); },
+                   [&](const PCMSingleEffectDump& m) { host_.singleEffectDumpArrived(m, byteCount, correlation); },
                    [&](const PCMParameterValueMessage& m) {
-                       if (!editor_.followsDevice())
+                       if (!host_.followsDevice())
                            return;
                        const std::string text =
                            fmt::format("{}:{} = {}", int(rawValue(m.type)), m.offset, rawParameterValueText(m.value));
@@ -82,11 +82,11 @@ void MessageDispatch::dispatch(const PCM91Message& message, size_t byteCount,
                            context_.log("Ignored stale Follow PCM parameter during preset load");
                            return;
                        }
-                       editor_.parameterValueChanged(m);
+                       host_.parameterValueChanged(m);
                        context_.log("Follow PCM · parameter " + text);
                    },
                    [&](const PCMPatchAssignment& m) {
-                       editor_.patchDestinationConfirmed(m);
+                       host_.patchDestinationConfirmed(m);
                        std::string points;
                        const size_t count = std::min<size_t>(m.pointCount, m.points.size());
                        for (size_t i = 0; i < count; ++i)
@@ -94,31 +94,31 @@ void MessageDispatch::dispatch(const PCM91Message& message, size_t byteCount,
                        context_.log(fmt::format("PCM confirmed Patch {} destination offset {} · points {}",
                                                 m.patchID + 1, m.destinationOffset, points));
                    },
-                   [&](const PCMParameterSpecification& m) { editor_.metadataReplyArrived(m); },
-                   [&](const PCMParameterDisplay& m) { editor_.metadataReplyArrived(m); },
+                   [&](const PCMParameterSpecification& m) { host_.metadataReplyArrived(m); },
+                   [&](const PCMParameterDisplay& m) { host_.metadataReplyArrived(m); },
                    [&](const PCMEffectInformation& m) {
-                       editor_.effectInformationArrived(m, correlation.libraryTokenAtArrival);
+                       host_.effectInformationArrived(m, correlation.libraryTokenAtArrival);
                    },
                    [&](const PCMProgramChange& m) { programChangeArrived(m); },
                    [&](const PCMDataRequest&) { receivedLine(); },
                    [&](const PCMSaveCurrentEditBuffer&) { receivedLine(); },
                    [&](const PCMCustomControlValue& m) {
-                       if (!editor_.followsDevice())
+                       if (!host_.followsDevice())
                            return;
                        if (!followsEcho()) {
                            context_.log("Ignored stale Follow PCM control during preset load");
                            return;
                        }
-                       editor_.controlValueChanged(m.controlID, m.value);
+                       host_.controlValueChanged(m.controlID, m.value);
                        const std::string name = m.controlID == PCMCustomControl::adjustID
                                                     ? std::string("ADJUST")
                                                     : fmt::format("Custom {}", m.controlID + 1);
                        context_.log(fmt::format("Follow PCM · {} = {}", name, m.value));
                    },
-                   [&](const PCMCustomControlName& m) { editor_.metadataReplyArrived(m); },
-                   [&](const PCMSoftRowAssignment& m) { editor_.metadataReplyArrived(m); },
-                   [&](const PCMSoftRowDisplay& m) { editor_.metadataReplyArrived(m); },
-                   [&](const PCMFailure& m) { editor_.failureArrived(m.header, correlation); },
+                   [&](const PCMCustomControlName& m) { host_.metadataReplyArrived(m); },
+                   [&](const PCMSoftRowAssignment& m) { host_.metadataReplyArrived(m); },
+                   [&](const PCMSoftRowDisplay& m) { host_.metadataReplyArrived(m); },
+                   [&](const PCMFailure& m) { host_.failureArrived(m.header, correlation); },
                    [&](const PCMUnknownMessage& m) {
                        context_.log(fmt::format("Received unsupported message {:02X}", m.header.messageID));
                    },
@@ -139,7 +139,7 @@ void MessageDispatch::programChangeArrived(const PCMProgramChange& change)
     const uint8_t selectionDeviceID = replyID == 127 ? configured : replyID;
     const std::string description = fmt::format("0x15 bank {} program {}, product {:02X}, Device ID {}", change.bank,
                                                 change.program, rawValue(change.header.product), replyID);
-    editor_.frontPanelProgramChanged(change, selectionDeviceID, description);
+    host_.frontPanelProgramChanged(change, selectionDeviceID, description);
 }
 
 } // namespace ostrel

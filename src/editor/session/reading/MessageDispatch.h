@@ -2,6 +2,7 @@
 
 #include "editor/session/core/DeviceLink.h"
 #include "editor/session/core/SessionContext.h"
+#include "editor/session/reading/ReadingHost.h"
 #include "editor/session/reading/ReceivedSysExCorrelation.h"
 #include "protocol/PCM91Message.h"
 
@@ -24,47 +25,8 @@ class SysExIngress;
 // No phases of its own. Called by the SysEx ingress for every decoded message; main thread only.
 class MessageDispatch {
 public:
-    // Where the messages go, and the settings they are judged by.
-    class Editor {
-    public:
-        virtual ~Editor() = default;
-
-        virtual bool followsDevice() const = 0;
-        // The Device ID the editor is set to (127: every device).
-
-        // The route's product proof: the route selected now, whether the VOR 91 is proven on it,
-        // the proof itself and what waits for one.
-        virtual std::optional<std::string> selectedRouteKey() const = 0;
-        virtual void productProofArrived() = 0;
-
-        // The tail of an expired read completed while a read runs.
-        virtual void staleCurrentEditBufferArrived() = 0;
-
-        // `token` is the Library read or bank request the reply may answer (taken at arrival).
-        virtual void systemConfigurationArrived(const PCMSystemConfiguration& reply,
-                                                const std::optional<UUID>& token) = 0;
-        virtual void effectInformationArrived(const PCMEffectInformation& reply, const std::optional<UUID>& token) = 0;
-        virtual void effectBankDumpArrived(const PCMEffectBankDump& dump, const std::optional<UUID>& token) = 0;
-        virtual void singleEffectDumpArrived(const PCMSingleEffectDump& dump, size_t byteCount,
-                                             const ReceivedSysExCorrelation& correlation) = 0;
-        virtual void metadataReplyArrived(const PCMParameterSpecification& reply) = 0;
-        virtual void metadataReplyArrived(const PCMParameterDisplay& reply) = 0;
-        virtual void metadataReplyArrived(const PCMCustomControlName& reply) = 0;
-        virtual void metadataReplyArrived(const PCMSoftRowAssignment& reply) = 0;
-        virtual void metadataReplyArrived(const PCMSoftRowDisplay& reply) = 0;
-        virtual void failureArrived(const PCMSysExHeader& header, const ReceivedSysExCorrelation& correlation) = 0;
-
-        // What the device changed on its own, or confirmed.
-        virtual void parameterValueChanged(const PCMParameterValueMessage& message) = 0;
-        virtual void controlValueChanged(uint8_t controlID, uint8_t value) = 0;
-        virtual void patchDestinationConfirmed(const PCMPatchAssignment& assignment) = 0;
-        // A front-panel selection on the device at `deviceID`.
-        virtual void frontPanelProgramChanged(const PCMProgramChange& change, uint8_t deviceID,
-                                              const std::string& description) = 0;
-    };
-
     // Both outlive the dispatch (the session owns them).
-    MessageDispatch(SessionContext& context, DeviceLink& link, Editor& editor, SysExIngress& ingress);
+    MessageDispatch(SessionContext& context, DeviceLink& link, ReadingHost& host, SysExIngress& ingress);
     MessageDispatch(const MessageDispatch&) = delete;
     MessageDispatch& operator=(const MessageDispatch&) = delete;
 
@@ -80,7 +42,7 @@ private:
 
     SessionContext& context_;
     DeviceLink& link_;
-    Editor& editor_;
+    ReadingHost& host_;
     SysExIngress& ingress_;
 };
 

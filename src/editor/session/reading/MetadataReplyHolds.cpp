@@ -4,12 +4,12 @@
 
 namespace ostrel {
 
-MetadataReplyHolds::MetadataReplyHolds(SessionContext& context, Editor& editor) : context_(context), editor_(editor) {}
+MetadataReplyHolds::MetadataReplyHolds(SessionContext& context, ReadingHost& host) : context_(context), host_(host) {}
 
 bool MetadataReplyHolds::hold(const std::string& label, const UUID& token, std::function<bool()> wanted,
                               std::function<void()> send)
 {
-    if (editor_.metadataReplyLaneIsQuiet())
+    if (host_.metadataReplyLaneIsQuiet())
         return false;
     context_.log(label + " waits for the metadata reply lane to become quiet");
     held_.insert(token);
@@ -27,7 +27,7 @@ void MetadataReplyHolds::sendOnceQuiet(const UUID& token, std::function<bool()> 
     }
     // An output that never confirms the metadata sends holds the request no longer than it would
     // hold a send of its own.
-    if (!editor_.metadataReplyLaneIsQuiet() && context_.now() < latest) {
+    if (!host_.metadataReplyLaneIsQuiet() && context_.now() < latest) {
         const double poll = EditorSessionPacing::quietRepliesPollInterval;
         context_.after(poll, [this, token, wanted = std::move(wanted), send = std::move(send), latest]() mutable {
             sendOnceQuiet(token, std::move(wanted), std::move(send), latest);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "editor/session/core/SessionContext.h"
+#include "editor/session/reading/ReadingHost.h"
 #include "platform/UUID.h"
 
 #include <functional>
@@ -21,17 +22,8 @@ namespace ostrel {
 // by the Failure intake, which asks whether a request is held; main thread only.
 class MetadataReplyHolds {
 public:
-    // What a hold needs to know of the metadata reply lane.
-    class Editor {
-    public:
-        virtual ~Editor() = default;
-
-        // No metadata or display request can still be answered.
-        virtual bool metadataReplyLaneIsQuiet() const = 0;
-    };
-
     // Both outlive the holds (the session owns them).
-    MetadataReplyHolds(SessionContext& context, Editor& editor);
+    MetadataReplyHolds(SessionContext& context, ReadingHost& host);
     MetadataReplyHolds(const MetadataReplyHolds&) = delete;
     MetadataReplyHolds& operator=(const MetadataReplyHolds&) = delete;
 
@@ -45,7 +37,7 @@ private:
     void sendOnceQuiet(const UUID& token, std::function<bool()> wanted, std::function<void()> send, Seconds latest);
 
     SessionContext& context_;
-    Editor& editor_;
+    ReadingHost& host_;
     std::set<UUID> held_;
 };
 

@@ -15,8 +15,8 @@ std::string wireLocationText(const PendingExternalFollowSelection& selection)
     return fmt::format("wire bank {}, program {}", selection.wireBank, selection.program);
 }
 
-ProgramSelection::ProgramSelection(SessionContext& context, DeviceLink& link, Editor& editor, SysExIngress& ingress)
-    : context_(context), link_(link), editor_(editor), ingress_(ingress)
+ProgramSelection::ProgramSelection(SessionContext& context, DeviceLink& link, ReadingHost& host, SysExIngress& ingress)
+    : context_(context), link_(link), host_(host), ingress_(ingress)
 {
 }
 
@@ -53,7 +53,7 @@ std::optional<uint8_t> ProgramSelection::wireBank(uint8_t logicalBank, uint8_t p
 void ProgramSelection::send(uint8_t bank, uint8_t program, int channel, MIDISendCompletion completion)
 {
     cancelFollowRead();
-    editor_.selectingProgram(bank);
+    host_.selectingProgram(bank);
     // The device echoes the selection; for a while that echo is not a front-panel change.
     pruneEchoGuards();
     recentSelections_.push_back(
@@ -77,7 +77,7 @@ void ProgramSelection::send(uint8_t bank, uint8_t program, int channel, MIDISend
         context_.log("Ignored late Program Change transport completion after its send owner had ended");
     };
     auto done = sends_[token].watch(std::bind_front(&SessionContext::after, &context_), wait, std::move(on));
-    editor_.sendProgramChange(bank, program, channel, std::move(done));
+    host_.sendProgramChange(bank, program, channel, std::move(done));
 }
 
 void ProgramSelection::finishSend(const UUID& token, uint8_t bank, uint8_t program, const MIDISendResult& result,
@@ -94,7 +94,7 @@ void ProgramSelection::finishSend(const UUID& token, uint8_t bank, uint8_t progr
     } else {
         context_.log("Suppressed completion of a Program Change superseded by the PCM front panel");
     }
-    editor_.updateUndoRedo();
+    host_.updateUndoRedo();
     reassertAfterSupersededSend();
 }
 
@@ -120,16 +120,16 @@ void ProgramSelection::extendEchoGuard(uint8_t bank, uint8_t program, Seconds un
 
 void ProgramSelection::reassertAfterSupersededSend()
 {
-    if (hasSendsInFlight() || editor_.scalarMayBeSending() || activeReassertion_ || !reassertion_)
+    if (hasSendsInFlight() || host_.scalarMayBeSending() || activeReassertion_ || !reassertion_)
         return;
     const Reassertion selection = *reassertion_;
     reassertion_.reset();
     activeReassertion_ = selection.token;
     link_.setDevicePreset(selection.preset);
-    editor_.forgetRegisterConfirmation();
+    host_.forgetRegisterConfirmation();
     if (!selection.preset)
         ambiguous_ = PendingAmbiguousProgramSelection{selection.wireBank, selection.program};
-    editor_.updateUndoRedo();
+    host_.updateUndoRedo();
     context_.showStatus("Re-selecting external " + selection.description +
                         " after the superseded editor Program Change finished…");
     send(selection.wireBank, selection.program, selection.channel,
@@ -142,17 +142,17 @@ void ProgramSelection::finishReassertion(const MIDISendResult& result,
     if (activeReassertion_ != selection.token)
         return;
     activeReassertion_.reset();
-    editor_.updateUndoRedo();
+    host_.updateUndoRedo();
     if (result.failed()) {
         link_.setDevicePreset(std::nullopt);
-        editor_.forgetRegisterConfirmation();
-        editor_.forgetFactoryBase();
+        host_.forgetRegisterConfirmation();
+        host_.forgetFactoryBase();
         context_.showError("The older editor Program Change finished, but " + selection.description +
                            " could not be reselected: " + result.errorDescription());
         return;
     }
     link_.setDevicePreset(selection.preset);
-    editor_.forgetRegisterConfirmation();
+    host_.forgetRegisterConfirmation();
     context_.showStatus("External " + selection.description +
                         " reselected · Follow PCM will read it after the normal program-settle delay.");
     follow(selection.preset, selection.description, false);
@@ -173,8 +173,8 @@ void ProgramSelection::frontPanelChanged(uint8_t logicalBank, uint8_t program, s
         context_.log("Ignored app Program Change echo; the originating action owns its follow-up");
         return;
     }
-    editor_.cancelCreativeStarts("the PCM selected another program");
-    editor_.forgetDeviceDisplayValues();
+    host_.cancelCreativeStarts("the PCM selected another program");
+    host_.forgetDeviceDisplayValues();
 
     // The device reports one change as SysEx 0x15 and again as channel MIDI: the SysEx knows the bank.
     if (ambiguousChannelBank && awaitingReadback_ && qualified_ && qualified_->wireBank == wire &&
@@ -212,27 +212,27 @@ void ProgramSelection::frontPanelChanged(uint8_t logicalBank, uint8_t program, s
             supersededSends_.insert(token);
     const bool reassertionWasPending = reassertion_.has_value();
     activeReassertion_.reset();
-    editor_.retireStartupRead("the PCM selected another preset from its front panel");
-    editor_.cancelCreativeStarts("the PCM selected another program");
-    const bool scalarWasSending = editor_.cancelScalarTransition();
+    host_.retireStartupRead("the PCM selected another preset from its front panel");
+    host_.cancelCreativeStarts("the PCM selected another program");
+    const bool scalarWasSending = host_.cancelScalarTransition();
 
-    const bool strict = staleFollowCancelled || !editor_.readMayGoWithoutQuietWait();
+    const bool strict = staleFollowCancelled || !host_.readMayGoWithoutQuietWait();
 
-    const bool snapshotWasSending = editor_.cancelSnapshotRecall(logicalBank, program);
-    editor_.cancelCreativeFinalState();
-    editor_.supersedePresetOperations();
+    const bool snapshotWasSending = host_.cancelSnapshotRecall(logicalBank, program);
+    host_.cancelCreativeFinalState();
+    host_.supersedePresetOperations();
 
-    editor_.forgetRedoSteps();
+    host_.forgetRedoSteps();
     deviceOnlySelection_.reset();
     awaitingReadback_ = true;
-    editor_.forgetRegisterConfirmation();
+    host_.forgetRegisterConfirmation();
 
     std::optional<PCMLibraryPreset> preset;
     if (ambiguousChannelBank) {
         ambiguous_ = PendingAmbiguousProgramSelection{wire, program};
-        editor_.forgetLoadedLibraryPreset();
+        host_.forgetLoadedLibraryPreset();
     } else {
-        preset = editor_.listedPreset(logicalBank, program);
+        preset = host_.listedPreset(logicalBank, program);
         ambiguous_.reset();
     }
     link_.setDevicePreset(preset);
@@ -248,7 +248,7 @@ void ProgramSelection::frontPanelChanged(uint8_t logicalBank, uint8_t program, s
         reassertion_ = record;
         if (snapshotWasSending || scalarWasSending || reassertionWasPending)
             armScalarWatchdog(record.token);
-        editor_.updateUndoRedo();
+        host_.updateUndoRedo();
         context_.showStatus("PCM selected " + label +
                             (snapshotWasSending || scalarWasSending
                                  ? " while an older scalar was still sending · this latest selection will be "
@@ -269,7 +269,7 @@ void ProgramSelection::armScalarWatchdog(const UUID& token)
         if (!reassertion_ || reassertion_->token != token)
             return;
         // The scalar write's own completion reasserts the selection while it may still be sending.
-        if (editor_.scalarMayBeSending())
+        if (host_.scalarMayBeSending())
             return;
         context_.log("Scalar send completion watchdog released the latest external selection");
         reassertAfterSupersededSend();
@@ -280,7 +280,7 @@ void ProgramSelection::follow(const std::optional<PCMLibraryPreset>& preset, con
                               bool strict)
 {
     cancelFollowRead();
-    if (!editor_.followsDevice())
+    if (!host_.followsDevice())
         return;
     if (!link_.routeIsSelected()) {
         context_.showStatus("Follow PCM detected " + description + ", but MIDI Input/Output is not ready.");
@@ -297,9 +297,9 @@ void ProgramSelection::follow(const std::optional<PCMLibraryPreset>& preset, con
         context_.showStatus("Follow PCM detected " + description + " · waiting for PCM, then reading the preset…");
         return;
     }
-    editor_.leaveComparisonSnapshot();
+    host_.leaveComparisonSnapshot();
     ingress_.ignoreHardwareFeedbackUntil(context_.now() + EditorSessionPacing::soundChangeFeedbackGuard);
-    editor_.readWhenQuiet(generation, preset);
+    host_.readWhenQuiet(generation, preset);
     context_.showStatus("Follow PCM detected " + description +
                         " · draining older Current Edit Buffer replies before one fresh read…");
 }
@@ -307,7 +307,7 @@ void ProgramSelection::follow(const std::optional<PCMLibraryPreset>& preset, con
 void ProgramSelection::readFollowed(int generation, std::optional<std::pair<uint8_t, uint8_t>> expected,
                                     const std::string& description, const std::optional<PCMLibraryPreset>& preset)
 {
-    if (!editor_.followsDevice() || followGeneration_ != generation || !link_.routeIsSelected())
+    if (!host_.followsDevice() || followGeneration_ != generation || !link_.routeIsSelected())
         return;
     const auto& device = link_.devicePreset();
     if (expected && (!device || device->bank != expected->first || device->program != expected->second))
@@ -320,23 +320,23 @@ void ProgramSelection::readFollowed(int generation, std::optional<std::pair<uint
         return;
     }
     followRead_.reset();
-    editor_.leaveComparisonSnapshot();
+    host_.leaveComparisonSnapshot();
     ingress_.ignoreHardwareFeedbackUntil(context_.now() + EditorSessionPacing::soundChangeFeedbackGuard);
     context_.log("Follow PCM · reading Current Edit Buffer after " + description);
     if (!preset) {
         link_.setDevicePreset(std::nullopt);
-        editor_.forgetLoadedLibraryPreset();
-        editor_.forgetRegisterConfirmation();
-        editor_.forgetFactoryBase();
-        editor_.readPCM();
+        host_.forgetLoadedLibraryPreset();
+        host_.forgetRegisterConfirmation();
+        host_.forgetFactoryBase();
+        host_.readPCM();
         return;
     }
     if (const auto q = qualifiedFollow(); q && preset->bank == q->logicalBank && preset->program == q->program) {
         const PCMProductID product = isVOR91Selection(*q) ? PCMProductID::pcm91 : PCMProductID::pcm90;
-        editor_.readPreset(*preset, product, q->deviceID, true);
+        host_.readPreset(*preset, product, q->deviceID, true);
         return;
     }
-    editor_.readPreset(*preset, std::nullopt, std::nullopt, false);
+    host_.readPreset(*preset, std::nullopt, std::nullopt, false);
 }
 
 bool ProgramSelection::cancelFollowRead()
@@ -371,7 +371,7 @@ void ProgramSelection::forgetReadback()
 void ProgramSelection::supersedeKeepingAmbiguousSelection()
 {
     const auto ambiguous = ambiguous_;
-    editor_.supersedePresetOperations();
+    host_.supersedePresetOperations();
     ambiguous_ = ambiguous;
 }
 

@@ -5,6 +5,7 @@
 #include "editor/session/core/SessionContext.h"
 #include "editor/session/core/SessionRouteRecords.h"
 #include "editor/session/core/WatchedSend.h"
+#include "editor/session/reading/ReadingHost.h"
 #include "midi/MIDISendResult.h"
 #include "platform/MainQueue.h"
 #include "platform/UUID.h"
@@ -47,52 +48,9 @@ std::string wireLocationText(const PendingExternalFollowSelection& selection);
 // program (loads, recalls, undo, Read PCM) and the reads that settle it; main thread only.
 class ProgramSelection {
 public:
-    // What program selection needs of the rest of the session.
-    class Editor {
-    public:
-        virtual ~Editor() = default;
-
-        virtual bool followsDevice() const = 0;
-        // The slot as the Library lists it, else an unnamed one.
-        virtual PCMLibraryPreset listedPreset(uint8_t bank, uint8_t program) const = 0;
-
-        virtual void forgetRegisterConfirmation() = 0;
-        virtual void forgetLoadedLibraryPreset() = 0;
-        virtual void forgetFactoryBase() = 0;
-
-        // A Program Change for `bank` is about to go: live edits and the channel bank follow it.
-        virtual void selectingProgram(uint8_t bank) = 0;
-        virtual void sendProgramChange(uint8_t bank, uint8_t program, int channel, MIDISendCompletion completion) = 0;
-
-        // What a front-panel change ends: Creative starts waiting for the device, the display texts
-        // taken from it, the start-up read, scalar transitions and recalls, the preset operations and
-        // what Redo would put back.
-        virtual void cancelCreativeStarts(const std::string& reason) = 0;
-        virtual void forgetDeviceDisplayValues() = 0;
-        virtual void retireStartupRead(const std::string& reason) = 0;
-        virtual bool cancelScalarTransition() = 0;
-        virtual bool cancelSnapshotRecall(uint8_t bank, uint8_t program) = 0;
-        virtual void cancelCreativeFinalState() = 0;
-        virtual void supersedePresetOperations() = 0;
-        virtual void forgetRedoSteps() = 0;
-        virtual void updateUndoRedo() = 0;
-        virtual bool scalarMayBeSending() const = 0;
-
-        // The reads that follow a selection.
-        // The read of a selection may go without a quiet wait: no read, preset read, quiet wait or
-        // retired read is in flight and unsolicited Single Effect Dumps are no longer ignored.
-        virtual bool readMayGoWithoutQuietWait() const = 0;
-        virtual void leaveComparisonSnapshot() = 0;
-        // One read of the followed program once the input lane is quiet.
-        virtual void readWhenQuiet(int followGeneration, const std::optional<PCMLibraryPreset>& preset) = 0;
-        virtual void readPCM() = 0;
-        virtual void readPreset(const PCMLibraryPreset& preset, std::optional<PCMProductID> product,
-                                std::optional<uint8_t> deviceID, bool retriesQualifiedFollowOnce) = 0;
-    };
-
     // All outlive the selection (the session owns them). `ingress` tells whether an older reply is
     // still arriving and keeps the device's echoes of the Follow read's selection from being followed.
-    ProgramSelection(SessionContext& context, DeviceLink& link, Editor& editor, SysExIngress& ingress);
+    ProgramSelection(SessionContext& context, DeviceLink& link, ReadingHost& host, SysExIngress& ingress);
     ProgramSelection(const ProgramSelection&) = delete;
     ProgramSelection& operator=(const ProgramSelection&) = delete;
 
@@ -185,7 +143,7 @@ private:
 
     SessionContext& context_;
     DeviceLink& link_;
-    Editor& editor_;
+    ReadingHost& host_;
     SysExIngress& ingress_;
     std::optional<WorkItem> followRead_;
     int followGeneration_ = 0;

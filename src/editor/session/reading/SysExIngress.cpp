@@ -9,21 +9,21 @@
 
 namespace ostrel {
 
-SysExIngress::SysExIngress(SessionContext& context, DeviceLink& link, Editor& editor)
-    : context_(context), link_(link), editor_(editor)
+SysExIngress::SysExIngress(SessionContext& context, DeviceLink& link, ReadingHost& host)
+    : context_(context), link_(link), host_(host)
 {
 }
 
 void SysExIngress::arrived(const std::vector<uint8_t>& bytes)
 {
-    const ReceivedSysExCorrelation correlation = editor_.correlationAtArrival(bytes);
+    const ReceivedSysExCorrelation correlation = host_.correlationAtArrival(bytes);
 
     // A front-panel Program Change is short and urgent: it overtakes the dumps still decoding.
     if (bytes.size() == 8) {
         try {
             const PCM91Message message = PCM91SysEx::decode(bytes);
             if (std::holds_alternative<PCMProgramChange>(message)) {
-                editor_.dispatch(message, 8, correlation);
+                host_.dispatch(message, 8, correlation);
                 return;
             }
         } catch (const std::exception&) {
@@ -32,11 +32,11 @@ void SysExIngress::arrived(const std::vector<uint8_t>& bytes)
     }
 
     ++pendingDecodes_;
-    auto work = [this, handBack = editor_.mainQueueHandBack(), bytes, correlation] {
+    auto work = [this, handBack = host_.mainQueueHandBack(), bytes, correlation] {
         SysExDecodeOutcome outcome = decode(bytes);
         handBack([this, outcome = std::move(outcome), bytes, correlation] { deliver(outcome, bytes, correlation); });
     };
-    const double delay = editor_.decodeDelay();
+    const double delay = host_.decodeDelay();
     if (delay > 0) {
         // The decode still starts in arrival order: every message waits the same delay.
         context_.after(delay, [queue = decodeQueue_.get(), work = std::move(work)]() mutable {
@@ -65,14 +65,14 @@ void SysExIngress::deliver(const SysExDecodeOutcome& outcome, const std::vector<
 {
     pendingDecodes_ = std::max<int64_t>(pendingDecodes_ - 1, 0);
     if (outcome.message)
-        editor_.dispatch(*outcome.message, bytes.size(), correlation);
+        host_.dispatch(*outcome.message, bytes.size(), correlation);
     else if (outcome.error)
-        editor_.reject(*outcome.error, bytes, correlation);
+        host_.reject(*outcome.error, bytes, correlation);
 }
 
 bool SysExIngress::isBusy() const
 {
-    return editor_.transportIsReceiving() || pendingDecodes_ > 0;
+    return host_.transportIsReceiving() || pendingDecodes_ > 0;
 }
 
 void SysExIngress::channelMessage(const std::vector<uint8_t>& bytes)
@@ -94,18 +94,19 @@ void SysExIngress::channelMessage(const std::vector<uint8_t>& bytes)
         if (incomingBankSelect_) {
             bank = incomingBankSelect_;
             source = "Bank Select";
-        } else if (const auto presetBank = editor_.devicePresetBank()) {
+        } else if (const auto presetBank = host_.devicePresetBank()) {
             bank = presetBank;
             source = "the current preset";
         }
         if (!bank) {
             context_.showStatus(fmt::format("PCM sent Program Change {}, but no Bank Select was received.", program));
             context_.log(fmt::format("Received Program Change {} without a known bank", program));
-            editor_.programChangeWithoutBank(program);
+            host_.programChangeWithoutBank(program);
             return;
         }
-        editor_.frontPanelProgramChange(
-            *bank, program, fmt::format("Program Change {:02X} {:02X}, bank {} from {}", status, program, *bank, source));
+        host_.frontPanelProgramChange(
+            *bank, program,
+            fmt::format("Program Change {:02X} {:02X}, bank {} from {}", status, program, *bank, source));
         return;
     }
 
@@ -114,11 +115,11 @@ void SysExIngress::channelMessage(const std::vector<uint8_t>& bytes)
         const uint8_t value = bytes[2];
         if (controller == 32)
             incomingBankSelect_ = value;
-        if (controller == editor_.adjustFeedbackCC() && editor_.consumeAdjustEcho(value))
+        if (controller == host_.adjustFeedbackCC() && host_.consumeAdjustEcho(value))
             return;
-        if (!editor_.followsDevice() || context_.now() < ignoreFeedbackUntil_ || controller != editor_.adjustFeedbackCC())
+        if (!host_.followsDevice() || context_.now() < ignoreFeedbackUntil_ || controller != host_.adjustFeedbackCC())
             return;
-        editor_.adjustReceived(value);
+        host_.adjustReceived(value);
         context_.showStatus(fmt::format("Follow PCM · ADJUST received as CC{} = {}.", controller, value));
         context_.log(fmt::format("Follow PCM · ADJUST CC{} = {}", controller, value));
     }

@@ -2,6 +2,7 @@
 
 #include "editor/session/core/DeviceLink.h"
 #include "editor/session/core/SessionContext.h"
+#include "editor/session/reading/ReadingHost.h"
 #include "editor/session/reading/ReceivedSysExCorrelation.h"
 #include "platform/SerialQueue.h"
 #include "protocol/PCM91Message.h"
@@ -47,36 +48,7 @@ struct SysExDecodeOutcome {
 // windows; main thread only, but for the decode itself.
 class SysExIngress {
 public:
-    // What a message arriving needs of the rest of the session.
-    class Editor {
-    public:
-        virtual ~Editor() = default;
-
-        // The request state the message will be judged by.
-        virtual ReceivedSysExCorrelation correlationAtArrival(const std::vector<uint8_t>& bytes) = 0;
-        virtual void dispatch(const PCM91Message& message, size_t byteCount,
-                              const ReceivedSysExCorrelation& correlation) = 0;
-        virtual void reject(const std::exception& error, const std::vector<uint8_t>& bytes,
-                            const ReceivedSysExCorrelation& correlation) = 0;
-        // A SysEx message is on the wire or buffered in the transport.
-        virtual bool transportIsReceiving() const = 0;
-        virtual Seconds decodeDelay() const = 0;
-        // A hand-back, callable from any thread, that runs work on the main queue while the
-        // session exists.
-        virtual std::function<void(std::function<void()>)> mainQueueHandBack() = 0;
-
-        // Channel messages: the settings they are judged by and what they change.
-        virtual int adjustFeedbackCC() const = 0;
-        virtual bool followsDevice() const = 0;
-        virtual std::optional<uint8_t> devicePresetBank() const = 0;
-        // An echo of the session's own ADJUST send is consumed; true when it was one.
-        virtual bool consumeAdjustEcho(uint8_t value) = 0;
-        virtual void adjustReceived(uint8_t value) = 0;
-        virtual void frontPanelProgramChange(uint8_t bank, uint8_t program, const std::string& description) = 0;
-        virtual void programChangeWithoutBank(uint8_t program) = 0;
-    };
-
-    SysExIngress(SessionContext& context, DeviceLink& link, Editor& editor);
+    SysExIngress(SessionContext& context, DeviceLink& link, ReadingHost& host);
     SysExIngress(const SysExIngress&) = delete;
     SysExIngress& operator=(const SysExIngress&) = delete;
 
@@ -122,7 +94,7 @@ public:
 private:
     SessionContext& context_;
     DeviceLink& link_;
-    Editor& editor_;
+    ReadingHost& host_;
     std::unique_ptr<SerialQueue> decodeQueue_;
     int64_t pendingDecodes_ = 0;
     bool quarantinesExpiredRead_ = false;

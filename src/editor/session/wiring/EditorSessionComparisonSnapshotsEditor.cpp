@@ -2,6 +2,7 @@
 
 #include "editor/session/EditorSession.h"
 #include "editor/session/wiring/EditorSessionParts.h"
+#include "editor/session/reading/CurrentEditBufferReads.h"
 
 namespace ostrel {
 
@@ -12,7 +13,7 @@ std::optional<PCMLibraryPreset> EditorSessionComparisonSnapshotsEditor::starting
 
 bool EditorSessionComparisonSnapshotsEditor::isReading() const
 {
-    return parts_.currentEditBufferReads.token().has_value();
+    return parts_.reading.reads().token().has_value();
 }
 
 bool EditorSessionComparisonSnapshotsEditor::creativeActionPending() const

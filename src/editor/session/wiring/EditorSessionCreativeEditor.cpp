@@ -4,6 +4,7 @@
 #include "editor/session/EditorSessionWhileAlive.h"
 
 #include "editor/session/wiring/EditorSessionParts.h"
+#include "editor/session/reading/DevicePresetLoads.h"
 #include <utility>
 
 namespace ostrel {
@@ -32,7 +33,7 @@ bool EditorSessionCreativeEditor::presetSelectionSettled(const std::string& titl
 
 std::optional<uint64_t> EditorSessionCreativeEditor::presetLoadInFlight() const
 {
-    return parts_.presetLoadGenerations.inFlight();
+    return parts_.reading.generations().inFlight();
 }
 
 std::optional<PCMLibraryPreset> EditorSessionCreativeEditor::loadingPreset() const
@@ -47,23 +48,23 @@ bool EditorSessionCreativeEditor::presetSelectionUnsettled() const
 
 bool EditorSessionCreativeEditor::startupReadRunning() const
 {
-    return parts_.startupRead.operation().has_value();
+    return parts_.reading.startupRead().operation().has_value();
 }
 
 void EditorSessionCreativeEditor::stopStartupRead(const std::string& title)
 {
     parts_.randomParameters.cancel(title + " superseded it", false);
-    parts_.startupRead.retire(title + " was requested", false, false);
+    parts_.reading.startupRead().retire(title + " was requested", false, false);
 }
 
 std::optional<UUID> EditorSessionCreativeEditor::readState(const UUID& questionID)
 {
-    return parts_.actionStateReads.readForStartupQuestion(questionID);
+    return parts_.reading.actionStateReads().readForStartupQuestion(questionID);
 }
 
 void EditorSessionCreativeEditor::dropStateRead(const UUID& questionID, const std::optional<UUID>& readToken)
 {
-    parts_.actionStateReads.dropStartupQuestionRead(questionID, readToken);
+    parts_.reading.actionStateReads().dropStartupQuestionRead(questionID, readToken);
 }
 
 bool EditorSessionCreativeEditor::identifyBeforeStart(const EditorHistoryState& before, const std::string& title,
@@ -121,7 +122,7 @@ size_t EditorSessionCreativeEditor::randomIndex(size_t count)
 
 void EditorSessionCreativeEditor::loadPreset(const PCMLibraryPreset& preset, std::function<void()> loaded)
 {
-    parts_.devicePresetLoads.loadForEditing(preset, true, whileAlive(session_, std::move(loaded)));
+    parts_.reading.devicePresetLoads().loadForEditing(preset, true, whileAlive(session_, std::move(loaded)));
 }
 
 std::optional<PCMLibraryPreset> EditorSessionCreativeEditor::loadedPreset() const
@@ -197,7 +198,7 @@ void EditorSessionCreativeEditor::restoreEditorOnly(const EditorHistoryState& st
 
 bool EditorSessionCreativeEditor::readsLoad(const std::optional<UUID>& readToken, uint64_t generation) const
 {
-    return parts_.actionStateReads.readsLoad(readToken, generation);
+    return parts_.reading.actionStateReads().readsLoad(readToken, generation);
 }
 
 SessionRandomSource& EditorSessionCreativeEditor::random()
@@ -212,27 +213,27 @@ bool EditorSessionCreativeEditor::canEditParameters() const
 
 std::optional<UUID> EditorSessionCreativeEditor::activeRead() const
 {
-    return parts_.currentEditBufferReads.token();
+    return parts_.reading.reads().token();
 }
 
 bool EditorSessionCreativeEditor::readRunsOrWaits() const
 {
-    return parts_.actionStateReads.readRunsOrWaits();
+    return parts_.reading.actionStateReads().readRunsOrWaits();
 }
 
 std::optional<UUID> EditorSessionCreativeEditor::readState(const UUID& actionID, bool onlyOnceQuiet)
 {
-    return parts_.actionStateReads.readForRandomParameters(actionID, onlyOnceQuiet);
+    return parts_.reading.actionStateReads().readForRandomParameters(actionID, onlyOnceQuiet);
 }
 
 void EditorSessionCreativeEditor::dropRead(const std::optional<UUID>& token)
 {
-    parts_.actionStateReads.dropRandomParametersRead(token);
+    parts_.reading.actionStateReads().dropRandomParametersRead(token);
 }
 
 void EditorSessionCreativeEditor::cancelPresetRead(std::optional<uint64_t> generation)
 {
-    parts_.devicePresetLoads.cancelRead(generation, true);
+    parts_.reading.devicePresetLoads().cancelRead(generation, true);
 }
 
 void EditorSessionCreativeEditor::readParameterRanges(std::function<void(bool succeeded)> done)
@@ -249,12 +250,12 @@ void EditorSessionCreativeEditor::endRangeRead()
 
 bool EditorSessionCreativeEditor::presetIsLoading() const
 {
-    return parts_.actionStateReads.presetIsLoading();
+    return parts_.reading.actionStateReads().presetIsLoading();
 }
 
 void EditorSessionCreativeEditor::dropUnlocatedReads()
 {
-    parts_.actionStateReads.dropUnlocatedReads();
+    parts_.reading.actionStateReads().dropUnlocatedReads();
 }
 
 bool EditorSessionCreativeEditor::sendsToDevice() const

@@ -2,6 +2,10 @@
 
 #include "editor/session/EditorSession.h"
 #include "editor/session/wiring/EditorSessionParts.h"
+#include "editor/session/reading/SysExIngress.h"
+#include "editor/session/reading/MetadataReplyHolds.h"
+#include "editor/session/reading/ProgramSelection.h"
+#include "editor/session/reading/VerboseMode.h"
 #include "editor/session/EditorSessionWhileAlive.h"
 #include "editor/session/RouteUnavailableReason.h"
 
@@ -77,17 +81,17 @@ bool EditorSessionDeviceLink::isVOR91Proven() const
 
 void EditorSessionDeviceLink::ignoreHardwareFeedbackUntil(Seconds until)
 {
-    parts_.sysExIngress.ignoreHardwareFeedbackUntil(until);
+    parts_.reading.ingress().ignoreHardwareFeedbackUntil(until);
 }
 
 void EditorSessionDeviceLink::extendHardwareFeedbackIgnore(Seconds until)
 {
-    parts_.sysExIngress.extendHardwareFeedbackIgnore(until);
+    parts_.reading.ingress().extendHardwareFeedbackIgnore(until);
 }
 
 void EditorSessionDeviceLink::ignoreUnsolicitedEffectsFor(Seconds duration)
 {
-    parts_.sysExIngress.ignoreUnsolicitedEffectsFor(duration);
+    parts_.reading.ingress().ignoreUnsolicitedEffectsFor(duration);
 }
 
 std::string EditorSessionDeviceLink::inputFramingDiagnostics() const
@@ -127,7 +131,7 @@ void EditorSessionDeviceLink::selectProgram(uint8_t wireBank, uint8_t program,
     MIDISendCompletion completion = [done = std::move(done)](const MIDISendResult& result) {
         done(result.failed() ? std::optional<std::string>(result.errorDescription()) : std::nullopt);
     };
-    parts_.programSelection.send(wireBank, program, parts_.settings.midiChannel(),
+    parts_.reading.programSelection().send(wireBank, program, parts_.settings.midiChannel(),
                                  whileAlive(session_, std::move(completion)));
 }
 
@@ -135,7 +139,7 @@ void EditorSessionDeviceLink::selectProgram(uint8_t wireBank, uint8_t program,
 
 std::optional<uint8_t> EditorSessionDeviceLink::wireBank(uint8_t bank, uint8_t program, const std::string& label)
 {
-    return parts_.programSelection.wireBank(bank, program, label);
+    return parts_.reading.programSelection().wireBank(bank, program, label);
 }
 
 VerboseSuppressionRoute EditorSessionDeviceLink::selectedRoute(PCMProductID product, uint8_t deviceID) const
@@ -147,13 +151,13 @@ VerboseSuppressionRoute EditorSessionDeviceLink::selectedRoute(PCMProductID prod
 void EditorSessionDeviceLink::suppressVerboseMode(const UUID& owner, const VerboseSuppressionRoute& route,
                                                   VerboseSuppressionCompletion done)
 {
-    parts_.verbose.suppress(owner, route, whileAlive(session_, std::move(done)));
+    parts_.reading.verbose().suppress(owner, route, whileAlive(session_, std::move(done)));
 }
 
 void EditorSessionDeviceLink::releaseVerboseMode(const std::optional<UUID>& previous,
                                                  const std::optional<UUID>& current)
 {
-    parts_.verbose.release(previous, current);
+    parts_.reading.verbose().release(previous, current);
 }
 
 void EditorSessionDeviceLink::send(std::vector<uint8_t> message, MIDISendCompletion done)
@@ -174,7 +178,7 @@ DeviceRequestLane::Send EditorSessionDeviceLink::metadataRequestSend()
 bool EditorSessionDeviceLink::holdForQuietMetadataReplies(const std::string& label, const UUID& token,
                                                           std::function<bool()> wanted, std::function<void()> send)
 {
-    return parts_.metadataReplyHolds.hold(label, token, std::move(wanted), std::move(send));
+    return parts_.reading.metadataReplyHolds().hold(label, token, std::move(wanted), std::move(send));
 }
 
 } // namespace ostrel

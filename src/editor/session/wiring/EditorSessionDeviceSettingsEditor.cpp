@@ -3,6 +3,7 @@
 #include "editor/session/EditorSession.h"
 
 #include "editor/session/wiring/EditorSessionParts.h"
+#include "editor/session/reading/ProgramSelection.h"
 #include <utility>
 
 namespace ostrel {
@@ -20,7 +21,7 @@ void EditorSessionDeviceSettingsEditor::deviceIDChanged(uint8_t deviceID)
 
 void EditorSessionDeviceSettingsEditor::followTurnedOff()
 {
-    if (parts_.settings.followHardwareChanges() || !parts_.programSelection.cancelFollowRead())
+    if (parts_.settings.followHardwareChanges() || !parts_.reading.programSelection().cancelFollowRead())
         return;
     parts_.randomParameters.followTurnedOff();
 }

@@ -3,6 +3,7 @@
 #include "devicemap/DeviceMap.h"
 #include "editor/session/EditorSession.h"
 #include "editor/session/wiring/EditorSessionParts.h"
+#include "editor/session/reading/ProgramSelection.h"
 #include "editor/session/core/FactoryPresetMatches.h"
 
 namespace ostrel {
@@ -90,7 +91,7 @@ EditorSessionIdentityEditor::onlineSelectedEndpoints() const
 
 bool EditorSessionIdentityEditor::wasRecentlySelectedByApp(uint8_t bank, uint8_t program)
 {
-    return parts_.programSelection.wasRecentlySelectedByApp(bank, program);
+    return parts_.reading.programSelection().wasRecentlySelectedByApp(bank, program);
 }
 
 void EditorSessionIdentityEditor::provedVOR91()

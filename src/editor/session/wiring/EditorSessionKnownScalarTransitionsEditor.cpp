@@ -3,6 +3,7 @@
 #include "editor/session/EditorSessionWhileAlive.h"
 
 #include "editor/session/wiring/EditorSessionParts.h"
+#include "editor/session/reading/ProgramSelection.h"
 #include <algorithm>
 #include <utility>
 
@@ -15,7 +16,7 @@ double EditorSessionKnownScalarTransitionsEditor::writesWaitFor() const
 
 void EditorSessionKnownScalarTransitionsEditor::endedTransitionLeftTheWire()
 {
-    parts_.programSelection.reassertAfterSupersededSend();
+    parts_.reading.programSelection().reassertAfterSupersededSend();
 }
 
 void EditorSessionKnownScalarTransitionsEditor::setSound(const PCMEffect& sound)

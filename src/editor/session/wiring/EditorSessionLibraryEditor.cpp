@@ -11,6 +11,11 @@
 #include <fmt/format.h>
 
 #include "editor/session/wiring/EditorSessionParts.h"
+#include "editor/session/reading/DeviceAnswerOrder.h"
+#include "editor/session/reading/DevicePresetLoads.h"
+#include "editor/session/reading/SysExIngress.h"
+#include "editor/session/reading/ProgramSelection.h"
+#include "editor/session/reading/StartupRead.h"
 #include <utility>
 
 namespace ostrel {
@@ -28,7 +33,7 @@ std::optional<std::string> EditorSessionLibraryEditor::destinationID() const
 void EditorSessionLibraryEditor::handOverDevice()
 {
     auto& s = session_;
-    parts_.startupRead.retire("the user started a Library scan", true, false);
+    parts_.reading.startupRead().retire("the user started a Library scan", true, false);
     s.supersedePresetOperations({});
     parts_.registerBankReads.end();
     s.pauseCompetingRequestsForRead();
@@ -58,7 +63,7 @@ std::string EditorSessionLibraryEditor::routeChangedError() const
 
 void EditorSessionLibraryEditor::handOverDeviceForBank()
 {
-    parts_.startupRead.retire("the user requested a register-bank read", true, false);
+    parts_.reading.startupRead().retire("the user requested a register-bank read", true, false);
     session_.supersedePresetOperations({});
 }
 
@@ -124,7 +129,7 @@ bool EditorSessionLibraryEditor::inputIsBusy() const
 {
     const auto& transport = session_.transport();
     return transport.isReceivingSysEx() || transport.bufferedSysExByteCount() > 0 ||
-           parts_.sysExIngress.pendingDecodes() > 0;
+           parts_.reading.ingress().pendingDecodes() > 0;
 }
 
 void EditorSessionLibraryEditor::showLibraryStatus(const std::string& text)
@@ -140,7 +145,7 @@ void EditorSessionLibraryEditor::stopMetadataForWrite()
 void EditorSessionLibraryEditor::writeEnded()
 {
     // Confirmed by silence or refused: no later Failure answers the write.
-    parts_.answerOrder.settle(AnswerLane::registerWrite);
+    parts_.reading.answerOrder().settle(AnswerLane::registerWrite);
     parts_.metadataReplyLane.resumeAfterUnkeyedRequest();
 }
 
@@ -169,7 +174,7 @@ void EditorSessionLibraryEditor::setAsideCreativeWork()
 
 bool EditorSessionLibraryEditor::retireStartupRead(const std::string& reason, bool showsStatus)
 {
-    return parts_.startupRead.retire(reason, true, showsStatus);
+    return parts_.reading.startupRead().retire(reason, true, showsStatus);
 }
 
 void EditorSessionLibraryEditor::supersedePresetOperations()
@@ -189,7 +194,7 @@ void EditorSessionLibraryEditor::takeDumpedSound(const PCMLibraryPreset& preset,
     parts_.soundIdentity.setCreativeRestorePreset(preset);
     parts_.soundIdentity.updateActiveFactoryBase(preset);
     parts_.soundIdentity.setDevicePreset(std::nullopt);
-    parts_.programSelection.forgetReadback();
+    parts_.reading.programSelection().forgetReadback();
     parts_.soundIdentity.setConfirmedRegisterSnapshotPreset(std::nullopt);
     parts_.soundIdentity.setLoadedEffectBaseline(dumped);
     // The device does not play this sound until it is sent.
@@ -219,7 +224,7 @@ void EditorSessionLibraryEditor::quietDeviceForLoad()
 
 void EditorSessionLibraryEditor::beginEditingLoad(const PCMLibraryPreset& preset, std::function<void()> completion)
 {
-    parts_.devicePresetLoads.loadForEditing(preset, false, std::move(completion));
+    parts_.reading.devicePresetLoads().loadForEditing(preset, false, std::move(completion));
 }
 
 bool EditorSessionLibraryEditor::stopWaitingRandomParameters(const std::string& reason)

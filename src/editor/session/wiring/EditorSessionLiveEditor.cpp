@@ -3,6 +3,7 @@
 #include "editor/session/EditorSession.h"
 
 #include "editor/session/wiring/EditorSessionParts.h"
+#include "editor/session/reading/CurrentEditBufferReads.h"
 #include <utility>
 
 namespace ostrel {
@@ -76,7 +77,7 @@ void EditorSessionLiveEditor::displayedValueMoved(uint8_t algorithm, const PCMPa
 
 bool EditorSessionLiveEditor::soundIsBeingReplaced() const
 {
-    return parts_.currentEditBufferReads.token() || parts_.libraryPresetLoads.awaitsBuffer();
+    return parts_.reading.reads().token() || parts_.libraryPresetLoads.awaitsBuffer();
 }
 
 void EditorSessionLiveEditor::previewMovedDisplay(uint8_t algorithm, const PCMParameterKey& key)

@@ -6,6 +6,8 @@
 #include "editor/session/EditorSessionWhileAlive.h"
 
 #include "editor/session/wiring/EditorSessionParts.h"
+#include "editor/session/reading/SysExIngress.h"
+#include "editor/session/reading/CurrentEditBufferReads.h"
 #include <algorithm>
 #include <utility>
 
@@ -125,7 +127,7 @@ const std::vector<PCMSoftRowDescriptor>& EditorSessionMetadataPassEditor::softRo
 bool EditorSessionMetadataPassEditor::followsFrontPanel() const
 {
     return parts_.settings.followHardwareChanges() &&
-           session_.mainQueue().now() >= parts_.sysExIngress.hardwareFeedbackIgnoredUntil();
+           session_.mainQueue().now() >= parts_.reading.ingress().hardwareFeedbackIgnoredUntil();
 }
 
 void EditorSessionMetadataPassEditor::takeFrontPanelSlot(int slot, uint8_t byte)
@@ -289,7 +291,7 @@ std::optional<std::string> EditorSessionMetadataPassEditor::discoveryBlockedBy()
     // A Library scan puts no sound into the editor, so nothing else refreshes after it: it resumes
     // the discovery it put off. A read or a load resumes it too when it ends; one that ends with a
     // sound makes the refresh decision for it instead.
-    if (s.parts().libraryScans.isReading() || parts_.currentEditBufferReads.token() ||
+    if (s.parts().libraryScans.isReading() || parts_.reading.reads().token() ||
         s.parts().libraryPresetLoads.token()) {
         parts_.registerWrites.metadataStoppedForRequest();
         return "Suppressed metadata discovery while a reply-heavy PCM read is active";

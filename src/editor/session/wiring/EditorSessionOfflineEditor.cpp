@@ -4,6 +4,7 @@
 #include "editor/session/EditorSession.h"
 
 #include "editor/session/wiring/EditorSessionParts.h"
+#include "editor/session/reading/StartupRead.h"
 #include <utility>
 
 namespace ostrel {
@@ -12,7 +13,7 @@ void EditorSessionOfflineEditor::stopDeviceWork()
 {
     auto& s = session_;
     // The retirement cancels a read that is only scheduled, and knows it never went out.
-    parts_.startupRead.retire("Offline mode was switched on", true, false);
+    parts_.reading.startupRead().retire("Offline mode was switched on", true, false);
     s.supersedePresetOperations(
         {.cancelsCreativeWork = true, .disarmsCommittedRecall = true, .preservesStartupActions = false});
     parts_.registerBankReads.end();
@@ -41,12 +42,12 @@ void EditorSessionOfflineEditor::keepSoundForRecovery()
 {
     auto& s = session_;
     if (auto kept = s.editToKeep())
-        s.parts().startupRead.keepEdit(std::move(*kept), PCMStateRecovery::Reason::reconnected);
+        s.parts().reading.startupRead().keepEdit(std::move(*kept), PCMStateRecovery::Reason::reconnected);
 }
 
 void EditorSessionOfflineEditor::rearmReadsForRoute()
 {
-    parts_.startupRead.rearm();
+    parts_.reading.startupRead().rearm();
 }
 
 } // namespace ostrel

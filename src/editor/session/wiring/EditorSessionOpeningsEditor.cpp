@@ -3,6 +3,8 @@
 #include "devicemap/DeviceMap.h"
 #include "editor/session/EditorSession.h"
 #include "editor/session/wiring/EditorSessionParts.h"
+#include "editor/session/reading/ProgramSelection.h"
+#include "editor/session/reading/StartupRead.h"
 
 namespace ostrel {
 
@@ -12,7 +14,7 @@ void EditorSessionOpeningsEditor::adoptOpenedSound(const OpenedSound& sound)
     parts_.creativeStartup.cancelQuestion(sound.cancelReason, true);
     s.parts().randomParameters.cancel(sound.cancelReason, true);
     s.parts().undoRedoAvailability.refresh();
-    parts_.startupRead.retire(sound.retireReason, true, true);
+    parts_.reading.startupRead().retire(sound.retireReason, true, true);
     // The discovery asks about the preset the device holds. An offline sound is not that preset,
     // even of the same algorithm: the device's answers would replace its Soft Row and names.
     if (sound.offlineSound)
@@ -39,7 +41,7 @@ void EditorSessionOpeningsEditor::adoptOpenedSound(const OpenedSound& sound)
     parts_.soundIdentity.setCreativeRestorePreset(sound.base);
     parts_.soundIdentity.updateActiveFactoryBase(sound.base);
     parts_.soundIdentity.setDevicePreset(std::nullopt);
-    parts_.programSelection.forgetReadback();
+    parts_.reading.programSelection().forgetReadback();
     parts_.soundIdentity.setConfirmedRegisterSnapshotPreset(std::nullopt);
     s.parts().libraryPresetLoads.forgetAwaitedPreset();
     parts_.soundIdentity.setLoadedEffectBaseline(sound.baseline);

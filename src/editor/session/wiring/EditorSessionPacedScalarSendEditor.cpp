@@ -3,6 +3,7 @@
 #include "editor/session/EditorSessionWhileAlive.h"
 
 #include "editor/session/wiring/EditorSessionParts.h"
+#include "editor/session/reading/DeviceAnswerOrder.h"
 #include <utility>
 
 namespace ostrel {
@@ -12,7 +13,7 @@ void EditorSessionPacedScalarSendEditor::send(const std::vector<uint8_t>& messag
 {
     // The device answers a value only when it refuses it: the message may own a Failure until the
     // reply lane's quiet interval after the output confirmed it.
-    auto& order = parts_.answerOrder;
+    auto& order = parts_.reading.answerOrder();
     const auto& timings = session_.timings();
     const auto ticket = order.sentSilent(AnswerLane::scalarValues, session_.mainQueue().now() +
                                                                      timings.scalarMessageCompletionTimeout +

@@ -5,6 +5,7 @@
 #include "devicemap/DeviceMapPreset.h"
 
 #include "editor/session/wiring/EditorSessionParts.h"
+#include "editor/session/reading/CurrentEditBufferReads.h"
 #include <algorithm>
 
 namespace ostrel {
@@ -24,7 +25,7 @@ bool EditorSessionParameterDisplayEditor::wireIsTaken() const
 {
     const auto& s = session_;
     return s.parts().metadataDiscovery.token() || s.unkeyedRequestOwnsTheWire() ||
-           parts_.currentEditBufferReads.token() || s.parts().libraryPresetLoads.token();
+           parts_.reading.reads().token() || s.parts().libraryPresetLoads.token();
 }
 
 std::optional<LiveParameterMetadataContext> EditorSessionParameterDisplayEditor::correlatedContext() const
@@ -45,7 +46,7 @@ bool EditorSessionParameterDisplayEditor::wireIsBusy() const
 bool EditorSessionParameterDisplayEditor::replyHeavyReadRuns() const
 {
     const auto& s = session_;
-    return parts_.currentEditBufferReads.token() || s.parts().libraryPresetLoads.token() ||
+    return parts_.reading.reads().token() || s.parts().libraryPresetLoads.token() ||
            parts_.registerBankReads.isRequesting() || s.parts().libraryScans.isReading();
 }
 

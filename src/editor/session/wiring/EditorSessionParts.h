@@ -8,7 +8,6 @@
 #include "editor/session/wiring/EditorSessionDeviceSettingsEditor.h"
 #include "editor/session/wiring/EditorSessionDocumentsEditor.h"
 #include "editor/session/wiring/EditorSessionIdentityEditor.h"
-#include "editor/session/wiring/EditorSessionIngressEditor.h"
 #include "editor/session/wiring/EditorSessionKnownScalarTransitionsEditor.h"
 #include "editor/session/wiring/EditorSessionLastSessionEditor.h"
 #include "editor/session/wiring/EditorSessionLibraryEditor.h"
@@ -21,17 +20,13 @@
 #include "editor/session/wiring/EditorSessionPacedScalarSendEditor.h"
 #include "editor/session/wiring/EditorSessionParameterDisplayEditor.h"
 #include "editor/session/wiring/EditorSessionParameterFadeEditor.h"
-#include "editor/session/wiring/EditorSessionPresetLoadsEditor.h"
-#include "editor/session/wiring/EditorSessionProgramSelectionEditor.h"
+#include "editor/session/wiring/EditorSessionReadingHost.h"
 #include "editor/session/EditorSessionPublishTrace.h"
-#include "editor/session/wiring/EditorSessionReadingEditor.h"
 #include "editor/session/wiring/EditorSessionRegisterStoreEditor.h"
-#include "editor/session/wiring/EditorSessionReplyAdoptionEditor.h"
 #include "editor/session/wiring/EditorSessionRestoreEditor.h"
 #include "editor/session/wiring/EditorSessionSavedRecordEditor.h"
 #include "editor/session/wiring/EditorSessionScalarFadesEditor.h"
 #include "editor/session/wiring/EditorSessionSnapshotRecallEditor.h"
-#include "editor/session/wiring/EditorSessionStartupReadEditor.h"
 #include "editor/session/SessionEventLog.h"
 #include "editor/session/creative/CreativeActions.h"
 #include "editor/session/creative/CreativeProductProbe.h"
@@ -79,10 +74,7 @@
 #include "editor/session/metadata/SoftRowDisplayReads.h"
 #include "editor/session/metadata/SoftRowMetadataCache.h"
 #include "editor/session/reading/DeviceAnswerOrder.h"
-#include "editor/session/reading/PresetLoadGenerations.h"
-#include "editor/session/reading/ReadingLanes.h"
-#include "editor/session/reading/SelectedEndpoints.h"
-#include "editor/session/reading/VerboseMode.h"
+#include "editor/session/reading/Reading.h"
 
 namespace ostrel {
 
@@ -103,8 +95,9 @@ struct EditorSessionParts {
     EditorSessionDeviceLink deviceLink{session, *this};
     SessionEventLog eventLog{context, [this] { session.diagnosticPresentation().raiseRevision(); },
                              [this] { session.sendWillChange(); }};
-    // Which request each answer of the device belongs to, in send order across the lanes.
-    DeviceAnswerOrder answerOrder{context};
+    // The reads of the device, its ingress and dispatch, the reply intakes and the loads into it.
+    EditorSessionReadingHost readingHost{session, *this};
+    Reading reading{context, deviceLink, readingHost, session.mainQueue(), session.deviceRequestSend()};
     EditorSessionRestoreEditor restoreEditor{session, *this};
     EditHistory editHistory{context, [this](bool isUndo) { historyRestore.applyStep(isUndo); }};
     HistoryRestore historyRestore{context, deviceLink, restoreEditor, parameterFade, editHistory};
@@ -175,7 +168,7 @@ struct EditorSessionParts {
         {metadataCatalog, metadataDiscovery, metadataContext, parameterDisplayTexts}};
     MetadataWireSends metadataWireSends{context, session.deviceRequestSend(),
                                         [this] { metadataReplyQuarantine.retiredSendConfirmed(); },
-                                        [this] { return answerOrder.ambiguousUntil(AnswerLane::metadata); }};
+                                        [this] { return reading.answerOrder().ambiguousUntil(AnswerLane::metadata); }};
     SoftRowDisplayReads softRowDisplayReads{context, deviceLink, metadataPassEditor, session.mainQueue()};
     MetadataReplyQuarantine metadataReplyQuarantine{
         context, metadataPassEditor, metadataWireSends, {softRowAssignmentReads, parameterDisplays}};
@@ -224,58 +217,10 @@ struct EditorSessionParts {
     RegisterRenames registerRenames{context, deviceLink, registerStoreEditor, registerWrites};
     RegisterBankCache registerBankCache{context,           registerStoreEditor, libraryScans,
                                         registerBankReads, registerStore,       session};
-    EditorSessionReadingEditor readingEditor{session, *this};
-    VerboseMode verbose{context, deviceLink};
-    CurrentEditBufferReads currentEditBufferReads{context, deviceLink, readingEditor, session.mainQueue(),
-                                                  session.deviceRequestSend()};
-    ReadQuiescence readQuiescence{context, deviceLink, readingEditor, currentEditBufferReads, sysExIngress};
-    PresetLoadGenerations presetLoadGenerations{readQuiescence};
-    EditorSessionStartupReadEditor startupReadEditor{session, *this};
-    StartupRead startupRead{context,        deviceLink,  startupReadEditor, currentEditBufferReads,
-                            readQuiescence, sysExIngress};
-    CurrentEditBufferReplies currentEditBufferReplies{
-        context, deviceLink, readingEditor, currentEditBufferReads, presetLoadGenerations, startupRead};
-    MetadataReplyHolds metadataReplyHolds{context, readingEditor};
-    EditorSessionProgramSelectionEditor programSelectionEditor{session, *this};
-    ProgramSelection programSelection{context, deviceLink, programSelectionEditor, sysExIngress};
-    EditorSessionIngressEditor ingressEditor{session, *this};
-    ArrivalCorrelation arrivalCorrelation{context, ingressEditor, currentEditBufferReads, programSelection};
-    SysExIngress sysExIngress{context, deviceLink, ingressEditor};
-    MessageDispatch messageDispatch{context, deviceLink, ingressEditor, sysExIngress};
-    EditorSessionPresetLoadsEditor presetLoadsEditor{session, *this};
-    ReadingLanes readingLanes{currentEditBufferReads, readQuiescence, presetLoadGenerations,
-                              programSelection,       startupRead,    sysExIngress};
-    QuietReadOwners quietReadOwners{context, deviceLink, presetLoadsEditor, readingLanes};
-    ActionStateReads actionStateReads{context, creativeEditor, readingLanes};
-    DevicePresetLoads devicePresetLoads{context, deviceLink, presetLoadsEditor, readingLanes};
-    SingleEffectDumpGate singleEffectDumpGate{context,
-                                              deviceLink,
-                                              ingressEditor,
-                                              {currentEditBufferReads, readQuiescence, presetLoadGenerations,
-                                               programSelection, quietReadOwners, sysExIngress}};
-    FailureReplies failureReplies{context,
-                                  ingressEditor,
-                                  {currentEditBufferReads, readQuiescence, presetLoadGenerations, programSelection,
-                                   metadataReplyHolds, devicePresetLoads, actionStateReads, answerOrder}};
-    RejectedReplies rejectedReplies{context,
-                                    deviceLink,
-                                    ingressEditor,
-                                    {currentEditBufferReads, presetLoadGenerations, sysExIngress, quietReadOwners,
-                                     devicePresetLoads, actionStateReads}};
-    ManualRead manualRead{context,        deviceLink,       presetLoadsEditor, currentEditBufferReads,
-                          readQuiescence, programSelection, startupRead,       currentEditBufferReplies};
     EditorSessionIdentityEditor identityEditor{session, *this};
     SoundIdentity soundIdentity{context, identityEditor, session};
     FactoryOrigin factoryOrigin{context, soundIdentity, session};
     ProductProof productProof{context, identityEditor};
-    EditorSessionReplyAdoptionEditor replyAdoptionEditor{session, *this};
-    ReplyBaseline replyBaseline{context, replyAdoptionEditor, startupRead, currentEditBufferReplies};
-    CurrentEditBufferAdoption currentEditBufferAdoption{context,
-                                                        deviceLink,
-                                                        replyAdoptionEditor,
-                                                        {currentEditBufferReplies, currentEditBufferReads, startupRead,
-                                                         presetLoadGenerations, programSelection, sysExIngress,
-                                                         replyBaseline}};
     RegisterNameProbes registerNameProbes{context, deviceLink, libraryEditor, session.mainQueue(), libraryScans};
     LibraryPresetLoads libraryPresetLoads{context, deviceLink, libraryEditor, registerNameProbes};
     LibraryReplies libraryReplies{libraryScans, registerNameProbes, registerBankCache};

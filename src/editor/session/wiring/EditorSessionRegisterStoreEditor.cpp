@@ -6,6 +6,7 @@
 #include "editor/session/core/EffectComparisons.h"
 
 #include "editor/session/wiring/EditorSessionParts.h"
+#include "editor/session/reading/ManualRead.h"
 #include <algorithm>
 #include <utility>
 
@@ -111,7 +112,7 @@ std::optional<PCMEffect> EditorSessionRegisterStoreEditor::factoryEffect(uint8_t
 
 void EditorSessionRegisterStoreEditor::readDeviceState()
 {
-    parts_.manualRead.read();
+    parts_.reading.manualRead().read();
 }
 
 void EditorSessionRegisterStoreEditor::registerSlotRenamed(const PCMLibraryPreset& renamed)

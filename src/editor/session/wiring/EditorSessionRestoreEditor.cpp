@@ -5,6 +5,8 @@
 #include "editor/session/EditorSessionWhileAlive.h"
 
 #include "editor/session/wiring/EditorSessionParts.h"
+#include "editor/session/reading/ProgramSelection.h"
+#include "editor/session/reading/ReadQuiescence.h"
 #include <utility>
 
 namespace ostrel {
@@ -66,8 +68,8 @@ void EditorSessionRestoreEditor::restoreLocally(const EditorHistoryState& state,
     // Whatever preset work was running is over: the restored context owns the device now. A Follow
     // read still to come, a read or a Library load in flight and their late replies all belong to
     // the context being left.
-    parts_.programSelection.cancelFollowRead();
-    parts_.readQuiescence.drop();
+    parts_.reading.programSelection().cancelFollowRead();
+    parts_.reading.quiescence().drop();
     s.endPresetLoadsAndReads();
     s.restoreHistoryContext(state);
     // The restored sound's names and display texts are read anew; whatever was on its way is stale.

@@ -3,6 +3,8 @@
 #include "devicemap/DeviceMap.h"
 #include "editor/session/EditorSession.h"
 #include "editor/session/wiring/EditorSessionParts.h"
+#include "editor/session/reading/ProgramSelection.h"
+#include "editor/session/reading/StartupRead.h"
 
 namespace ostrel {
 
@@ -102,7 +104,7 @@ void EditorSessionSavedRecordEditor::restoreProvenance(const std::optional<PCMLi
     parts_.soundIdentity.setCreativeRestorePreset(returnLocation);
     s.parts().soundIdentity.setLoadedLibraryPreset(std::nullopt);
     parts_.soundIdentity.setDevicePreset(std::nullopt);
-    parts_.programSelection.forgetReadback();
+    parts_.reading.programSelection().forgetReadback();
     parts_.soundIdentity.setConfirmedRegisterSnapshotPreset(std::nullopt);
     parts_.productProof.forget();
     parts_.soundIdentity.updateActiveFactoryBase(
@@ -155,7 +157,7 @@ void EditorSessionSavedRecordEditor::refreshSnapshotStatus()
 void EditorSessionSavedRecordEditor::keepEditForStartupRead()
 {
     if (auto kept = session_.editToKeep())
-        parts_.startupRead.keepRestoredEdit(std::move(*kept));
+        parts_.reading.startupRead().keepRestoredEdit(std::move(*kept));
 }
 
 } // namespace ostrel

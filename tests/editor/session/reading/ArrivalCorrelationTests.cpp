@@ -1,6 +1,6 @@
 #include "editor/session/reading/ArrivalCorrelation.h"
 
-#include "FakeReplyIntake.h"
+#include "FakeReadingHost.h"
 #include "ReplyIntakeSetup.h"
 
 #include <gtest/gtest.h>
@@ -13,7 +13,7 @@ namespace {
 constexpr auto pcm91 = PCMProductID::pcm91;
 
 // The route's proof and the Library's requests as a test sets them.
-struct FakeCorrelationEditor : FakeReplyIntake<ArrivalCorrelation::Editor> {
+struct FakeCorrelationEditor : FakeReadingHost {
     std::optional<PCMSysExHeader> proof;
     std::optional<std::string> routeKey = std::string("in→out");
     std::optional<UUID> scan;

@@ -1,8 +1,7 @@
 #include "editor/session/reading/MessageDispatch.h"
 
 #include "../FakeSessionContext.h"
-#include "FakeMessageDispatchEditor.h"
-#include "FakeSysExIngressEditor.h"
+#include "FakeReadingHost.h"
 #include "editor/session/reading/SysExIngress.h"
 
 #include <gtest/gtest.h>
@@ -22,9 +21,9 @@ PCMSysExHeader header(uint8_t messageID, uint8_t deviceID = 0)
 
 struct Dispatch {
     FakeSessionContext context;
-    FakeSysExIngressEditor ingressEditor;
+    FakeReadingHost ingressEditor;
     SysExIngress ingress{context, ingressEditor, ingressEditor};
-    FakeMessageDispatchEditor editor;
+    FakeReadingHost editor;
     MessageDispatch dispatch{context, editor, editor, ingress};
     UUID token = context.makeToken();
 

@@ -1,21 +1,17 @@
 #include "editor/session/reading/MetadataReplyHolds.h"
 
 #include "../FakeSessionContext.h"
+#include "FakeReadingHost.h"
 
 #include <gtest/gtest.h>
 
 namespace ostrel {
 namespace {
 
-// The metadata reply lane falls quiet when the test says so.
-struct FakeHoldsEditor : MetadataReplyHolds::Editor {
-    bool laneQuiet = false;
-    bool metadataReplyLaneIsQuiet() const override { return laneQuiet; }
-};
-
 struct Holds {
     FakeSessionContext context;
-    FakeHoldsEditor editor;
+    // The metadata reply lane falls quiet when the test says so.
+    FakeReadingHost editor;
     MetadataReplyHolds holds{context, editor};
     UUID token = context.makeToken();
     bool wanted = true;

@@ -1,8 +1,7 @@
 #include "editor/session/reading/ProgramSelection.h"
 
 #include "../FakeSessionContext.h"
-#include "FakeProgramSelectionEditor.h"
-#include "FakeSysExIngressEditor.h"
+#include "FakeReadingHost.h"
 #include "editor/session/reading/SysExIngress.h"
 
 #include <gtest/gtest.h>
@@ -13,12 +12,12 @@ namespace ostrel {
 namespace {
 
 constexpr auto pcm91 = PCMProductID::pcm91;
-using Read = FakeProgramSelectionEditor::PresetRead;
+using Read = FakeReadingHost::PresetRead;
 
 struct Selection {
     FakeSessionContext context;
-    FakeProgramSelectionEditor editor;
-    FakeSysExIngressEditor ingressEditor;
+    FakeReadingHost editor;
+    FakeReadingHost ingressEditor;
     SysExIngress ingress{context, ingressEditor, ingressEditor};
     ProgramSelection selection{context, editor, editor, ingress};
     std::vector<MIDISendResult> completed;
@@ -30,7 +29,7 @@ struct Selection {
     // The output takes Program Change `i`; what its completion sends joins the wire.
     void confirm(size_t i)
     {
-        auto done = editor.wire.at(i).done;
+        auto done = editor.selectionWire.at(i).done;
         done(MIDISendResult{});
     }
 };
@@ -57,8 +56,8 @@ TEST(ProgramSelection, AFrontPanelChangeIsFollowedByOneReadOfTheSelectedProgram)
         t.selection.frontPanelChanged(1, 5, 1, false, c.product, 2, "");
         EXPECT_EQ(t.editor.playing, p1_05);
         EXPECT_TRUE(t.selection.isAwaitingReadback());
-        EXPECT_EQ(t.editor.supersessions, 1);
-        EXPECT_EQ(t.editor.quietReads, c.quietReads);
+        EXPECT_EQ(t.editor.supersessionCount, 1);
+        EXPECT_EQ(t.editor.followQuietReads, c.quietReads);
         t.context.advance(t.context.sessionTimings.followProgramChangeReadDelay - 0.01);
         EXPECT_TRUE(t.editor.presetReads.empty());
         t.context.advance(0.02);
@@ -79,7 +78,7 @@ TEST(ProgramSelection, AFollowReadWaitsForAnOlderDumpStillArrivingAndKeepsTheDev
                             [&](const std::string& line) { return line.starts_with(strict); }),
               1);
     EXPECT_TRUE(t.editor.presetReads.empty());
-    EXPECT_EQ(t.editor.quietReads, std::vector<int>{t.selection.followGeneration()});
+    EXPECT_EQ(t.editor.followQuietReads, std::vector<int>{t.selection.followGeneration()});
     EXPECT_NEAR(t.ingress.hardwareFeedbackIgnoredUntil(), t.context.now() + 1.25, 0.02)
         << "the device's echoes of the reselection are not followed";
 }
@@ -106,13 +105,14 @@ TEST(ProgramSelection, AFrontPanelChangeSupersedesTheEditorsSendAndIsReassertedA
     EXPECT_TRUE(t.selection.holdsDeviceSynchronization());
     EXPECT_TRUE(t.selection.isUnsettled());
     EXPECT_TRUE(t.context.logged("Queued latest external selection P1 0.5 after an older editor MIDI write"));
-    ASSERT_EQ(t.editor.wire.size(), 1u);
+    ASSERT_EQ(t.editor.selectionWire.size(), 1u);
 
     t.confirm(0);
     EXPECT_TRUE(t.completed.empty()) << "the superseded send's completion is not called";
     EXPECT_TRUE(t.context.logged("Suppressed completion of a Program Change superseded by the PCM front panel"));
-    ASSERT_EQ(t.editor.wire.size(), 2u);
-    EXPECT_EQ(std::pair(t.editor.wire[1].bank, t.editor.wire[1].program), std::pair(uint8_t(1), uint8_t(5)));
+    ASSERT_EQ(t.editor.selectionWire.size(), 2u);
+    EXPECT_EQ(std::pair(t.editor.selectionWire[1].bank, t.editor.selectionWire[1].program),
+              std::pair(uint8_t(1), uint8_t(5)));
 
     t.confirm(1);
     EXPECT_FALSE(t.selection.holdsDeviceSynchronization());
@@ -142,15 +142,15 @@ TEST(ProgramSelection, WatchdogsEndWhatTheOutputNeverConfirms)
         t.editor.scalarSending = true;
         t.selection.frontPanelChanged(1, 5, 1, false, std::nullopt, std::nullopt, "");
         t.context.advance(t.context.sessionTimings.scalarMessageCompletionTimeout + 0.02);
-        EXPECT_TRUE(t.editor.wire.empty()) << "the write may still be sending";
+        EXPECT_TRUE(t.editor.selectionWire.empty()) << "the write may still be sending";
         EXPECT_TRUE(t.selection.holdsDeviceSynchronization());
 
         t.editor.scalarSending = false;
         t.selection.frontPanelChanged(1, 6, 1, false, std::nullopt, std::nullopt, "");
         t.context.advance(t.context.sessionTimings.scalarMessageCompletionTimeout + 0.02);
         EXPECT_TRUE(t.context.logged("Scalar send completion watchdog released the latest external selection"));
-        ASSERT_EQ(t.editor.wire.size(), 1u);
-        EXPECT_EQ(int(t.editor.wire[0].program), 6) << "only the latest selection is reasserted";
+        ASSERT_EQ(t.editor.selectionWire.size(), 1u);
+        EXPECT_EQ(int(t.editor.selectionWire[0].program), 6) << "only the latest selection is reasserted";
     }
 }
 

@@ -1,9 +1,7 @@
 #pragma once
 
 #include "../metadata/QueueContext.h"
-#include "FakeReadQuiescenceEditor.h"
-#include "FakeReadingEditor.h"
-#include "FakeSysExIngressEditor.h"
+#include "FakeReadingHost.h"
 #include "editor/session/reading/ReadQuiescence.h"
 #include "editor/session/reading/SysExIngress.h"
 
@@ -14,11 +12,11 @@ namespace ostrel {
 struct QuietReadSetup {
     ManualMainQueue queue{100};
     QueueContext context{queue};
-    FakeReadingEditor readingEditor;
+    FakeReadingHost readingEditor;
     CurrentEditBufferReads reads{context, readingEditor, readingEditor, queue, readingEditor.send()};
-    FakeSysExIngressEditor ingressEditor;
+    FakeReadingHost ingressEditor;
     SysExIngress ingress{context, ingressEditor, ingressEditor};
-    FakeReadQuiescenceEditor quiescenceEditor;
+    FakeReadingHost quiescenceEditor;
     ReadQuiescence quiescence{context, quiescenceEditor, quiescenceEditor, reads, ingress};
 };
 

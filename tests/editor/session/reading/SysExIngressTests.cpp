@@ -1,7 +1,7 @@
 #include "editor/session/reading/SysExIngress.h"
 
 #include "../FakeSessionContext.h"
-#include "FakeSysExIngressEditor.h"
+#include "FakeReadingHost.h"
 #include "protocol/PCM91SysEx.h"
 
 #include <gtest/gtest.h>
@@ -9,7 +9,7 @@
 namespace ostrel {
 namespace {
 
-using Delivered = FakeSysExIngressEditor::Delivered;
+using Delivered = FakeReadingHost::Delivered;
 
 std::vector<uint8_t> frame(uint8_t product, uint8_t messageID, std::vector<uint8_t> payload)
 {
@@ -22,7 +22,7 @@ std::vector<uint8_t> frame(uint8_t product, uint8_t messageID, std::vector<uint8
 
 struct Ingress {
     FakeSessionContext context;
-    FakeSysExIngressEditor editor;
+    FakeReadingHost editor;
     ManualSerialQueue* decodeQueue = nullptr;
     SysExIngress ingress{context, editor, editor};
 

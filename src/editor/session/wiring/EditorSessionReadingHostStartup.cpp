@@ -1,39 +1,40 @@
-#include "editor/session/wiring/EditorSessionStartupReadEditor.h"
+#include "editor/session/wiring/EditorSessionReadingHost.h"
 
 #include "editor/session/EditorSession.h"
 
+#include "editor/session/reading/VerboseMode.h"
 #include "editor/session/wiring/EditorSessionParts.h"
 #include <algorithm>
 
 namespace ostrel {
 
-bool EditorSessionStartupReadEditor::routeIsBound() const
+bool EditorSessionReadingHost::routeIsBound() const
 {
     return session_.transport().isRouteBound();
 }
 
-bool EditorSessionStartupReadEditor::routeIsReady() const
+bool EditorSessionReadingHost::routeIsReady() const
 {
     return session_.transport().isRoutingReady();
 }
 
-void EditorSessionStartupReadEditor::verifyRoute()
+void EditorSessionReadingHost::verifyRoute()
 {
     session_.transport().beginRouteRoundTripVerification(uint8_t(std::clamp(parts_.settings.deviceID(), 0, 255)));
 }
 
-void EditorSessionStartupReadEditor::refreshEndpoints()
+void EditorSessionReadingHost::refreshEndpoints()
 {
     session_.transport().refreshEndpoints();
 }
 
-void EditorSessionStartupReadEditor::handOffProductProof()
+void EditorSessionReadingHost::handOffProductProof()
 {
     if (parts_.productProof.routeKey() != parts_.productProof.selectedRouteKey())
         session_.handOffProductProofToSelectedRoute();
 }
 
-Subscription EditorSessionStartupReadEditor::observeTransport(std::function<void()> changed)
+Subscription EditorSessionReadingHost::observeTransport(std::function<void()> changed)
 {
     return session_.transport().objectWillChange().connect([weak = session_.weak_from_this(), changed] {
         if (auto self = weak.lock())
@@ -41,41 +42,41 @@ Subscription EditorSessionStartupReadEditor::observeTransport(std::function<void
     });
 }
 
-void EditorSessionStartupReadEditor::routeChanged()
+void EditorSessionReadingHost::routeChanged()
 {
     session_.handleRouteChange();
 }
 
-void EditorSessionStartupReadEditor::flushVerboseRestores()
+void EditorSessionReadingHost::flushVerboseRestores()
 {
-    parts_.verbose.flushDeferredRestores();
+    parts_.reading.verbose().flushDeferredRestores();
 }
 
-void EditorSessionStartupReadEditor::cancelStartupActions(const std::string& reason)
+void EditorSessionReadingHost::cancelStartupActions(const std::string& reason)
 {
     parts_.creativeStartup.cancelQuestion(reason, true);
     parts_.randomParameters.cancel(reason, true);
     parts_.undoRedoAvailability.refresh();
 }
 
-void EditorSessionStartupReadEditor::offerReadToRandomParameters(const std::optional<UUID>& token)
+void EditorSessionReadingHost::offerReadToRandomParameters(const std::optional<UUID>& token)
 {
     auto& creative = parts_.creativeActions;
     if (const auto& waiting = creative.startupRandomParameters(); waiting && !waiting->expectedReadToken)
         creative.expectRandomParametersRead(token);
 }
 
-std::optional<KeptEdit> EditorSessionStartupReadEditor::editToKeep() const
+std::optional<KeptEdit> EditorSessionReadingHost::editToKeep() const
 {
     return session_.editToKeep();
 }
 
-bool EditorSessionStartupReadEditor::offlineSoundAwaitsSend() const
+bool EditorSessionReadingHost::offlineSoundAwaitsSend() const
 {
     return parts_.offline.soundAwaitsSend();
 }
 
-std::optional<KeptEdit> EditorSessionStartupReadEditor::takeOfflineChangesToCompare()
+std::optional<KeptEdit> EditorSessionReadingHost::takeOfflineChangesToCompare()
 {
     auto& s = session_;
     if (!s.parts().offline.changesAwaitCompare() || !s.effect() || !parts_.soundIdentity.loadedEffectBaseline())
@@ -84,25 +85,15 @@ std::optional<KeptEdit> EditorSessionStartupReadEditor::takeOfflineChangesToComp
     return s.editToKeep();
 }
 
-bool EditorSessionStartupReadEditor::isReading() const
+bool EditorSessionReadingHost::isReading() const
 {
     return session_.isReadingCurrentBuffer();
 }
 
-void EditorSessionStartupReadEditor::setReading(bool reading)
-{
-    session_.setIsReadingCurrentBuffer(reading);
-}
-
-void EditorSessionStartupReadEditor::supersedeForStartupRead()
+void EditorSessionReadingHost::supersedeForStartupRead()
 {
     session_.supersedePresetOperations(
         {.cancelsCreativeWork = true, .disarmsCommittedRecall = true, .preservesStartupActions = true});
-}
-
-void EditorSessionStartupReadEditor::dropPendingLibraryLoad()
-{
-    session_.dropPendingLibraryLoad();
 }
 
 } // namespace ostrel

@@ -1,0 +1,130 @@
+#include "editor/session/wiring/EditorSessionReadingHost.h"
+
+#include "devicemap/DeviceMap.h"
+#include "editor/session/EditorSession.h"
+#include "editor/session/EditorSessionWhileAlive.h"
+#include "editor/session/reading/CurrentEditBufferAdoption.h"
+#include "editor/session/wiring/EditorSessionParts.h"
+
+namespace ostrel {
+
+bool EditorSessionReadingHost::inputIsSelected() const
+{
+    return session_.transport().selectedSourceID().has_value();
+}
+
+bool EditorSessionReadingHost::outputIsSelected() const
+{
+    return session_.transport().selectedDestinationID().has_value();
+}
+
+void EditorSessionReadingHost::openOffline(const PCMLibraryPreset& preset)
+{
+    parts_.openings.openOfflineBankPreset(preset, {});
+}
+
+void EditorSessionReadingHost::soundIsNoLongerEditorOnly()
+{
+    parts_.offline.setSoundIsEditorOnly(false);
+}
+
+bool EditorSessionReadingHost::probeRegisterName(const PCMLibraryPreset& preset,
+                                                 std::function<void(const PCMLibraryPreset&)> load)
+{
+    return parts_.registerNameProbes.probe(preset, whileAlive(session_, std::move(load)));
+}
+
+void EditorSessionReadingHost::endRunningMetadataDiscovery(const std::string& line)
+{
+    parts_.metadataResets.endRunningDiscovery(line);
+}
+
+EditorHistoryState EditorSessionReadingHost::currentState() const
+{
+    return parts_.historyRestore.currentState();
+}
+
+bool EditorSessionReadingHost::canRestoreExactly(const EditorHistoryState& state) const
+{
+    return parts_.creativeActions.canRestoreExactly(state);
+}
+
+void EditorSessionReadingHost::rememberBeforeLoad(uint64_t generation, const EditorHistoryState& state,
+                                                  const std::string& label)
+{
+    parts_.editHistory.rememberBeforeLoad({generation, state, label});
+}
+
+void EditorSessionReadingHost::forgetBeforeLoad()
+{
+    parts_.editHistory.forgetLoad();
+}
+
+void EditorSessionReadingHost::loadReadArmed(uint64_t generation, const UUID& token)
+{
+    parts_.creativeActions.expectRead(generation, token);
+}
+
+void EditorSessionReadingHost::supersedePresetOperations(SupersedePresetOperationsOptions options)
+{
+    session_.supersedePresetOperations(options);
+}
+
+std::optional<PCMEffect> EditorSessionReadingHost::factoryEffect(uint8_t bank, uint8_t program) const
+{
+    const auto map = session_.deviceMap();
+    return map ? map->factoryEffect(bank, program) : std::nullopt;
+}
+
+void EditorSessionReadingHost::adoptDeviceMapBuffer(const PCMSingleEffectDump& dump, const UUID& token)
+{
+    parts_.reading.adoption().adopt(dump, 0, token, true);
+}
+
+const std::optional<PCMLibraryPreset>& EditorSessionReadingHost::loadingPreset() const
+{
+    return parts_.libraryPresetLoads.awaitedPreset();
+}
+
+std::function<void()> EditorSessionReadingHost::loadingCompletion() const
+{
+    return parts_.libraryPresetLoads.awaitedCompletion();
+}
+
+std::optional<StartupActionRead> EditorSessionReadingHost::startupCreativeAction() const
+{
+    const auto& action = parts_.creativeActions.startupAction();
+    if (!action)
+        return std::nullopt;
+    return StartupActionRead{action->decision.id, action->expectedReadToken};
+}
+
+std::optional<StartupActionRead> EditorSessionReadingHost::startupRandomParameters() const
+{
+    const auto& action = parts_.creativeActions.startupRandomParameters();
+    if (!action)
+        return std::nullopt;
+    return StartupActionRead{action->id, action->expectedReadToken};
+}
+
+void EditorSessionReadingHost::expectStartupCreativeRead(const UUID& token)
+{
+    parts_.creativeActions.expectStartupRead(token);
+}
+
+void EditorSessionReadingHost::expectRandomParametersRead(const UUID& token)
+{
+    parts_.creativeActions.expectRandomParametersRead(token);
+}
+
+void EditorSessionReadingHost::cancelStartupQuestion(const std::string& reason)
+{
+    parts_.creativeStartup.cancelQuestion(reason, true);
+}
+
+void EditorSessionReadingHost::cancelRandomParameters(const std::string& reason)
+{
+    parts_.randomParameters.cancel(reason, false);
+}
+
+} // namespace ostrel
