@@ -2,10 +2,10 @@
 
 #include "devicemap/DeviceMap.h"
 #include "editor/documents/PresetLibraryFolders.h"
-#include "editor/session/wiring/EditorSessionParts.h"
+#include "editor/session/link/SysExIngress.h"
 #include "editor/session/reading/DeviceAnswerOrder.h"
-#include "editor/session/reading/SysExIngress.h"
 #include "editor/session/reading/StartupRead.h"
+#include "editor/session/wiring/EditorSessionParts.h"
 #include "midi/MidiSystem.h"
 #include "midi/SystemMIDITransport.h"
 #include "platform/UserDefaults.h"
@@ -87,8 +87,8 @@ EditorSession::EditorSession(ConstructionKey, EditorSessionEnvironment environme
     parts_->libraryScans.status() = parts_->deviceMapMetadata.libraryCatalogStatus();
 
     const std::string decodeLabel = "com.cantorel.sysex-decode";
-    parts_->reading.ingress().useDecodeQueue(env.makeSerialQueue ? env.makeSerialQueue(decodeLabel)
-                                                            : std::make_unique<ThreadSerialQueue>(decodeLabel));
+    parts_->link.ingress().useDecodeQueue(env.makeSerialQueue ? env.makeSerialQueue(decodeLabel)
+                                                              : std::make_unique<ThreadSerialQueue>(decodeLabel));
 
     if (!givenTransport)
         givenTransport = env.makeSystemTransport ? env.makeSystemTransport() : makeProgramTransport(env, *defaults_);
@@ -165,11 +165,11 @@ void EditorSession::installTransportCallbacks()
     };
     transport_->setOnSysEx([weak](const std::vector<uint8_t>& bytes) {
         if (auto self = weak.lock())
-            self->parts().reading.ingress().arrived(bytes);
+            self->parts().link.ingress().arrived(bytes);
     });
     transport_->setOnChannelMessage([weak](const std::vector<uint8_t>& bytes) {
         if (auto self = weak.lock())
-            self->parts().reading.ingress().channelMessage(bytes);
+            self->parts().link.ingress().channelMessage(bytes);
     });
 }
 

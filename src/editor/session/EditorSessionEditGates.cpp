@@ -1,8 +1,8 @@
 #include "editor/session/EditorSession.h"
-#include "editor/session/wiring/EditorSessionParts.h"
+#include "editor/session/link/ProgramSelection.h"
 #include "editor/session/reading/PresetLoadGenerations.h"
-#include "editor/session/reading/ProgramSelection.h"
 #include "editor/session/reading/ReadQuiescence.h"
+#include "editor/session/wiring/EditorSessionParts.h"
 
 namespace ostrel {
 
@@ -29,7 +29,7 @@ bool EditorSession::presetSelectionIsUnsettled() const
         default: break;
         }
     }
-    return parts_->reading.programSelection().isUnsettled() || parts_->libraryPresetLoads.awaitsBuffer() ||
+    return parts_->link.programSelection().isUnsettled() || parts_->libraryPresetLoads.awaitsBuffer() ||
            parts_->reading.generations().isLoading();
 }
 
@@ -37,7 +37,7 @@ bool EditorSession::hasPendingHardwareSynchronization() const
 {
     return parts_->parameterFade.isRunning() || parts_->knownScalarTransitions.isRunning() ||
            parts_->nativePresetRecall.isRunning() || parts_->historyRestore.ownsDevice() ||
-           parts_->reading.programSelection().holdsDeviceSynchronization();
+           parts_->link.programSelection().holdsDeviceSynchronization();
 }
 
 bool EditorSession::canEditParameters()

@@ -1,12 +1,12 @@
 #include "editor/session/EditorSession.h"
 
-#include "editor/session/wiring/EditorSessionParts.h"
+#include "editor/session/link/ProgramSelection.h"
+#include "editor/session/link/SysExIngress.h"
+#include "editor/session/reading/CurrentEditBufferReads.h"
 #include "editor/session/reading/DevicePresetLoads.h"
 #include "editor/session/reading/PresetLoadGenerations.h"
-#include "editor/session/reading/SysExIngress.h"
-#include "editor/session/reading/ProgramSelection.h"
 #include "editor/session/reading/ReadQuiescence.h"
-#include "editor/session/reading/CurrentEditBufferReads.h"
+#include "editor/session/wiring/EditorSessionParts.h"
 #include <algorithm>
 
 namespace ostrel {
@@ -56,7 +56,7 @@ void EditorSession::supersedePresetOperations(SupersedePresetOperationsOptions o
     }
     if (parts_->reading.reads().token() || parts_->reading.generations().read() || isReadingCurrentBuffer() ||
         parts_->reading.quiescence().pending()) {
-        parts_->reading.ingress().ignoreUnsolicitedEffectsFor(parts_->reading.reads().drainInterval());
+        parts_->link.ingress().ignoreUnsolicitedEffectsFor(parts_->reading.reads().drainInterval());
         parts_->eventLog.log("Cancelled a Current Edit Buffer reply lane and quarantined its late tail");
     }
     parts_->historyRestore.abandon();
@@ -65,7 +65,7 @@ void EditorSession::supersedePresetOperations(SupersedePresetOperationsOptions o
     const bool recallWasCommitted = parts_->reading.generations().committedRecall().has_value();
     endPresetLoadsAndReads();
     parts_->reading.quiescence().drop();
-    parts_->reading.programSelection().setAmbiguousSelection(std::nullopt);
+    parts_->link.programSelection().setAmbiguousSelection(std::nullopt);
     if (options.cancelsCreativeWork)
         parts_->creativeActions.retireTransactionForRead(std::nullopt);
     if (recallWasCommitted && options.disarmsCommittedRecall)

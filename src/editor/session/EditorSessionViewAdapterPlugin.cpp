@@ -1,8 +1,8 @@
 #include "editor/session/EditorSessionViewAdapter.h"
 
 #include "editor/session/EditorSession.h"
+#include "editor/session/link/SysExIngress.h"
 #include "editor/session/wiring/EditorSessionParts.h"
-#include "editor/session/reading/SysExIngress.h"
 
 namespace ostrel {
 
@@ -58,7 +58,7 @@ bool EditorSessionViewAdapter::isLiveEditingEnabled() const
 void EditorSessionViewAdapter::writeAutomatedParameter(PCMParameterType type, int offset,
                                                        const PCMParameterValue& value, Seconds ignoreEchoUntil)
 {
-    session_->parts().reading.ingress().extendHardwareFeedbackIgnore(ignoreEchoUntil);
+    session_->parts().link.ingress().extendHardwareFeedbackIgnore(ignoreEchoUntil);
     session_->parts().liveEdits.writeParameter(type, offset, value);
 }
 

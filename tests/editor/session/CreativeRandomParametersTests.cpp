@@ -1,10 +1,10 @@
 #include "CreativeTestSupport.h"
 
-#include "editor/session/wiring/EditorSessionParts.h"
-#include "editor/session/reading/SysExIngress.h"
-#include "editor/session/reading/ReadQuiescence.h"
+#include "editor/session/link/SysExIngress.h"
 #include "editor/session/reading/CurrentEditBufferReads.h"
+#include "editor/session/reading/ReadQuiescence.h"
 #include "editor/session/reading/StartupRead.h"
+#include "editor/session/wiring/EditorSessionParts.h"
 
 namespace ostrel {
 namespace {
@@ -31,7 +31,7 @@ TEST(CreativeRandomParameters, PreparingCancelsUnlocatedReadsAndWaitsForALoading
     EXPECT_TRUE(s.parts().randomParameters.prepare());
     EXPECT_FALSE(s.parts().reading.reads().token());
     EXPECT_FALSE(s.isReadingCurrentBuffer());
-    EXPECT_DOUBLE_EQ(s.parts().reading.ingress().unsolicitedEffectsIgnoredUntil(), now + 0.75 + 3.5);
+    EXPECT_DOUBLE_EQ(s.parts().link.ingress().unsolicitedEffectsIgnoredUntil(), now + 0.75 + 3.5);
     EXPECT_TRUE(logContains(s, "Cancelled the scheduled startup Current Edit Buffer read before Random Parameters"));
     EXPECT_TRUE(logContains(s, "Cancelled an unlocated Current Edit Buffer read before Random Parameters"));
     EXPECT_FALSE(s.parts().reading.startupRead().isScheduled());

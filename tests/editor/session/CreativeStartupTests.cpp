@@ -1,9 +1,9 @@
 #include "CreativeTestSupport.h"
-#include "editor/session/wiring/EditorSessionParts.h"
+#include "editor/session/link/SysExIngress.h"
 #include "editor/session/reading/DevicePresetLoads.h"
-#include "editor/session/reading/SysExIngress.h"
 #include "editor/session/reading/ReadQuiescence.h"
 #include "editor/session/reading/StartupRead.h"
+#include "editor/session/wiring/EditorSessionParts.h"
 
 namespace ostrel {
 namespace {
@@ -58,7 +58,7 @@ TEST(CreativeStartup, ReadingTheStateWaitsForAQuietLane)
         auto& s = stage.s;
         s.parts().creativeActions.wildFX(0, {});
         if (window)
-            s.parts().reading.ingress().ignoreUnsolicitedEffectsUntil(stage.h.queue.now() + 1);
+            s.parts().link.ingress().ignoreUnsolicitedEffectsUntil(stage.h.queue.now() + 1);
         else
             stage.h.fromDevice({0xF0, 0x06});
         s.parts().creativeStartup.answer(Choice::readStateThenStart);

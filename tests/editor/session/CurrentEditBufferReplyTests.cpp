@@ -4,15 +4,15 @@
 
 #include <gtest/gtest.h>
 
-#include "editor/session/wiring/EditorSessionParts.h"
+#include "editor/session/link/SysExIngress.h"
 #include "editor/session/reading/CurrentEditBufferAdoption.h"
-#include "editor/session/reading/DevicePresetLoads.h"
-#include "editor/session/reading/PresetLoadGenerations.h"
-#include "editor/session/reading/SysExIngress.h"
-#include "editor/session/reading/ManualRead.h"
 #include "editor/session/reading/CurrentEditBufferReads.h"
 #include "editor/session/reading/CurrentEditBufferReplies.h"
+#include "editor/session/reading/DevicePresetLoads.h"
+#include "editor/session/reading/ManualRead.h"
+#include "editor/session/reading/PresetLoadGenerations.h"
 #include "editor/session/reading/StartupRead.h"
+#include "editor/session/wiring/EditorSessionParts.h"
 #include <functional>
 
 namespace ostrel {
@@ -165,9 +165,9 @@ TEST(CurrentEditBufferReply, TheSecondRequestOfAFollowRetryIsQuarantined)
     h.advance(2);
     ASSERT_TRUE(s.effect());
     EXPECT_TRUE(logContains(s, "Quarantined the duplicate tail after the external Follow CEB retry"));
-    EXPECT_DOUBLE_EQ(s.parts().reading.ingress().unsolicitedEffectsIgnoredUntil(), 1.75 + 0.005 + 3.5);
+    EXPECT_DOUBLE_EQ(s.parts().link.ingress().unsolicitedEffectsIgnoredUntil(), 1.75 + 0.005 + 3.5);
     // After any accepted reply the device's own feedback is ignored for a moment.
-    EXPECT_DOUBLE_EQ(s.parts().reading.ingress().hardwareFeedbackIgnoredUntil(), 1.75 + 0.005 + 1.25);
+    EXPECT_DOUBLE_EQ(s.parts().link.ingress().hardwareFeedbackIgnoredUntil(), 1.75 + 0.005 + 1.25);
 }
 
 // ---- The startup read and reconnection

@@ -3,13 +3,13 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
-#include "editor/session/wiring/EditorSessionParts.h"
+#include "editor/session/link/MessageDispatch.h"
+#include "editor/session/link/ProgramSelection.h"
+#include "editor/session/link/SysExIngress.h"
 #include "editor/session/reading/ArrivalCorrelation.h"
-#include "editor/session/reading/SysExIngress.h"
-#include "editor/session/reading/MessageDispatch.h"
-#include "editor/session/reading/ProgramSelection.h"
-#include "editor/session/reading/ReadQuiescence.h"
 #include "editor/session/reading/CurrentEditBufferReads.h"
+#include "editor/session/reading/ReadQuiescence.h"
+#include "editor/session/wiring/EditorSessionParts.h"
 #include <functional>
 
 namespace ostrel {
@@ -62,7 +62,7 @@ TEST(Dispatcher, AnExpiredLanesCompletedTailIsDiscarded)
 {
     ReadingHarness h;
     auto& s = h.s();
-    s.parts().reading.ingress().quarantineExpiredRead();
+    s.parts().link.ingress().quarantineExpiredRead();
     h.fromDevice(bufferDump(effectNamed("Tail")));
     h.advance(0);
     EXPECT_TRUE(
@@ -72,16 +72,16 @@ TEST(Dispatcher, AnExpiredLanesCompletedTailIsDiscarded)
 
     // Inside a read's window the discarded tail makes the read start over once the lane is quiet.
     silentRead(h);
-    s.parts().reading.ingress().quarantineExpiredRead();
+    s.parts().link.ingress().quarantineExpiredRead();
     h.fromDevice(bufferDump(effectNamed("Tail")));
     h.advance(0);
     ASSERT_TRUE(s.parts().reading.quiescence().pending());
     EXPECT_EQ(s.parts().reading.quiescence().pending()->owner, PresetReadQuiescenceOwner::manualRead);
 
-    s.parts().reading.ingress().quarantineExpiredRead();
+    s.parts().link.ingress().quarantineExpiredRead();
     h.fromDevice(frame(0x40, {}));
     h.advance(0);
-    EXPECT_FALSE(s.parts().reading.ingress().quarantinesExpiredRead());
+    EXPECT_FALSE(s.parts().link.ingress().quarantinesExpiredRead());
     EXPECT_TRUE(logContains(s, "A complete non-CEB SysEx cleared the expired pre-read ingress quarantine"));
     EXPECT_EQ(newestLog(s), "Received unsupported message 40");
 }
@@ -91,8 +91,8 @@ TEST(Dispatcher, ABufferFromBeforeTheReadsRequestIsStaleEvenWhenItLooksRight)
     ReadingHarness h;
     auto& s = h.s();
     silentRead(h);
-    s.parts().reading.messageDispatch().dispatch(PCMSingleEffectDump{header(pcm91, 0, 2), 127, 127, h.device.currentEditBuffer},
-                                       2345, {});
+    s.parts().link.messageDispatch().dispatch(
+        PCMSingleEffectDump{header(pcm91, 0, 2), 127, 127, h.device.currentEditBuffer}, 2345, {});
     EXPECT_TRUE(logContains(s, "Ignored a Current Edit Buffer from outside the active read's arrival window"));
     EXPECT_FALSE(s.effect());
     EXPECT_FALSE(s.parts().reading.reads().token()); // the read starts over after a quiet lane
@@ -145,16 +145,16 @@ TEST(Dispatcher, StoredProgramDumpsAndTheStaleWindow)
     EXPECT_FALSE(s.effect());
 
     s.supersedePresetOperations({}); // ends the read and opens the stale window
-    const auto window = s.parts().reading.ingress().unsolicitedEffectsIgnoredUntil();
+    const auto window = s.parts().link.ingress().unsolicitedEffectsIgnoredUntil();
     h.advance(1);
     h.fromDevice(bufferDump(effectNamed("Stored"), 0, pcm91, 0, 3));
     h.advance(0);
     EXPECT_TRUE(logContains(s, "Ignored a stale/echoed Single Effect Dump after its CEB lane ended"));
-    EXPECT_EQ(s.parts().reading.ingress().unsolicitedEffectsIgnoredUntil(), window);
+    EXPECT_EQ(s.parts().link.ingress().unsolicitedEffectsIgnoredUntil(), window);
     s.parts().reading.quiescence().setRetiredReadMayAnswer(false);
     h.fromDevice(bufferDump(effectNamed("Echo")));
     h.advance(0);
-    EXPECT_DOUBLE_EQ(s.parts().reading.ingress().unsolicitedEffectsIgnoredUntil(), h.queue.now() + 3.5);
+    EXPECT_DOUBLE_EQ(s.parts().link.ingress().unsolicitedEffectsIgnoredUntil(), h.queue.now() + 3.5);
     EXPECT_FALSE(s.effect());
 
     h.advance(4); // once the window has passed, an unowned dump is taken
@@ -192,9 +192,9 @@ TEST(Dispatcher, ProgramChangesFromTheDevice)
         }
         ASSERT_TRUE(s.parts().soundIdentity.devicePreset());
         EXPECT_EQ(s.parts().soundIdentity.devicePreset()->id(), *c.selected);
-        EXPECT_EQ(s.parts().reading.ingress().incomingBankSelect(), c.message[5]);
-        ASSERT_TRUE(s.parts().reading.programSelection().qualifiedSelection());
-        EXPECT_EQ(s.parts().reading.programSelection().qualifiedSelection()->deviceID, c.qualifiedDeviceID);
+        EXPECT_EQ(s.parts().link.ingress().incomingBankSelect(), c.message[5]);
+        ASSERT_TRUE(s.parts().link.programSelection().qualifiedSelection());
+        EXPECT_EQ(s.parts().link.programSelection().qualifiedSelection()->deviceID, c.qualifiedDeviceID);
         EXPECT_TRUE(logContains(s, fmt::format("0x15 bank {} program {}, product {:02X}, Device ID {}", c.message[5],
                                                c.message[6], c.message[2], c.message[3])));
     }
@@ -206,34 +206,34 @@ TEST(Dispatcher, ValueEchoesFollowTheDeviceOnceTheLoadHasSettled)
     auto& s = h.s();
     s.setEffect(effectNamed("Echoes"));
     s.parts().soundIdentity.setLoadedEffectBaseline(s.effect());
-    s.parts().reading.ingress().ignoreHardwareFeedbackUntil(h.queue.now() + 1);
+    s.parts().link.ingress().ignoreHardwareFeedbackUntil(h.queue.now() + 1);
     const PCMParameterValueMessage value{header(pcm91, 0, 0x0B), PCMParameterType::patchable, 3,
                                          PCMParameterValue::fromAbsoluteValue(77)};
-    s.parts().reading.messageDispatch().dispatch(value, 14, {});
+    s.parts().link.messageDispatch().dispatch(value, 14, {});
     EXPECT_EQ(newestLog(s), "Ignored stale Follow PCM parameter during preset load");
-    s.parts().reading.messageDispatch().dispatch(PCMCustomControlValue{header(pcm91, 0, 0x23), 4, 9}, 8, {});
+    s.parts().link.messageDispatch().dispatch(PCMCustomControlValue{header(pcm91, 0, 0x23), 4, 9}, 8, {});
     EXPECT_EQ(newestLog(s), "Ignored stale Follow PCM control during preset load");
     EXPECT_EQ(s.effect()->type1Parameters[3].absoluteValue(), 3);
 
     h.advance(1);
-    s.parts().reading.messageDispatch().dispatch(value, 14, {});
+    s.parts().link.messageDispatch().dispatch(value, 14, {});
     EXPECT_EQ(newestLog(s), "Follow PCM · parameter 1:3 = 77");
     EXPECT_EQ(s.effect()->type1Parameters[3].absoluteValue(), 77);
     EXPECT_TRUE(s.isDirty());
-    s.parts().reading.messageDispatch().dispatch(PCMCustomControlValue{header(pcm91, 0, 0x23), 4, 9}, 8, {});
+    s.parts().link.messageDispatch().dispatch(PCMCustomControlValue{header(pcm91, 0, 0x23), 4, 9}, 8, {});
     EXPECT_EQ(newestLog(s), "Follow PCM · ADJUST = 9");
-    s.parts().reading.messageDispatch().dispatch(PCMCustomControlValue{header(pcm91, 0, 0x23), 0, 9}, 8, {});
+    s.parts().link.messageDispatch().dispatch(PCMCustomControlValue{header(pcm91, 0, 0x23), 0, 9}, 8, {});
     EXPECT_EQ(newestLog(s), "Follow PCM · Custom 1 = 9");
     EXPECT_EQ(s.effect()->customControls[0].lastValue, 9);
 
     PCMPatchAssignment patch{header(pcm91, 0, 0x13), 1, 0, 7, 2, {{0, 1, 0, 0}, {4, 100, 0, 0}, {9, 9, 0, 0}}};
-    s.parts().reading.messageDispatch().dispatch(patch, 60, {});
+    s.parts().link.messageDispatch().dispatch(patch, 60, {});
     EXPECT_EQ(newestLog(s), "PCM confirmed Patch 2 destination offset 7 · points 0:1 4:100");
 
     s.parts().settings.setFollowHardwareChanges(false);
     s.parts().eventLog.replace({});
-    s.parts().reading.messageDispatch().dispatch(value, 14, {});
-    s.parts().reading.messageDispatch().dispatch(PCMDataRequest{header(pcm91, 0, 0x7F), 2, {127, 127, 0, 0, 0}}, 13, {});
+    s.parts().link.messageDispatch().dispatch(value, 14, {});
+    s.parts().link.messageDispatch().dispatch(PCMDataRequest{header(pcm91, 0, 0x7F), 2, {127, 127, 0, 0, 0}}, 13, {});
     EXPECT_EQ(s.parts().eventLog.lines().size(), 1u); // value echoes are dropped silently with Follow PCM off
     EXPECT_EQ(newestLog(s), "Received 13-byte PCM message");
 }
@@ -255,7 +255,7 @@ void runFailureCase(const FailureCase& c)
     auto& s = h.s();
     const auto correlation = c.setup(h);
     s.parts().eventLog.replace({});
-    s.parts().reading.messageDispatch().dispatch(PCMFailure{c.failure}, 6, correlation);
+    s.parts().link.messageDispatch().dispatch(PCMFailure{c.failure}, 6, correlation);
     std::vector<std::string> logged;
     for (auto it = s.parts().eventLog.lines().rbegin(); it != s.parts().eventLog.lines().rend(); ++it)
         logged.push_back(it->substr(it->find("  ") + 2));
@@ -361,7 +361,7 @@ TEST(FailureReplies, EachFailureGoesToTheOneLaneThatOwnsIt)
         {"the exact Follow read from another Device ID",
          [](ReadingHarness& h) {
              // The device's 0x15 from Device ID 2 names the program Follow reads.
-             h.s().parts().reading.programSelection().frontPanelChanged(1, 2, 1, false, pcm91, 2, "");
+             h.s().parts().link.programSelection().frontPanelChanged(1, 2, 1, false, pcm91, 2, "");
              h.s().parts().libraryScans.read(false);
              return ReceivedSysExCorrelation{};
          },
@@ -479,16 +479,16 @@ TEST(MetadataReplies, ParameterSpecificationsOfThePassOrLate)
     auto& s = h.s();
     startSpecificationPass(h);
 
-    s.parts().reading.messageDispatch().dispatch(specification(1, 6), 40, {});
+    s.parts().link.messageDispatch().dispatch(specification(1, 6), 40, {});
     EXPECT_EQ(newestLog(s), "Ignored Parameter Specification 0x16 outside its algorithm/device/route request context");
 
     s.parts().metadataReplyQuarantine.ignoreRepliesUntil(h.queue.now() + 1);
-    s.parts().reading.messageDispatch().dispatch(specification(1, 5), 40, {});
+    s.parts().link.messageDispatch().dispatch(specification(1, 5), 40, {});
     EXPECT_EQ(newestLog(s), "Ignored stale parameter specification after context Undo/Redo");
     EXPECT_FALSE(s.parts().metadataCatalog.specifications().count({1, 5}));
 
     s.parts().metadataReplyQuarantine.ignoreRepliesUntil(distantPast);
-    s.parts().reading.messageDispatch().dispatch(specification(1, 5), 40, {});
+    s.parts().link.messageDispatch().dispatch(specification(1, 5), 40, {});
     const auto& reads = s.parts().parameterSpecificationReads;
     EXPECT_TRUE(s.parts().metadataCatalog.specifications().count({1, 5}));
     EXPECT_TRUE(reads.resolvedKeys().count({1, 5}));
@@ -499,11 +499,11 @@ TEST(MetadataReplies, ParameterSpecificationsOfThePassOrLate)
     ASSERT_TRUE(reads.awaits({1, 6}, 0));
     h.advance(0.4);
     ASSERT_TRUE(reads.failures().count({1, 6}));
-    s.parts().reading.messageDispatch().dispatch(specification(1, 6), 40, {});
+    s.parts().link.messageDispatch().dispatch(specification(1, 6), 40, {});
     EXPECT_EQ(newestLog(s), "Accepted late Parameter Specification 0x16 for 1:6");
     EXPECT_EQ(s.metadataStatus(), "Accepted a late Parameter Specification 0x16 · live range updated");
     EXPECT_TRUE(s.parts().metadataCatalog.specifications().count({1, 6}));
-    s.parts().reading.messageDispatch().dispatch(specification(1, 6), 40, {});
+    s.parts().link.messageDispatch().dispatch(specification(1, 6), 40, {});
     EXPECT_EQ(newestLog(s), "Ignored Parameter Specification 0x16 outside its algorithm/device/route request context");
 }
 
@@ -514,7 +514,7 @@ TEST(MetadataReplies, ParameterDisplaysAreTakenOnlyForTheValueAskedFor)
     s.setEffect(effectNamed("Displays", 1)); // Type 1 offset n holds the value n
     h.advance(1);                             // the reply quarantine that follows a new algorithm is over
     const auto display = [&](uint8_t offset, const std::string& text) {
-        s.parts().reading.messageDispatch().dispatch(
+        s.parts().link.messageDispatch().dispatch(
             PCMParameterDisplay{header(pcm91, 0, 0x17), PCMParameterType::patchable, offset, text}, 30, {});
     };
     display(3, "3 dB");
@@ -540,7 +540,7 @@ TEST(MetadataReplies, SoftRowCataloguesAndAssignments)
     s.setEffect(effectNamed("Rows", 2));
     h.advance(1); // past the late-assignment window that a new algorithm opens
     const auto catalogue = [&](uint8_t algorithm, std::vector<PCMSoftRowDescriptor> descriptors) {
-        s.parts().reading.messageDispatch().dispatch(
+        s.parts().link.messageDispatch().dispatch(
             PCMSoftRowDisplay{header(pcm91, 0, 0x24), algorithm, std::move(descriptors), {}}, 100, {});
     };
     catalogue(3, {{0, 1, "Size"}});
@@ -579,18 +579,18 @@ TEST(LibraryReplies, SystemConfigurationOfTheRunningLibraryRead)
     ReadingHarness h;
     auto& s = h.s();
     auto& l = s.parts().libraryScans;
-    s.parts().reading.messageDispatch().dispatch(configuration(pcm90, {}), 175, {});
+    s.parts().link.messageDispatch().dispatch(configuration(pcm90, {}), 175, {});
     EXPECT_EQ(newestLog(s), "Received system configuration");
 
     s.parts().libraryScans.read(false);
-    s.parts().reading.messageDispatch().dispatch(configuration(pcm90, {}), 175, {});
+    s.parts().link.messageDispatch().dispatch(configuration(pcm90, {}), 175, {});
     EXPECT_EQ(newestLog(s), "Ignored a System Configuration which arrived before the active Library read");
     h.advance(0.1); // the request is out
     const auto arrival = s.parts().reading.arrivalCorrelation().at(failureMessage());
-    s.parts().reading.messageDispatch().dispatch(configuration(pcm91, {}), 175, arrival);
+    s.parts().link.messageDispatch().dispatch(configuration(pcm91, {}), 175, arrival);
     EXPECT_EQ(newestLog(s), "Ignored System Configuration from another product/Device ID");
 
-    s.parts().reading.messageDispatch().dispatch(configuration(pcm90, {{5, 60, false}, {0, 40, true}}), 175, arrival);
+    s.parts().link.messageDispatch().dispatch(configuration(pcm90, {{5, 60, false}, {0, 40, true}}), 175, arrival);
     auto expected = PCMLibraryBank::all();
     expected[0].programCount = 40;
     expected[9] = {9, 50, false}; // the PCM 90's bank 5 is R0
@@ -604,7 +604,7 @@ TEST(LibraryReplies, EffectInformationUpdatesTheLibrary)
     auto& l = s.parts().libraryScans;
     const auto info = [&](PCMProductID product, uint8_t bank, uint8_t program, const std::string& name,
                           const ReceivedSysExCorrelation& c = {}) {
-        s.parts().reading.messageDispatch().dispatch(
+        s.parts().link.messageDispatch().dispatch(
             PCMEffectInformation{header(product, 0, 0x1A), bank, program, "Chamber", name}, 36, c);
     };
     s.parts().registerBankCache.putDumpedEffect("9:3", effectNamed("Old Name  "));

@@ -2,9 +2,9 @@
 
 #include <functional>
 
-#include "editor/session/wiring/EditorSessionParts.h"
-#include "editor/session/reading/ProgramSelection.h"
+#include "editor/session/link/ProgramSelection.h"
 #include "editor/session/reading/ReadQuiescence.h"
+#include "editor/session/wiring/EditorSessionParts.h"
 #include <gtest/gtest.h>
 
 namespace ostrel {
@@ -58,8 +58,8 @@ TEST(EditGates, EachPendingTransitionRefusesWithItsOwnSentence)
         {[](EditorSession& s) {
              // The front panel selected a program while the editor's own Program Change was on its way.
              dynamic_cast<FakePCM91Transport&>(s.transport().base()).programSelectionCompletionDelay = 1.0;
-             s.parts().reading.programSelection().send(0, 12, s.parts().settings.midiChannel(), {});
-             s.parts().reading.programSelection().frontPanelChanged(1, 5, 1, false, std::nullopt, std::nullopt, "");
+             s.parts().link.programSelection().send(0, 12, s.parts().settings.midiChannel(), {});
+             s.parts().link.programSelection().frontPanelChanged(1, 5, 1, false, std::nullopt, std::nullopt, "");
          },
          creative, undoRedoCause},
         {[](EditorSession& s) { s.parts().creativeActions.askAtStartup(PendingStartupCreativeRandomAction{}); },

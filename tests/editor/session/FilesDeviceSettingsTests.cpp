@@ -5,8 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include "editor/session/link/ProgramSelection.h"
 #include "editor/session/wiring/EditorSessionParts.h"
-#include "editor/session/reading/ProgramSelection.h"
 #include <algorithm>
 
 namespace ostrel {
@@ -72,8 +72,8 @@ TEST(FilesDeviceID, TurningFollowOffCancelsTheScheduledFollowRead)
         SessionHarness h;
         auto s = h.injected();
         s->parts().settings.setFollowHardwareChanges(true);
-        s->parts().reading.programSelection().follow(std::nullopt, "program 3", false);
-        ASSERT_TRUE(s->parts().reading.programSelection().hasFollowReadWaiting());
+        s->parts().link.programSelection().follow(std::nullopt, "program 3", false);
+        ASSERT_TRUE(s->parts().link.programSelection().hasFollowReadWaiting());
         s->parts().settings.setFollowHardwareChanges(on);
         h.queue.advance(2.0);
         EXPECT_EQ(logContains(*s, "Follow PCM · reading Current Edit Buffer after program 3"), on) << on;

@@ -2,11 +2,11 @@
 
 #include <gtest/gtest.h>
 
-#include "editor/session/wiring/EditorSessionParts.h"
+#include "editor/session/link/ProgramSelection.h"
+#include "editor/session/link/SysExIngress.h"
 #include "editor/session/reading/ArrivalCorrelation.h"
-#include "editor/session/reading/SysExIngress.h"
-#include "editor/session/reading/ProgramSelection.h"
 #include "editor/session/reading/CurrentEditBufferReads.h"
+#include "editor/session/wiring/EditorSessionParts.h"
 #include <functional>
 
 namespace ostrel {
@@ -91,24 +91,24 @@ TEST(SysExArrival, AProgramChangeOvertakesMessagesStillDecoding)
     auto& s = h.s();
     s.parts().settings.setFollowHardwareChanges(false);
     h.fromDevice(bufferDump(effectNamed("Queued")));
-    EXPECT_EQ(s.parts().reading.ingress().pendingDecodes(), 1);
+    EXPECT_EQ(s.parts().link.ingress().pendingDecodes(), 1);
     h.fromDevice(programChange(1, 3));
-    EXPECT_EQ(s.parts().reading.ingress().pendingDecodes(), 1);
+    EXPECT_EQ(s.parts().link.ingress().pendingDecodes(), 1);
     EXPECT_EQ(s.parts().soundIdentity.devicePreset()->id(), "1:3");
     EXPECT_FALSE(logContains(s, "Current Edit Buffer"));
 
     // Eight bytes that are no Program Change wait their turn on the queue like any message.
     h.fromDevice(frame(0x23, {4, 9}));
     h.fromDevice(programChange(1, 4, 0x22)); // an unknown product: decoding fails, on the queue
-    EXPECT_EQ(s.parts().reading.ingress().pendingDecodes(), 3);
+    EXPECT_EQ(s.parts().link.ingress().pendingDecodes(), 3);
     h.advance(0);
-    EXPECT_EQ(s.parts().reading.ingress().pendingDecodes(), 0);
+    EXPECT_EQ(s.parts().link.ingress().pendingDecodes(), 0);
     EXPECT_EQ(s.parts().soundIdentity.devicePreset()->id(), "1:3");
     EXPECT_TRUE(logContains(s, "Ignored a Current Edit Buffer which arrived before the correlated Follow read for "
                                "P1 0.3"));
     EXPECT_TRUE(logContains(s, "Rejected SysEx ingress · bytes=8, first=F0 06 22 00 15 01 04 F7"));
 
-    s.parts().reading.ingress().arrived({});
+    s.parts().link.ingress().arrived({});
     h.advance(0);
     EXPECT_TRUE(logContains(s, "Rejected SysEx ingress · bytes=0, first=none, last=none; route=unspecified"));
     EXPECT_TRUE(logContains(s, "Ignored unowned malformed SysEx: "));
@@ -158,7 +158,7 @@ TEST(ChannelMessages, BankSelectProgramChangeAndADJUST)
          std::nullopt,
          [](EditorSession& s) {
              EXPECT_EQ(s.parts().soundIdentity.devicePreset()->id(), "2:7");
-             EXPECT_FALSE(s.parts().reading.programSelection().ambiguousSelection());
+             EXPECT_FALSE(s.parts().link.programSelection().ambiguousSelection());
          }},
         {"bank 5 is ambiguous",
          {},
@@ -167,7 +167,8 @@ TEST(ChannelMessages, BankSelectProgramChangeAndADJUST)
          "Bank Select",
          std::nullopt,
          [](EditorSession& s) {
-             EXPECT_EQ(s.parts().reading.programSelection().ambiguousSelection(), (PendingAmbiguousProgramSelection{5, 7}));
+             EXPECT_EQ(s.parts().link.programSelection().ambiguousSelection(),
+                       (PendingAmbiguousProgramSelection{5, 7}));
              EXPECT_FALSE(s.parts().soundIdentity.devicePreset());
          }},
         {"no bank at all",
@@ -175,7 +176,7 @@ TEST(ChannelMessages, BankSelectProgramChangeAndADJUST)
          {{0xC0, 7}},
          "Received Program Change 7 without a known bank",
          "PCM sent Program Change 7, but no Bank Select was received.",
-         [](EditorSession& s) { EXPECT_TRUE(s.parts().reading.programSelection().isAwaitingReadback()); }},
+         [](EditorSession& s) { EXPECT_TRUE(s.parts().link.programSelection().isAwaitingReadback()); }},
         {"the current preset's bank",
          [](EditorSession& s) {
              s.parts().soundIdentity.setDevicePreset(PCMLibraryPreset{3, 1, "", ""});
@@ -189,7 +190,7 @@ TEST(ChannelMessages, BankSelectProgramChangeAndADJUST)
          {{0xB0, 32, 6}},
          "",
          std::nullopt,
-         [](EditorSession& s) { EXPECT_EQ(s.parts().reading.ingress().incomingBankSelect(), 6); }},
+         [](EditorSession& s) { EXPECT_EQ(s.parts().link.ingress().incomingBankSelect(), 6); }},
         {"ADJUST without an effect",
          {},
          {{0xB0, 1, 64}},
@@ -213,7 +214,7 @@ TEST(ChannelMessages, BankSelectProgramChangeAndADJUST)
         {"ADJUST just after a read",
          [](EditorSession& s) {
              s.setEffect(effectNamed("Knob"));
-             s.parts().reading.ingress().ignoreHardwareFeedbackUntil(s.mainQueue().now() + 1);
+             s.parts().link.ingress().ignoreHardwareFeedbackUntil(s.mainQueue().now() + 1);
          },
          {{0xB0, 1, 64}},
          "",
@@ -225,7 +226,7 @@ TEST(ChannelMessages, BankSelectProgramChangeAndADJUST)
          {{0xC3, 7}, {0xB0, 32, 2}},
          "",
          std::nullopt,
-         [](EditorSession& s) { EXPECT_FALSE(s.parts().reading.ingress().incomingBankSelect()); }},
+         [](EditorSession& s) { EXPECT_FALSE(s.parts().link.ingress().incomingBankSelect()); }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -382,7 +383,7 @@ TEST(RejectedSysEx, CasesInTheirOrder)
         auto& s = h.s();
         const auto correlation = c.setup(s);
         s.parts().eventLog.replace({});
-        s.parts().reading.ingress().deliver(SysExIngress::decode(c.bytes), c.bytes, correlation);
+        s.parts().link.ingress().deliver(SysExIngress::decode(c.bytes), c.bytes, correlation);
         for (const auto& line : c.logs)
             EXPECT_TRUE(logContains(s, line)) << line << " / newest: " << newestLog(s);
         if (c.check)
@@ -394,11 +395,11 @@ TEST(RejectedSysEx, AnExpiredLaneDiscardsItsBrokenTailSilently)
 {
     ReadingHarness h;
     auto& s = h.s();
-    s.parts().reading.ingress().quarantineExpiredRead();
+    s.parts().link.ingress().quarantineExpiredRead();
     s.parts().eventLog.replace({});
     h.fromDevice(brokenDump(100));
     h.advance(0);
-    EXPECT_FALSE(s.parts().reading.ingress().quarantinesExpiredRead());
+    EXPECT_FALSE(s.parts().link.ingress().quarantinesExpiredRead());
     EXPECT_EQ(s.parts().eventLog.lines().size(), 1u);
     EXPECT_TRUE(logContains(s, "Discarded the malformed completion of an expired pre-read ingress lane: "));
 }

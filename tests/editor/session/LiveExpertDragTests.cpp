@@ -1,8 +1,8 @@
 #include "LiveTestSupport.h"
 
-#include "editor/session/wiring/EditorSessionParts.h"
-#include "editor/session/reading/SysExIngress.h"
+#include "editor/session/link/SysExIngress.h"
 #include "editor/session/reading/CurrentEditBufferReads.h"
+#include "editor/session/wiring/EditorSessionParts.h"
 #include <gtest/gtest.h>
 
 namespace ostrel {
@@ -43,9 +43,9 @@ TEST(ExpertDrag, TwoDragsAreTwoStepsAndFeedbackIsHeldOff)
     const auto first = s.parts().soundEdits.beginDrag(type1, 12);
     ASSERT_TRUE(first);
     s.parts().soundEdits.previewDrag(type1, 12, plain(40), *first);
-    EXPECT_DOUBLE_EQ(s.parts().reading.ingress().hardwareFeedbackIgnoredUntil(), 10.18);
+    EXPECT_DOUBLE_EQ(s.parts().link.ingress().hardwareFeedbackIgnoredUntil(), 10.18);
     s.parts().soundEdits.commitDrag(type1, 12, plain(41), *first);
-    EXPECT_DOUBLE_EQ(s.parts().reading.ingress().hardwareFeedbackIgnoredUntil(), 10.35);
+    EXPECT_DOUBLE_EQ(s.parts().link.ingress().hardwareFeedbackIgnoredUntil(), 10.35);
     const auto second = s.parts().soundEdits.beginDrag(type1, 12);
     ASSERT_TRUE(second);
     EXPECT_NE(*first, *second);

@@ -2,8 +2,8 @@
 
 #include "midi/MIDITransportError.h"
 
+#include "editor/session/link/ProgramSelection.h"
 #include "editor/session/wiring/EditorSessionParts.h"
-#include "editor/session/reading/ProgramSelection.h"
 #include <gtest/gtest.h>
 
 namespace ostrel {
@@ -24,7 +24,7 @@ TEST(LiveParameterWrite, WritesDuringTheSettleWindowGoOutLatestFirstAfterIt)
         LiveHarness h;
         auto& s = h.s();
         h.fake->setSelectedDestinationLinkKind(c.link);
-        s.parts().reading.programSelection().send(0, 12, 1, {});
+        s.parts().link.programSelection().send(0, 12, 1, {});
         h.queue.advance(0.5);
         s.parts().soundEdits.setParameter(PCMParameterType::patchable, 12, plain(10));
         s.parts().soundEdits.setParameter(PCMParameterType::patchable, 20, plain(21));

@@ -1,7 +1,7 @@
 #include "LiveTestSupport.h"
 
+#include "editor/session/link/ProgramSelection.h"
 #include "editor/session/wiring/EditorSessionParts.h"
-#include "editor/session/reading/ProgramSelection.h"
 #include <gtest/gtest.h>
 
 namespace ostrel {
@@ -44,7 +44,7 @@ TEST(ProgramSelectionGuard, EachBankIsSentOnlyWhereTheRouteCanTakeIt)
                                      : std::optional<std::string>("a\x1F"
                                                                   "b"),
                   c.proofDeviceID);
-        EXPECT_EQ(s.parts().reading.programSelection().wireBank(c.bank, 12, "Loading"), c.wireBank);
+        EXPECT_EQ(s.parts().link.programSelection().wireBank(c.bank, 12, "Loading"), c.wireBank);
         if (c.wireBank)
             continue;
         const std::string slot = PCMLibraryPreset::locationLabel(c.bank, 12);
@@ -68,8 +68,8 @@ TEST(ProgramSelectionSend, TheWatchdogFinishesASelectionTheOutputNeverConfirms)
     auto& s = h.s();
     h.fake->programSelectionCompletionDelay = 3.5;
     std::vector<std::string> results;
-    s.parts().reading.programSelection().send(2, 34, 1,
-                                    [&](const MIDISendResult& r) { results.push_back(r.errorDescription()); });
+    s.parts().link.programSelection().send(2, 34, 1,
+                                           [&](const MIDISendResult& r) { results.push_back(r.errorDescription()); });
     h.queue.advance(2.99);
     EXPECT_TRUE(results.empty());
     h.queue.advance(0.02);
@@ -85,15 +85,15 @@ TEST(ProgramSelectionSend, TheDevicesEchoIsRecognisedForFiveSeconds)
 {
     LiveHarness h;
     auto& s = h.s();
-    s.parts().reading.programSelection().send(0, 12, 1, {});
+    s.parts().link.programSelection().send(0, 12, 1, {});
     h.queue.advance(4.9);
-    EXPECT_TRUE(s.parts().reading.programSelection().wasRecentlySelectedByApp(0, 12));
-    EXPECT_FALSE(s.parts().reading.programSelection().wasRecentlySelectedByApp(0, 13));
+    EXPECT_TRUE(s.parts().link.programSelection().wasRecentlySelectedByApp(0, 12));
+    EXPECT_FALSE(s.parts().link.programSelection().wasRecentlySelectedByApp(0, 13));
     h.queue.advance(0.2);
-    EXPECT_FALSE(s.parts().reading.programSelection().wasRecentlySelectedByApp(0, 12));
+    EXPECT_FALSE(s.parts().link.programSelection().wasRecentlySelectedByApp(0, 12));
     // Every selection opens the write-settle window and a new generation.
     const uint64_t generation = s.parts().liveEdits.state().programChangeWriteGeneration;
-    s.parts().reading.programSelection().send(0, 14, 1, {});
+    s.parts().link.programSelection().send(0, 14, 1, {});
     EXPECT_EQ(s.parts().liveEdits.state().programChangeWriteGeneration, generation + 1);
     EXPECT_DOUBLE_EQ(s.parts().liveEdits.state().programChangeWritesAllowedAt, h.queue.now() + 2.5);
 }

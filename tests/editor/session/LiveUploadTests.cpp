@@ -2,10 +2,10 @@
 #include "editor/session/core/EffectComparisons.h"
 #include "editor/session/core/RawParameterValueText.h"
 
-#include "editor/session/wiring/EditorSessionParts.h"
+#include "editor/session/link/ProgramSelection.h"
+#include "editor/session/link/SysExIngress.h"
 #include "editor/session/reading/DevicePresetLoads.h"
-#include "editor/session/reading/SysExIngress.h"
-#include "editor/session/reading/ProgramSelection.h"
+#include "editor/session/wiring/EditorSessionParts.h"
 #include <gtest/gtest.h>
 
 namespace ostrel {
@@ -102,7 +102,7 @@ TEST(CurrentEditBufferUpload, AProvenRouteGetsOnlyItsOwnFormat)
     h.queue.runUntilIdle();
     EXPECT_EQ(h.dumps(), std::vector<int>{0x08});
     EXPECT_EQ(anySent, true);
-    EXPECT_DOUBLE_EQ(s.parts().reading.ingress().hardwareFeedbackIgnoredUntil(), 11.0);
+    EXPECT_DOUBLE_EQ(s.parts().link.ingress().hardwareFeedbackIgnoredUntil(), 11.0);
     EXPECT_TRUE(logContains(s, "Sent Undo · product 0x08 (2345 bytes)"));
 }
 
@@ -129,7 +129,7 @@ TEST(LoadInPCM, RefusalsSendNothing)
     EXPECT_EQ(r.s().errorText(), "R0/R1 use different MIDI bank numbers on PCM 90 and VOR 91. Press Read PCM to "
                                  "identify the connected product, then try again.");
     EXPECT_TRUE(r.fake->sentProgramSelections().empty());
-    EXPECT_FALSE(r.s().parts().reading.programSelection().deviceOnlySelection());
+    EXPECT_FALSE(r.s().parts().link.programSelection().deviceOnlySelection());
 
     UploadHarness d;
     d.fake->selectDestination(std::nullopt);
@@ -142,7 +142,7 @@ TEST(LoadInPCM, RefusalsSendNothing)
     o.s().parts().offline.restore(true);
     o.s().parts().reading.devicePresetLoads().loadInDevice(p2_34);
     EXPECT_TRUE(o.fake->sentProgramSelections().empty());
-    EXPECT_FALSE(o.s().parts().reading.programSelection().deviceOnlySelection());
+    EXPECT_FALSE(o.s().parts().link.programSelection().deviceOnlySelection());
 }
 
 TEST(IngressTexts, MessageKindsEdgesAddressesAndRoutes)

@@ -4,11 +4,11 @@
 
 #include <gtest/gtest.h>
 
-#include "editor/session/wiring/EditorSessionParts.h"
-#include "editor/session/reading/PresetLoadGenerations.h"
-#include "editor/session/reading/SysExIngress.h"
+#include "editor/session/link/SysExIngress.h"
+#include "editor/session/link/VerboseMode.h"
 #include "editor/session/reading/CurrentEditBufferReads.h"
-#include "editor/session/reading/VerboseMode.h"
+#include "editor/session/reading/PresetLoadGenerations.h"
+#include "editor/session/wiring/EditorSessionParts.h"
 #include <functional>
 
 namespace ostrel {
@@ -143,7 +143,7 @@ TEST(CurrentEditBufferRead, ASilentDeviceGetsFourAttemptsThenTheZeroBytesDiagnos
                                    "buffered=0; route=unspecified"));
     // The route is reported dead once, and the late tail of the read is quarantined.
     EXPECT_EQ(h.wire->confirmedRouteNoDataReports(), 1);
-    EXPECT_DOUBLE_EQ(h.s().parts().reading.ingress().unsolicitedEffectsIgnoredUntil(), h.queue.now() - 0.01 + 3.5);
+    EXPECT_DOUBLE_EQ(h.s().parts().link.ingress().unsolicitedEffectsIgnoredUntil(), h.queue.now() - 0.01 + 3.5);
     EXPECT_TRUE(logContains(h.s(), "Cancelled a Current Edit Buffer reply lane and quarantined its late tail"));
 }
 
@@ -329,14 +329,14 @@ TEST(CurrentEditBufferRead, SupersedingQuarantinesOnlyALiveLane)
     const auto generation = h.s().parts().reading.generations().current();
     h.s().supersedePresetOperations({});
     EXPECT_EQ(h.s().parts().reading.generations().current(), generation + 1);
-    EXPECT_EQ(h.s().parts().reading.ingress().unsolicitedEffectsIgnoredUntil(), distantPast);
+    EXPECT_EQ(h.s().parts().link.ingress().unsolicitedEffectsIgnoredUntil(), distantPast);
     EXPECT_FALSE(logContains(h.s(), "quarantined its late tail"));
 
     h.device.dropNextReplies(10);
     h.s().parts().reading.reads().arm(std::nullopt, std::nullopt, false);
     h.s().timings().readTimeoutDelay = 0;
     h.s().supersedePresetOperations({});
-    EXPECT_DOUBLE_EQ(h.s().parts().reading.ingress().unsolicitedEffectsIgnoredUntil(), h.queue.now() + 0.05);
+    EXPECT_DOUBLE_EQ(h.s().parts().link.ingress().unsolicitedEffectsIgnoredUntil(), h.queue.now() + 0.05);
     EXPECT_FALSE(h.s().parts().reading.reads().token());
     EXPECT_FALSE(h.s().isReadingCurrentBuffer());
 }
@@ -354,9 +354,9 @@ TEST(VerboseDisplayMode, RestoresGoOutInRouteOrderAndSkipAnotherDestination)
     auto& s = h.s();
     const UUID a = s.makeToken();
     for (const auto& route : {routeOf(s, pcm91, 5), routeOf(s, pcm90, 5), routeOf(s, pcm91, 3), routeOf(s, pcm90, 127)})
-        s.parts().reading.verbose().suppress(a, route, [](const auto&) {});
+        s.parts().link.verbose().suppress(a, route, [](const auto&) {});
     h.wire->resetSentMessages();
-    s.parts().reading.verbose().release(a, std::nullopt);
+    s.parts().link.verbose().release(a, std::nullopt);
     std::vector<std::pair<int, int>> order;
     for (const auto& m : h.wire->sentSysEx())
         order.emplace_back(m[2], m[3]);
@@ -364,10 +364,10 @@ TEST(VerboseDisplayMode, RestoresGoOutInRouteOrderAndSkipAnotherDestination)
 
     // A restore owed to a destination no longer selected waits for it.
     const UUID b = s.makeToken();
-    s.parts().reading.verbose().suppress(b, routeOf(s, pcm91, 0), [](const auto&) {});
+    s.parts().link.verbose().suppress(b, routeOf(s, pcm91, 0), [](const auto&) {});
     h.wire->selectDestination(std::string("another-output"));
     h.advance(0.1);
-    s.parts().reading.verbose().release(b, std::nullopt);
+    s.parts().link.verbose().release(b, std::nullopt);
     EXPECT_TRUE(logContains(s, "Skipped verbose mode 1 because the MIDI destination changed after the read"));
     h.wire->resetSentMessages();
     h.wire->selectDestination(std::string("fake-output"));

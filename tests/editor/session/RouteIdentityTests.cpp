@@ -1,7 +1,7 @@
 #include "ReadingTestSupport.h"
 
+#include "editor/session/link/ProgramSelection.h"
 #include "editor/session/wiring/EditorSessionParts.h"
-#include "editor/session/reading/ProgramSelection.h"
 #include <gtest/gtest.h>
 
 namespace ostrel {
@@ -138,7 +138,7 @@ TEST(RouteIdentity, TheEditorsOwnTrafficComingBackIsNoProof)
 
     ReadingHarness h2;
     auto& t = h2.s();
-    t.parts().reading.programSelection().send(2, 17, 1, {});
+    t.parts().link.programSelection().send(2, 17, 1, {});
     EXPECT_FALSE(t.parts().productProof.proofHeader(programChange(2, 17)))
         << "the echo of the editor's own Program Change";
     EXPECT_TRUE(t.parts().productProof.proofHeader(programChange(2, 18)));

@@ -1,7 +1,7 @@
 #include "editor/session/reading/ArrivalCorrelation.h"
 
+#include "editor/session/link/ProgramSelection.h"
 #include "editor/session/reading/CurrentEditBufferReads.h"
-#include "editor/session/reading/ProgramSelection.h"
 
 namespace ostrel {
 

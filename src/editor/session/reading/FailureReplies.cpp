@@ -1,11 +1,11 @@
 #include "editor/session/reading/FailureReplies.h"
 
+#include "editor/session/link/MetadataReplyHolds.h"
+#include "editor/session/link/ProgramSelection.h"
 #include "editor/session/reading/ActionStateReads.h"
 #include "editor/session/reading/CurrentEditBufferReads.h"
 #include "editor/session/reading/DevicePresetLoads.h"
-#include "editor/session/reading/MetadataReplyHolds.h"
 #include "editor/session/reading/PresetLoadGenerations.h"
-#include "editor/session/reading/ProgramSelection.h"
 #include "editor/session/reading/ReadQuiescence.h"
 
 #include <algorithm>

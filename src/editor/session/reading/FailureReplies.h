@@ -1,9 +1,9 @@
 #pragma once
 
 #include "editor/session/core/SessionContext.h"
+#include "editor/session/link/ReceivedSysExCorrelation.h"
 #include "editor/session/reading/DeviceAnswerOrder.h"
 #include "editor/session/reading/ReadingHost.h"
-#include "editor/session/reading/ReceivedSysExCorrelation.h"
 #include "protocol/PCMSysExHeader.h"
 
 #include <optional>

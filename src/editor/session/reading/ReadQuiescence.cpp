@@ -1,6 +1,6 @@
 #include "editor/session/reading/ReadQuiescence.h"
 
-#include "editor/session/reading/SysExIngress.h"
+#include "editor/session/link/SysExIngress.h"
 
 #include <fmt/format.h>
 

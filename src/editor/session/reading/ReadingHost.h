@@ -9,7 +9,6 @@
 #include "editor/session/presentation/EditorHistoryState.h"
 #include "editor/session/reading/LibraryLoadInFlight.h"
 #include "editor/session/reading/ReadingRecords.h"
-#include "editor/session/reading/ReceivedSysExCorrelation.h"
 #include "editor/session/reading/SelectedEndpoints.h"
 #include "midi/MIDISendResult.h"
 #include "platform/MainQueue.h"
@@ -31,10 +30,11 @@
 namespace ostrel {
 
 // Everything the reading classes (the Current Edit Buffer reads and their replies, the quiet wait,
-// the start-up read, program selection, the SysEx ingress and its dispatch, the reply intakes, the
-// loads into the device and the adoption of a reply) ask of the rest of the session. The device's
-// own state is asked of the DeviceLink beside it; this is the session's states and the other
-// concerns. Implemented once by the session's wiring; the folder's tests fake it.
+// the start-up read, the reply intakes, the loads into the device and the adoption of a reply) ask
+// of the rest of the session. The device's own state is asked of the DeviceLink beside it, and the
+// device side (the ingress, program selection) is handed to them by the Link; this is the
+// session's states and the other concerns. Implemented once by the session's wiring; the folder's
+// tests fake it.
 class ReadingHost {
 public:
     virtual ~ReadingHost() = default;
@@ -48,8 +48,6 @@ public:
     // A SysEx message is arriving or buffered (any byte of one), and how many bytes are buffered.
     virtual bool dumpIsArriving() const = 0;
     virtual int64_t bufferedSysExBytes() const = 0;
-    // A SysEx message is on the wire or buffered in the transport.
-    virtual bool transportIsReceiving() const = 0;
     // The selected source and destination are bound; bound and verified.
     virtual bool routeIsBound() const = 0;
     virtual bool routeIsReady() const = 0;
@@ -70,13 +68,8 @@ public:
     virtual SelectedEndpoints selectedEndpoints() const = 0;
     // The route selected now, as its product proof names it.
     virtual std::optional<std::string> selectedRouteKey() const = 0;
-    // The header a message proves the route's product by, if it does, and what waits for a proof.
+    // The header a message proves the route's product by, if it does.
     virtual std::optional<PCMSysExHeader> productProofHeader(std::span<const uint8_t> bytes) = 0;
-    virtual void productProofArrived() = 0;
-    // How long a SysEx message waits before its decoding, and a hand-back, callable from any
-    // thread, that runs work on the main queue while the session exists.
-    virtual Seconds decodeDelay() const = 0;
-    virtual std::function<void(std::function<void()>)> mainQueueHandBack() = 0;
 
     // ---- The published reading flag and what a read crosses
     virtual bool isReading() const = 0;
@@ -97,8 +90,6 @@ public:
     virtual bool readMayGoNow() const = 0;
     // `owner`'s read for `actionID` waits for the input to fall quiet, then goes.
     virtual void readOnceQuiet(PresetReadQuiescenceOwner owner, const UUID& actionID) = 0;
-    // No metadata or display request can still be answered.
-    virtual bool metadataReplyLaneIsQuiet() const = 0;
 
     // ---- The quiet wait before a read and the owners of the waiting read
     virtual bool morphMaySend() const = 0;
@@ -135,7 +126,6 @@ public:
     virtual const std::optional<PCMLibraryPreset>& loadingPreset() const = 0;
     virtual std::function<void()> loadingCompletion() const = 0;
     // The slot as the Library lists it, else an unnamed one; as the Library lists it, or none.
-    virtual PCMLibraryPreset listedPreset(uint8_t bank, uint8_t program) const = 0;
     virtual std::optional<PCMLibraryPreset> libraryPreset(uint8_t bank, uint8_t program) const = 0;
     // A register is first asked for its current name: true while it is, and `load` runs with
     // the slot as named once it has answered.
@@ -181,10 +171,6 @@ public:
     virtual bool creativeStartReadFailed(const UUID& token, const std::string& reason) = 0;
     virtual bool randomParametersReadFailed(const UUID& token, std::optional<uint64_t> generation,
                                             const std::string& reason) = 0;
-    // What a front-panel change ends: Creative starts waiting for the device and what the Creative
-    // action would still send.
-    virtual void cancelCreativeStarts(const std::string& reason) = 0;
-    virtual void cancelCreativeFinalState() = 0;
     // The sound the Creative action's load brought, and the Controls Mix it keeps.
     virtual void creativeLoadArrived(const PCMEffect& sound) = 0;
     virtual std::optional<PCMParameterValue> lockedControlsMix() const = 0;
@@ -204,70 +190,10 @@ public:
     virtual void supersedePresetOperations() = 0;
     virtual void supersedePresetOperations(SupersedePresetOperationsOptions options) = 0;
     virtual void supersedeForStartupRead() = 0;
-    // The start-up read is retired for `reason`, its connection's read kept.
-    virtual void retireStartupRead(const std::string& reason) = 0;
-    // Read PCM.
-    virtual void readPCM() = 0;
 
-    // ---- Program selection and the settings it is judged by
+    // ---- The replies the reading lets through
+    // The user follows the device's own changes.
     virtual bool followsDevice() const = 0;
-    // A Program Change for `bank` is about to go: live edits and the channel bank follow it.
-    virtual void selectingProgram(uint8_t bank) = 0;
-    virtual void sendProgramChange(uint8_t bank, uint8_t program, int channel, MIDISendCompletion completion) = 0;
-    // A scalar transition or a snapshot recall a front-panel change ends (true when one ran), and
-    // whether a scalar write may still be sending.
-    virtual bool cancelScalarTransition() = 0;
-    virtual bool cancelSnapshotRecall(uint8_t bank, uint8_t program) = 0;
-    virtual bool scalarMayBeSending() const = 0;
-    // What Redo would put back goes; Undo and Redo are looked at again.
-    virtual void forgetRedoSteps() = 0;
-    virtual void updateUndoRedo() = 0;
-    // The read of a selection may go without a quiet wait: no read, preset read, quiet wait or
-    // retired read is in flight and unsolicited Single Effect Dumps are no longer ignored.
-    virtual bool readMayGoWithoutQuietWait() const = 0;
-    // One read of the followed program once the input lane is quiet.
-    virtual void readWhenQuiet(int followGeneration, const std::optional<PCMLibraryPreset>& preset) = 0;
-    virtual void readPreset(const PCMLibraryPreset& preset, std::optional<PCMProductID> product,
-                            std::optional<uint8_t> deviceID, bool retriesQualifiedFollowOnce) = 0;
-
-    // ---- The SysEx ingress and the channel messages
-    // The request state the message will be judged by, and where it goes decoded or broken.
-    virtual ReceivedSysExCorrelation correlationAtArrival(const std::vector<uint8_t>& bytes) = 0;
-    virtual void dispatch(const PCM91Message& message, size_t byteCount,
-                          const ReceivedSysExCorrelation& correlation) = 0;
-    virtual void reject(const std::exception& error, const std::vector<uint8_t>& bytes,
-                        const ReceivedSysExCorrelation& correlation) = 0;
-    // Channel messages: the settings they are judged by and what they change.
-    virtual int adjustFeedbackCC() const = 0;
-    virtual std::optional<uint8_t> devicePresetBank() const = 0;
-    // An echo of the session's own ADJUST send is consumed; true when it was one.
-    virtual bool consumeAdjustEcho(uint8_t value) = 0;
-    virtual void adjustReceived(uint8_t value) = 0;
-    virtual void frontPanelProgramChange(uint8_t bank, uint8_t program, const std::string& description) = 0;
-    virtual void programChangeWithoutBank(uint8_t program) = 0;
-
-    // ---- Where the dispatch hands the decoded messages
-    // The tail of an expired read completed while a read runs.
-    virtual void staleCurrentEditBufferArrived() = 0;
-    // `token` is the Library read or bank request the reply may answer (taken at arrival).
-    virtual void systemConfigurationArrived(const PCMSystemConfiguration& reply, const std::optional<UUID>& token) = 0;
-    virtual void effectInformationArrived(const PCMEffectInformation& reply, const std::optional<UUID>& token) = 0;
-    virtual void effectBankDumpArrived(const PCMEffectBankDump& dump, const std::optional<UUID>& token) = 0;
-    virtual void singleEffectDumpArrived(const PCMSingleEffectDump& dump, size_t byteCount,
-                                         const ReceivedSysExCorrelation& correlation) = 0;
-    virtual void metadataReplyArrived(const PCMParameterSpecification& reply) = 0;
-    virtual void metadataReplyArrived(const PCMParameterDisplay& reply) = 0;
-    virtual void metadataReplyArrived(const PCMCustomControlName& reply) = 0;
-    virtual void metadataReplyArrived(const PCMSoftRowAssignment& reply) = 0;
-    virtual void metadataReplyArrived(const PCMSoftRowDisplay& reply) = 0;
-    virtual void failureArrived(const PCMSysExHeader& header, const ReceivedSysExCorrelation& correlation) = 0;
-    // What the device changed on its own, or confirmed.
-    virtual void parameterValueChanged(const PCMParameterValueMessage& message) = 0;
-    virtual void controlValueChanged(uint8_t controlID, uint8_t value) = 0;
-    virtual void patchDestinationConfirmed(const PCMPatchAssignment& assignment) = 0;
-    // A front-panel selection on the device at `deviceID`.
-    virtual void frontPanelProgramChanged(const PCMProgramChange& change, uint8_t deviceID,
-                                          const std::string& description) = 0;
     // A Single Effect Dump the gate let through is adopted.
     virtual void adopt(const PCMSingleEffectDump& dump, size_t byteCount,
                        const std::optional<UUID>& readTokenAtArrival) = 0;

@@ -1,11 +1,11 @@
 #include "editor/session/reading/RejectedReplies.h"
 
+#include "editor/session/link/SysExIngress.h"
 #include "editor/session/reading/ActionStateReads.h"
 #include "editor/session/reading/CurrentEditBufferReads.h"
 #include "editor/session/reading/DevicePresetLoads.h"
 #include "editor/session/reading/PresetLoadGenerations.h"
 #include "editor/session/reading/QuietReadOwners.h"
-#include "editor/session/reading/SysExIngress.h"
 #include "protocol/PCM91SysEx.h"
 #include "protocol/PCMProtocolError.h"
 

@@ -2,8 +2,8 @@
 
 #include "editor/session/core/DeviceLink.h"
 #include "editor/session/core/SessionContext.h"
+#include "editor/session/link/ReceivedSysExCorrelation.h"
 #include "editor/session/reading/ReadingHost.h"
-#include "editor/session/reading/ReceivedSysExCorrelation.h"
 
 #include <cstdint>
 #include <exception>

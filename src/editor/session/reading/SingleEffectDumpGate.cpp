@@ -1,11 +1,11 @@
 #include "editor/session/reading/SingleEffectDumpGate.h"
 
+#include "editor/session/link/ProgramSelection.h"
+#include "editor/session/link/SysExIngress.h"
 #include "editor/session/reading/CurrentEditBufferReads.h"
 #include "editor/session/reading/PresetLoadGenerations.h"
-#include "editor/session/reading/ProgramSelection.h"
 #include "editor/session/reading/QuietReadOwners.h"
 #include "editor/session/reading/ReadQuiescence.h"
-#include "editor/session/reading/SysExIngress.h"
 
 #include <fmt/format.h>
 

@@ -3,8 +3,8 @@
 #include "editor/session/core/DeviceLink.h"
 #include "editor/session/core/PCMLibraryPreset.h"
 #include "editor/session/core/SessionContext.h"
+#include "editor/session/link/ReceivedSysExCorrelation.h"
 #include "editor/session/reading/ReadingHost.h"
-#include "editor/session/reading/ReceivedSysExCorrelation.h"
 #include "protocol/PCM91Message.h"
 
 #include <cstddef>

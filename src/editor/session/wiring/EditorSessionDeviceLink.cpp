@@ -1,13 +1,13 @@
 #include "editor/session/wiring/EditorSessionDeviceLink.h"
 
 #include "editor/session/EditorSession.h"
-#include "editor/session/wiring/EditorSessionParts.h"
-#include "editor/session/reading/SysExIngress.h"
-#include "editor/session/reading/MetadataReplyHolds.h"
-#include "editor/session/reading/ProgramSelection.h"
-#include "editor/session/reading/VerboseMode.h"
 #include "editor/session/EditorSessionWhileAlive.h"
 #include "editor/session/RouteUnavailableReason.h"
+#include "editor/session/link/MetadataReplyHolds.h"
+#include "editor/session/link/ProgramSelection.h"
+#include "editor/session/link/SysExIngress.h"
+#include "editor/session/link/VerboseMode.h"
+#include "editor/session/wiring/EditorSessionParts.h"
 
 namespace ostrel {
 
@@ -81,17 +81,17 @@ bool EditorSessionDeviceLink::isVOR91Proven() const
 
 void EditorSessionDeviceLink::ignoreHardwareFeedbackUntil(Seconds until)
 {
-    parts_.reading.ingress().ignoreHardwareFeedbackUntil(until);
+    parts_.link.ingress().ignoreHardwareFeedbackUntil(until);
 }
 
 void EditorSessionDeviceLink::extendHardwareFeedbackIgnore(Seconds until)
 {
-    parts_.reading.ingress().extendHardwareFeedbackIgnore(until);
+    parts_.link.ingress().extendHardwareFeedbackIgnore(until);
 }
 
 void EditorSessionDeviceLink::ignoreUnsolicitedEffectsFor(Seconds duration)
 {
-    parts_.reading.ingress().ignoreUnsolicitedEffectsFor(duration);
+    parts_.link.ingress().ignoreUnsolicitedEffectsFor(duration);
 }
 
 std::string EditorSessionDeviceLink::inputFramingDiagnostics() const
@@ -131,15 +131,15 @@ void EditorSessionDeviceLink::selectProgram(uint8_t wireBank, uint8_t program,
     MIDISendCompletion completion = [done = std::move(done)](const MIDISendResult& result) {
         done(result.failed() ? std::optional<std::string>(result.errorDescription()) : std::nullopt);
     };
-    parts_.reading.programSelection().send(wireBank, program, parts_.settings.midiChannel(),
-                                 whileAlive(session_, std::move(completion)));
+    parts_.link.programSelection().send(wireBank, program, parts_.settings.midiChannel(),
+                                        whileAlive(session_, std::move(completion)));
 }
 
 // ---- The wire bank, the verbose display and the sends
 
 std::optional<uint8_t> EditorSessionDeviceLink::wireBank(uint8_t bank, uint8_t program, const std::string& label)
 {
-    return parts_.reading.programSelection().wireBank(bank, program, label);
+    return parts_.link.programSelection().wireBank(bank, program, label);
 }
 
 VerboseSuppressionRoute EditorSessionDeviceLink::selectedRoute(PCMProductID product, uint8_t deviceID) const
@@ -151,13 +151,13 @@ VerboseSuppressionRoute EditorSessionDeviceLink::selectedRoute(PCMProductID prod
 void EditorSessionDeviceLink::suppressVerboseMode(const UUID& owner, const VerboseSuppressionRoute& route,
                                                   VerboseSuppressionCompletion done)
 {
-    parts_.reading.verbose().suppress(owner, route, whileAlive(session_, std::move(done)));
+    parts_.link.verbose().suppress(owner, route, whileAlive(session_, std::move(done)));
 }
 
 void EditorSessionDeviceLink::releaseVerboseMode(const std::optional<UUID>& previous,
                                                  const std::optional<UUID>& current)
 {
-    parts_.reading.verbose().release(previous, current);
+    parts_.link.verbose().release(previous, current);
 }
 
 void EditorSessionDeviceLink::send(std::vector<uint8_t> message, MIDISendCompletion done)
@@ -178,7 +178,7 @@ DeviceRequestLane::Send EditorSessionDeviceLink::metadataRequestSend()
 bool EditorSessionDeviceLink::holdForQuietMetadataReplies(const std::string& label, const UUID& token,
                                                           std::function<bool()> wanted, std::function<void()> send)
 {
-    return parts_.reading.metadataReplyHolds().hold(label, token, std::move(wanted), std::move(send));
+    return parts_.link.metadataReplyHolds().hold(label, token, std::move(wanted), std::move(send));
 }
 
 } // namespace ostrel

@@ -2,8 +2,8 @@
 
 #include "editor/session/EditorSession.h"
 
+#include "editor/session/link/ProgramSelection.h"
 #include "editor/session/wiring/EditorSessionParts.h"
-#include "editor/session/reading/ProgramSelection.h"
 #include <utility>
 
 namespace ostrel {
@@ -21,7 +21,7 @@ void EditorSessionDeviceSettingsEditor::deviceIDChanged(uint8_t deviceID)
 
 void EditorSessionDeviceSettingsEditor::followTurnedOff()
 {
-    if (parts_.settings.followHardwareChanges() || !parts_.reading.programSelection().cancelFollowRead())
+    if (parts_.settings.followHardwareChanges() || !parts_.link.programSelection().cancelFollowRead())
         return;
     parts_.randomParameters.followTurnedOff();
 }

@@ -2,9 +2,9 @@
 
 #include "devicemap/DeviceMap.h"
 #include "editor/session/EditorSession.h"
-#include "editor/session/wiring/EditorSessionParts.h"
-#include "editor/session/reading/ProgramSelection.h"
 #include "editor/session/core/FactoryPresetMatches.h"
+#include "editor/session/link/ProgramSelection.h"
+#include "editor/session/wiring/EditorSessionParts.h"
 
 namespace ostrel {
 namespace {
@@ -91,7 +91,7 @@ EditorSessionIdentityEditor::onlineSelectedEndpoints() const
 
 bool EditorSessionIdentityEditor::wasRecentlySelectedByApp(uint8_t bank, uint8_t program)
 {
-    return parts_.reading.programSelection().wasRecentlySelectedByApp(bank, program);
+    return parts_.link.programSelection().wasRecentlySelectedByApp(bank, program);
 }
 
 void EditorSessionIdentityEditor::provedVOR91()

@@ -2,8 +2,8 @@
 
 #include "editor/session/EditorSessionWhileAlive.h"
 
+#include "editor/session/link/ProgramSelection.h"
 #include "editor/session/wiring/EditorSessionParts.h"
-#include "editor/session/reading/ProgramSelection.h"
 #include <algorithm>
 #include <utility>
 
@@ -16,7 +16,7 @@ double EditorSessionKnownScalarTransitionsEditor::writesWaitFor() const
 
 void EditorSessionKnownScalarTransitionsEditor::endedTransitionLeftTheWire()
 {
-    parts_.reading.programSelection().reassertAfterSupersededSend();
+    parts_.link.programSelection().reassertAfterSupersededSend();
 }
 
 void EditorSessionKnownScalarTransitionsEditor::setSound(const PCMEffect& sound)

@@ -10,12 +10,12 @@
 
 #include <fmt/format.h>
 
-#include "editor/session/wiring/EditorSessionParts.h"
+#include "editor/session/link/ProgramSelection.h"
+#include "editor/session/link/SysExIngress.h"
 #include "editor/session/reading/DeviceAnswerOrder.h"
 #include "editor/session/reading/DevicePresetLoads.h"
-#include "editor/session/reading/SysExIngress.h"
-#include "editor/session/reading/ProgramSelection.h"
 #include "editor/session/reading/StartupRead.h"
+#include "editor/session/wiring/EditorSessionParts.h"
 #include <utility>
 
 namespace ostrel {
@@ -129,7 +129,7 @@ bool EditorSessionLibraryEditor::inputIsBusy() const
 {
     const auto& transport = session_.transport();
     return transport.isReceivingSysEx() || transport.bufferedSysExByteCount() > 0 ||
-           parts_.reading.ingress().pendingDecodes() > 0;
+           parts_.link.ingress().pendingDecodes() > 0;
 }
 
 void EditorSessionLibraryEditor::showLibraryStatus(const std::string& text)
@@ -194,7 +194,7 @@ void EditorSessionLibraryEditor::takeDumpedSound(const PCMLibraryPreset& preset,
     parts_.soundIdentity.setCreativeRestorePreset(preset);
     parts_.soundIdentity.updateActiveFactoryBase(preset);
     parts_.soundIdentity.setDevicePreset(std::nullopt);
-    parts_.reading.programSelection().forgetReadback();
+    parts_.link.programSelection().forgetReadback();
     parts_.soundIdentity.setConfirmedRegisterSnapshotPreset(std::nullopt);
     parts_.soundIdentity.setLoadedEffectBaseline(dumped);
     // The device does not play this sound until it is sent.

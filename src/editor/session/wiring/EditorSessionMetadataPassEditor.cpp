@@ -5,9 +5,9 @@
 #include "editor/session/EditorSession.h"
 #include "editor/session/EditorSessionWhileAlive.h"
 
-#include "editor/session/wiring/EditorSessionParts.h"
-#include "editor/session/reading/SysExIngress.h"
+#include "editor/session/link/SysExIngress.h"
 #include "editor/session/reading/CurrentEditBufferReads.h"
+#include "editor/session/wiring/EditorSessionParts.h"
 #include <algorithm>
 #include <utility>
 
@@ -127,7 +127,7 @@ const std::vector<PCMSoftRowDescriptor>& EditorSessionMetadataPassEditor::softRo
 bool EditorSessionMetadataPassEditor::followsFrontPanel() const
 {
     return parts_.settings.followHardwareChanges() &&
-           session_.mainQueue().now() >= parts_.reading.ingress().hardwareFeedbackIgnoredUntil();
+           session_.mainQueue().now() >= parts_.link.ingress().hardwareFeedbackIgnoredUntil();
 }
 
 void EditorSessionMetadataPassEditor::takeFrontPanelSlot(int slot, uint8_t byte)

@@ -2,9 +2,9 @@
 
 #include "devicemap/DeviceMap.h"
 #include "editor/session/EditorSession.h"
-#include "editor/session/wiring/EditorSessionParts.h"
-#include "editor/session/reading/ProgramSelection.h"
+#include "editor/session/link/ProgramSelection.h"
 #include "editor/session/reading/StartupRead.h"
+#include "editor/session/wiring/EditorSessionParts.h"
 
 namespace ostrel {
 
@@ -41,7 +41,7 @@ void EditorSessionOpeningsEditor::adoptOpenedSound(const OpenedSound& sound)
     parts_.soundIdentity.setCreativeRestorePreset(sound.base);
     parts_.soundIdentity.updateActiveFactoryBase(sound.base);
     parts_.soundIdentity.setDevicePreset(std::nullopt);
-    parts_.reading.programSelection().forgetReadback();
+    parts_.link.programSelection().forgetReadback();
     parts_.soundIdentity.setConfirmedRegisterSnapshotPreset(std::nullopt);
     s.parts().libraryPresetLoads.forgetAwaitedPreset();
     parts_.soundIdentity.setLoadedEffectBaseline(sound.baseline);

@@ -1,32 +1,7 @@
 #pragma once
 
 #include "editor/session/EditorSession.h"
-#include "editor/session/wiring/EditorSessionComparisonSnapshotsEditor.h"
-#include "editor/session/wiring/EditorSessionContext.h"
-#include "editor/session/wiring/EditorSessionCreativeEditor.h"
-#include "editor/session/wiring/EditorSessionDeviceLink.h"
-#include "editor/session/wiring/EditorSessionDeviceSettingsEditor.h"
-#include "editor/session/wiring/EditorSessionDocumentsEditor.h"
-#include "editor/session/wiring/EditorSessionIdentityEditor.h"
-#include "editor/session/wiring/EditorSessionKnownScalarTransitionsEditor.h"
-#include "editor/session/wiring/EditorSessionLastSessionEditor.h"
-#include "editor/session/wiring/EditorSessionLibraryEditor.h"
-#include "editor/session/wiring/EditorSessionLiveEditor.h"
-#include "editor/session/wiring/EditorSessionMetadataEditor.h"
-#include "editor/session/wiring/EditorSessionMetadataPassEditor.h"
-#include "editor/session/wiring/EditorSessionNativePresetRecallEditor.h"
-#include "editor/session/wiring/EditorSessionOfflineEditor.h"
-#include "editor/session/wiring/EditorSessionOpeningsEditor.h"
-#include "editor/session/wiring/EditorSessionPacedScalarSendEditor.h"
-#include "editor/session/wiring/EditorSessionParameterDisplayEditor.h"
-#include "editor/session/wiring/EditorSessionParameterFadeEditor.h"
-#include "editor/session/wiring/EditorSessionReadingHost.h"
 #include "editor/session/EditorSessionPublishTrace.h"
-#include "editor/session/wiring/EditorSessionRegisterStoreEditor.h"
-#include "editor/session/wiring/EditorSessionRestoreEditor.h"
-#include "editor/session/wiring/EditorSessionSavedRecordEditor.h"
-#include "editor/session/wiring/EditorSessionScalarFadesEditor.h"
-#include "editor/session/wiring/EditorSessionSnapshotRecallEditor.h"
 #include "editor/session/SessionEventLog.h"
 #include "editor/session/creative/CreativeActions.h"
 #include "editor/session/creative/CreativeProductProbe.h"
@@ -55,6 +30,7 @@
 #include "editor/session/library/RegisterRenames.h"
 #include "editor/session/library/RegisterStore.h"
 #include "editor/session/library/RegisterWrites.h"
+#include "editor/session/link/Link.h"
 #include "editor/session/live/LiveEdits.h"
 #include "editor/session/metadata/CustomControlNameReads.h"
 #include "editor/session/metadata/DeviceMapMetadata.h"
@@ -75,6 +51,32 @@
 #include "editor/session/metadata/SoftRowMetadataCache.h"
 #include "editor/session/reading/DeviceAnswerOrder.h"
 #include "editor/session/reading/Reading.h"
+#include "editor/session/wiring/EditorSessionComparisonSnapshotsEditor.h"
+#include "editor/session/wiring/EditorSessionContext.h"
+#include "editor/session/wiring/EditorSessionCreativeEditor.h"
+#include "editor/session/wiring/EditorSessionDeviceLink.h"
+#include "editor/session/wiring/EditorSessionDeviceSettingsEditor.h"
+#include "editor/session/wiring/EditorSessionDocumentsEditor.h"
+#include "editor/session/wiring/EditorSessionIdentityEditor.h"
+#include "editor/session/wiring/EditorSessionKnownScalarTransitionsEditor.h"
+#include "editor/session/wiring/EditorSessionLastSessionEditor.h"
+#include "editor/session/wiring/EditorSessionLibraryEditor.h"
+#include "editor/session/wiring/EditorSessionLinkHost.h"
+#include "editor/session/wiring/EditorSessionLiveEditor.h"
+#include "editor/session/wiring/EditorSessionMetadataEditor.h"
+#include "editor/session/wiring/EditorSessionMetadataPassEditor.h"
+#include "editor/session/wiring/EditorSessionNativePresetRecallEditor.h"
+#include "editor/session/wiring/EditorSessionOfflineEditor.h"
+#include "editor/session/wiring/EditorSessionOpeningsEditor.h"
+#include "editor/session/wiring/EditorSessionPacedScalarSendEditor.h"
+#include "editor/session/wiring/EditorSessionParameterDisplayEditor.h"
+#include "editor/session/wiring/EditorSessionParameterFadeEditor.h"
+#include "editor/session/wiring/EditorSessionReadingHost.h"
+#include "editor/session/wiring/EditorSessionRegisterStoreEditor.h"
+#include "editor/session/wiring/EditorSessionRestoreEditor.h"
+#include "editor/session/wiring/EditorSessionSavedRecordEditor.h"
+#include "editor/session/wiring/EditorSessionScalarFadesEditor.h"
+#include "editor/session/wiring/EditorSessionSnapshotRecallEditor.h"
 
 namespace ostrel {
 
@@ -95,9 +97,13 @@ struct EditorSessionParts {
     EditorSessionDeviceLink deviceLink{session, *this};
     SessionEventLog eventLog{context, [this] { session.diagnosticPresentation().raiseRevision(); },
                              [this] { session.sendWillChange(); }};
-    // The reads of the device, its ingress and dispatch, the reply intakes and the loads into it.
+    // The device side: verbose mode, the holds for quiet metadata replies, program selection, the
+    // SysEx ingress and its dispatch.
+    EditorSessionLinkHost linkHost{session, *this};
+    Link link{context, deviceLink, linkHost};
+    // The reads of the device, the reply intakes and the loads into it.
     EditorSessionReadingHost readingHost{session, *this};
-    Reading reading{context, deviceLink, readingHost, session.mainQueue(), session.deviceRequestSend()};
+    Reading reading{context, deviceLink, readingHost, link, session.mainQueue(), session.deviceRequestSend()};
     EditorSessionRestoreEditor restoreEditor{session, *this};
     EditHistory editHistory{context, [this](bool isUndo) { historyRestore.applyStep(isUndo); }};
     HistoryRestore historyRestore{context, deviceLink, restoreEditor, parameterFade, editHistory};

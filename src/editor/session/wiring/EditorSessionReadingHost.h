@@ -22,7 +22,6 @@ public:
     void reportRouteReturnedNoData(uint64_t generation) override;
     bool dumpIsArriving() const override;
     int64_t bufferedSysExBytes() const override;
-    bool transportIsReceiving() const override;
     bool routeIsBound() const override;
     bool routeIsReady() const override;
     void verifyRoute() override;
@@ -36,9 +35,6 @@ public:
     SelectedEndpoints selectedEndpoints() const override;
     std::optional<std::string> selectedRouteKey() const override;
     std::optional<PCMSysExHeader> productProofHeader(std::span<const uint8_t> bytes) override;
-    void productProofArrived() override;
-    Seconds decodeDelay() const override;
-    std::function<void(std::function<void()>)> mainQueueHandBack() override;
 
     // ---- The published reading flag and what a read crosses
     bool isReading() const override;
@@ -50,7 +46,6 @@ public:
     void dropReadWaiters() override;
     bool readMayGoNow() const override;
     void readOnceQuiet(PresetReadQuiescenceOwner owner, const UUID& actionID) override;
-    bool metadataReplyLaneIsQuiet() const override;
 
     // ---- The quiet wait before a read and the owners of the waiting read
     bool morphMaySend() const override;
@@ -74,7 +69,6 @@ public:
     bool libraryLoadAwaitsBuffer() const override;
     const std::optional<PCMLibraryPreset>& loadingPreset() const override;
     std::function<void()> loadingCompletion() const override;
-    PCMLibraryPreset listedPreset(uint8_t bank, uint8_t program) const override;
     std::optional<PCMLibraryPreset> libraryPreset(uint8_t bank, uint8_t program) const override;
     bool probeRegisterName(const PCMLibraryPreset& preset, std::function<void(const PCMLibraryPreset&)> load) override;
     std::function<void(const PCMEffect&)> takeRegisterCopy() override;
@@ -101,8 +95,6 @@ public:
     bool creativeStartReadFailed(const UUID& token, const std::string& reason) override;
     bool randomParametersReadFailed(const UUID& token, std::optional<uint64_t> generation,
                                     const std::string& reason) override;
-    void cancelCreativeStarts(const std::string& reason) override;
-    void cancelCreativeFinalState() override;
     void creativeLoadArrived(const PCMEffect& sound) override;
     std::optional<PCMParameterValue> lockedControlsMix() const override;
     PCMEffect withControlsMix(const PCMEffect& sound, const std::optional<PCMParameterValue>& value) const override;
@@ -116,53 +108,13 @@ public:
     void supersedePresetOperations() override;
     void supersedePresetOperations(SupersedePresetOperationsOptions options) override;
     void supersedeForStartupRead() override;
-    void retireStartupRead(const std::string& reason) override;
-    void readPCM() override;
 
     // ---- Program selection and the settings it is judged by
     bool followsDevice() const override;
-    void selectingProgram(uint8_t bank) override;
-    void sendProgramChange(uint8_t bank, uint8_t program, int channel, MIDISendCompletion completion) override;
-    bool cancelScalarTransition() override;
-    bool cancelSnapshotRecall(uint8_t bank, uint8_t program) override;
-    bool scalarMayBeSending() const override;
-    void forgetRedoSteps() override;
-    void updateUndoRedo() override;
-    bool readMayGoWithoutQuietWait() const override;
-    void readWhenQuiet(int followGeneration, const std::optional<PCMLibraryPreset>& preset) override;
-    void readPreset(const PCMLibraryPreset& preset, std::optional<PCMProductID> product,
-                    std::optional<uint8_t> deviceID, bool retriesQualifiedFollowOnce) override;
 
     // ---- The SysEx ingress and the channel messages
-    ReceivedSysExCorrelation correlationAtArrival(const std::vector<uint8_t>& bytes) override;
-    void dispatch(const PCM91Message& message, size_t byteCount, const ReceivedSysExCorrelation& correlation) override;
-    void reject(const std::exception& error, const std::vector<uint8_t>& bytes,
-                const ReceivedSysExCorrelation& correlation) override;
-    int adjustFeedbackCC() const override;
-    std::optional<uint8_t> devicePresetBank() const override;
-    bool consumeAdjustEcho(uint8_t value) override;
-    void adjustReceived(uint8_t value) override;
-    void frontPanelProgramChange(uint8_t bank, uint8_t program, const std::string& description) override;
-    void programChangeWithoutBank(uint8_t program) override;
 
     // ---- Where the dispatch hands the decoded messages
-    void staleCurrentEditBufferArrived() override;
-    void systemConfigurationArrived(const PCMSystemConfiguration& reply, const std::optional<UUID>& token) override;
-    void effectInformationArrived(const PCMEffectInformation& reply, const std::optional<UUID>& token) override;
-    void effectBankDumpArrived(const PCMEffectBankDump& dump, const std::optional<UUID>& token) override;
-    void singleEffectDumpArrived(const PCMSingleEffectDump& dump, size_t byteCount,
-                                 const ReceivedSysExCorrelation& correlation) override;
-    void metadataReplyArrived(const PCMParameterSpecification& reply) override;
-    void metadataReplyArrived(const PCMParameterDisplay& reply) override;
-    void metadataReplyArrived(const PCMCustomControlName& reply) override;
-    void metadataReplyArrived(const PCMSoftRowAssignment& reply) override;
-    void metadataReplyArrived(const PCMSoftRowDisplay& reply) override;
-    void failureArrived(const PCMSysExHeader& header, const ReceivedSysExCorrelation& correlation) override;
-    void parameterValueChanged(const PCMParameterValueMessage& message) override;
-    void controlValueChanged(uint8_t controlID, uint8_t value) override;
-    void patchDestinationConfirmed(const PCMPatchAssignment& assignment) override;
-    void frontPanelProgramChanged(const PCMProgramChange& change, uint8_t deviceID,
-                                  const std::string& description) override;
     void adopt(const PCMSingleEffectDump& dump, size_t byteCount,
                const std::optional<UUID>& readTokenAtArrival) override;
 

@@ -127,4 +127,45 @@ void EditorSessionReadingHost::cancelRandomParameters(const std::string& reason)
     parts_.randomParameters.cancel(reason, false);
 }
 
+// What the reads share with the device side is answered there once.
+bool EditorSessionReadingHost::followsDevice() const
+{
+    return parts_.linkHost.followsDevice();
+}
+
+std::optional<std::string> EditorSessionReadingHost::selectedRouteKey() const
+{
+    return parts_.linkHost.selectedRouteKey();
+}
+
+void EditorSessionReadingHost::forgetRegisterConfirmation()
+{
+    parts_.linkHost.forgetRegisterConfirmation();
+}
+
+void EditorSessionReadingHost::forgetLoadedLibraryPreset()
+{
+    parts_.linkHost.forgetLoadedLibraryPreset();
+}
+
+void EditorSessionReadingHost::forgetFactoryBase()
+{
+    parts_.linkHost.forgetFactoryBase();
+}
+
+void EditorSessionReadingHost::forgetDeviceDisplayValues()
+{
+    parts_.linkHost.forgetDeviceDisplayValues();
+}
+
+void EditorSessionReadingHost::leaveComparisonSnapshot()
+{
+    parts_.linkHost.leaveComparisonSnapshot();
+}
+
+void EditorSessionReadingHost::supersedePresetOperations()
+{
+    parts_.linkHost.supersedePresetOperations();
+}
+
 } // namespace ostrel

@@ -2,13 +2,13 @@
 
 #include "editor/session/EditorSession.h"
 #include "editor/session/EditorSessionWhileAlive.h"
+#include "editor/session/link/ProgramSelection.h"
+#include "editor/session/link/SysExIngress.h"
 #include "editor/session/reading/ActionStateReads.h"
 #include "editor/session/reading/DevicePresetLoads.h"
 #include "editor/session/reading/PresetLoadGenerations.h"
-#include "editor/session/reading/ProgramSelection.h"
 #include "editor/session/reading/QuietReadOwners.h"
 #include "editor/session/reading/ReadQuiescence.h"
-#include "editor/session/reading/SysExIngress.h"
 #include "editor/session/wiring/EditorSessionParts.h"
 
 namespace ostrel {
@@ -21,11 +21,11 @@ bool EditorSessionReadingHost::routeIsProvenPCM90() const
 void EditorSessionReadingHost::prepareForRead()
 {
     auto& s = session_;
-    if (s.parts().reading.ingress().quarantinesExpiredRead() && !s.parts().reading.ingress().isBusy()) {
-        s.parts().reading.ingress().liftQuarantine();
+    if (s.parts().link.ingress().quarantinesExpiredRead() && !s.parts().link.ingress().isBusy()) {
+        s.parts().link.ingress().liftQuarantine();
         s.parts().eventLog.log("Cleared expired ingress quarantine at a confirmed decoder-idle boundary");
     }
-    parts_.reading.programSelection().cancelFollowRead();
+    parts_.link.programSelection().cancelFollowRead();
     s.parts().libraryPresetLoads.supersede();
     parts_.registerBankReads.end();
     s.pauseCompetingRequestsForRead();
@@ -108,7 +108,7 @@ bool EditorSessionReadingHost::morphMaySend() const
 
 bool EditorSessionReadingHost::programChangeOnItsWay() const
 {
-    return parts_.reading.programSelection().hasSendsInFlight();
+    return parts_.link.programSelection().hasSendsInFlight();
 }
 
 bool EditorSessionReadingHost::readsLoadedPreset() const
@@ -194,13 +194,6 @@ std::optional<CreativeLoadAwaited> EditorSessionReadingHost::creativeLoadAwaited
                                transaction->expectedReadToken,
                                transaction->selectedWireBank,
                                transaction->expectedDeviceID};
-}
-
-
-
-bool EditorSessionReadingHost::metadataReplyLaneIsQuiet() const
-{
-    return parts_.metadataReplyLane.isQuiet();
 }
 
 bool EditorSessionReadingHost::libraryLoadAwaitsBuffer() const

@@ -2,7 +2,7 @@
 
 #include "editor/session/EditorSession.h"
 
-#include "editor/session/reading/VerboseMode.h"
+#include "editor/session/link/VerboseMode.h"
 #include "editor/session/wiring/EditorSessionParts.h"
 #include <algorithm>
 
@@ -49,7 +49,7 @@ void EditorSessionReadingHost::routeChanged()
 
 void EditorSessionReadingHost::flushVerboseRestores()
 {
-    parts_.reading.verbose().flushDeferredRestores();
+    parts_.link.verbose().flushDeferredRestores();
 }
 
 void EditorSessionReadingHost::cancelStartupActions(const std::string& reason)

@@ -4,9 +4,9 @@
 #include "editor/session/EditorSession.h"
 #include "editor/session/EditorSessionWhileAlive.h"
 
-#include "editor/session/wiring/EditorSessionParts.h"
-#include "editor/session/reading/ProgramSelection.h"
+#include "editor/session/link/ProgramSelection.h"
 #include "editor/session/reading/ReadQuiescence.h"
+#include "editor/session/wiring/EditorSessionParts.h"
 #include <utility>
 
 namespace ostrel {
@@ -68,7 +68,7 @@ void EditorSessionRestoreEditor::restoreLocally(const EditorHistoryState& state,
     // Whatever preset work was running is over: the restored context owns the device now. A Follow
     // read still to come, a read or a Library load in flight and their late replies all belong to
     // the context being left.
-    parts_.reading.programSelection().cancelFollowRead();
+    parts_.link.programSelection().cancelFollowRead();
     parts_.reading.quiescence().drop();
     s.endPresetLoadsAndReads();
     s.restoreHistoryContext(state);

@@ -2,9 +2,9 @@
 
 #include "devicemap/DeviceMap.h"
 #include "editor/session/EditorSession.h"
-#include "editor/session/wiring/EditorSessionParts.h"
-#include "editor/session/reading/ProgramSelection.h"
+#include "editor/session/link/ProgramSelection.h"
 #include "editor/session/reading/StartupRead.h"
+#include "editor/session/wiring/EditorSessionParts.h"
 
 namespace ostrel {
 
@@ -104,7 +104,7 @@ void EditorSessionSavedRecordEditor::restoreProvenance(const std::optional<PCMLi
     parts_.soundIdentity.setCreativeRestorePreset(returnLocation);
     s.parts().soundIdentity.setLoadedLibraryPreset(std::nullopt);
     parts_.soundIdentity.setDevicePreset(std::nullopt);
-    parts_.reading.programSelection().forgetReadback();
+    parts_.link.programSelection().forgetReadback();
     parts_.soundIdentity.setConfirmedRegisterSnapshotPreset(std::nullopt);
     parts_.productProof.forget();
     parts_.soundIdentity.updateActiveFactoryBase(

@@ -3,10 +3,10 @@
 #include "devicemap/DeviceMap.h"
 #include "editor/session/EditorSessionWhileAlive.h"
 
-#include "editor/session/wiring/EditorSessionParts.h"
-#include "editor/session/reading/ProgramSelection.h"
+#include "editor/session/link/ProgramSelection.h"
 #include "editor/session/reading/ReadQuiescence.h"
 #include "editor/session/reading/StartupRead.h"
+#include "editor/session/wiring/EditorSessionParts.h"
 #include <algorithm>
 #include <utility>
 
@@ -53,7 +53,7 @@ void EditorSessionSnapshotRecallEditor::cancelOtherActivity()
     auto& s = session_;
     if (parts_.reading.startupRead().retire("the user recalled a comparison Snapshot", false, false))
         s.parts().eventLog.log("Cancelled the scheduled startup Current Edit Buffer read before Snapshot recall");
-    parts_.reading.programSelection().supersedeFollow();
+    parts_.link.programSelection().supersedeFollow();
     s.supersedePresetOperations(
         {.cancelsCreativeWork = true, .disarmsCommittedRecall = true, .preservesStartupActions = false});
     s.parts().registerStore.forgetCopy();
@@ -79,13 +79,13 @@ void EditorSessionSnapshotRecallEditor::forgetRegisterConfirmation()
 
 void EditorSessionSnapshotRecallEditor::extendEchoGuard(uint8_t wireBank, uint8_t program, Seconds until)
 {
-    parts_.reading.programSelection().extendEchoGuard(wireBank, program, until);
+    parts_.link.programSelection().extendEchoGuard(wireBank, program, until);
 }
 
 void EditorSessionSnapshotRecallEditor::endedRecallLeftTheWire()
 {
     parts_.reading.quiescence().keepDraining();
-    parts_.reading.programSelection().reassertAfterSupersededSend();
+    parts_.link.programSelection().reassertAfterSupersededSend();
 }
 
 void EditorSessionSnapshotRecallEditor::requestPriorityDisplays()
@@ -142,7 +142,7 @@ void EditorSessionSnapshotRecallEditor::adoptRecalledSound(const PCMEffect& soun
     s.parts().soundIdentity.setLoadedLibraryPreset(addressable ? std::optional<PCMLibraryPreset>(base) : std::nullopt);
     parts_.soundIdentity.updateActiveFactoryBase(base);
     id.setDevicePreset(hardwareConfirmed && addressable ? std::optional<PCMLibraryPreset>(base) : std::nullopt);
-    parts_.reading.programSelection().forgetReadback();
+    parts_.link.programSelection().forgetReadback();
     if (!addressable)
         id.setConfirmedRegisterSnapshotPreset(std::nullopt);
     id.setLoadedEffectBaseline(sound);

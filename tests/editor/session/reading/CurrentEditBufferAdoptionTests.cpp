@@ -45,7 +45,7 @@ struct Fixture : QuietReadSetup {
     FakeReadingHost repliesEditor;
     CurrentEditBufferReplies replies{context, repliesEditor, repliesEditor, reads, generations, startup};
     PresetLoadGenerations generations{quiescence};
-    FakeReadingHost selectionEditor;
+    FakeLinkHost selectionEditor;
     ProgramSelection selection{context, selectionEditor, selectionEditor, ingress};
     FakeReadingHost baselineEditor;
     ReplyBaseline baseline{context, baselineEditor, startup, replies};

@@ -2,9 +2,9 @@
 
 #include "FakeReadingHost.h"
 #include "ReplyIntakeSetup.h"
+#include "editor/session/link/MetadataReplyHolds.h"
 #include "editor/session/reading/ActionStateReads.h"
 #include "editor/session/reading/DevicePresetLoads.h"
-#include "editor/session/reading/MetadataReplyHolds.h"
 
 #include <gtest/gtest.h>
 
@@ -23,7 +23,7 @@ constexpr auto pcm91 = PCMProductID::pcm91;
 const std::string closingLine = "PCM Failure response";
 
 struct Fixture : ReplyIntakeSetup {
-    FakeReadingHost holdsEditor; // the metadata reply lane is never quiet
+    FakeLinkHost holdsEditor; // the metadata reply lane is never quiet
     MetadataReplyHolds holds{context, holdsEditor};
     FakeReadingHost loadsEditor;
     DevicePresetLoads loads{context, loadsEditor, loadsEditor, lanes};

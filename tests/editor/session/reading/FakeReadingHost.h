@@ -1,13 +1,9 @@
 #pragma once
 
-#include "../FakeDeviceLink.h"
 #include "../FakeSessionContext.h"
-#include "../HeldRequestWire.h"
+#include "../HeldRouteLink.h"
 #include "editor/session/reading/ReadingHost.h"
 
-#include <fmt/format.h>
-
-#include <deque>
 #include <functional>
 #include <map>
 #include <optional>
@@ -15,7 +11,6 @@
 #include <string>
 #include <tuple>
 #include <utility>
-#include <variant>
 #include <vector>
 
 namespace ostrel {
@@ -24,18 +19,12 @@ namespace ostrel {
 // route and the transport's input, the Library and its loads, the Creative actions and the
 // start-up actions, the history, the sound's identity, the snapshots and the live metadata. What a
 // class asked of them is kept (most of it as short lines in `calls`, in order); every answer has a
-// harmless default, so a test sets only what it needs. The device is the FakeDeviceLink beside
-// it, with a route from "in" to "out" that stays selected while those ends do; what goes on the
-// output, and every request a read's lane sends, waits on the held wire until the test answers it.
+// harmless default, so a test sets only what it needs. The device is the HeldRouteLink beside it.
 // A test builds one for each class it builds.
-class FakeReadingHost : public ReadingHost, public HeldRequestWire, public FakeDeviceLink {
+class FakeReadingHost : public ReadingHost, public HeldRouteLink {
 public:
     FakeReadingHost()
     {
-        destination = std::string("out");
-        stillSelected = [this](const VerboseSuppressionRoute& route) {
-            return route.sourceID == source && route.destinationID == destination;
-        };
         unavailableReason = [](bool needsInput, bool needsOutput) {
             return std::string("no route") + (needsInput ? " in" : "") + (needsOutput ? " out" : "");
         };
@@ -46,13 +35,11 @@ public:
     std::vector<std::string> calls;
 
     // ---- The route, the transport and its input
-    std::optional<std::string> source = std::string("in");
     bool provenPCM90 = false;
     uint64_t routeGeneration = 7;
     std::vector<uint64_t> deadRoutes;
     bool dumpArriving = false;
     int64_t buffered = 0;
-    bool receiving = false; // a SysEx message is on the wire or buffered
     bool bound = true;
     bool ready = true;
     int verifications = 0;
@@ -64,10 +51,6 @@ public:
     bool output = true;
     SelectedEndpoints endpoints{"in", "out"};
     std::optional<std::string> routeKey = std::string("in|out");
-    // A proof makes the route a proven VOR 91.
-    bool proofMakesProven = true;
-    Seconds delay = 0;
-    std::deque<std::function<void()>> mainQueue; // work handed back, run when the test says so
 
     // The transport announces a change; every observation looks at it.
     void transportChanged()
@@ -75,36 +58,12 @@ public:
         for (const auto& observer : observers)
             observer();
     }
-    size_t runMainQueue()
-    {
-        size_t count = 0;
-        for (; !mainQueue.empty(); ++count) {
-            auto work = std::move(mainQueue.front());
-            mainQueue.pop_front();
-            work();
-        }
-        return count;
-    }
-    // The route on `product` and `deviceID` between the ends selected now.
-    VerboseSuppressionRoute route(PCMProductID product, uint8_t deviceID) const
-    {
-        return {product, deviceID, source, destination};
-    }
-    // The mode (0 or 1) and product byte of each message on the held wire, in the order they went.
-    std::vector<std::pair<int, int>> commands() const
-    {
-        std::vector<std::pair<int, int>> out;
-        for (const auto& m : wire)
-            out.emplace_back(m.bytes.at(5), m.bytes.at(2));
-        return out;
-    }
 
     bool routeIsProvenPCM90() const override { return provenPCM90; }
     uint64_t routeVerificationGeneration() const override { return routeGeneration; }
     void reportRouteReturnedNoData(uint64_t g) override { deadRoutes.push_back(g); }
     bool dumpIsArriving() const override { return dumpArriving; }
     int64_t bufferedSysExBytes() const override { return buffered; }
-    bool transportIsReceiving() const override { return receiving; }
     bool routeIsBound() const override { return bound; }
     bool routeIsReady() const override { return bound && ready; }
     void verifyRoute() override { ++verifications; }
@@ -122,12 +81,6 @@ public:
     SelectedEndpoints selectedEndpoints() const override { return endpoints; }
     std::optional<std::string> selectedRouteKey() const override { return routeKey; }
     std::optional<PCMSysExHeader> productProofHeader(std::span<const uint8_t>) override { return std::nullopt; }
-    void productProofArrived() override { calls.push_back("proof arrived"); }
-    Seconds decodeDelay() const override { return delay; }
-    std::function<void(std::function<void()>)> mainQueueHandBack() override
-    {
-        return [this](std::function<void()> work) { mainQueue.push_back(std::move(work)); };
-    }
 
     // ---- The reading flag and what a read crosses
     bool reading = false;
@@ -137,7 +90,6 @@ public:
     int waitersDropped = 0;
     bool inputQuiet = true;
     std::vector<std::pair<PresetReadQuiescenceOwner, UUID>> quietReads; // reads waiting for a quiet input
-    bool laneQuiet = false;                                             // the metadata reply lane
     // Metadata replies still arriving hold every request back until the test lets it go.
     bool metadataBusy = false;
     std::vector<std::pair<std::function<bool()>, std::function<void()>>> held;
@@ -165,7 +117,6 @@ public:
     {
         quietReads.emplace_back(owner, actionID);
     }
-    bool metadataReplyLaneIsQuiet() const override { return laneQuiet; }
 
     // ---- The quiet wait before a read and the owners of the waiting read
     bool morphSending = false;
@@ -240,10 +191,6 @@ public:
     bool libraryLoadAwaitsBuffer() const override { return loading; }
     const std::optional<PCMLibraryPreset>& loadingPreset() const override { return pending; }
     std::function<void()> loadingCompletion() const override { return completion; }
-    PCMLibraryPreset listedPreset(uint8_t bank, uint8_t program) const override
-    {
-        return PCMLibraryPreset{bank, program, "", ""};
-    }
     std::optional<PCMLibraryPreset> libraryPreset(uint8_t bank, uint8_t program) const override
     {
         for (const auto& preset : library)
@@ -342,8 +289,6 @@ public:
         calls.push_back("random parameters: " + reason + (g ? " " + std::to_string(*g) : ""));
         return randomParametersTakeFailure;
     }
-    void cancelCreativeStarts(const std::string&) override {}
-    void cancelCreativeFinalState() override {}
     void creativeLoadArrived(const PCMEffect& sound) override { creativeLoads.push_back(sound.name); }
     std::optional<PCMParameterValue> lockedControlsMix() const override { return lock; }
     PCMEffect withControlsMix(const PCMEffect& sound, const std::optional<PCMParameterValue>& value) const override
@@ -383,146 +328,12 @@ public:
         supersessions.push_back(options);
     }
     void supersedeForStartupRead() override { ++supersessionCount; }
-    void retireStartupRead(const std::string&) override {}
-    void readPCM() override {}
 
-    // ---- Program selection
+    // ---- The replies the reading lets through
     bool follows = true;
-    bool scalarSending = false;
-    bool laneIdle = true;
-    // The Program Changes on the wire until the test confirms them.
-    struct ProgramChangeSent {
-        uint8_t bank = 0;
-        uint8_t program = 0;
-        MIDISendCompletion done;
-    };
-    std::vector<ProgramChangeSent> selectionWire;
-    struct PresetRead {
-        PCMLibraryPreset preset;
-        std::optional<PCMProductID> product;
-        std::optional<uint8_t> deviceID;
-        bool retries = false;
-        friend bool operator==(const PresetRead&, const PresetRead&) = default;
-    };
-    std::vector<PresetRead> presetReads;
-    std::vector<int> followQuietReads; // by Follow generation
-
-    bool followsDevice() const override { return follows; }
-    void selectingProgram(uint8_t) override {}
-    void sendProgramChange(uint8_t bank, uint8_t program, int, MIDISendCompletion done) override
-    {
-        selectionWire.push_back({bank, program, std::move(done)});
-    }
-    bool cancelScalarTransition() override { return scalarSending; }
-    bool cancelSnapshotRecall(uint8_t, uint8_t) override { return false; }
-    bool scalarMayBeSending() const override { return scalarSending; }
-    void forgetRedoSteps() override {}
-    void updateUndoRedo() override {}
-    bool readMayGoWithoutQuietWait() const override { return laneIdle; }
-    void readWhenQuiet(int followGeneration, const std::optional<PCMLibraryPreset>&) override
-    {
-        followQuietReads.push_back(followGeneration);
-    }
-    void readPreset(const PCMLibraryPreset& preset, std::optional<PCMProductID> product,
-                    std::optional<uint8_t> deviceID, bool retries) override
-    {
-        presetReads.push_back({preset, product, deviceID, retries});
-    }
-
-    // ---- The SysEx ingress and the channel messages
-    struct Delivered {
-        std::string kind; // the message's kind, or "rejected"
-        int arrival;      // the stamp the message got as it arrived
-        size_t byteCount;
-        friend bool operator==(const Delivered&, const Delivered&) = default;
-    };
-    int arrivals = 0;
-    std::vector<Delivered> delivered;
-    std::optional<uint8_t> presetBank;
-    std::vector<std::string> programChanges; // "bank:program" followed, "?:program" without a bank
-
-    // Each arrival is stamped with its number.
-    ReceivedSysExCorrelation correlationAtArrival(const std::vector<uint8_t>&) override
-    {
-        ReceivedSysExCorrelation correlation;
-        correlation.productProofDeviceIDAtArrival = ++arrivals;
-        return correlation;
-    }
-    void dispatch(const PCM91Message& message, size_t byteCount, const ReceivedSysExCorrelation& correlation) override
-    {
-        const char* kind = std::holds_alternative<PCMProgramChange>(message) ? "program change"
-                           : std::holds_alternative<PCMFailure>(message)     ? "failure"
-                                                                             : "other";
-        delivered.push_back({kind, correlation.productProofDeviceIDAtArrival, byteCount});
-    }
-    void reject(const std::exception&, const std::vector<uint8_t>& bytes,
-                const ReceivedSysExCorrelation& correlation) override
-    {
-        delivered.push_back({"rejected", correlation.productProofDeviceIDAtArrival, bytes.size()});
-    }
-    int adjustFeedbackCC() const override { return 12; }
-    std::optional<uint8_t> devicePresetBank() const override { return presetBank; }
-    bool consumeAdjustEcho(uint8_t) override { return false; }
-    void adjustReceived(uint8_t) override {}
-    void frontPanelProgramChange(uint8_t bank, uint8_t program, const std::string&) override
-    {
-        programChanges.push_back(std::to_string(bank) + ":" + std::to_string(program));
-    }
-    void programChangeWithoutBank(uint8_t program) override
-    {
-        programChanges.push_back("?:" + std::to_string(program));
-    }
-
-    // ---- Where the dispatch hands the decoded messages, as short lines in `calls`
-    // A token the test planted is named "+token"; none, "".
-    std::optional<UUID> token;
     std::vector<PCMSingleEffectDump> adopted; // the dumps the gate let through
 
-    void staleCurrentEditBufferArrived() override { calls.push_back("stale buffer"); }
-    void systemConfigurationArrived(const PCMSystemConfiguration&, const std::optional<UUID>& t) override
-    {
-        calls.push_back("configuration" + tokenText(t));
-    }
-    void effectInformationArrived(const PCMEffectInformation&, const std::optional<UUID>& t) override
-    {
-        calls.push_back("information" + tokenText(t));
-    }
-    void effectBankDumpArrived(const PCMEffectBankDump& dump, const std::optional<UUID>& t) override
-    {
-        calls.push_back(fmt::format("bank {}", dump.bank) + tokenText(t));
-    }
-    void singleEffectDumpArrived(const PCMSingleEffectDump& dump, size_t byteCount,
-                                 const ReceivedSysExCorrelation& correlation) override
-    {
-        calls.push_back(fmt::format("single {}:{} {} bytes", dump.bank, dump.program, byteCount) +
-                        tokenText(correlation.activeReadTokenAtArrival));
-    }
-    void metadataReplyArrived(const PCMParameterSpecification&) override { calls.push_back("metadata 0x16"); }
-    void metadataReplyArrived(const PCMParameterDisplay&) override { calls.push_back("metadata 0x17"); }
-    void metadataReplyArrived(const PCMCustomControlName&) override { calls.push_back("metadata 0x1C"); }
-    void metadataReplyArrived(const PCMSoftRowAssignment&) override { calls.push_back("metadata 0x12"); }
-    void metadataReplyArrived(const PCMSoftRowDisplay&) override { calls.push_back("metadata 0x24"); }
-    void failureArrived(const PCMSysExHeader& header, const ReceivedSysExCorrelation& correlation) override
-    {
-        calls.push_back(fmt::format("failure from {}", header.deviceID) +
-                        tokenText(correlation.activeReadTokenAtArrival));
-    }
-    void parameterValueChanged(const PCMParameterValueMessage& m) override
-    {
-        calls.push_back(fmt::format("value {}", m.offset));
-    }
-    void controlValueChanged(uint8_t controlID, uint8_t value) override
-    {
-        calls.push_back(fmt::format("control {} = {}", controlID, value));
-    }
-    void patchDestinationConfirmed(const PCMPatchAssignment& assignment) override
-    {
-        calls.push_back(fmt::format("patch {}", assignment.patchID));
-    }
-    void frontPanelProgramChanged(const PCMProgramChange& change, uint8_t deviceID, const std::string&) override
-    {
-        calls.push_back(fmt::format("program {}:{} on {}", change.bank, change.program, deviceID));
-    }
+    bool followsDevice() const override { return follows; }
     void adopt(const PCMSingleEffectDump& dump, size_t, const std::optional<UUID>&) override
     {
         adopted.push_back(dump);
@@ -756,16 +567,6 @@ public:
     std::vector<Selection> selections;
     std::optional<uint8_t> selectedWireBank = 0;
 
-    // A read's request lane sends on the held wire (HeldRequestWire::send()); so does the output.
-    using HeldRequestWire::send;
-    void send(std::vector<uint8_t> message, MIDISendCompletion done) override
-    {
-        wire.push_back({std::move(message), std::move(done)});
-    }
-    VerboseSuppressionRoute selectedRoute(PCMProductID product, uint8_t id) const override
-    {
-        return {product, id, source, destination};
-    }
     bool holdForQuietMetadataReplies(const std::string&, const UUID&, std::function<bool()> wanted,
                                      std::function<void()> then) override
     {
@@ -773,18 +574,6 @@ public:
             return false;
         held.emplace_back(std::move(wanted), std::move(then));
         return true;
-    }
-    // A proven VOR 91 is a product the link reports.
-    std::optional<PCMProductID> provenProduct() const override
-    {
-        if (proven)
-            return proven;
-        return vor91 ? std::optional(PCMProductID::pcm91) : std::nullopt;
-    }
-    void recordProductProof(PCMProductID product) override
-    {
-        FakeDeviceLink::recordProductProof(product);
-        vor91 = vor91 || proofMakesProven;
     }
     void setDevicePreset(std::optional<PCMLibraryPreset> preset) override
     {
@@ -802,8 +591,6 @@ public:
     }
 
 private:
-    std::string tokenText(const std::optional<UUID>& t) const { return t && t == token ? " +token" : ""; }
-
     FakeSessionContext* soundContext_ = nullptr;
 };
 

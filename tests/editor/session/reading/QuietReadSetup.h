@@ -1,9 +1,10 @@
 #pragma once
 
+#include "../link/FakeLinkHost.h"
 #include "../metadata/QueueContext.h"
 #include "FakeReadingHost.h"
+#include "editor/session/link/SysExIngress.h"
 #include "editor/session/reading/ReadQuiescence.h"
-#include "editor/session/reading/SysExIngress.h"
 
 namespace ostrel {
 
@@ -14,7 +15,7 @@ struct QuietReadSetup {
     QueueContext context{queue};
     FakeReadingHost readingEditor;
     CurrentEditBufferReads reads{context, readingEditor, readingEditor, queue, readingEditor.send()};
-    FakeReadingHost ingressEditor;
+    FakeLinkHost ingressEditor;
     SysExIngress ingress{context, ingressEditor, ingressEditor};
     FakeReadingHost quiescenceEditor;
     ReadQuiescence quiescence{context, quiescenceEditor, quiescenceEditor, reads, ingress};

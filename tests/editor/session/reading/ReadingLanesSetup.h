@@ -2,11 +2,11 @@
 
 #include "FakeReadingHost.h"
 #include "QuietReadSetup.h"
+#include "editor/session/link/ProgramSelection.h"
+#include "editor/session/link/SysExIngress.h"
 #include "editor/session/reading/PresetLoadGenerations.h"
-#include "editor/session/reading/ProgramSelection.h"
 #include "editor/session/reading/ReadingLanes.h"
 #include "editor/session/reading/StartupRead.h"
-#include "editor/session/reading/SysExIngress.h"
 
 namespace ostrel {
 
@@ -15,7 +15,7 @@ namespace ostrel {
 // read and the SysEx ingress.
 struct ReadingLanesSetup : QuietReadSetup {
     PresetLoadGenerations generations{quiescence};
-    FakeReadingHost selectionEditor;
+    FakeLinkHost selectionEditor;
     ProgramSelection selection{context, selectionEditor, selectionEditor, ingress};
     FakeReadingHost startupEditor;
     StartupRead startup{context, startupEditor, startupEditor, reads, quiescence, ingress};

@@ -2,8 +2,8 @@
 
 #include "editor/session/core/DeviceLink.h"
 #include "editor/session/core/SessionContext.h"
-#include "editor/session/reading/ReadingHost.h"
-#include "editor/session/reading/ReceivedSysExCorrelation.h"
+#include "editor/session/link/LinkHost.h"
+#include "editor/session/link/ReceivedSysExCorrelation.h"
 #include "protocol/PCM91Message.h"
 
 #include <cstddef>
@@ -26,7 +26,7 @@ class SysExIngress;
 class MessageDispatch {
 public:
     // Both outlive the dispatch (the session owns them).
-    MessageDispatch(SessionContext& context, DeviceLink& link, ReadingHost& host, SysExIngress& ingress);
+    MessageDispatch(SessionContext& context, DeviceLink& link, LinkHost& host, SysExIngress& ingress);
     MessageDispatch(const MessageDispatch&) = delete;
     MessageDispatch& operator=(const MessageDispatch&) = delete;
 
@@ -42,7 +42,7 @@ private:
 
     SessionContext& context_;
     DeviceLink& link_;
-    ReadingHost& host_;
+    LinkHost& host_;
     SysExIngress& ingress_;
 };
 

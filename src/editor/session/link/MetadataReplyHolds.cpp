@@ -1,10 +1,10 @@
-#include "editor/session/reading/MetadataReplyHolds.h"
+#include "editor/session/link/MetadataReplyHolds.h"
 
 #include <utility>
 
 namespace ostrel {
 
-MetadataReplyHolds::MetadataReplyHolds(SessionContext& context, ReadingHost& host) : context_(context), host_(host) {}
+MetadataReplyHolds::MetadataReplyHolds(SessionContext& context, LinkHost& host) : context_(context), host_(host) {}
 
 bool MetadataReplyHolds::hold(const std::string& label, const UUID& token, std::function<bool()> wanted,
                               std::function<void()> send)

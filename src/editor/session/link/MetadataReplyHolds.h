@@ -1,7 +1,7 @@
 #pragma once
 
 #include "editor/session/core/SessionContext.h"
-#include "editor/session/reading/ReadingHost.h"
+#include "editor/session/link/LinkHost.h"
 #include "platform/UUID.h"
 
 #include <functional>
@@ -23,7 +23,7 @@ namespace ostrel {
 class MetadataReplyHolds {
 public:
     // Both outlive the holds (the session owns them).
-    MetadataReplyHolds(SessionContext& context, ReadingHost& host);
+    MetadataReplyHolds(SessionContext& context, LinkHost& host);
     MetadataReplyHolds(const MetadataReplyHolds&) = delete;
     MetadataReplyHolds& operator=(const MetadataReplyHolds&) = delete;
 
@@ -37,7 +37,7 @@ private:
     void sendOnceQuiet(const UUID& token, std::function<bool()> wanted, std::function<void()> send, Seconds latest);
 
     SessionContext& context_;
-    ReadingHost& host_;
+    LinkHost& host_;
     std::set<UUID> held_;
 };
 

@@ -1,8 +1,8 @@
-#include "editor/session/reading/ProgramSelection.h"
+#include "editor/session/link/ProgramSelection.h"
 
 #include "../FakeSessionContext.h"
-#include "FakeReadingHost.h"
-#include "editor/session/reading/SysExIngress.h"
+#include "FakeLinkHost.h"
+#include "editor/session/link/SysExIngress.h"
 
 #include <gtest/gtest.h>
 
@@ -12,12 +12,12 @@ namespace ostrel {
 namespace {
 
 constexpr auto pcm91 = PCMProductID::pcm91;
-using Read = FakeReadingHost::PresetRead;
+using Read = FakeLinkHost::PresetRead;
 
 struct Selection {
     FakeSessionContext context;
-    FakeReadingHost editor;
-    FakeReadingHost ingressEditor;
+    FakeLinkHost editor;
+    FakeLinkHost ingressEditor;
     SysExIngress ingress{context, ingressEditor, ingressEditor};
     ProgramSelection selection{context, editor, editor, ingress};
     std::vector<MIDISendResult> completed;
@@ -133,7 +133,8 @@ TEST(ProgramSelection, WatchdogsEndWhatTheOutputNeverConfirms)
         EXPECT_FALSE(t.selection.hasSendsInFlight());
         t.confirm(0);
         EXPECT_EQ(t.completed.size(), 1u);
-        EXPECT_TRUE(t.context.logged("Ignored late Program Change transport completion after its send owner had ended"));
+        EXPECT_TRUE(
+            t.context.logged("Ignored late Program Change transport completion after its send owner had ended"));
         EXPECT_TRUE(t.selection.wasRecentlySelectedByApp(0, 12)) << "the device may still have taken it";
     }
     {

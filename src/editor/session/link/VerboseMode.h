@@ -3,8 +3,8 @@
 #include "editor/session/core/DeviceLink.h"
 #include "editor/session/core/SessionContext.h"
 #include "editor/session/core/SessionRouteRecords.h"
-#include "editor/session/core/WatchedSend.h"
 #include "editor/session/core/VerboseSuppression.h"
+#include "editor/session/core/WatchedSend.h"
 #include "midi/MIDISendResult.h"
 
 #include <cstdint>

@@ -1,8 +1,8 @@
-#include "editor/session/reading/MessageDispatch.h"
+#include "editor/session/link/MessageDispatch.h"
 
 #include "../FakeSessionContext.h"
-#include "FakeReadingHost.h"
-#include "editor/session/reading/SysExIngress.h"
+#include "FakeLinkHost.h"
+#include "editor/session/link/SysExIngress.h"
 
 #include <gtest/gtest.h>
 
@@ -21,9 +21,9 @@ PCMSysExHeader header(uint8_t messageID, uint8_t deviceID = 0)
 
 struct Dispatch {
     FakeSessionContext context;
-    FakeReadingHost ingressEditor;
+    FakeLinkHost ingressEditor;
     SysExIngress ingress{context, ingressEditor, ingressEditor};
-    FakeReadingHost editor;
+    FakeLinkHost editor;
     MessageDispatch dispatch{context, editor, editor, ingress};
     UUID token = context.makeToken();
 

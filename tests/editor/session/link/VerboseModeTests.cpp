@@ -1,7 +1,7 @@
-#include "editor/session/reading/VerboseMode.h"
+#include "editor/session/link/VerboseMode.h"
 
 #include "../metadata/QueueContext.h"
-#include "FakeReadingHost.h"
+#include "FakeLinkHost.h"
 #include "midi/MIDITransportError.h"
 
 #include <gtest/gtest.h>
@@ -18,7 +18,7 @@ constexpr auto pcm91 = PCMProductID::pcm91;
 struct Fixture {
     ManualMainQueue queue{100};
     QueueContext context{queue};
-    FakeReadingHost editor;
+    FakeLinkHost editor;
     VerboseMode verbose{context, editor};
 
     void answer(size_t sent, MIDISendResult result = {}) { editor.wire.at(sent).done(result); }

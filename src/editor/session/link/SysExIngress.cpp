@@ -1,4 +1,4 @@
-#include "editor/session/reading/SysExIngress.h"
+#include "editor/session/link/SysExIngress.h"
 
 #include "protocol/PCM91SysEx.h"
 #include "protocol/PCMProtocolError.h"
@@ -9,7 +9,7 @@
 
 namespace ostrel {
 
-SysExIngress::SysExIngress(SessionContext& context, DeviceLink& link, ReadingHost& host)
+SysExIngress::SysExIngress(SessionContext& context, DeviceLink& link, LinkHost& host)
     : context_(context), link_(link), host_(host)
 {
 }
@@ -39,9 +39,8 @@ void SysExIngress::arrived(const std::vector<uint8_t>& bytes)
     const double delay = host_.decodeDelay();
     if (delay > 0) {
         // The decode still starts in arrival order: every message waits the same delay.
-        context_.after(delay, [queue = decodeQueue_.get(), work = std::move(work)]() mutable {
-            queue->async(std::move(work));
-        });
+        context_.after(
+            delay, [queue = decodeQueue_.get(), work = std::move(work)]() mutable { queue->async(std::move(work)); });
     } else {
         decodeQueue_->async(std::move(work));
     }

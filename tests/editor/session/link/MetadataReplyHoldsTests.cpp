@@ -1,7 +1,7 @@
-#include "editor/session/reading/MetadataReplyHolds.h"
+#include "editor/session/link/MetadataReplyHolds.h"
 
 #include "../FakeSessionContext.h"
-#include "FakeReadingHost.h"
+#include "FakeLinkHost.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,7 @@ namespace {
 struct Holds {
     FakeSessionContext context;
     // The metadata reply lane falls quiet when the test says so.
-    FakeReadingHost editor;
+    FakeLinkHost editor;
     MetadataReplyHolds holds{context, editor};
     UUID token = context.makeToken();
     bool wanted = true;
@@ -19,7 +19,8 @@ struct Holds {
 
     bool hold()
     {
-        return holds.hold("Register write", token, [this] { return wanted; }, [this] { ++sent; });
+        return holds.hold(
+            "Register write", token, [this] { return wanted; }, [this] { ++sent; });
     }
 };
 

@@ -1,7 +1,7 @@
-#include "editor/session/reading/MessageDispatch.h"
+#include "editor/session/link/MessageDispatch.h"
 
 #include "editor/session/core/RawParameterValueText.h"
-#include "editor/session/reading/SysExIngress.h"
+#include "editor/session/link/SysExIngress.h"
 
 #include <fmt/format.h>
 
@@ -17,7 +17,7 @@ template <class... Ts> Overloaded(Ts...) -> Overloaded<Ts...>;
 
 } // namespace
 
-MessageDispatch::MessageDispatch(SessionContext& context, DeviceLink& link, ReadingHost& host, SysExIngress& ingress)
+MessageDispatch::MessageDispatch(SessionContext& context, DeviceLink& link, LinkHost& host, SysExIngress& ingress)
     : context_(context), link_(link), host_(host), ingress_(ingress)
 {
 }

@@ -1,4 +1,4 @@
-#include "editor/session/reading/VerboseMode.h"
+#include "editor/session/link/VerboseMode.h"
 
 #include "editor/session/core/SessionSendErrors.h"
 #include "protocol/PCM91SysEx.h"
@@ -38,9 +38,7 @@ VerboseSuppressionOutcome failureOutcome(MIDISendResult error)
 
 } // namespace
 
-VerboseMode::VerboseMode(SessionContext& context, DeviceLink& link) : context_(context), link_(link)
-{
-}
+VerboseMode::VerboseMode(SessionContext& context, DeviceLink& link) : context_(context), link_(link) {}
 
 int* VerboseMode::restoreAttempts(const VerboseSuppressionRoute& route)
 {

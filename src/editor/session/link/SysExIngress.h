@@ -2,8 +2,8 @@
 
 #include "editor/session/core/DeviceLink.h"
 #include "editor/session/core/SessionContext.h"
-#include "editor/session/reading/ReadingHost.h"
-#include "editor/session/reading/ReceivedSysExCorrelation.h"
+#include "editor/session/link/LinkHost.h"
+#include "editor/session/link/ReceivedSysExCorrelation.h"
 #include "platform/SerialQueue.h"
 #include "protocol/PCM91Message.h"
 
@@ -48,7 +48,7 @@ struct SysExDecodeOutcome {
 // windows; main thread only, but for the decode itself.
 class SysExIngress {
 public:
-    SysExIngress(SessionContext& context, DeviceLink& link, ReadingHost& host);
+    SysExIngress(SessionContext& context, DeviceLink& link, LinkHost& host);
     SysExIngress(const SysExIngress&) = delete;
     SysExIngress& operator=(const SysExIngress&) = delete;
 
@@ -73,7 +73,10 @@ public:
 
     // Unasked single-effect dumps before this moment are the tail of the session's own traffic.
     void ignoreUnsolicitedEffectsUntil(Seconds until) { ignoreUnsolicitedUntil_ = until; }
-    void extendUnsolicitedEffectIgnore(Seconds until) { ignoreUnsolicitedUntil_ = std::max(ignoreUnsolicitedUntil_, until); }
+    void extendUnsolicitedEffectIgnore(Seconds until)
+    {
+        ignoreUnsolicitedUntil_ = std::max(ignoreUnsolicitedUntil_, until);
+    }
     // ... for `duration` from now, or longer if they already were.
     void ignoreUnsolicitedEffectsFor(Seconds duration) { extendUnsolicitedEffectIgnore(context_.now() + duration); }
     const Seconds& unsolicitedEffectsIgnoredUntil() const { return ignoreUnsolicitedUntil_; }
@@ -94,7 +97,7 @@ public:
 private:
     SessionContext& context_;
     DeviceLink& link_;
-    ReadingHost& host_;
+    LinkHost& host_;
     std::unique_ptr<SerialQueue> decodeQueue_;
     int64_t pendingDecodes_ = 0;
     bool quarantinesExpiredRead_ = false;

@@ -1,7 +1,7 @@
-#include "editor/session/reading/ProgramSelection.h"
+#include "editor/session/link/ProgramSelection.h"
 
 #include "editor/session/core/SessionSendErrors.h"
-#include "editor/session/reading/SysExIngress.h"
+#include "editor/session/link/SysExIngress.h"
 
 #include <fmt/format.h>
 
@@ -15,7 +15,7 @@ std::string wireLocationText(const PendingExternalFollowSelection& selection)
     return fmt::format("wire bank {}, program {}", selection.wireBank, selection.program);
 }
 
-ProgramSelection::ProgramSelection(SessionContext& context, DeviceLink& link, ReadingHost& host, SysExIngress& ingress)
+ProgramSelection::ProgramSelection(SessionContext& context, DeviceLink& link, LinkHost& host, SysExIngress& ingress)
     : context_(context), link_(link), host_(host), ingress_(ingress)
 {
 }
@@ -31,9 +31,9 @@ std::optional<uint8_t> ProgramSelection::wireBank(uint8_t logicalBank, uint8_t p
         // Only a VOR 91 has P5-P8; on a PCM 90 these numbers select its registers.
         if (link_.isVOR91Proven())
             return logicalBank;
-        context_.showStatus(label +
-                            " was not sent. Read PCM must first confirm that this MIDI route is a VOR 91 before using " +
-                            slot + ".");
+        context_.showStatus(
+            label + " was not sent. Read PCM must first confirm that this MIDI route is a VOR 91 before using " + slot +
+            ".");
         context_.showError("Factory banks P5–P8 cannot be addressed safely until this connected MIDI route returns a "
                            "VOR 91 device response. Press Read PCM, then try again.");
         context_.log("Blocked unsafe " + slot + " Program Change without live PCM91 route proof");
@@ -86,8 +86,7 @@ void ProgramSelection::finishSend(const UUID& token, uint8_t bank, uint8_t progr
     const bool superseded = supersededSends_.erase(token) > 0;
     // The device never took it, so no echo of it will come.
     if (fromTransport && result.failed())
-        std::erase_if(recentSelections_,
-                      [&](const EchoGuard& s) { return s.bank == bank && s.program == program; });
+        std::erase_if(recentSelections_, [&](const EchoGuard& s) { return s.bank == bank && s.program == program; });
     if (!superseded) {
         if (completion)
             completion(result);
@@ -136,8 +135,7 @@ void ProgramSelection::reassertAfterSupersededSend()
          [this, selection](const MIDISendResult& result) { finishReassertion(result, selection); });
 }
 
-void ProgramSelection::finishReassertion(const MIDISendResult& result,
-                                         const Reassertion& selection)
+void ProgramSelection::finishReassertion(const MIDISendResult& result, const Reassertion& selection)
 {
     if (activeReassertion_ != selection.token)
         return;
@@ -179,8 +177,9 @@ void ProgramSelection::frontPanelChanged(uint8_t logicalBank, uint8_t program, s
     // The device reports one change as SysEx 0x15 and again as channel MIDI: the SysEx knows the bank.
     if (ambiguousChannelBank && awaitingReadback_ && qualified_ && qualified_->wireBank == wire &&
         qualified_->program == program) {
-        context_.log(fmt::format("Ignored ambiguous channel duplicate; product-qualified 0x15 keeps {}:{} authoritative",
-                                 qualified_->logicalBank, qualified_->program));
+        context_.log(
+            fmt::format("Ignored ambiguous channel duplicate; product-qualified 0x15 keeps {}:{} authoritative",
+                        qualified_->logicalBank, qualified_->program));
         return;
     }
 
@@ -241,8 +240,7 @@ void ProgramSelection::frontPanelChanged(uint8_t logicalBank, uint8_t program, s
     context_.showStatus("PCM selected " + label + ". Read PCM will retain this as the Save current destination.");
     context_.log("Received PCM selection " + label + (description.empty() ? std::string() : " · " + description));
 
-    const Reassertion record{context_.makeToken(), wire,  program, preset, context_.midiChannel(),
-                                                 label};
+    const Reassertion record{context_.makeToken(), wire, program, preset, context_.midiChannel(), label};
     if (busy || snapshotWasSending || scalarWasSending || reassertionWasPending) {
         // An older editor write is still on the wire: this selection is reasserted after it.
         reassertion_ = record;
@@ -291,9 +289,10 @@ void ProgramSelection::follow(const std::optional<PCMLibraryPreset>& preset, con
         std::optional<std::pair<uint8_t, uint8_t>> expected;
         if (preset)
             expected = std::pair(preset->bank, preset->program);
-        followRead_ = context_.afterCancellable(
-            context_.timings().followProgramChangeReadDelay,
-            [this, generation, expected, description, preset] { readFollowed(generation, expected, description, preset); });
+        followRead_ = context_.afterCancellable(context_.timings().followProgramChangeReadDelay,
+                                                [this, generation, expected, description, preset] {
+                                                    readFollowed(generation, expected, description, preset);
+                                                });
         context_.showStatus("Follow PCM detected " + description + " · waiting for PCM, then reading the preset…");
         return;
     }

@@ -1,116 +1,115 @@
-#include "editor/session/wiring/EditorSessionReadingHost.h"
+#include "editor/session/wiring/EditorSessionLinkHost.h"
 
 #include "editor/session/EditorSession.h"
 #include "editor/session/EditorSessionWhileAlive.h"
+#include "editor/session/link/SysExIngress.h"
 #include "editor/session/reading/DevicePresetLoads.h"
 #include "editor/session/reading/ManualRead.h"
 #include "editor/session/reading/ReadQuiescence.h"
 #include "editor/session/reading/StartupRead.h"
-#include "editor/session/reading/SysExIngress.h"
 #include "editor/session/wiring/EditorSessionParts.h"
 
 namespace ostrel {
 
-bool EditorSessionReadingHost::followsDevice() const
+bool EditorSessionLinkHost::followsDevice() const
 {
     return parts_.settings.followHardwareChanges();
 }
 
-PCMLibraryPreset EditorSessionReadingHost::listedPreset(uint8_t bank, uint8_t program) const
+PCMLibraryPreset EditorSessionLinkHost::listedPreset(uint8_t bank, uint8_t program) const
 {
-    return libraryPreset(bank, program).value_or(PCMLibraryPreset{bank, program, "", ""});
+    return parts_.readingHost.libraryPreset(bank, program).value_or(PCMLibraryPreset{bank, program, "", ""});
 }
 
-void EditorSessionReadingHost::forgetRegisterConfirmation()
+void EditorSessionLinkHost::forgetRegisterConfirmation()
 {
     parts_.soundIdentity.setConfirmedRegisterSnapshotPreset(std::nullopt);
 }
 
-void EditorSessionReadingHost::forgetLoadedLibraryPreset()
+void EditorSessionLinkHost::forgetLoadedLibraryPreset()
 {
     parts_.soundIdentity.setLoadedLibraryPreset(std::nullopt);
 }
 
-void EditorSessionReadingHost::forgetFactoryBase()
+void EditorSessionLinkHost::forgetFactoryBase()
 {
     parts_.soundIdentity.updateActiveFactoryBase(std::nullopt);
 }
 
-void EditorSessionReadingHost::selectingProgram(uint8_t bank)
+void EditorSessionLinkHost::selectingProgram(uint8_t bank)
 {
-    parts_.reading.ingress().bankSelected(bank);
+    parts_.link.ingress().bankSelected(bank);
     parts_.liveEdits.programSelected();
 }
 
-void EditorSessionReadingHost::sendProgramChange(uint8_t bank, uint8_t program, int channel,
-                                                 MIDISendCompletion completion)
+void EditorSessionLinkHost::sendProgramChange(uint8_t bank, uint8_t program, int channel, MIDISendCompletion completion)
 {
     session_.transport().sendProgramSelection(bank, program, channel, whileAlive(session_, std::move(completion)));
 }
 
-void EditorSessionReadingHost::cancelCreativeStarts(const std::string& reason)
+void EditorSessionLinkHost::cancelCreativeStarts(const std::string& reason)
 {
     parts_.creativeProductProbe.cancel(reason);
     parts_.creativeStartup.cancelParkedStart(reason);
 }
 
-void EditorSessionReadingHost::forgetDeviceDisplayValues()
+void EditorSessionLinkHost::forgetDeviceDisplayValues()
 {
     parts_.parameterDisplayTexts.setValuesAreTheDevicesOwn(false);
 }
 
-void EditorSessionReadingHost::retireStartupRead(const std::string& reason)
+void EditorSessionLinkHost::retireStartupRead(const std::string& reason)
 {
     parts_.reading.startupRead().retire(reason, true, false);
 }
 
-bool EditorSessionReadingHost::cancelScalarTransition()
+bool EditorSessionLinkHost::cancelScalarTransition()
 {
     return parts_.knownScalarTransitions.cancel();
 }
 
-bool EditorSessionReadingHost::cancelSnapshotRecall(uint8_t bank, uint8_t program)
+bool EditorSessionLinkHost::cancelSnapshotRecall(uint8_t bank, uint8_t program)
 {
     return parts_.snapshotRecall.isRunning() && parts_.snapshotRecall.cancelForExternalSelection(bank, program);
 }
 
-void EditorSessionReadingHost::cancelCreativeFinalState()
+void EditorSessionLinkHost::cancelCreativeFinalState()
 {
     parts_.creativeActions.cancelFinalStateForExternalProgramChange();
 }
 
-void EditorSessionReadingHost::supersedePresetOperations()
+void EditorSessionLinkHost::supersedePresetOperations()
 {
     session_.supersedePresetOperations(
         {.cancelsCreativeWork = true, .disarmsCommittedRecall = true, .preservesStartupActions = false});
 }
 
-void EditorSessionReadingHost::forgetRedoSteps()
+void EditorSessionLinkHost::forgetRedoSteps()
 {
     parts_.editHistory.forgetRedoSteps();
 }
 
-void EditorSessionReadingHost::updateUndoRedo()
+void EditorSessionLinkHost::updateUndoRedo()
 {
     parts_.undoRedoAvailability.refresh();
 }
 
-bool EditorSessionReadingHost::scalarMayBeSending() const
+bool EditorSessionLinkHost::scalarMayBeSending() const
 {
     return parts_.scalarFades.anyMayBeSending();
 }
 
-bool EditorSessionReadingHost::readMayGoWithoutQuietWait() const
+bool EditorSessionLinkHost::readMayGoWithoutQuietWait() const
 {
     return parts_.reading.quiescence().mayReadWithoutWaiting(false);
 }
 
-void EditorSessionReadingHost::leaveComparisonSnapshot()
+void EditorSessionLinkHost::leaveComparisonSnapshot()
 {
     parts_.comparisonSnapshots.setActiveSlot(std::nullopt);
 }
 
-void EditorSessionReadingHost::readWhenQuiet(int followGeneration, const std::optional<PCMLibraryPreset>& preset)
+void EditorSessionLinkHost::readWhenQuiet(int followGeneration, const std::optional<PCMLibraryPreset>& preset)
 {
     PendingPresetReadQuiescence request;
     request.owner = PresetReadQuiescenceOwner::followSelection;
@@ -119,13 +118,13 @@ void EditorSessionReadingHost::readWhenQuiet(int followGeneration, const std::op
     parts_.reading.quiescence().begin(std::move(request));
 }
 
-void EditorSessionReadingHost::readPCM()
+void EditorSessionLinkHost::readPCM()
 {
     parts_.reading.manualRead().read();
 }
 
-void EditorSessionReadingHost::readPreset(const PCMLibraryPreset& preset, std::optional<PCMProductID> product,
-                                          std::optional<uint8_t> deviceID, bool retriesQualifiedFollowOnce)
+void EditorSessionLinkHost::readPreset(const PCMLibraryPreset& preset, std::optional<PCMProductID> product,
+                                       std::optional<uint8_t> deviceID, bool retriesQualifiedFollowOnce)
 {
     parts_.reading.devicePresetLoads().readLoadedPreset(preset, std::nullopt, nullptr, product, deviceID,
                                                         retriesQualifiedFollowOnce);

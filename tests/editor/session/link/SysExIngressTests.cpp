@@ -1,7 +1,7 @@
-#include "editor/session/reading/SysExIngress.h"
+#include "editor/session/link/SysExIngress.h"
 
 #include "../FakeSessionContext.h"
-#include "FakeReadingHost.h"
+#include "FakeLinkHost.h"
 #include "protocol/PCM91SysEx.h"
 
 #include <gtest/gtest.h>
@@ -9,7 +9,7 @@
 namespace ostrel {
 namespace {
 
-using Delivered = FakeReadingHost::Delivered;
+using Delivered = FakeLinkHost::Delivered;
 
 std::vector<uint8_t> frame(uint8_t product, uint8_t messageID, std::vector<uint8_t> payload)
 {
@@ -22,7 +22,7 @@ std::vector<uint8_t> frame(uint8_t product, uint8_t messageID, std::vector<uint8
 
 struct Ingress {
     FakeSessionContext context;
-    FakeReadingHost editor;
+    FakeLinkHost editor;
     ManualSerialQueue* decodeQueue = nullptr;
     SysExIngress ingress{context, editor, editor};
 
@@ -57,8 +57,8 @@ TEST(SysExIngress, DecodesAreDeliveredInArrivalOrderWithTheirArrivalState)
         ASSERT_EQ(t.decodeQueue->runAll(), 2u);
         EXPECT_EQ(t.editor.delivered.size(), 1u); // decoded, not yet handed back
         EXPECT_EQ(t.editor.runMainQueue(), 2u);
-        EXPECT_EQ(t.editor.delivered, (std::vector<Delivered>{{"program change", 3, 8}, {"failure", 1, 6},
-                                                              {"rejected", 2, 8}}));
+        EXPECT_EQ(t.editor.delivered,
+                  (std::vector<Delivered>{{"program change", 3, 8}, {"failure", 1, 6}, {"rejected", 2, 8}}));
         EXPECT_EQ(t.ingress.pendingDecodes(), 0);
         EXPECT_FALSE(t.ingress.isBusy());
     }
@@ -102,12 +102,11 @@ TEST(SysExIngress, IgnoreWindowsAreExtendedNeverShortenedAndSetOutright)
         void (SysExIngress::*set)(Seconds);
         const Seconds& (SysExIngress::*until)() const;
     };
-    for (const Window& w : {Window{"hardware feedback", &SysExIngress::extendHardwareFeedbackIgnore,
-                                   &SysExIngress::ignoreHardwareFeedbackUntil,
-                                   &SysExIngress::hardwareFeedbackIgnoredUntil},
-                            Window{"unsolicited effects", &SysExIngress::extendUnsolicitedEffectIgnore,
-                                   &SysExIngress::ignoreUnsolicitedEffectsUntil,
-                                   &SysExIngress::unsolicitedEffectsIgnoredUntil}}) {
+    for (const Window& w :
+         {Window{"hardware feedback", &SysExIngress::extendHardwareFeedbackIgnore,
+                 &SysExIngress::ignoreHardwareFeedbackUntil, &SysExIngress::hardwareFeedbackIgnoredUntil},
+          Window{"unsolicited effects", &SysExIngress::extendUnsolicitedEffectIgnore,
+                 &SysExIngress::ignoreUnsolicitedEffectsUntil, &SysExIngress::unsolicitedEffectsIgnoredUntil}}) {
         SCOPED_TRACE(w.what);
         Ingress t;
         auto& ingress = t.ingress;

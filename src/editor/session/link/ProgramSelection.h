@@ -5,7 +5,7 @@
 #include "editor/session/core/SessionContext.h"
 #include "editor/session/core/SessionRouteRecords.h"
 #include "editor/session/core/WatchedSend.h"
-#include "editor/session/reading/ReadingHost.h"
+#include "editor/session/link/LinkHost.h"
 #include "midi/MIDISendResult.h"
 #include "platform/MainQueue.h"
 #include "platform/UUID.h"
@@ -50,7 +50,7 @@ class ProgramSelection {
 public:
     // All outlive the selection (the session owns them). `ingress` tells whether an older reply is
     // still arriving and keeps the device's echoes of the Follow read's selection from being followed.
-    ProgramSelection(SessionContext& context, DeviceLink& link, ReadingHost& host, SysExIngress& ingress);
+    ProgramSelection(SessionContext& context, DeviceLink& link, LinkHost& host, SysExIngress& ingress);
     ProgramSelection(const ProgramSelection&) = delete;
     ProgramSelection& operator=(const ProgramSelection&) = delete;
 
@@ -89,10 +89,7 @@ public:
     // The read answered: the followed and product-qualified selections are settled.
     void readBackAnswered();
     void forgetDeviceOnlySelection() { deviceOnlySelection_.reset(); }
-    void setAmbiguousSelection(std::optional<PendingAmbiguousProgramSelection> selection)
-    {
-        ambiguous_ = selection;
-    }
+    void setAmbiguousSelection(std::optional<PendingAmbiguousProgramSelection> selection) { ambiguous_ = selection; }
     // Every preset operation in flight ends, but not the memory of which bank an ambiguous channel
     // selection named: the user's Read PCM or Load in PCM still needs it.
     void supersedeKeepingAmbiguousSelection();
@@ -136,14 +133,14 @@ private:
     void readFollowed(int generation, std::optional<std::pair<uint8_t, uint8_t>> expected,
                       const std::string& description, const std::optional<PCMLibraryPreset>& preset);
     void armScalarWatchdog(const UUID& token);
-    void finishSend(const UUID& token, uint8_t bank, uint8_t program, const MIDISendResult& result,
-                    bool fromTransport, const MIDISendCompletion& completion);
+    void finishSend(const UUID& token, uint8_t bank, uint8_t program, const MIDISendResult& result, bool fromTransport,
+                    const MIDISendCompletion& completion);
     void finishReassertion(const MIDISendResult& result, const Reassertion& selection);
     void pruneEchoGuards();
 
     SessionContext& context_;
     DeviceLink& link_;
-    ReadingHost& host_;
+    LinkHost& host_;
     SysExIngress& ingress_;
     std::optional<WorkItem> followRead_;
     int followGeneration_ = 0;
