@@ -3,10 +3,10 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include "editor/session/link/ArrivalCorrelation.h"
 #include "editor/session/link/MessageDispatch.h"
 #include "editor/session/link/ProgramSelection.h"
 #include "editor/session/link/SysExIngress.h"
-#include "editor/session/reading/ArrivalCorrelation.h"
 #include "editor/session/reading/CurrentEditBufferReads.h"
 #include "editor/session/reading/ReadQuiescence.h"
 #include "editor/session/wiring/EditorSessionParts.h"
@@ -586,7 +586,7 @@ TEST(LibraryReplies, SystemConfigurationOfTheRunningLibraryRead)
     s.parts().link.messageDispatch().dispatch(configuration(pcm90, {}), 175, {});
     EXPECT_EQ(newestLog(s), "Ignored a System Configuration which arrived before the active Library read");
     h.advance(0.1); // the request is out
-    const auto arrival = s.parts().reading.arrivalCorrelation().at(failureMessage());
+    const auto arrival = s.parts().link.arrivalCorrelation().at(failureMessage());
     s.parts().link.messageDispatch().dispatch(configuration(pcm91, {}), 175, arrival);
     EXPECT_EQ(newestLog(s), "Ignored System Configuration from another product/Device ID");
 
@@ -616,7 +616,7 @@ TEST(LibraryReplies, EffectInformationUpdatesTheLibrary)
     EXPECT_FALSE(s.parts().registerBankCache.bankDumpEffects().count("9:3"));
 
     h.advance(1.6); // the walk has asked for R0 0.0
-    const auto arrival = s.parts().reading.arrivalCorrelation().at(failureMessage());
+    const auto arrival = s.parts().link.arrivalCorrelation().at(failureMessage());
     info(pcm90, 5, 0, "From PCM 90", arrival);
     EXPECT_EQ(newestLog(s), "Ignored Effect Information outside the active Library request set");
     info(pcm91, 9, 0, "Scanned", arrival);

@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "editor/session/link/ArrivalCorrelation.h"
 #include "editor/session/link/ProgramSelection.h"
 #include "editor/session/link/SysExIngress.h"
-#include "editor/session/reading/ArrivalCorrelation.h"
 #include "editor/session/reading/CurrentEditBufferReads.h"
 #include "editor/session/wiring/EditorSessionParts.h"
 #include <functional>
@@ -33,34 +33,35 @@ TEST(SysExArrival, TheCorrelationIsTheRequestStateAtArrival)
     reads.requestEnqueued(read, selectedRoute(s, pcm90, 0));
     reads.requestEnqueued(read, selectedRoute(s, pcm91, 127));
 
-    EXPECT_EQ(s.parts().reading.arrivalCorrelation().at({0xF0, 0x06, 0xF7}).activeReadTokenAtArrival, read);
-    EXPECT_FALSE(s.parts().reading.arrivalCorrelation().at({0xF0, 0x06, 0xF7}).activeReadRouteAtArrival); // too short for a route
-    EXPECT_EQ(s.parts().reading.arrivalCorrelation().at(failureMessage(0x08)).activeReadRouteAtArrival,
+    EXPECT_EQ(s.parts().link.arrivalCorrelation().at({0xF0, 0x06, 0xF7}).activeReadTokenAtArrival, read);
+    EXPECT_FALSE(
+        s.parts().link.arrivalCorrelation().at({0xF0, 0x06, 0xF7}).activeReadRouteAtArrival); // too short for a route
+    EXPECT_EQ(s.parts().link.arrivalCorrelation().at(failureMessage(0x08)).activeReadRouteAtArrival,
               selectedRoute(s, pcm90, 0));
-    EXPECT_EQ(s.parts().reading.arrivalCorrelation().at(failureMessage(0x11)).activeReadRouteAtArrival,
+    EXPECT_EQ(s.parts().link.arrivalCorrelation().at(failureMessage(0x11)).activeReadRouteAtArrival,
               selectedRoute(s, pcm91, 127));
-    EXPECT_EQ(s.parts().reading.arrivalCorrelation().at(failureMessage(0x22)).activeReadRouteAtArrival,
+    EXPECT_EQ(s.parts().link.arrivalCorrelation().at(failureMessage(0x22)).activeReadRouteAtArrival,
               selectedRoute(s, pcm90, 0));
     // Device ID 5 agrees only with the route that addresses all devices.
-    EXPECT_EQ(s.parts().reading.arrivalCorrelation().at(failureMessage(0x08, 5)).activeReadRouteAtArrival,
+    EXPECT_EQ(s.parts().link.arrivalCorrelation().at(failureMessage(0x08, 5)).activeReadRouteAtArrival,
               selectedRoute(s, pcm91, 127));
-    EXPECT_TRUE(s.parts().reading.arrivalCorrelation().at(failureMessage()).productProofHeaderAtArrival);
-    EXPECT_EQ(s.parts().reading.arrivalCorrelation().at(failureMessage()).productProofRouteAtArrival,
+    EXPECT_TRUE(s.parts().link.arrivalCorrelation().at(failureMessage()).productProofHeaderAtArrival);
+    EXPECT_EQ(s.parts().link.arrivalCorrelation().at(failureMessage()).productProofRouteAtArrival,
               s.parts().productProof.selectedRouteKey());
 
     reads.setToken(s.makeToken()); // a new read: its request has not gone out yet
-    EXPECT_FALSE(s.parts().reading.arrivalCorrelation().at(failureMessage()).activeReadTokenAtArrival);
+    EXPECT_FALSE(s.parts().link.arrivalCorrelation().at(failureMessage()).activeReadTokenAtArrival);
 
     h.device.dropNextReplies(10); // the bank stays on its way
     s.parts().registerBankReads.read(9, {}, {});
     h.advance(0.1);
     const auto bank = s.parts().registerBankReads.tokenAtArrival();
     ASSERT_TRUE(bank);
-    EXPECT_EQ(s.parts().reading.arrivalCorrelation().at(failureMessage()).registerBankRequestTokenAtArrival, bank);
-    EXPECT_FALSE(s.parts().reading.arrivalCorrelation().at(failureMessage()).libraryLoadTokenAtArrival);
+    EXPECT_EQ(s.parts().link.arrivalCorrelation().at(failureMessage()).registerBankRequestTokenAtArrival, bank);
+    EXPECT_FALSE(s.parts().link.arrivalCorrelation().at(failureMessage()).libraryLoadTokenAtArrival);
     const auto output = h.wire->selectedDestinationID();
     h.wire->selectDestination(std::string("another-output"));
-    EXPECT_FALSE(s.parts().reading.arrivalCorrelation().at(failureMessage()).registerBankRequestTokenAtArrival);
+    EXPECT_FALSE(s.parts().link.arrivalCorrelation().at(failureMessage()).registerBankRequestTokenAtArrival);
     h.wire->selectDestination(output);
     // A Library preset load takes the device from the bank read; it owns what arrives once its
     // request is out.
@@ -70,19 +71,20 @@ TEST(SysExArrival, TheCorrelationIsTheRequestStateAtArrival)
     for (int step = 0; step < 300 && s.parts().libraryPresetLoads.sentToken() != load; ++step)
         h.advance(0.01);
     ASSERT_EQ(s.parts().libraryPresetLoads.route(), selectedRoute(s, pcm91, 0));
-    EXPECT_EQ(s.parts().reading.arrivalCorrelation().at(failureMessage()).libraryLoadTokenAtArrival, load);
-    EXPECT_FALSE(s.parts().reading.arrivalCorrelation().at(failureMessage()).registerBankRequestTokenAtArrival);
+    EXPECT_EQ(s.parts().link.arrivalCorrelation().at(failureMessage()).libraryLoadTokenAtArrival, load);
+    EXPECT_FALSE(s.parts().link.arrivalCorrelation().at(failureMessage()).registerBankRequestTokenAtArrival);
     h.wire->selectDestination(std::string("another-output"));
-    EXPECT_FALSE(s.parts().reading.arrivalCorrelation().at(failureMessage()).libraryLoadTokenAtArrival);
+    EXPECT_FALSE(s.parts().link.arrivalCorrelation().at(failureMessage()).libraryLoadTokenAtArrival);
 
     // A Library read owns what arrives on the route it captured once its request is out.
     s.parts().libraryScans.read(false);
     h.advance(0.1);
     ASSERT_TRUE(s.parts().libraryScans.token());
-    EXPECT_EQ(s.parts().reading.arrivalCorrelation().at(failureMessage()).libraryTokenAtArrival, s.parts().libraryScans.token());
+    EXPECT_EQ(s.parts().link.arrivalCorrelation().at(failureMessage()).libraryTokenAtArrival,
+              s.parts().libraryScans.token());
     h.wire->setConnected(false);
-    EXPECT_FALSE(s.parts().reading.arrivalCorrelation().at(failureMessage()).libraryTokenAtArrival);
-    EXPECT_FALSE(s.parts().reading.arrivalCorrelation().at(failureMessage()).productProofRouteAtArrival);
+    EXPECT_FALSE(s.parts().link.arrivalCorrelation().at(failureMessage()).libraryTokenAtArrival);
+    EXPECT_FALSE(s.parts().link.arrivalCorrelation().at(failureMessage()).productProofRouteAtArrival);
 }
 
 TEST(SysExArrival, AProgramChangeOvertakesMessagesStillDecoding)
@@ -308,13 +310,13 @@ TEST(RejectedSysEx, CasesInTheirOrder)
     };
     const auto read = [](EditorSession& s) {
         s.parts().reading.reads().arm(std::nullopt, std::nullopt, false);
-        return s.parts().reading.arrivalCorrelation().at({0xF0, 0x06, 0x11, 0x00, 0x02});
+        return s.parts().link.arrivalCorrelation().at({0xF0, 0x06, 0x11, 0x00, 0x02});
     };
     ReadingHarness* harness = nullptr; // the running case's
     const auto bankRequest = [&harness](EditorSession& s, uint8_t logicalBank) {
         s.parts().registerBankReads.read(logicalBank, {}, {});
         harness->advance(0.1); // the request is out
-        return s.parts().reading.arrivalCorrelation().at(failureMessage());
+        return s.parts().link.arrivalCorrelation().at(failureMessage());
     };
     const Case cases[] = {
         {"a short dump during a read",

@@ -1,5 +1,6 @@
 #include "editor/session/link/Link.h"
 
+#include "editor/session/link/ArrivalCorrelation.h"
 #include "editor/session/link/MessageDispatch.h"
 #include "editor/session/link/MetadataReplyHolds.h"
 #include "editor/session/link/ProgramSelection.h"
@@ -12,8 +13,9 @@ namespace ostrel {
 // another while they are built.
 struct Link::Members {
     Members(SessionContext& context, DeviceLink& link, LinkHost& host)
-        : verbose{context, link}, metadataReplyHolds{context, host}, programSelection{context, link, host, ingress},
-          ingress{context, link, host}, messageDispatch{context, link, host, ingress}
+        : verbose{context, link}, metadataReplyHolds{context, host},
+          programSelection{context, link, host, ingress}, ingress{context, link, host},
+          messageDispatch{context, link, host, ingress}, arrivalCorrelation{context, host, programSelection}
     {
     }
 
@@ -22,6 +24,7 @@ struct Link::Members {
     ProgramSelection programSelection;
     SysExIngress ingress;
     MessageDispatch messageDispatch;
+    ArrivalCorrelation arrivalCorrelation;
 };
 
 Link::Link(SessionContext& context, DeviceLink& link, LinkHost& host)
@@ -50,6 +53,11 @@ SysExIngress& Link::ingress()
 MessageDispatch& Link::messageDispatch()
 {
     return members_->messageDispatch;
+}
+
+ArrivalCorrelation& Link::arrivalCorrelation()
+{
+    return members_->arrivalCorrelation;
 }
 
 } // namespace ostrel

@@ -4,6 +4,7 @@
 
 namespace ostrel {
 
+class ArrivalCorrelation;
 class DeviceLink;
 class LinkHost;
 class MessageDispatch;
@@ -14,7 +15,8 @@ class SysExIngress;
 class VerboseMode;
 
 // The device side of the session: verbose mode around the reads, the holds for quiet metadata
-// replies, program selection, the SysEx ingress and the dispatch of what it decodes. Built in that
+// replies, program selection, the SysEx ingress, the dispatch of what it decodes and the request
+// state each message is judged by as it arrives. Built in that
 // order, one instance per session and before the reading, whose classes take these by reference;
 // they reach the rest of the session only through the host and the device link.
 class Link {
@@ -30,6 +32,7 @@ public:
     ProgramSelection& programSelection();
     SysExIngress& ingress();
     MessageDispatch& messageDispatch();
+    ArrivalCorrelation& arrivalCorrelation();
 
 private:
     struct Members;

@@ -1,7 +1,10 @@
 #pragma once
 
 #include "editor/session/core/PCMLibraryPreset.h"
+#include "editor/session/core/SessionRouteRecords.h"
+#include "editor/session/link/LibraryLoadInFlight.h"
 #include "editor/session/link/ReceivedSysExCorrelation.h"
+#include "editor/session/link/SelectedEndpoints.h"
 #include "midi/MIDISendResult.h"
 #include "platform/MainQueue.h"
 #include "protocol/PCM91Message.h"
@@ -12,10 +15,19 @@
 #include <exception>
 #include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
 namespace ostrel {
+
+// The Current Edit Buffer read in flight as a message arriving is judged by: its token, the token
+// its request went out with, and the routes its requests went out on.
+struct ReadInFlight {
+    std::optional<UUID> token;
+    std::optional<UUID> sentToken;
+    std::vector<VerboseSuppressionRoute> routes;
+};
 
 // Everything the device side of the session (the SysEx ingress and its dispatch, program selection,
 // verbose mode and the holds for quiet metadata replies) asks of the rest of the session: the
@@ -38,6 +50,17 @@ public:
     // The route selected now, as its product proof names it, and what waits for a proof.
     virtual std::optional<std::string> selectedRouteKey() const = 0;
     virtual void productProofArrived() = 0;
+
+    // ---- What a message arriving is judged by
+    // The header a message proves the route's product by, if it does.
+    virtual std::optional<PCMSysExHeader> productProofHeader(std::span<const uint8_t> bytes) = 0;
+    // The endpoints selected now, the read in flight, the Library preset load, and the Library
+    // scan and register bank request a reply may answer now.
+    virtual SelectedEndpoints selectedEndpoints() const = 0;
+    virtual ReadInFlight readInFlight() const = 0;
+    virtual LibraryLoadInFlight libraryLoad() const = 0;
+    virtual std::optional<UUID> libraryScanTokenAtArrival(const SelectedEndpoints& endpoints) const = 0;
+    virtual std::optional<UUID> registerBankTokenAtArrival() const = 0;
 
     // ---- The SysEx ingress and the channel messages
     // The request state the message will be judged by, and where it goes decoded or broken.

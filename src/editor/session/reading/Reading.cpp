@@ -1,11 +1,11 @@
 #include "editor/session/reading/Reading.h"
 
+#include "editor/session/link/ArrivalCorrelation.h"
 #include "editor/session/link/Link.h"
 #include "editor/session/link/MetadataReplyHolds.h"
 #include "editor/session/link/ProgramSelection.h"
 #include "editor/session/link/SysExIngress.h"
 #include "editor/session/reading/ActionStateReads.h"
-#include "editor/session/reading/ArrivalCorrelation.h"
 #include "editor/session/reading/CurrentEditBufferAdoption.h"
 #include "editor/session/reading/CurrentEditBufferReads.h"
 #include "editor/session/reading/CurrentEditBufferReplies.h"
@@ -35,10 +35,9 @@ struct Reading::Members {
           metadataReplyHolds(deviceSide.metadataReplyHolds()), answerOrder(context),
           reads(context, link, host, queue, std::move(send)), quiescence(context, link, host, reads, ingress),
           generations(quiescence), startupRead(context, link, host, reads, quiescence, ingress),
-          replies(context, link, host, reads, generations, startupRead),
-          arrivalCorrelation(context, host, reads, programSelection), lanes{reads,       quiescence,
-                                                                            generations, programSelection,
-                                                                            startupRead, ingress},
+          replies(context, link, host, reads, generations, startupRead), lanes{reads,       quiescence,
+                                                                               generations, programSelection,
+                                                                               startupRead, ingress},
           quietReadOwners(context, link, host, lanes), actionStateReads(context, host, lanes),
           devicePresetLoads(context, link, host, lanes),
           singleEffectDumpGate(context, link, host,
@@ -66,7 +65,6 @@ struct Reading::Members {
     PresetLoadGenerations generations;
     StartupRead startupRead;
     CurrentEditBufferReplies replies;
-    ArrivalCorrelation arrivalCorrelation;
     ReadingLanes lanes;
     QuietReadOwners quietReadOwners;
     ActionStateReads actionStateReads;
@@ -115,11 +113,6 @@ StartupRead& Reading::startupRead()
 CurrentEditBufferReplies& Reading::replies()
 {
     return members_->replies;
-}
-
-ArrivalCorrelation& Reading::arrivalCorrelation()
-{
-    return members_->arrivalCorrelation;
 }
 
 ReadingLanes& Reading::lanes()

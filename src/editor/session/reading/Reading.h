@@ -7,7 +7,6 @@
 namespace ostrel {
 
 class ActionStateReads;
-class ArrivalCorrelation;
 class CurrentEditBufferAdoption;
 class CurrentEditBufferReads;
 class CurrentEditBufferReplies;
@@ -30,8 +29,8 @@ class StartupRead;
 struct ReadingLanes;
 
 // The reading concern: the answer order of the device's replies, the Current Edit Buffer reads and
-// their quiet wait, the load generations, the start-up read, the replies' decision, the arrival
-// correlation, the reply intakes, the loads into the device, Read PCM and the adoption of a reply.
+// their quiet wait, the load generations, the start-up read, the replies' decision, the reply
+// intakes, the loads into the device, Read PCM and the adoption of a reply.
 // Built in that order, one instance per session, after the Link whose ingress, program selection
 // and holds they take by reference; they reach the rest of the session only through the host and
 // the device link, and each other by reference.
@@ -50,7 +49,6 @@ public:
     PresetLoadGenerations& generations();
     StartupRead& startupRead();
     CurrentEditBufferReplies& replies();
-    ArrivalCorrelation& arrivalCorrelation();
     ReadingLanes& lanes();
     QuietReadOwners& quietReadOwners();
     ActionStateReads& actionStateReads();

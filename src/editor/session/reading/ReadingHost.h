@@ -6,10 +6,10 @@
 #include "editor/session/core/SessionPhases.h"
 #include "editor/session/core/SessionRouteRecords.h"
 #include "editor/session/core/SupersedePresetOperationsOptions.h"
+#include "editor/session/link/LibraryLoadInFlight.h"
+#include "editor/session/link/SelectedEndpoints.h"
 #include "editor/session/presentation/EditorHistoryState.h"
-#include "editor/session/reading/LibraryLoadInFlight.h"
 #include "editor/session/reading/ReadingRecords.h"
-#include "editor/session/reading/SelectedEndpoints.h"
 #include "midi/MIDISendResult.h"
 #include "platform/MainQueue.h"
 #include "platform/Published.h"
@@ -68,8 +68,6 @@ public:
     virtual SelectedEndpoints selectedEndpoints() const = 0;
     // The route selected now, as its product proof names it.
     virtual std::optional<std::string> selectedRouteKey() const = 0;
-    // The header a message proves the route's product by, if it does.
-    virtual std::optional<PCMSysExHeader> productProofHeader(std::span<const uint8_t> bytes) = 0;
 
     // ---- The published reading flag and what a read crosses
     virtual bool isReading() const = 0;
@@ -134,9 +132,6 @@ public:
     // The register copy waiting for this read, taken off its lane: called with the sound read,
     // it writes the copy; none when no copy waits.
     virtual std::function<void(const PCMEffect&)> takeRegisterCopy() = 0;
-    // The Library scan and the register bank request a reply may answer now.
-    virtual std::optional<UUID> libraryScanTokenAtArrival(const SelectedEndpoints& endpoints) const = 0;
-    virtual std::optional<UUID> registerBankTokenAtArrival() const = 0;
 
     // ---- The Creative actions and the start-up actions waiting for the device's state
     // The Creative Random transaction's load, when a transaction runs; the action as a reply sees it.

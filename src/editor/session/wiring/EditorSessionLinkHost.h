@@ -23,6 +23,14 @@ public:
     std::optional<std::string> selectedRouteKey() const override;
     void productProofArrived() override;
 
+    // ---- What a message arriving is judged by
+    std::optional<PCMSysExHeader> productProofHeader(std::span<const uint8_t> bytes) override;
+    SelectedEndpoints selectedEndpoints() const override;
+    ReadInFlight readInFlight() const override;
+    LibraryLoadInFlight libraryLoad() const override;
+    std::optional<UUID> libraryScanTokenAtArrival(const SelectedEndpoints& endpoints) const override;
+    std::optional<UUID> registerBankTokenAtArrival() const override;
+
     // ---- The SysEx ingress and the channel messages
     ReceivedSysExCorrelation correlationAtArrival(const std::vector<uint8_t>& bytes) override;
     void dispatch(const PCM91Message& message, size_t byteCount, const ReceivedSysExCorrelation& correlation) override;

@@ -2,9 +2,9 @@
 
 #include "editor/session/EditorSession.h"
 
+#include "editor/session/link/ArrivalCorrelation.h"
 #include "editor/session/link/MessageDispatch.h"
 #include "editor/session/link/ProgramSelection.h"
-#include "editor/session/reading/ArrivalCorrelation.h"
 #include "editor/session/reading/DeviceAnswerOrder.h"
 #include "editor/session/reading/FailureReplies.h"
 #include "editor/session/reading/QuietReadOwners.h"
@@ -19,9 +19,40 @@
 
 namespace ostrel {
 
+std::optional<PCMSysExHeader> EditorSessionLinkHost::productProofHeader(std::span<const uint8_t> bytes)
+{
+    return parts_.productProof.proofHeader(bytes);
+}
+
+std::optional<UUID> EditorSessionLinkHost::libraryScanTokenAtArrival(const SelectedEndpoints& endpoints) const
+{
+    return parts_.libraryScans.tokenAtArrival(endpoints.sourceID, endpoints.destinationID);
+}
+
+std::optional<UUID> EditorSessionLinkHost::registerBankTokenAtArrival() const
+{
+    return parts_.registerBankReads.tokenAtArrival();
+}
+
+SelectedEndpoints EditorSessionLinkHost::selectedEndpoints() const
+{
+    return parts_.readingHost.selectedEndpoints();
+}
+
+LibraryLoadInFlight EditorSessionLinkHost::libraryLoad() const
+{
+    return parts_.readingHost.libraryLoad();
+}
+
+ReadInFlight EditorSessionLinkHost::readInFlight() const
+{
+    const auto& reads = parts_.reading.reads();
+    return {reads.token(), reads.sentToken(), reads.routes()};
+}
+
 ReceivedSysExCorrelation EditorSessionLinkHost::correlationAtArrival(const std::vector<uint8_t>& bytes)
 {
-    auto correlation = parts_.reading.arrivalCorrelation().at(bytes);
+    auto correlation = parts_.link.arrivalCorrelation().at(bytes);
     correlation.requestsSentAtArrival = parts_.reading.answerOrder().sentCount();
     return correlation;
 }

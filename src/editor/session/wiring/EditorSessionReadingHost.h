@@ -34,7 +34,6 @@ public:
     bool outputIsSelected() const override;
     SelectedEndpoints selectedEndpoints() const override;
     std::optional<std::string> selectedRouteKey() const override;
-    std::optional<PCMSysExHeader> productProofHeader(std::span<const uint8_t> bytes) override;
 
     // ---- The published reading flag and what a read crosses
     bool isReading() const override;
@@ -72,8 +71,6 @@ public:
     std::optional<PCMLibraryPreset> libraryPreset(uint8_t bank, uint8_t program) const override;
     bool probeRegisterName(const PCMLibraryPreset& preset, std::function<void(const PCMLibraryPreset&)> load) override;
     std::function<void(const PCMEffect&)> takeRegisterCopy() override;
-    std::optional<UUID> libraryScanTokenAtArrival(const SelectedEndpoints& endpoints) const override;
-    std::optional<UUID> registerBankTokenAtArrival() const override;
 
     // ---- The Creative actions and the start-up actions waiting for the device's state
     std::optional<CreativeLoadAwaited> creativeLoadAwaited() const override;

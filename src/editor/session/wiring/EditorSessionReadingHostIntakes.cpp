@@ -8,21 +8,6 @@
 
 namespace ostrel {
 
-std::optional<PCMSysExHeader> EditorSessionReadingHost::productProofHeader(std::span<const uint8_t> bytes)
-{
-    return parts_.productProof.proofHeader(bytes);
-}
-
-std::optional<UUID> EditorSessionReadingHost::libraryScanTokenAtArrival(const SelectedEndpoints& endpoints) const
-{
-    return parts_.libraryScans.tokenAtArrival(endpoints.sourceID, endpoints.destinationID);
-}
-
-std::optional<UUID> EditorSessionReadingHost::registerBankTokenAtArrival() const
-{
-    return parts_.registerBankReads.tokenAtArrival();
-}
-
 void EditorSessionReadingHost::adopt(const PCMSingleEffectDump& dump, size_t byteCount,
                                      const std::optional<UUID>& readTokenAtArrival)
 {

@@ -55,6 +55,18 @@ public:
     std::optional<std::string> selectedRouteKey() const override { return routeKey; }
     void productProofArrived() override { calls.push_back("proof arrived"); }
 
+    // ---- What a message arriving is judged by
+    SelectedEndpoints endpoints{"in", "out"};
+    ReadInFlight read;
+    LibraryLoadInFlight load;
+
+    std::optional<PCMSysExHeader> productProofHeader(std::span<const uint8_t>) override { return std::nullopt; }
+    SelectedEndpoints selectedEndpoints() const override { return endpoints; }
+    ReadInFlight readInFlight() const override { return read; }
+    LibraryLoadInFlight libraryLoad() const override { return load; }
+    std::optional<UUID> libraryScanTokenAtArrival(const SelectedEndpoints&) const override { return std::nullopt; }
+    std::optional<UUID> registerBankTokenAtArrival() const override { return std::nullopt; }
+
     // ---- The SysEx ingress and the channel messages
     struct Delivered {
         std::string kind; // the message's kind, or "rejected"

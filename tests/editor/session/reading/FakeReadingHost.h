@@ -80,7 +80,6 @@ public:
     bool outputIsSelected() const override { return output; }
     SelectedEndpoints selectedEndpoints() const override { return endpoints; }
     std::optional<std::string> selectedRouteKey() const override { return routeKey; }
-    std::optional<PCMSysExHeader> productProofHeader(std::span<const uint8_t>) override { return std::nullopt; }
 
     // ---- The reading flag and what a read crosses
     bool reading = false;
@@ -211,8 +210,6 @@ public:
             return {};
         return [this](const PCMEffect& sound) { copiesWritten.push_back(sound.name); };
     }
-    std::optional<UUID> libraryScanTokenAtArrival(const SelectedEndpoints&) const override { return std::nullopt; }
-    std::optional<UUID> registerBankTokenAtArrival() const override { return std::nullopt; }
 
     // ---- The Creative actions and the start-up actions
     std::optional<CreativeLoadAwaited> creativeLoad; // the Creative Random transaction's load

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "editor/session/core/SessionContext.h"
+#include "editor/session/link/LinkHost.h"
 #include "editor/session/link/ReceivedSysExCorrelation.h"
-#include "editor/session/reading/ReadingHost.h"
 #include "protocol/PCMSysExHeader.h"
 
 #include <cstdint>
@@ -13,7 +13,6 @@
 
 namespace ostrel {
 
-class CurrentEditBufferReads;
 class ProgramSelection;
 
 // The request state a SysEx message is judged by, taken the moment it arrives (its decoding
@@ -27,8 +26,7 @@ class ProgramSelection;
 class ArrivalCorrelation {
 public:
     // All outlive it (the session owns them).
-    ArrivalCorrelation(const SessionContext& context, ReadingHost& host, const CurrentEditBufferReads& reads,
-                       const ProgramSelection& selection);
+    ArrivalCorrelation(const SessionContext& context, LinkHost& host, const ProgramSelection& selection);
     ArrivalCorrelation(const ArrivalCorrelation&) = delete;
     ArrivalCorrelation& operator=(const ArrivalCorrelation&) = delete;
 
@@ -36,8 +34,7 @@ public:
 
 private:
     const SessionContext& context_;
-    ReadingHost& host_;
-    const CurrentEditBufferReads& reads_;
+    LinkHost& host_;
     const ProgramSelection& selection_;
 };
 

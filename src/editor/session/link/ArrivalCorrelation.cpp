@@ -1,13 +1,11 @@
-#include "editor/session/reading/ArrivalCorrelation.h"
+#include "editor/session/link/ArrivalCorrelation.h"
 
 #include "editor/session/link/ProgramSelection.h"
-#include "editor/session/reading/CurrentEditBufferReads.h"
 
 namespace ostrel {
 
-ArrivalCorrelation::ArrivalCorrelation(const SessionContext& context, ReadingHost& host,
-                                       const CurrentEditBufferReads& reads, const ProgramSelection& selection)
-    : context_(context), host_(host), reads_(reads), selection_(selection)
+ArrivalCorrelation::ArrivalCorrelation(const SessionContext& context, LinkHost& host, const ProgramSelection& selection)
+    : context_(context), host_(host), selection_(selection)
 {
 }
 
@@ -19,12 +17,13 @@ ReceivedSysExCorrelation ArrivalCorrelation::at(const std::vector<uint8_t>& byte
     c.productProofDeviceIDAtArrival = context_.deviceID();
 
     const SelectedEndpoints endpoints = host_.selectedEndpoints();
-    if (reads_.token() && reads_.sentToken() == reads_.token() && endpoints.carryAny(reads_.routes())) {
-        c.activeReadTokenAtArrival = reads_.token();
+    const ReadInFlight read = host_.readInFlight();
+    if (read.token && read.sentToken == read.token && endpoints.carryAny(read.routes)) {
+        c.activeReadTokenAtArrival = read.token;
         if (bytes.size() >= 4) {
             // The route whose product the reply carries; any agreeing one when none does.
             std::optional<VerboseSuppressionRoute> any;
-            for (const auto& route : reads_.routes()) {
+            for (const auto& route : read.routes) {
                 if (!endpoints.carry(route) || !deviceIDsAgree(route.deviceID, bytes[3]))
                     continue;
                 if (rawValue(route.product) == bytes[2]) {

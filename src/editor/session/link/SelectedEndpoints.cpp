@@ -1,4 +1,4 @@
-#include "editor/session/reading/SelectedEndpoints.h"
+#include "editor/session/link/SelectedEndpoints.h"
 
 #include <fmt/format.h>
 

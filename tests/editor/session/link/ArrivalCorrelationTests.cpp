@@ -1,7 +1,9 @@
-#include "editor/session/reading/ArrivalCorrelation.h"
+#include "editor/session/link/ArrivalCorrelation.h"
 
-#include "FakeReadingHost.h"
-#include "ReplyIntakeSetup.h"
+#include "../metadata/QueueContext.h"
+#include "FakeLinkHost.h"
+#include "editor/session/link/ProgramSelection.h"
+#include "editor/session/link/SysExIngress.h"
 
 #include <gtest/gtest.h>
 
@@ -11,9 +13,10 @@ namespace ostrel {
 namespace {
 
 constexpr auto pcm91 = PCMProductID::pcm91;
+const VerboseSuppressionRoute requestRoute{pcm91, 0, "in", "out"};
 
 // The route's proof and the Library's requests as a test sets them.
-struct FakeCorrelationEditor : FakeReadingHost {
+struct FakeCorrelationEditor : FakeLinkHost {
     std::optional<PCMSysExHeader> proof;
     std::optional<std::string> routeKey = std::string("in→out");
     std::optional<UUID> scan;
@@ -22,14 +25,38 @@ struct FakeCorrelationEditor : FakeReadingHost {
     std::optional<std::string> selectedRouteKey() const override { return routeKey; }
     std::optional<UUID> libraryScanTokenAtArrival(const SelectedEndpoints& at) const override
     {
-        return at.carry(ReplyIntakeSetup::selected) ? scan : std::nullopt;
+        return at.carry(requestRoute) ? scan : std::nullopt;
     }
     std::optional<UUID> registerBankTokenAtArrival() const override { return bank; }
 };
 
-struct Fixture : ReplyIntakeSetup {
+// The request state a reply arrives in, on one virtual clock: program selection, and a read or a
+// Library load whose request went out on the selected endpoints.
+struct Fixture {
+    inline static const VerboseSuppressionRoute selected = requestRoute;
+    inline static const PCMLibraryPreset hall{1, 5, "Large Hall", "Halls"};
+    ManualMainQueue queue{100};
+    QueueContext context{queue};
+    FakeLinkHost ingressEditor;
+    SysExIngress ingress{context, ingressEditor, ingressEditor};
+    FakeLinkHost selectionEditor;
+    ProgramSelection selection{context, selectionEditor, selectionEditor, ingress};
     FakeCorrelationEditor editor;
-    ArrivalCorrelation correlation{context, editor, reads, selection};
+    ArrivalCorrelation correlation{context, editor, selection};
+
+    // The read whose request the output took.
+    UUID readAnswered()
+    {
+        const UUID token = context.makeToken();
+        editor.read = {token, token, {selected}};
+        return token;
+    }
+    // The load waiting for `hall`, whose request went out.
+    LibraryLoadInFlight awaitedLoad()
+    {
+        const UUID token = context.makeToken();
+        return {token, token, selected, hall, true};
+    }
 };
 
 // A Failure from a VOR 91 at `deviceID`.
@@ -54,7 +81,8 @@ TEST(ArrivalCorrelation, AMessageCountsForTheReadWhoseRequestWentOutOnTheEndpoin
         {"a message too short to name its device", [](Fixture&) {}, {0xF0, 0x06, 0xF7}, true, false},
         {"the endpoints changed since the request", [](Fixture& f) { f.editor.endpoints.destinationID = "other"; },
          failure(), false, false},
-        {"a read not yet sent", [](Fixture& f) { f.reads.setToken(f.context.makeToken()); }, failure(), false, false},
+        {"a read not yet sent", [](Fixture& f) { f.editor.read.token = f.context.makeToken(); }, failure(), false,
+         false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
