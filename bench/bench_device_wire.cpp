@@ -5,6 +5,7 @@
 #include "devicemap/ScratchFolder.h"
 #include "editor/session/EditorSession.h"
 #include "editor/session/wiring/EditorSessionParts.h"
+#include "editor/session/reading/StartupRead.h"
 #include "emulator/VOR91Emulator.h"
 #include "platform/ManualMainQueue.h"
 #include "platform/SerialQueue.h"
@@ -88,7 +89,7 @@ void BM_StartupReadOnTheWire(benchmark::State& state)
         const Seconds started = s.queue.now();
         s.start();
         // What the start-up's routing coordinator does once the route is ready.
-        s.session->parts().startupRead.readinessChanged();
+        s.session->parts().reading.startupRead().readinessChanged();
         const auto adopted =
             s.runUntil([&] { return s.session->effect() && s.session->effect()->name == "Wired Hall"; }, 60.0);
         const auto request = s.sentRequest(PCM91SysEx::singleEffectMessageID, PCM91SysEx::currentEditBuffer);

@@ -16,6 +16,9 @@
 #include "platform/UserDefaults.h"
 
 #include <algorithm>
+#include "editor/session/link/SysExIngress.h"
+#include "editor/session/reading/DeviceAnswerOrder.h"
+#include "editor/session/reading/StartupRead.h"
 
 namespace ostrel {
 namespace fs = std::filesystem;
@@ -92,7 +95,7 @@ EditorSession::EditorSession(ConstructionKey, EditorSessionEnvironment environme
     parts_->libraryScans.status() = parts_->metadata.deviceMap().libraryCatalogStatus();
 
     const std::string decodeLabel = "com.cantorel.sysex-decode";
-    parts_->sysExIngress.useDecodeQueue(env.makeSerialQueue ? env.makeSerialQueue(decodeLabel)
+    parts_->link.ingress().useDecodeQueue(env.makeSerialQueue ? env.makeSerialQueue(decodeLabel)
                                                             : std::make_unique<ThreadSerialQueue>(decodeLabel));
 
     if (!givenTransport)
@@ -165,16 +168,16 @@ void EditorSession::installTransportCallbacks()
     transport_->onWillSendSysEx = [weak](const std::vector<uint8_t>& bytes) {
         if (auto self = weak.lock()) {
             self->parts().identity.productProof().recordOutgoing(bytes);
-            self->parts().answerOrder.willSend(bytes);
+            self->parts().reading.answerOrder().willSend(bytes);
         }
     };
     transport_->setOnSysEx([weak](const std::vector<uint8_t>& bytes) {
         if (auto self = weak.lock())
-            self->parts().sysExIngress.arrived(bytes);
+            self->parts().link.ingress().arrived(bytes);
     });
     transport_->setOnChannelMessage([weak](const std::vector<uint8_t>& bytes) {
         if (auto self = weak.lock())
-            self->parts().sysExIngress.channelMessage(bytes);
+            self->parts().link.ingress().channelMessage(bytes);
     });
 }
 
@@ -188,7 +191,7 @@ DeviceRequestLane::Send EditorSession::deviceRequestSend()
 
 void EditorSession::startRouteObservation()
 {
-    parts_->startupRead.observeRoute();
+    parts_->reading.startupRead().observeRoute();
 }
 
 void EditorSession::restoreAndObserve(const std::optional<fs::path>& lastSessionFile, bool observesPersistence)

@@ -6,6 +6,9 @@
 #include "editor/session/snapshots/SnapshotRecall.h"
 #include "editor/session/transitions/KnownScalarTransitions.h"
 #include "editor/session/transitions/ParameterFade.h"
+#include "editor/session/link/ProgramSelection.h"
+#include "editor/session/reading/PresetLoadGenerations.h"
+#include "editor/session/reading/ReadQuiescence.h"
 
 namespace ostrel {
 
@@ -24,7 +27,7 @@ bool restoreOwnsTheTransition(const EditorSessionParts& parts)
 
 bool EditorSession::presetSelectionIsUnsettled() const
 {
-    if (const auto& quiescence = parts_->readQuiescence.pending()) {
+    if (const auto& quiescence = parts_->reading.quiescence().pending()) {
         switch (quiescence->owner) {
         case PresetReadQuiescenceOwner::generatedLoad:
         case PresetReadQuiescenceOwner::followSelection:
@@ -32,15 +35,15 @@ bool EditorSession::presetSelectionIsUnsettled() const
         default: break;
         }
     }
-    return parts_->programSelection.isUnsettled() || parts_->libraryPresetLoads.awaitsBuffer() ||
-           parts_->presetLoadGenerations.isLoading();
+    return parts_->link.programSelection().isUnsettled() || parts_->libraryPresetLoads.awaitsBuffer() ||
+           parts_->reading.generations().isLoading();
 }
 
 bool EditorSession::hasPendingHardwareSynchronization() const
 {
     return parts_->transitions.parameterFade().isRunning() || parts_->transitions.knownScalarTransitions().isRunning() ||
            parts_->snapshots.nativePresetRecall().isRunning() || parts_->history.historyRestore().ownsDevice() ||
-           parts_->programSelection.holdsDeviceSynchronization();
+           parts_->link.programSelection().holdsDeviceSynchronization();
 }
 
 bool EditorSession::canEditParameters()

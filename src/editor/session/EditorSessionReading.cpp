@@ -13,6 +13,12 @@
 #include "editor/session/metadata/DisplayRefresh.h"
 #include "editor/session/metadata/MetadataResets.h"
 #include "editor/session/metadata/SoftRowAssignmentReads.h"
+#include "editor/session/link/ProgramSelection.h"
+#include "editor/session/link/SysExIngress.h"
+#include "editor/session/reading/CurrentEditBufferReads.h"
+#include "editor/session/reading/DevicePresetLoads.h"
+#include "editor/session/reading/PresetLoadGenerations.h"
+#include "editor/session/reading/ReadQuiescence.h"
 
 namespace ostrel {
 
@@ -42,8 +48,8 @@ void EditorSession::pauseCompetingRequestsForRead()
 void EditorSession::endPresetLoadsAndReads()
 {
     // A new generation: whatever a load or read still in flight delivers is late from now on.
-    parts_->presetLoadGenerations.supersede();
-    parts_->currentEditBufferReads.setToken(std::nullopt);
+    parts_->reading.generations().supersede();
+    parts_->reading.reads().setToken(std::nullopt);
     setIsReadingCurrentBuffer(false);
     closeLibraryPresetLoadLane();
 }
@@ -59,22 +65,22 @@ void EditorSession::supersedePresetOperations(SupersedePresetOperationsOptions o
         parts_->creative.productProbe().cancel("another preset/read operation superseded it");
         parts_->creative.startup().cancelParkedStart("another preset or read operation superseded it");
     }
-    if (parts_->currentEditBufferReads.token() || parts_->presetLoadGenerations.read() || isReadingCurrentBuffer() ||
-        parts_->readQuiescence.pending()) {
-        parts_->sysExIngress.ignoreUnsolicitedEffectsFor(parts_->currentEditBufferReads.drainInterval());
+    if (parts_->reading.reads().token() || parts_->reading.generations().read() || isReadingCurrentBuffer() ||
+        parts_->reading.quiescence().pending()) {
+        parts_->link.ingress().ignoreUnsolicitedEffectsFor(parts_->reading.reads().drainInterval());
         parts_->eventLog.log("Cancelled a Current Edit Buffer reply lane and quarantined its late tail");
     }
     parts_->history.historyRestore().abandon();
     parts_->snapshots.nativePresetRecall().forget();
 
-    const bool recallWasCommitted = parts_->presetLoadGenerations.committedRecall().has_value();
+    const bool recallWasCommitted = parts_->reading.generations().committedRecall().has_value();
     endPresetLoadsAndReads();
-    parts_->readQuiescence.drop();
-    parts_->programSelection.setAmbiguousSelection(std::nullopt);
+    parts_->reading.quiescence().drop();
+    parts_->link.programSelection().setAmbiguousSelection(std::nullopt);
     if (options.cancelsCreativeWork)
         parts_->creative.actions().retireTransactionForRead(std::nullopt);
     if (recallWasCommitted && options.disarmsCommittedRecall)
-        parts_->devicePresetLoads.disarmIdentityAfterFailedRead();
+        parts_->reading.devicePresetLoads().disarmIdentityAfterFailedRead();
     parts_->history.undoRedoAvailability().refresh();
 }
 

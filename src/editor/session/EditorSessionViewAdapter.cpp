@@ -19,6 +19,8 @@
 #include "editor/session/history/EditedSoundRecovery.h"
 #include "editor/session/history/LoadedPresetRevert.h"
 #include "editor/session/history/UndoRedoAvailability.h"
+#include "editor/session/reading/ManualRead.h"
+#include "editor/session/reading/StartupRead.h"
 
 namespace ostrel {
 
@@ -137,10 +139,10 @@ void EditorSessionViewAdapter::scanNativePresetFolder()
 void EditorSessionViewAdapter::observeRouteReadiness()
 {
     // One observation per session, however many windows attach to it.
-    if (!session_->parts().startupRead.observesReadiness())
-        session_->parts().startupRead.observeReadiness();
+    if (!session_->parts().reading.startupRead().observesReadiness())
+        session_->parts().reading.startupRead().observeReadiness();
     // A route proven before anyone listened announces nothing more: look at it once now.
-    session_->parts().startupRead.readinessChanged();
+    session_->parts().reading.startupRead().readinessChanged();
 }
 
 void EditorSessionViewAdapter::refreshMIDIEndpoints()
@@ -170,7 +172,7 @@ void EditorSessionViewAdapter::revertToLoadedPreset()
 
 void EditorSessionViewAdapter::readPCM()
 {
-    session_->parts().manualRead.read();
+    session_->parts().reading.manualRead().read();
 }
 
 void EditorSessionViewAdapter::randomFX(double fadeDuration)

@@ -2,6 +2,7 @@
 #include "editor/session/files/SoundOpenings.h"
 #include "editor/session/identity/SoundIdentity.h"
 #include "editor/session/wiring/EditorSessionParts.h"
+#include "editor/session/reading/DevicePresetLoads.h"
 #include "editor/session/EditorSessionViewAdapter.h"
 #include "editor/session/PCMFactoryPresetDetail.h"
 #include "editor/session/snapshots/ComparisonSnapshots.h"
@@ -151,7 +152,7 @@ void EditorSessionViewAdapter::readLibrary(bool readsRegisterBanks)
 
 void EditorSessionViewAdapter::loadPresetInPCM(const PCMLibraryPreset& preset)
 {
-    session_->parts().devicePresetLoads.loadInDevice(preset);
+    session_->parts().reading.devicePresetLoads().loadInDevice(preset);
 }
 
 void EditorSessionViewAdapter::loadLibraryPresetForEditing(const PCMLibraryPreset& preset,

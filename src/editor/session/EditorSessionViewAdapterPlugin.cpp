@@ -5,6 +5,7 @@
 #include "editor/session/files/SavedSessionRecord.h"
 #include "editor/session/wiring/EditorSessionParts.h"
 #include "editor/session/live/LiveEdits.h"
+#include "editor/session/link/SysExIngress.h"
 
 namespace ostrel {
 
@@ -60,7 +61,7 @@ bool EditorSessionViewAdapter::isLiveEditingEnabled() const
 void EditorSessionViewAdapter::writeAutomatedParameter(PCMParameterType type, int offset,
                                                        const PCMParameterValue& value, Seconds ignoreEchoUntil)
 {
-    session_->parts().sysExIngress.extendHardwareFeedbackIgnore(ignoreEchoUntil);
+    session_->parts().link.ingress().extendHardwareFeedbackIgnore(ignoreEchoUntil);
     session_->parts().live.edits().writeParameter(type, offset, value);
 }
 

@@ -3,6 +3,10 @@
 #include "editor/session/creative/CreativeActions.h"
 #include "editor/session/history/EditHistory.h"
 #include "editor/session/history/HistoryRestore.h"
+#include "editor/session/reading/DevicePresetLoads.h"
+#include "editor/session/reading/PresetLoadGenerations.h"
+#include "editor/session/reading/ReadQuiescence.h"
+#include "editor/session/reading/CurrentEditBufferReads.h"
 
 namespace ostrel {
 namespace {
@@ -14,7 +18,7 @@ TEST(CreativeLoads, ASoundNobodyCanPutBackIsNoUndoStep)
 {
     CreativeHarness h;
     h.s().setEffect(effectNamed("Nowhere"));
-    h.s().parts().devicePresetLoads.loadForEditing(factorySlot(2, 5), false, {});
+    h.s().parts().reading.devicePresetLoads().loadForEditing(factorySlot(2, 5), false, {});
     EXPECT_FALSE(h.s().parts().history.editHistory().beforeLoad());
 }
 
@@ -24,28 +28,28 @@ TEST(CreativeLoads, ABusyLaneOrAnUnsafeBankHoldsTheLoadBack)
         SCOPED_TRACE("a read is running");
         CreativeHarness h;
         auto& s = h.s();
-        s.parts().currentEditBufferReads.arm(std::nullopt, std::nullopt, false);
-        s.parts().devicePresetLoads.loadForEditing(factorySlot(1, 0), false, {});
-        ASSERT_TRUE(s.parts().readQuiescence.pending());
-        EXPECT_EQ(s.parts().readQuiescence.pending()->owner, PresetReadQuiescenceOwner::generatedLoad);
-        EXPECT_EQ(s.parts().readQuiescence.pending()->loadGeneration, *s.parts().presetLoadGenerations.inFlight());
+        s.parts().reading.reads().arm(std::nullopt, std::nullopt, false);
+        s.parts().reading.devicePresetLoads().loadForEditing(factorySlot(1, 0), false, {});
+        ASSERT_TRUE(s.parts().reading.quiescence().pending());
+        EXPECT_EQ(s.parts().reading.quiescence().pending()->owner, PresetReadQuiescenceOwner::generatedLoad);
+        EXPECT_EQ(s.parts().reading.quiescence().pending()->loadGeneration, *s.parts().reading.generations().inFlight());
     }
     {
         SCOPED_TRACE("P5 on a route not proven to be a VOR 91");
         CreativeHarness h;
         auto& s = h.s();
-        const uint64_t generation = s.parts().presetLoadGenerations.current();
-        s.parts().devicePresetLoads.loadForEditing(factorySlot(5, 0), false, {});
+        const uint64_t generation = s.parts().reading.generations().current();
+        s.parts().reading.devicePresetLoads().loadForEditing(factorySlot(5, 0), false, {});
         EXPECT_TRUE(h.programChanges().empty());
-        EXPECT_EQ(s.parts().presetLoadGenerations.current(), generation);
-        EXPECT_FALSE(s.parts().presetLoadGenerations.inFlight());
+        EXPECT_EQ(s.parts().reading.generations().current(), generation);
+        EXPECT_FALSE(s.parts().reading.generations().inFlight());
     }
     {
         SCOPED_TRACE("no route");
         CreativeHarness h;
         auto& s = h.s();
         s.transport().selectSource(std::nullopt);
-        s.parts().devicePresetLoads.loadForEditing(factorySlot(1, 0), false, {});
+        s.parts().reading.devicePresetLoads().loadForEditing(factorySlot(1, 0), false, {});
         ASSERT_TRUE(s.errorText());
         EXPECT_EQ(s.errorText()->rfind("The Library preset was not loaded because ", 0), 0u);
         EXPECT_TRUE(h.programChanges().empty());
@@ -68,7 +72,7 @@ TEST(CreativeLoads, TheUsersLoadEndsCreativeWorkACreativeLoadKeepsItsOwn)
         s.parts().creative.actions().askAtStartup(
             PendingStartupCreativeRandomAction{{s.makeToken(), "Random FX"}, CreativeRandomKind::randomFX, 0, {}, {}});
 
-        s.parts().devicePresetLoads.loadForEditing(factorySlot(1, 0), creativeLoad, {});
+        s.parts().reading.devicePresetLoads().loadForEditing(factorySlot(1, 0), creativeLoad, {});
         EXPECT_FALSE(s.parts().creative.actions().startupAction());
         EXPECT_EQ(s.parts().creative.actions().transaction().has_value(), creativeLoad);
         EXPECT_EQ(s.parts().creative.actions().probe().has_value(), creativeLoad);

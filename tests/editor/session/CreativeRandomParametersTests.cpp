@@ -2,6 +2,10 @@
 
 #include "editor/session/wiring/EditorSessionParts.h"
 #include "editor/session/creative/RandomParameters.h"
+#include "editor/session/link/SysExIngress.h"
+#include "editor/session/reading/CurrentEditBufferReads.h"
+#include "editor/session/reading/ReadQuiescence.h"
+#include "editor/session/reading/StartupRead.h"
 
 namespace ostrel {
 namespace {
@@ -21,20 +25,20 @@ TEST(CreativeRandomParameters, PreparingCancelsUnlocatedReadsAndWaitsForALoading
     EXPECT_EQ(s.readStatus(), "Finish loading the selected PCM preset before randomizing its parameters.");
     s.parts().libraryPresetLoads.dropAwaitedBuffer();
 
-    s.parts().startupRead.readinessChanged(); // the start-up read is scheduled
-    ASSERT_TRUE(s.parts().startupRead.isScheduled());
-    s.parts().currentEditBufferReads.arm(std::nullopt, std::nullopt, false);
+    s.parts().reading.startupRead().readinessChanged(); // the start-up read is scheduled
+    ASSERT_TRUE(s.parts().reading.startupRead().isScheduled());
+    s.parts().reading.reads().arm(std::nullopt, std::nullopt, false);
     const Seconds now = h.queue.now();
     EXPECT_TRUE(s.parts().creative.randomParameters().prepare());
-    EXPECT_FALSE(s.parts().currentEditBufferReads.token());
+    EXPECT_FALSE(s.parts().reading.reads().token());
     EXPECT_FALSE(s.isReadingCurrentBuffer());
-    EXPECT_DOUBLE_EQ(s.parts().sysExIngress.unsolicitedEffectsIgnoredUntil(), now + 0.75 + 3.5);
+    EXPECT_DOUBLE_EQ(s.parts().link.ingress().unsolicitedEffectsIgnoredUntil(), now + 0.75 + 3.5);
     EXPECT_TRUE(logContains(s, "Cancelled the scheduled startup Current Edit Buffer read before Random Parameters"));
     EXPECT_TRUE(logContains(s, "Cancelled an unlocated Current Edit Buffer read before Random Parameters"));
-    EXPECT_FALSE(s.parts().startupRead.isScheduled());
+    EXPECT_FALSE(s.parts().reading.startupRead().isScheduled());
     h.advance(1);
-    EXPECT_FALSE(s.parts().readQuiescence.pending()) << "the start-up read did not start";
-    EXPECT_FALSE(s.parts().currentEditBufferReads.token());
+    EXPECT_FALSE(s.parts().reading.quiescence().pending()) << "the start-up read did not start";
+    EXPECT_FALSE(s.parts().reading.reads().token());
     EXPECT_EQ(s.effect(), effectNamed("Start")) << "the cancelled read's reply is not applied";
 }
 

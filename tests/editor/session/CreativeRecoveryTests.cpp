@@ -5,6 +5,10 @@
 #include "editor/session/history/HistoryRestore.h"
 #include "editor/session/snapshots/ComparisonSnapshots.h"
 #include "editor/session/transitions/KnownScalarTransitions.h"
+#include "editor/session/reading/ActionStateReads.h"
+#include "editor/session/reading/PresetLoadGenerations.h"
+#include "editor/session/reading/ReadQuiescence.h"
+#include "editor/session/reading/CurrentEditBufferReads.h"
 
 namespace ostrel {
 namespace {
@@ -81,14 +85,14 @@ TEST(CreativeRecovery, AReadFailureEndsOnlyTheActionWhoseReadFailed)
     };
     // The action's load is in flight, the device took its Program Change and its read runs.
     const auto arrange = [](FailingAction& a) {
-        auto& generations = a.s.parts().presetLoadGenerations;
+        auto& generations = a.s.parts().reading.generations();
         const uint64_t generation = generations.startLoad();
         generations.commitRecall(generation);
         generations.readStarted(generation);
-        a.s.parts().currentEditBufferReads.setToken(a.s.makeToken());
+        a.s.parts().reading.reads().setToken(a.s.makeToken());
         a.s.parts().creative.actions().bindTransaction(a.id, factorySlot(1, 3), 1, generation);
-        a.s.parts().creative.actions().expectRead(generation, a.s.parts().currentEditBufferReads.token());
-        return Arranged{*a.s.parts().currentEditBufferReads.token(), generation};
+        a.s.parts().creative.actions().expectRead(generation, a.s.parts().reading.reads().token());
+        return Arranged{*a.s.parts().reading.reads().token(), generation};
     };
     {
         FailingAction a(true, CreativeRandomPhase::loadingPreset);
@@ -112,7 +116,7 @@ TEST(CreativeRecovery, AReadFailureEndsOnlyTheActionWhoseReadFailed)
         EXPECT_EQ(a.s.readStatus(), "Random FX stopped because its selected preset could not be read.");
         ASSERT_TRUE(a.s.errorText());
         EXPECT_TRUE(a.s.errorText()->ends_with("reload a preset to recover a known state.")) << *a.s.errorText();
-        EXPECT_FALSE(a.s.parts().presetLoadGenerations.inFlight()) << "its read lane is cancelled";
+        EXPECT_FALSE(a.s.parts().reading.generations().inFlight()) << "its read lane is cancelled";
         EXPECT_TRUE(logContains(a.s, "Random FX stopped without pre-state recovery after read failure"));
     }
 }
@@ -181,25 +185,25 @@ TEST(CreativeRecovery, AFailedStartupStateReadEndsTheActionThatAskedForIt)
     {
         CreativeHarness h;
         auto& s = h.s();
-        const UUID token = s.parts().currentEditBufferReads.arm(std::nullopt, std::nullopt, false);
-        EXPECT_FALSE(s.parts().actionStateReads.failed(token, "no reply")) << "nobody waits for it";
+        const UUID token = s.parts().reading.reads().arm(std::nullopt, std::nullopt, false);
+        EXPECT_FALSE(s.parts().reading.actionStateReads().failed(token, "no reply")) << "nobody waits for it";
         const StartupCreativeRandomDecision decision{s.makeToken(), "Wild FX"};
         s.parts().creative.actions().askAtStartup(
             PendingStartupCreativeRandomAction{decision, CreativeRandomKind::wildFX, 0, {}, token});
-        EXPECT_TRUE(s.parts().actionStateReads.failed(token, "no reply"));
+        EXPECT_TRUE(s.parts().reading.actionStateReads().failed(token, "no reply"));
         EXPECT_FALSE(s.parts().creative.actions().startupAction());
-        EXPECT_FALSE(s.parts().currentEditBufferReads.token());
-        EXPECT_TRUE(s.parts().readQuiescence.retiredReadMayAnswer());
+        EXPECT_FALSE(s.parts().reading.reads().token());
+        EXPECT_TRUE(s.parts().reading.quiescence().retiredReadMayAnswer());
         EXPECT_EQ(s.readStatus(), "Wild FX was not started because its requested startup-state read failed.");
         EXPECT_EQ(s.errorText(), "Wild FX could not capture the state required for Undo: no reply");
     }
     {
         CreativeHarness h;
         auto& s = h.s();
-        const UUID token = s.parts().currentEditBufferReads.arm(std::nullopt, std::nullopt, false);
+        const UUID token = s.parts().reading.reads().arm(std::nullopt, std::nullopt, false);
         s.parts().creative.actions().parkRandomParameters(
             PendingStartupRandomParametersAction{s.makeToken(), ParameterRandomizationIntensity::subtle, 0, token});
-        EXPECT_TRUE(s.parts().actionStateReads.failed(token, "no reply"));
+        EXPECT_TRUE(s.parts().reading.actionStateReads().failed(token, "no reply"));
         EXPECT_FALSE(s.parts().creative.actions().startupRandomParameters());
         EXPECT_EQ(s.readStatus(), "Random Parameters was not started because no current PCM state could be read.");
         EXPECT_EQ(s.errorText(), "Random Parameters could not capture a starting Current Edit Buffer: no reply");

@@ -2,6 +2,10 @@
 #include "editor/session/wiring/EditorSessionParts.h"
 #include "editor/session/creative/CreativeActions.h"
 #include "editor/session/creative/CreativeStartup.h"
+#include "editor/session/link/SysExIngress.h"
+#include "editor/session/reading/DevicePresetLoads.h"
+#include "editor/session/reading/ReadQuiescence.h"
+#include "editor/session/reading/StartupRead.h"
 
 namespace ostrel {
 namespace {
@@ -16,7 +20,7 @@ struct StartupStage {
     StartupStage()
     {
         h.device.currentEditBuffer = effectNamed("Device Sound");
-        s.parts().startupRead.readinessChanged();
+        s.parts().reading.startupRead().readinessChanged();
     }
 };
 
@@ -56,14 +60,14 @@ TEST(CreativeStartup, ReadingTheStateWaitsForAQuietLane)
         auto& s = stage.s;
         s.parts().creative.actions().wildFX(0, {});
         if (window)
-            s.parts().sysExIngress.ignoreUnsolicitedEffectsUntil(stage.h.queue.now() + 1);
+            s.parts().link.ingress().ignoreUnsolicitedEffectsUntil(stage.h.queue.now() + 1);
         else
             stage.h.fromDevice({0xF0, 0x06});
         s.parts().creative.startup().answer(Choice::readStateThenStart);
         EXPECT_TRUE(stage.h.bufferRequests().empty());
-        ASSERT_TRUE(s.parts().readQuiescence.pending());
-        EXPECT_EQ(s.parts().readQuiescence.pending()->owner, PresetReadQuiescenceOwner::startupCreativeRead);
-        EXPECT_EQ(s.parts().readQuiescence.pending()->ownerID, s.parts().creative.actions().startupAction()->decision.id);
+        ASSERT_TRUE(s.parts().reading.quiescence().pending());
+        EXPECT_EQ(s.parts().reading.quiescence().pending()->owner, PresetReadQuiescenceOwner::startupCreativeRead);
+        EXPECT_EQ(s.parts().reading.quiescence().pending()->ownerID, s.parts().creative.actions().startupAction()->decision.id);
     }
 }
 
@@ -74,7 +78,7 @@ TEST(CreativeStartup, AStartWaitsForTheLoadingLibraryPreset)
     h.hold(factorySlot(0, 12), effectNamed("Start"));
     const auto target = factorySlot(2, 5);
     h.device.programs[{2, 5}] = effectNamed("Target");
-    s.parts().devicePresetLoads.loadForEditing(target, false, {});
+    s.parts().reading.devicePresetLoads().loadForEditing(target, false, {});
 
     EXPECT_FALSE(s.parts().creative.actions().start(CreativeRandomKind::randomFX, 0, {}, false, true));
     ASSERT_TRUE(s.parts().creative.actions().deferredStart());

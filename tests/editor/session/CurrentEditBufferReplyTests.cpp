@@ -15,6 +15,14 @@
 #include "editor/session/metadata/MetadataCatalog.h"
 #include "editor/session/metadata/MetadataContext.h"
 #include "editor/session/metadata/ParameterDisplayTexts.h"
+#include "editor/session/link/SysExIngress.h"
+#include "editor/session/reading/CurrentEditBufferAdoption.h"
+#include "editor/session/reading/CurrentEditBufferReads.h"
+#include "editor/session/reading/CurrentEditBufferReplies.h"
+#include "editor/session/reading/DevicePresetLoads.h"
+#include "editor/session/reading/ManualRead.h"
+#include "editor/session/reading/PresetLoadGenerations.h"
+#include "editor/session/reading/StartupRead.h"
 
 namespace ostrel {
 namespace {
@@ -54,7 +62,7 @@ CreativeLoad pendCreativeLoad(EditorSession& s, uint8_t wireBank, uint8_t expect
                               PCMLibraryPreset pending = {9, 3, "Mine", "User register"})
 {
     // Its Program Change went out and its read stands for its generation.
-    auto& generations = s.parts().presetLoadGenerations;
+    auto& generations = s.parts().reading.generations();
     CreativeLoad load{s.makeToken(), generations.startLoad()};
     generations.commitRecall(load.generation);
     generations.readStarted(load.generation);
@@ -64,7 +72,7 @@ CreativeLoad pendCreativeLoad(EditorSession& s, uint8_t wireBank, uint8_t expect
     creative.bindTransaction(id, pending, wireBank, load.generation);
     creative.expectRead(load.generation, load.token);
     s.parts().libraryPresetLoads.awaitBuffer(pending, {});
-    s.parts().currentEditBufferReads.setToken(load.token);
+    s.parts().reading.reads().setToken(load.token);
     return load;
 }
 
@@ -98,7 +106,7 @@ TEST(CurrentEditBufferReply, TheCreativeGateTakesOnlyItsOwnPreset)
         auto& s = h.s();
         const auto load = pendCreativeLoad(s, c.wireBank, c.expectedDeviceID, c.pending);
         const PCMEffect answer = effectNamed("Random Pick", 3);
-        s.parts().currentEditBufferAdoption.adopt(dumpOf(answer, c.product, c.replyDeviceID), 2345, load.token, false);
+        s.parts().reading.adoption().adopt(dumpOf(answer, c.product, c.replyDeviceID), 2345, load.token, false);
         EXPECT_EQ(s.effect().has_value(), c.adopted);
         if (c.adopted) {
             EXPECT_EQ(s.parts().identity.soundIdentity().loadedLibraryPreset(), c.pending);
@@ -122,7 +130,7 @@ TEST(CurrentEditBufferReply, TheCreativeGateTakesOnlyItsOwnPreset)
     auto& s = h.s();
     const auto load = pendCreativeLoad(s, 9, 127);
     s.parts().libraryPresetLoads.dropAwaitedBuffer();
-    s.parts().currentEditBufferAdoption.adopt(dumpOf(effectNamed("Stray")), 2345, load.token, false);
+    s.parts().reading.adoption().adopt(dumpOf(effectNamed("Stray")), 2345, load.token, false);
     EXPECT_EQ(newestLog(s), "Ignored unrelated Single Effect Dump while Creative Random recall is pending");
     EXPECT_FALSE(s.effect());
 }
@@ -140,16 +148,16 @@ TEST(CurrentEditBufferReply, AManualReadComparesTheDeviceWithTheEditor)
     s.parts().identity.soundIdentity().setLoadedEffectBaseline(baseline);
     s.parts().history.historyRestore().record(EditorHistoryState{}, s.parts().history.historyRestore().currentState(),
                                     HistoryScope::effectOnly, "Edit", "edit");
-    s.parts().manualRead.read();
+    s.parts().reading.manualRead().read();
     h.advance(1);
     EXPECT_TRUE(logContains(s, "Read PCM matches the editor"));
     EXPECT_EQ(s.parts().identity.soundIdentity().loadedEffectBaseline(), baseline); // the edit still counts against its preset
     EXPECT_TRUE(s.isDirty());
     EXPECT_EQ(s.parts().history.editHistory().undoEntries().size(), 1u);
-    EXPECT_FALSE(s.parts().currentEditBufferReplies.soundBeforeManualRead());
+    EXPECT_FALSE(s.parts().reading.replies().soundBeforeManualRead());
 
     h.device.currentEditBuffer = edited(sound, 3, 99); // turned on the front panel
-    s.parts().manualRead.read();
+    s.parts().reading.manualRead().read();
     h.advance(1);
     EXPECT_TRUE(logContains(s, "Read PCM differs from the editor (in: Type 1 #3)"));
     EXPECT_EQ(s.parts().identity.soundIdentity().loadedEffectBaseline(), h.device.currentEditBuffer);
@@ -162,13 +170,13 @@ TEST(CurrentEditBufferReply, TheSecondRequestOfAFollowRetryIsQuarantined)
     ReadingHarness h;
     auto& s = h.s();
     h.device.dropNextReplies(1);
-    s.parts().currentEditBufferReads.arm(pcm91, 0, true);
+    s.parts().reading.reads().arm(pcm91, 0, true);
     h.advance(2);
     ASSERT_TRUE(s.effect());
     EXPECT_TRUE(logContains(s, "Quarantined the duplicate tail after the external Follow CEB retry"));
-    EXPECT_DOUBLE_EQ(s.parts().sysExIngress.unsolicitedEffectsIgnoredUntil(), 1.75 + 0.005 + 3.5);
+    EXPECT_DOUBLE_EQ(s.parts().link.ingress().unsolicitedEffectsIgnoredUntil(), 1.75 + 0.005 + 3.5);
     // After any accepted reply the device's own feedback is ignored for a moment.
-    EXPECT_DOUBLE_EQ(s.parts().sysExIngress.hardwareFeedbackIgnoredUntil(), 1.75 + 0.005 + 1.25);
+    EXPECT_DOUBLE_EQ(s.parts().link.ingress().hardwareFeedbackIgnoredUntil(), 1.75 + 0.005 + 1.25);
 }
 
 // ---- The startup read and reconnection
@@ -215,10 +223,10 @@ TEST(CurrentEditBufferReply, TheStartupReadComparesWithTheKeptSound)
         h.device.currentEditBuffer = c.deviceStillHoldsIt ? sound : edited(sound, 7, 700);
         const KeptEdit kept{sound, baseline, PCMLibraryPreset{1, 4, "Kept", "Rooms"}};
         if (c.restored)
-            s.parts().startupRead.keepRestoredEdit(kept);
+            s.parts().reading.startupRead().keepRestoredEdit(kept);
         else
-            s.parts().startupRead.keepEdit(kept, c.lossReason);
-        s.parts().startupRead.readinessChanged(); // the route is ready: the start-up read goes after its delay
+            s.parts().reading.startupRead().keepEdit(kept, c.lossReason);
+        s.parts().reading.startupRead().readinessChanged(); // the route is ready: the start-up read goes after its delay
         h.advance(0.75 + 1);            // the automatic-read delay, then the read
         ASSERT_TRUE(s.effect());
         EXPECT_TRUE(logContains(s, c.log)) << newestLog(s);
@@ -233,11 +241,11 @@ TEST(CurrentEditBufferReply, TheStartupReadComparesWithTheKeptSound)
             EXPECT_EQ(offer->differences, "Type 1 #7");
         }
         // One-shot expectations: the next reply finds none.
-        EXPECT_FALSE(s.parts().startupRead.restoredEdit());
-        EXPECT_FALSE(s.parts().startupRead.editBeforeConnectionLoss());
-        EXPECT_EQ(s.parts().startupRead.lossReason(), Reason::reconnected);
-        EXPECT_FALSE(s.parts().startupRead.token());
-        EXPECT_FALSE(s.parts().startupRead.operation());
+        EXPECT_FALSE(s.parts().reading.startupRead().restoredEdit());
+        EXPECT_FALSE(s.parts().reading.startupRead().editBeforeConnectionLoss());
+        EXPECT_EQ(s.parts().reading.startupRead().lossReason(), Reason::reconnected);
+        EXPECT_FALSE(s.parts().reading.startupRead().token());
+        EXPECT_FALSE(s.parts().reading.startupRead().operation());
     }
 }
 
@@ -258,14 +266,14 @@ TEST(CurrentEditBufferReply, TheEditKeptOverALostConnectionIsNewerThanTheRestore
         auto& s = h.s();
         const PCMEffect baseline = effectNamed("Kept");
         const PCMEffect restored = edited(baseline, 2, 500);
-        s.parts().startupRead.keepRestoredEdit({restored, baseline, PCMLibraryPreset{1, 4, "Kept", "Rooms"}});
+        s.parts().reading.startupRead().keepRestoredEdit({restored, baseline, PCMLibraryPreset{1, 4, "Kept", "Rooms"}});
         // The sound was edited further before the route went away, and the editor kept it then.
         const PCMEffect newer = edited(restored, 3, 300);
         s.setEffect(newer);
         s.parts().identity.soundIdentity().setLoadedEffectBaseline(baseline);
-        s.parts().startupRead.connectionLost();
+        s.parts().reading.startupRead().connectionLost();
         h.device.currentEditBuffer = c.deviceStillHoldsIt ? newer : edited(newer, 7, 700);
-        s.parts().startupRead.readinessChanged(); // the route is back: the start-up read goes after its delay
+        s.parts().reading.startupRead().readinessChanged(); // the route is back: the start-up read goes after its delay
         h.advance(0.75 + 1);
         EXPECT_TRUE(logContains(s, c.log)) << newestLog(s);
         EXPECT_EQ(s.parts().identity.soundIdentity().loadedEffectBaseline(),
@@ -289,7 +297,7 @@ TEST(CurrentEditBufferReply, AStartupReadOfAnotherProgramTakesItsNumberFromTheSo
     const auto factory = *h.map->factoryEffect(0, 2);
     h.device.currentEditBuffer = factory;
     s.parts().identity.soundIdentity().setDevicePreset(PCMLibraryPreset{0, 1, "", ""});
-    s.parts().startupRead.readinessChanged(); // the route is ready: the start-up read goes after its delay
+    s.parts().reading.startupRead().readinessChanged(); // the route is ready: the start-up read goes after its delay
     h.advance(0.75 + 1);            // the automatic-read delay, then the read
     EXPECT_TRUE(logContains(s, "The PCM may be on another program than P0 0.1; its number comes from the sound read"));
     ASSERT_TRUE(s.parts().identity.soundIdentity().devicePreset());
@@ -313,7 +321,7 @@ TEST(CurrentEditBufferReply, ALockedControlsMixSurvivesALibraryLoad)
     s.setEffect(edited(effectNamed("Before"), 0, 42));
     ASSERT_EQ(factoryMap()->preset(1, 1)->algorithmID, 6);
     h.device.currentEditBuffer = edited(effectNamed("Loaded", 6), 0, 7);
-    s.parts().devicePresetLoads.readLoadedPreset(PCMLibraryPreset{1, 1, "Loaded", "Rooms"}, std::nullopt, nullptr,
+    s.parts().reading.devicePresetLoads().readLoadedPreset(PCMLibraryPreset{1, 1, "Loaded", "Rooms"}, std::nullopt, nullptr,
                                                  std::nullopt, std::nullopt, false);
     h.advance(1);
     ASSERT_TRUE(s.effect());
@@ -329,7 +337,7 @@ TEST(CurrentEditBufferReply, ALockedControlsMixSurvivesALibraryLoad)
     cs.parts().creative.actions().setControlsMixLocked(true);
     cs.setEffect(edited(effectNamed("Before"), 0, 42));
     const auto load = pendCreativeLoad(cs, 9);
-    cs.parts().currentEditBufferAdoption.adopt(dumpOf(edited(effectNamed("Random"), 0, 7)), 2345, load.token, false);
+    cs.parts().reading.adoption().adopt(dumpOf(edited(effectNamed("Random"), 0, 7)), 2345, load.token, false);
     ASSERT_TRUE(cs.effect());
     EXPECT_EQ(cs.effect()->type1Parameters[0].absoluteValue(), 42);
     EXPECT_TRUE(cs.isDirty());
@@ -355,14 +363,14 @@ TEST(CurrentEditBufferReply, LiveMetadataStaysForTheSameContextOnly)
         for (int step = 0; step < 300 && s.isReadingCurrentBuffer(); ++step)
             h.advance(0.01);
     };
-    s.parts().currentEditBufferReads.arm(pcm91, 0, false);
+    s.parts().reading.reads().arm(pcm91, 0, false);
     readUntilAdopted();
     EXPECT_TRUE(s.parts().metadata.catalog().specifications().count({1, 5}));
     EXPECT_TRUE(s.parts().metadata.displayTexts().shown().empty());
     EXPECT_EQ(s.metadataStatus(), "Using confirmed PCM parameter catalog");
 
     h.device.currentEditBuffer = effectNamed("Other Algo", 2);
-    s.parts().currentEditBufferReads.arm(pcm91, 0, false);
+    s.parts().reading.reads().arm(pcm91, 0, false);
     readUntilAdopted();
     EXPECT_TRUE(s.parts().metadata.catalog().specifications().empty());
     EXPECT_EQ(s.metadataStatus(), "Using offline parameter catalog");

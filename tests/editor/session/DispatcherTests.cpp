@@ -17,6 +17,12 @@
 #include "editor/session/metadata/ParameterSpecificationReads.h"
 #include "editor/session/metadata/SoftRowAssignmentReads.h"
 #include "editor/session/metadata/SoftRowDisplayReads.h"
+#include "editor/session/link/ArrivalCorrelation.h"
+#include "editor/session/link/MessageDispatch.h"
+#include "editor/session/link/ProgramSelection.h"
+#include "editor/session/link/SysExIngress.h"
+#include "editor/session/reading/CurrentEditBufferReads.h"
+#include "editor/session/reading/ReadQuiescence.h"
 
 namespace ostrel {
 namespace {
@@ -40,10 +46,10 @@ UUID silentRead(ReadingHarness& h, std::optional<PCMProductID> product = std::nu
                 std::optional<uint8_t> deviceID = std::nullopt)
 {
     h.device.dropNextReplies(10);
-    const UUID token = h.s().parts().currentEditBufferReads.arm(product, deviceID, false);
+    const UUID token = h.s().parts().reading.reads().arm(product, deviceID, false);
     // The discovery after the harness's own read has stopped for this one, whose request goes once
     // the metadata replies have fallen quiet.
-    for (int step = 0; step < 300 && h.s().parts().currentEditBufferReads.sentToken() != token; ++step)
+    for (int step = 0; step < 300 && h.s().parts().reading.reads().sentToken() != token; ++step)
         h.advance(0.01);
     return token;
 }
@@ -68,26 +74,26 @@ TEST(Dispatcher, AnExpiredLanesCompletedTailIsDiscarded)
 {
     ReadingHarness h;
     auto& s = h.s();
-    s.parts().sysExIngress.quarantineExpiredRead();
+    s.parts().link.ingress().quarantineExpiredRead();
     h.fromDevice(bufferDump(effectNamed("Tail")));
     h.advance(0);
     EXPECT_TRUE(
         logContains(s, "Discarded the completed Current Edit Buffer tail from an expired pre-read ingress lane"));
     EXPECT_FALSE(s.effect());
-    EXPECT_FALSE(s.parts().readQuiescence.pending()); // no read was current when it arrived
+    EXPECT_FALSE(s.parts().reading.quiescence().pending()); // no read was current when it arrived
 
     // Inside a read's window the discarded tail makes the read start over once the lane is quiet.
     silentRead(h);
-    s.parts().sysExIngress.quarantineExpiredRead();
+    s.parts().link.ingress().quarantineExpiredRead();
     h.fromDevice(bufferDump(effectNamed("Tail")));
     h.advance(0);
-    ASSERT_TRUE(s.parts().readQuiescence.pending());
-    EXPECT_EQ(s.parts().readQuiescence.pending()->owner, PresetReadQuiescenceOwner::manualRead);
+    ASSERT_TRUE(s.parts().reading.quiescence().pending());
+    EXPECT_EQ(s.parts().reading.quiescence().pending()->owner, PresetReadQuiescenceOwner::manualRead);
 
-    s.parts().sysExIngress.quarantineExpiredRead();
+    s.parts().link.ingress().quarantineExpiredRead();
     h.fromDevice(frame(0x40, {}));
     h.advance(0);
-    EXPECT_FALSE(s.parts().sysExIngress.quarantinesExpiredRead());
+    EXPECT_FALSE(s.parts().link.ingress().quarantinesExpiredRead());
     EXPECT_TRUE(logContains(s, "A complete non-CEB SysEx cleared the expired pre-read ingress quarantine"));
     EXPECT_EQ(newestLog(s), "Received unsupported message 40");
 }
@@ -97,12 +103,12 @@ TEST(Dispatcher, ABufferFromBeforeTheReadsRequestIsStaleEvenWhenItLooksRight)
     ReadingHarness h;
     auto& s = h.s();
     silentRead(h);
-    s.parts().messageDispatch.dispatch(PCMSingleEffectDump{header(pcm91, 0, 2), 127, 127, h.device.currentEditBuffer},
+    s.parts().link.messageDispatch().dispatch(PCMSingleEffectDump{header(pcm91, 0, 2), 127, 127, h.device.currentEditBuffer},
                                        2345, {});
     EXPECT_TRUE(logContains(s, "Ignored a Current Edit Buffer from outside the active read's arrival window"));
     EXPECT_FALSE(s.effect());
-    EXPECT_FALSE(s.parts().currentEditBufferReads.token()); // the read starts over after a quiet lane
-    ASSERT_TRUE(s.parts().readQuiescence.pending());
+    EXPECT_FALSE(s.parts().reading.reads().token()); // the read starts over after a quiet lane
+    ASSERT_TRUE(s.parts().reading.quiescence().pending());
 }
 
 TEST(Dispatcher, ReadRoutesAndDeviceIDsThatAgree)
@@ -151,16 +157,16 @@ TEST(Dispatcher, StoredProgramDumpsAndTheStaleWindow)
     EXPECT_FALSE(s.effect());
 
     s.supersedePresetOperations({}); // ends the read and opens the stale window
-    const auto window = s.parts().sysExIngress.unsolicitedEffectsIgnoredUntil();
+    const auto window = s.parts().link.ingress().unsolicitedEffectsIgnoredUntil();
     h.advance(1);
     h.fromDevice(bufferDump(effectNamed("Stored"), 0, pcm91, 0, 3));
     h.advance(0);
     EXPECT_TRUE(logContains(s, "Ignored a stale/echoed Single Effect Dump after its CEB lane ended"));
-    EXPECT_EQ(s.parts().sysExIngress.unsolicitedEffectsIgnoredUntil(), window);
-    s.parts().readQuiescence.setRetiredReadMayAnswer(false);
+    EXPECT_EQ(s.parts().link.ingress().unsolicitedEffectsIgnoredUntil(), window);
+    s.parts().reading.quiescence().setRetiredReadMayAnswer(false);
     h.fromDevice(bufferDump(effectNamed("Echo")));
     h.advance(0);
-    EXPECT_DOUBLE_EQ(s.parts().sysExIngress.unsolicitedEffectsIgnoredUntil(), h.queue.now() + 3.5);
+    EXPECT_DOUBLE_EQ(s.parts().link.ingress().unsolicitedEffectsIgnoredUntil(), h.queue.now() + 3.5);
     EXPECT_FALSE(s.effect());
 
     h.advance(4); // once the window has passed, an unowned dump is taken
@@ -198,9 +204,9 @@ TEST(Dispatcher, ProgramChangesFromTheDevice)
         }
         ASSERT_TRUE(s.parts().identity.soundIdentity().devicePreset());
         EXPECT_EQ(s.parts().identity.soundIdentity().devicePreset()->id(), *c.selected);
-        EXPECT_EQ(s.parts().sysExIngress.incomingBankSelect(), c.message[5]);
-        ASSERT_TRUE(s.parts().programSelection.qualifiedSelection());
-        EXPECT_EQ(s.parts().programSelection.qualifiedSelection()->deviceID, c.qualifiedDeviceID);
+        EXPECT_EQ(s.parts().link.ingress().incomingBankSelect(), c.message[5]);
+        ASSERT_TRUE(s.parts().link.programSelection().qualifiedSelection());
+        EXPECT_EQ(s.parts().link.programSelection().qualifiedSelection()->deviceID, c.qualifiedDeviceID);
         EXPECT_TRUE(logContains(s, fmt::format("0x15 bank {} program {}, product {:02X}, Device ID {}", c.message[5],
                                                c.message[6], c.message[2], c.message[3])));
     }
@@ -212,34 +218,34 @@ TEST(Dispatcher, ValueEchoesFollowTheDeviceOnceTheLoadHasSettled)
     auto& s = h.s();
     s.setEffect(effectNamed("Echoes"));
     s.parts().identity.soundIdentity().setLoadedEffectBaseline(s.effect());
-    s.parts().sysExIngress.ignoreHardwareFeedbackUntil(h.queue.now() + 1);
+    s.parts().link.ingress().ignoreHardwareFeedbackUntil(h.queue.now() + 1);
     const PCMParameterValueMessage value{header(pcm91, 0, 0x0B), PCMParameterType::patchable, 3,
                                          PCMParameterValue::fromAbsoluteValue(77)};
-    s.parts().messageDispatch.dispatch(value, 14, {});
+    s.parts().link.messageDispatch().dispatch(value, 14, {});
     EXPECT_EQ(newestLog(s), "Ignored stale Follow PCM parameter during preset load");
-    s.parts().messageDispatch.dispatch(PCMCustomControlValue{header(pcm91, 0, 0x23), 4, 9}, 8, {});
+    s.parts().link.messageDispatch().dispatch(PCMCustomControlValue{header(pcm91, 0, 0x23), 4, 9}, 8, {});
     EXPECT_EQ(newestLog(s), "Ignored stale Follow PCM control during preset load");
     EXPECT_EQ(s.effect()->type1Parameters[3].absoluteValue(), 3);
 
     h.advance(1);
-    s.parts().messageDispatch.dispatch(value, 14, {});
+    s.parts().link.messageDispatch().dispatch(value, 14, {});
     EXPECT_EQ(newestLog(s), "Follow PCM · parameter 1:3 = 77");
     EXPECT_EQ(s.effect()->type1Parameters[3].absoluteValue(), 77);
     EXPECT_TRUE(s.isDirty());
-    s.parts().messageDispatch.dispatch(PCMCustomControlValue{header(pcm91, 0, 0x23), 4, 9}, 8, {});
+    s.parts().link.messageDispatch().dispatch(PCMCustomControlValue{header(pcm91, 0, 0x23), 4, 9}, 8, {});
     EXPECT_EQ(newestLog(s), "Follow PCM · ADJUST = 9");
-    s.parts().messageDispatch.dispatch(PCMCustomControlValue{header(pcm91, 0, 0x23), 0, 9}, 8, {});
+    s.parts().link.messageDispatch().dispatch(PCMCustomControlValue{header(pcm91, 0, 0x23), 0, 9}, 8, {});
     EXPECT_EQ(newestLog(s), "Follow PCM · Custom 1 = 9");
     EXPECT_EQ(s.effect()->customControls[0].lastValue, 9);
 
     PCMPatchAssignment patch{header(pcm91, 0, 0x13), 1, 0, 7, 2, {{0, 1, 0, 0}, {4, 100, 0, 0}, {9, 9, 0, 0}}};
-    s.parts().messageDispatch.dispatch(patch, 60, {});
+    s.parts().link.messageDispatch().dispatch(patch, 60, {});
     EXPECT_EQ(newestLog(s), "PCM confirmed Patch 2 destination offset 7 · points 0:1 4:100");
 
     s.parts().files.settings().setFollowHardwareChanges(false);
     s.parts().eventLog.replace({});
-    s.parts().messageDispatch.dispatch(value, 14, {});
-    s.parts().messageDispatch.dispatch(PCMDataRequest{header(pcm91, 0, 0x7F), 2, {127, 127, 0, 0, 0}}, 13, {});
+    s.parts().link.messageDispatch().dispatch(value, 14, {});
+    s.parts().link.messageDispatch().dispatch(PCMDataRequest{header(pcm91, 0, 0x7F), 2, {127, 127, 0, 0, 0}}, 13, {});
     EXPECT_EQ(s.parts().eventLog.lines().size(), 1u); // value echoes are dropped silently with Follow PCM off
     EXPECT_EQ(newestLog(s), "Received 13-byte PCM message");
 }
@@ -261,7 +267,7 @@ void runFailureCase(const FailureCase& c)
     auto& s = h.s();
     const auto correlation = c.setup(h);
     s.parts().eventLog.replace({});
-    s.parts().messageDispatch.dispatch(PCMFailure{c.failure}, 6, correlation);
+    s.parts().link.messageDispatch().dispatch(PCMFailure{c.failure}, 6, correlation);
     std::vector<std::string> logged;
     for (auto it = s.parts().eventLog.lines().rbegin(); it != s.parts().eventLog.lines().rend(); ++it)
         logged.push_back(it->substr(it->find("  ") + 2));
@@ -297,7 +303,7 @@ TEST(FailureReplies, EachFailureGoesToTheOneLaneThatOwnsIt)
         return ReceivedSysExCorrelation{};
     };
     const auto unsentRead = [](ReadingHarness& h) {
-        h.s().parts().currentEditBufferReads.setToken(h.s().makeToken());
+        h.s().parts().reading.reads().setToken(h.s().makeToken());
         return ReceivedSysExCorrelation{};
     };
     const std::string closing = "PCM Failure response";
@@ -345,7 +351,7 @@ TEST(FailureReplies, EachFailureGoesToTheOneLaneThatOwnsIt)
          },
          header(pcm91, 0, 0x7C),
          {"Register write compatibility attempt failed; trying VOR 91 native format", nativeWriteSent, closing},
-         [](ReadingHarness& h) { EXPECT_TRUE(h.s().parts().currentEditBufferReads.token()); }},
+         [](ReadingHarness& h) { EXPECT_TRUE(h.s().parts().reading.reads().token()); }},
         {"a bank request's Failure from before the request",
          bankRequest,
          header(pcm91, 0, 0x7C),
@@ -367,7 +373,7 @@ TEST(FailureReplies, EachFailureGoesToTheOneLaneThatOwnsIt)
         {"the exact Follow read from another Device ID",
          [](ReadingHarness& h) {
              // The device's 0x15 from Device ID 2 names the program Follow reads.
-             h.s().parts().programSelection.frontPanelChanged(1, 2, 1, false, pcm91, 2, "");
+             h.s().parts().link.programSelection().frontPanelChanged(1, 2, 1, false, pcm91, 2, "");
              h.s().parts().libraryScans.read(false);
              return ReceivedSysExCorrelation{};
          },
@@ -429,7 +435,7 @@ TEST(FailureReplies, TheDevicesFailureEndsTheReadAndTheLoadsItServes)
     s.parts().libraryPresetLoads.awaitBuffer({0, 3, "", ""}, [&] { completed = true; });
     h.fromDevice(failureMessage());
     h.advance(0);
-    EXPECT_FALSE(s.parts().currentEditBufferReads.token());
+    EXPECT_FALSE(s.parts().reading.reads().token());
     EXPECT_FALSE(s.isReadingCurrentBuffer());
     EXPECT_FALSE(s.parts().libraryPresetLoads.awaitsBuffer());
     EXPECT_FALSE(completed);
@@ -485,16 +491,16 @@ TEST(MetadataReplies, ParameterSpecificationsOfThePassOrLate)
     auto& s = h.s();
     startSpecificationPass(h);
 
-    s.parts().messageDispatch.dispatch(specification(1, 6), 40, {});
+    s.parts().link.messageDispatch().dispatch(specification(1, 6), 40, {});
     EXPECT_EQ(newestLog(s), "Ignored Parameter Specification 0x16 outside its algorithm/device/route request context");
 
     s.parts().metadata.quarantine().ignoreRepliesUntil(h.queue.now() + 1);
-    s.parts().messageDispatch.dispatch(specification(1, 5), 40, {});
+    s.parts().link.messageDispatch().dispatch(specification(1, 5), 40, {});
     EXPECT_EQ(newestLog(s), "Ignored stale parameter specification after context Undo/Redo");
     EXPECT_FALSE(s.parts().metadata.catalog().specifications().count({1, 5}));
 
     s.parts().metadata.quarantine().ignoreRepliesUntil(distantPast);
-    s.parts().messageDispatch.dispatch(specification(1, 5), 40, {});
+    s.parts().link.messageDispatch().dispatch(specification(1, 5), 40, {});
     const auto& reads = s.parts().metadata.specifications();
     EXPECT_TRUE(s.parts().metadata.catalog().specifications().count({1, 5}));
     EXPECT_TRUE(reads.resolvedKeys().count({1, 5}));
@@ -505,11 +511,11 @@ TEST(MetadataReplies, ParameterSpecificationsOfThePassOrLate)
     ASSERT_TRUE(reads.awaits({1, 6}, 0));
     h.advance(0.4);
     ASSERT_TRUE(reads.failures().count({1, 6}));
-    s.parts().messageDispatch.dispatch(specification(1, 6), 40, {});
+    s.parts().link.messageDispatch().dispatch(specification(1, 6), 40, {});
     EXPECT_EQ(newestLog(s), "Accepted late Parameter Specification 0x16 for 1:6");
     EXPECT_EQ(s.metadataStatus(), "Accepted a late Parameter Specification 0x16 · live range updated");
     EXPECT_TRUE(s.parts().metadata.catalog().specifications().count({1, 6}));
-    s.parts().messageDispatch.dispatch(specification(1, 6), 40, {});
+    s.parts().link.messageDispatch().dispatch(specification(1, 6), 40, {});
     EXPECT_EQ(newestLog(s), "Ignored Parameter Specification 0x16 outside its algorithm/device/route request context");
 }
 
@@ -520,7 +526,7 @@ TEST(MetadataReplies, ParameterDisplaysAreTakenOnlyForTheValueAskedFor)
     s.setEffect(effectNamed("Displays", 1)); // Type 1 offset n holds the value n
     h.advance(1);                             // the reply quarantine that follows a new algorithm is over
     const auto display = [&](uint8_t offset, const std::string& text) {
-        s.parts().messageDispatch.dispatch(
+        s.parts().link.messageDispatch().dispatch(
             PCMParameterDisplay{header(pcm91, 0, 0x17), PCMParameterType::patchable, offset, text}, 30, {});
     };
     display(3, "3 dB");
@@ -546,7 +552,7 @@ TEST(MetadataReplies, SoftRowCataloguesAndAssignments)
     s.setEffect(effectNamed("Rows", 2));
     h.advance(1); // past the late-assignment window that a new algorithm opens
     const auto catalogue = [&](uint8_t algorithm, std::vector<PCMSoftRowDescriptor> descriptors) {
-        s.parts().messageDispatch.dispatch(
+        s.parts().link.messageDispatch().dispatch(
             PCMSoftRowDisplay{header(pcm91, 0, 0x24), algorithm, std::move(descriptors), {}}, 100, {});
     };
     catalogue(3, {{0, 1, "Size"}});
@@ -585,18 +591,18 @@ TEST(LibraryReplies, SystemConfigurationOfTheRunningLibraryRead)
     ReadingHarness h;
     auto& s = h.s();
     auto& l = s.parts().libraryScans;
-    s.parts().messageDispatch.dispatch(configuration(pcm90, {}), 175, {});
+    s.parts().link.messageDispatch().dispatch(configuration(pcm90, {}), 175, {});
     EXPECT_EQ(newestLog(s), "Received system configuration");
 
     s.parts().libraryScans.read(false);
-    s.parts().messageDispatch.dispatch(configuration(pcm90, {}), 175, {});
+    s.parts().link.messageDispatch().dispatch(configuration(pcm90, {}), 175, {});
     EXPECT_EQ(newestLog(s), "Ignored a System Configuration which arrived before the active Library read");
     h.advance(0.1); // the request is out
-    const auto arrival = s.parts().arrivalCorrelation.at(failureMessage());
-    s.parts().messageDispatch.dispatch(configuration(pcm91, {}), 175, arrival);
+    const auto arrival = s.parts().link.arrivalCorrelation().at(failureMessage());
+    s.parts().link.messageDispatch().dispatch(configuration(pcm91, {}), 175, arrival);
     EXPECT_EQ(newestLog(s), "Ignored System Configuration from another product/Device ID");
 
-    s.parts().messageDispatch.dispatch(configuration(pcm90, {{5, 60, false}, {0, 40, true}}), 175, arrival);
+    s.parts().link.messageDispatch().dispatch(configuration(pcm90, {{5, 60, false}, {0, 40, true}}), 175, arrival);
     auto expected = PCMLibraryBank::all();
     expected[0].programCount = 40;
     expected[9] = {9, 50, false}; // the PCM 90's bank 5 is R0
@@ -610,7 +616,7 @@ TEST(LibraryReplies, EffectInformationUpdatesTheLibrary)
     auto& l = s.parts().libraryScans;
     const auto info = [&](PCMProductID product, uint8_t bank, uint8_t program, const std::string& name,
                           const ReceivedSysExCorrelation& c = {}) {
-        s.parts().messageDispatch.dispatch(
+        s.parts().link.messageDispatch().dispatch(
             PCMEffectInformation{header(product, 0, 0x1A), bank, program, "Chamber", name}, 36, c);
     };
     s.parts().registerBankCache.putDumpedEffect("9:3", effectNamed("Old Name  "));
@@ -622,7 +628,7 @@ TEST(LibraryReplies, EffectInformationUpdatesTheLibrary)
     EXPECT_FALSE(s.parts().registerBankCache.bankDumpEffects().count("9:3"));
 
     h.advance(1.6); // the walk has asked for R0 0.0
-    const auto arrival = s.parts().arrivalCorrelation.at(failureMessage());
+    const auto arrival = s.parts().link.arrivalCorrelation().at(failureMessage());
     info(pcm90, 5, 0, "From PCM 90", arrival);
     EXPECT_EQ(newestLog(s), "Ignored Effect Information outside the active Library request set");
     info(pcm91, 9, 0, "Scanned", arrival);

@@ -12,6 +12,8 @@
 #include "editor/session/transitions/KnownScalarTransitions.h"
 #include "editor/session/transitions/ParameterFade.h"
 #include <gtest/gtest.h>
+#include "editor/session/link/ProgramSelection.h"
+#include "editor/session/reading/ReadQuiescence.h"
 
 namespace ostrel {
 namespace {
@@ -64,8 +66,8 @@ TEST(EditGates, EachPendingTransitionRefusesWithItsOwnSentence)
         {[](EditorSession& s) {
              // The front panel selected a program while the editor's own Program Change was on its way.
              dynamic_cast<FakePCM91Transport&>(s.transport().base()).programSelectionCompletionDelay = 1.0;
-             s.parts().programSelection.send(0, 12, s.parts().files.settings().midiChannel(), {});
-             s.parts().programSelection.frontPanelChanged(1, 5, 1, false, std::nullopt, std::nullopt, "");
+             s.parts().link.programSelection().send(0, 12, s.parts().files.settings().midiChannel(), {});
+             s.parts().link.programSelection().frontPanelChanged(1, 5, 1, false, std::nullopt, std::nullopt, "");
          },
          creative, undoRedoCause},
         {[](EditorSession& s) { s.parts().creative.actions().askAtStartup(PendingStartupCreativeRandomAction{}); },
@@ -130,9 +132,9 @@ TEST(PresetIdentity, CurrentSoundLocation)
     session->parts().identity.soundIdentity().setLoadedLibraryPreset(PCMLibraryPreset{10, 3, "Mine", "User register"});
     EXPECT_EQ(session->parts().identity.soundIdentity().currentSoundPresetLocation(), std::nullopt);
     session->parts().identity.soundIdentity().setLoadedLibraryPreset(std::nullopt);
-    session->parts().readQuiescence.begin(PendingPresetReadQuiescence{UUID{}, PresetReadQuiescenceOwner::startupRead});
+    session->parts().reading.quiescence().begin(PendingPresetReadQuiescence{UUID{}, PresetReadQuiescenceOwner::startupRead});
     EXPECT_FALSE(session->presetSelectionIsUnsettled());
-    session->parts().readQuiescence.begin(
+    session->parts().reading.quiescence().begin(
         PendingPresetReadQuiescence{UUID{}, PresetReadQuiescenceOwner::followSelection});
     EXPECT_TRUE(session->presetSelectionIsUnsettled());
     EXPECT_EQ(session->parts().identity.soundIdentity().currentSoundPresetLocation(), std::nullopt);

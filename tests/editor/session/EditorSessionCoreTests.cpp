@@ -9,6 +9,7 @@
 #include "editor/session/snapshots/ComparisonSnapshots.h"
 #include <gtest/gtest.h>
 #include "editor/session/metadata/ParameterDisplayTexts.h"
+#include "editor/session/reading/StartupRead.h"
 
 namespace ostrel {
 namespace {
@@ -165,11 +166,11 @@ TEST(EditorSessionConstruction, RouteChangesAreSeenOneTurnLaterAndNeverAfterRele
     auto transport = std::make_shared<HistoryTransport>();
     transport->destination = "dest-1";
     auto session = EditorSession::create(h.environment(), transport);
-    EXPECT_EQ(session->parts().startupRead.observedDestination(), "dest-1");
+    EXPECT_EQ(session->parts().reading.startupRead().observedDestination(), "dest-1");
     transport->selectDestination("dest-2");
-    EXPECT_EQ(session->parts().startupRead.observedDestination(), "dest-1");
+    EXPECT_EQ(session->parts().reading.startupRead().observedDestination(), "dest-1");
     h.queue.runUntilIdle();
-    EXPECT_EQ(session->parts().startupRead.observedDestination(), "dest-2");
+    EXPECT_EQ(session->parts().reading.startupRead().observedDestination(), "dest-2");
 
     std::weak_ptr<EditorSession> weak = session;
     session->parts().eventLog.log("pending publication");

@@ -15,6 +15,7 @@
 #include <algorithm>
 #include "editor/session/metadata/MetadataDiscovery.h"
 #include "editor/session/metadata/ParameterDisplayTexts.h"
+#include "editor/session/link/ProgramSelection.h"
 
 namespace ostrel {
 namespace {
@@ -79,8 +80,8 @@ TEST(FilesDeviceID, TurningFollowOffCancelsTheScheduledFollowRead)
         SessionHarness h;
         auto s = h.injected();
         s->parts().files.settings().setFollowHardwareChanges(true);
-        s->parts().programSelection.follow(std::nullopt, "program 3", false);
-        ASSERT_TRUE(s->parts().programSelection.hasFollowReadWaiting());
+        s->parts().link.programSelection().follow(std::nullopt, "program 3", false);
+        ASSERT_TRUE(s->parts().link.programSelection().hasFollowReadWaiting());
         s->parts().files.settings().setFollowHardwareChanges(on);
         h.queue.advance(2.0);
         EXPECT_EQ(logContains(*s, "Follow PCM · reading Current Edit Buffer after program 3"), on) << on;

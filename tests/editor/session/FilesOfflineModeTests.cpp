@@ -7,6 +7,8 @@
 #include "editor/session/identity/SoundIdentity.h"
 #include "editor/session/wiring/EditorSessionParts.h"
 #include <gtest/gtest.h>
+#include "editor/session/reading/ReadQuiescence.h"
+#include "editor/session/reading/StartupRead.h"
 
 namespace ostrel {
 namespace {
@@ -139,7 +141,7 @@ TEST(FilesOfflineMode, ComingBackOnlineTellsWhetherThePCMStillHoldsTheSound)
         EXPECT_EQ(s->parts().files.offline().soundAwaitsSend(), c.awaitsSend);
         // A kept sound is compared by the next automatic read instead of being replaced.
         EXPECT_EQ(s->parts().files.offline().changesAwaitCompare(), c.awaitsSend);
-        EXPECT_EQ(s->parts().startupRead.editBeforeConnectionLoss().has_value(), !c.awaitsSend);
+        EXPECT_EQ(s->parts().reading.startupRead().editBeforeConnectionLoss().has_value(), !c.awaitsSend);
         EXPECT_FALSE(s->parts().files.offline().soundPCMHeldWhenGoingOffline());
         EXPECT_TRUE(logContains(*s, "Offline mode off"));
     }
@@ -150,17 +152,17 @@ TEST(FilesOfflineMode, OnlyAReadyRouteReadsAgainAfterComingBackOnline)
     for (bool ready : {true, false}) {
         SessionHarness h;
         auto s = h.injected();
-        s->parts().startupRead.readinessChanged(); // this connection's read is scheduled, then stopped by Offline
+        s->parts().reading.startupRead().readinessChanged(); // this connection's read is scheduled, then stopped by Offline
         EditorSessionViewAdapter(s).setOfflineMode(true);
-        ASSERT_TRUE(s->parts().startupRead.hasReadForConnection());
-        ASSERT_FALSE(s->parts().startupRead.isScheduled());
+        ASSERT_TRUE(s->parts().reading.startupRead().hasReadForConnection());
+        ASSERT_FALSE(s->parts().reading.startupRead().isScheduled());
         // The stopped read never went out: no reply of it can come, and nothing waits for one.
-        EXPECT_FALSE(s->parts().readQuiescence.retiredReadMayAnswer());
+        EXPECT_FALSE(s->parts().reading.quiescence().retiredReadMayAnswer());
         if (!ready)
             h.fake->setConnected(false);
         EditorSessionViewAdapter(s).setOfflineMode(false);
-        EXPECT_EQ(s->parts().startupRead.isScheduled(), ready) << ready;
-        EXPECT_EQ(s->parts().startupRead.operation().has_value(), ready) << ready;
+        EXPECT_EQ(s->parts().reading.startupRead().isScheduled(), ready) << ready;
+        EXPECT_EQ(s->parts().reading.startupRead().operation().has_value(), ready) << ready;
     }
 }
 

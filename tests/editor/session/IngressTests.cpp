@@ -11,6 +11,10 @@
 #include "editor/session/metadata/ParameterDisplayReads.h"
 #include "editor/session/metadata/ParameterDisplayTexts.h"
 #include <functional>
+#include "editor/session/link/ArrivalCorrelation.h"
+#include "editor/session/link/ProgramSelection.h"
+#include "editor/session/link/SysExIngress.h"
+#include "editor/session/reading/CurrentEditBufferReads.h"
 
 namespace ostrel {
 namespace {
@@ -31,39 +35,39 @@ TEST(SysExArrival, TheCorrelationIsTheRequestStateAtArrival)
     ReadingHarness h;
     auto& s = h.s();
     const UUID read = s.makeToken();
-    auto& reads = s.parts().currentEditBufferReads;
+    auto& reads = s.parts().reading.reads();
     reads.setToken(read);
     reads.requestEnqueued(read, selectedRoute(s, pcm90, 0));
     reads.requestEnqueued(read, selectedRoute(s, pcm91, 127));
 
-    EXPECT_EQ(s.parts().arrivalCorrelation.at({0xF0, 0x06, 0xF7}).activeReadTokenAtArrival, read);
-    EXPECT_FALSE(s.parts().arrivalCorrelation.at({0xF0, 0x06, 0xF7}).activeReadRouteAtArrival); // too short for a route
-    EXPECT_EQ(s.parts().arrivalCorrelation.at(failureMessage(0x08)).activeReadRouteAtArrival,
+    EXPECT_EQ(s.parts().link.arrivalCorrelation().at({0xF0, 0x06, 0xF7}).activeReadTokenAtArrival, read);
+    EXPECT_FALSE(s.parts().link.arrivalCorrelation().at({0xF0, 0x06, 0xF7}).activeReadRouteAtArrival); // too short for a route
+    EXPECT_EQ(s.parts().link.arrivalCorrelation().at(failureMessage(0x08)).activeReadRouteAtArrival,
               selectedRoute(s, pcm90, 0));
-    EXPECT_EQ(s.parts().arrivalCorrelation.at(failureMessage(0x11)).activeReadRouteAtArrival,
+    EXPECT_EQ(s.parts().link.arrivalCorrelation().at(failureMessage(0x11)).activeReadRouteAtArrival,
               selectedRoute(s, pcm91, 127));
-    EXPECT_EQ(s.parts().arrivalCorrelation.at(failureMessage(0x22)).activeReadRouteAtArrival,
+    EXPECT_EQ(s.parts().link.arrivalCorrelation().at(failureMessage(0x22)).activeReadRouteAtArrival,
               selectedRoute(s, pcm90, 0));
     // Device ID 5 agrees only with the route that addresses all devices.
-    EXPECT_EQ(s.parts().arrivalCorrelation.at(failureMessage(0x08, 5)).activeReadRouteAtArrival,
+    EXPECT_EQ(s.parts().link.arrivalCorrelation().at(failureMessage(0x08, 5)).activeReadRouteAtArrival,
               selectedRoute(s, pcm91, 127));
-    EXPECT_TRUE(s.parts().arrivalCorrelation.at(failureMessage()).productProofHeaderAtArrival);
-    EXPECT_EQ(s.parts().arrivalCorrelation.at(failureMessage()).productProofRouteAtArrival,
+    EXPECT_TRUE(s.parts().link.arrivalCorrelation().at(failureMessage()).productProofHeaderAtArrival);
+    EXPECT_EQ(s.parts().link.arrivalCorrelation().at(failureMessage()).productProofRouteAtArrival,
               s.parts().identity.productProof().selectedRouteKey());
 
     reads.setToken(s.makeToken()); // a new read: its request has not gone out yet
-    EXPECT_FALSE(s.parts().arrivalCorrelation.at(failureMessage()).activeReadTokenAtArrival);
+    EXPECT_FALSE(s.parts().link.arrivalCorrelation().at(failureMessage()).activeReadTokenAtArrival);
 
     h.device.dropNextReplies(10); // the bank stays on its way
     s.parts().registerBankReads.read(9, {}, {});
     h.advance(0.1);
     const auto bank = s.parts().registerBankReads.tokenAtArrival();
     ASSERT_TRUE(bank);
-    EXPECT_EQ(s.parts().arrivalCorrelation.at(failureMessage()).registerBankRequestTokenAtArrival, bank);
-    EXPECT_FALSE(s.parts().arrivalCorrelation.at(failureMessage()).libraryLoadTokenAtArrival);
+    EXPECT_EQ(s.parts().link.arrivalCorrelation().at(failureMessage()).registerBankRequestTokenAtArrival, bank);
+    EXPECT_FALSE(s.parts().link.arrivalCorrelation().at(failureMessage()).libraryLoadTokenAtArrival);
     const auto output = h.wire->selectedDestinationID();
     h.wire->selectDestination(std::string("another-output"));
-    EXPECT_FALSE(s.parts().arrivalCorrelation.at(failureMessage()).registerBankRequestTokenAtArrival);
+    EXPECT_FALSE(s.parts().link.arrivalCorrelation().at(failureMessage()).registerBankRequestTokenAtArrival);
     h.wire->selectDestination(output);
     // A Library preset load takes the device from the bank read; it owns what arrives once its
     // request is out.
@@ -73,19 +77,19 @@ TEST(SysExArrival, TheCorrelationIsTheRequestStateAtArrival)
     for (int step = 0; step < 300 && s.parts().libraryPresetLoads.sentToken() != load; ++step)
         h.advance(0.01);
     ASSERT_EQ(s.parts().libraryPresetLoads.route(), selectedRoute(s, pcm91, 0));
-    EXPECT_EQ(s.parts().arrivalCorrelation.at(failureMessage()).libraryLoadTokenAtArrival, load);
-    EXPECT_FALSE(s.parts().arrivalCorrelation.at(failureMessage()).registerBankRequestTokenAtArrival);
+    EXPECT_EQ(s.parts().link.arrivalCorrelation().at(failureMessage()).libraryLoadTokenAtArrival, load);
+    EXPECT_FALSE(s.parts().link.arrivalCorrelation().at(failureMessage()).registerBankRequestTokenAtArrival);
     h.wire->selectDestination(std::string("another-output"));
-    EXPECT_FALSE(s.parts().arrivalCorrelation.at(failureMessage()).libraryLoadTokenAtArrival);
+    EXPECT_FALSE(s.parts().link.arrivalCorrelation().at(failureMessage()).libraryLoadTokenAtArrival);
 
     // A Library read owns what arrives on the route it captured once its request is out.
     s.parts().libraryScans.read(false);
     h.advance(0.1);
     ASSERT_TRUE(s.parts().libraryScans.token());
-    EXPECT_EQ(s.parts().arrivalCorrelation.at(failureMessage()).libraryTokenAtArrival, s.parts().libraryScans.token());
+    EXPECT_EQ(s.parts().link.arrivalCorrelation().at(failureMessage()).libraryTokenAtArrival, s.parts().libraryScans.token());
     h.wire->setConnected(false);
-    EXPECT_FALSE(s.parts().arrivalCorrelation.at(failureMessage()).libraryTokenAtArrival);
-    EXPECT_FALSE(s.parts().arrivalCorrelation.at(failureMessage()).productProofRouteAtArrival);
+    EXPECT_FALSE(s.parts().link.arrivalCorrelation().at(failureMessage()).libraryTokenAtArrival);
+    EXPECT_FALSE(s.parts().link.arrivalCorrelation().at(failureMessage()).productProofRouteAtArrival);
 }
 
 TEST(SysExArrival, AProgramChangeOvertakesMessagesStillDecoding)
@@ -94,24 +98,24 @@ TEST(SysExArrival, AProgramChangeOvertakesMessagesStillDecoding)
     auto& s = h.s();
     s.parts().files.settings().setFollowHardwareChanges(false);
     h.fromDevice(bufferDump(effectNamed("Queued")));
-    EXPECT_EQ(s.parts().sysExIngress.pendingDecodes(), 1);
+    EXPECT_EQ(s.parts().link.ingress().pendingDecodes(), 1);
     h.fromDevice(programChange(1, 3));
-    EXPECT_EQ(s.parts().sysExIngress.pendingDecodes(), 1);
+    EXPECT_EQ(s.parts().link.ingress().pendingDecodes(), 1);
     EXPECT_EQ(s.parts().identity.soundIdentity().devicePreset()->id(), "1:3");
     EXPECT_FALSE(logContains(s, "Current Edit Buffer"));
 
     // Eight bytes that are no Program Change wait their turn on the queue like any message.
     h.fromDevice(frame(0x23, {4, 9}));
     h.fromDevice(programChange(1, 4, 0x22)); // an unknown product: decoding fails, on the queue
-    EXPECT_EQ(s.parts().sysExIngress.pendingDecodes(), 3);
+    EXPECT_EQ(s.parts().link.ingress().pendingDecodes(), 3);
     h.advance(0);
-    EXPECT_EQ(s.parts().sysExIngress.pendingDecodes(), 0);
+    EXPECT_EQ(s.parts().link.ingress().pendingDecodes(), 0);
     EXPECT_EQ(s.parts().identity.soundIdentity().devicePreset()->id(), "1:3");
     EXPECT_TRUE(logContains(s, "Ignored a Current Edit Buffer which arrived before the correlated Follow read for "
                                "P1 0.3"));
     EXPECT_TRUE(logContains(s, "Rejected SysEx ingress · bytes=8, first=F0 06 22 00 15 01 04 F7"));
 
-    s.parts().sysExIngress.arrived({});
+    s.parts().link.ingress().arrived({});
     h.advance(0);
     EXPECT_TRUE(logContains(s, "Rejected SysEx ingress · bytes=0, first=none, last=none; route=unspecified"));
     EXPECT_TRUE(logContains(s, "Ignored unowned malformed SysEx: "));
@@ -161,7 +165,7 @@ TEST(ChannelMessages, BankSelectProgramChangeAndADJUST)
          std::nullopt,
          [](EditorSession& s) {
              EXPECT_EQ(s.parts().identity.soundIdentity().devicePreset()->id(), "2:7");
-             EXPECT_FALSE(s.parts().programSelection.ambiguousSelection());
+             EXPECT_FALSE(s.parts().link.programSelection().ambiguousSelection());
          }},
         {"bank 5 is ambiguous",
          {},
@@ -170,7 +174,7 @@ TEST(ChannelMessages, BankSelectProgramChangeAndADJUST)
          "Bank Select",
          std::nullopt,
          [](EditorSession& s) {
-             EXPECT_EQ(s.parts().programSelection.ambiguousSelection(), (PendingAmbiguousProgramSelection{5, 7}));
+             EXPECT_EQ(s.parts().link.programSelection().ambiguousSelection(), (PendingAmbiguousProgramSelection{5, 7}));
              EXPECT_FALSE(s.parts().identity.soundIdentity().devicePreset());
          }},
         {"no bank at all",
@@ -178,7 +182,7 @@ TEST(ChannelMessages, BankSelectProgramChangeAndADJUST)
          {{0xC0, 7}},
          "Received Program Change 7 without a known bank",
          "PCM sent Program Change 7, but no Bank Select was received.",
-         [](EditorSession& s) { EXPECT_TRUE(s.parts().programSelection.isAwaitingReadback()); }},
+         [](EditorSession& s) { EXPECT_TRUE(s.parts().link.programSelection().isAwaitingReadback()); }},
         {"the current preset's bank",
          [](EditorSession& s) {
              s.parts().identity.soundIdentity().setDevicePreset(PCMLibraryPreset{3, 1, "", ""});
@@ -192,7 +196,7 @@ TEST(ChannelMessages, BankSelectProgramChangeAndADJUST)
          {{0xB0, 32, 6}},
          "",
          std::nullopt,
-         [](EditorSession& s) { EXPECT_EQ(s.parts().sysExIngress.incomingBankSelect(), 6); }},
+         [](EditorSession& s) { EXPECT_EQ(s.parts().link.ingress().incomingBankSelect(), 6); }},
         {"ADJUST without an effect",
          {},
          {{0xB0, 1, 64}},
@@ -216,7 +220,7 @@ TEST(ChannelMessages, BankSelectProgramChangeAndADJUST)
         {"ADJUST just after a read",
          [](EditorSession& s) {
              s.setEffect(effectNamed("Knob"));
-             s.parts().sysExIngress.ignoreHardwareFeedbackUntil(s.mainQueue().now() + 1);
+             s.parts().link.ingress().ignoreHardwareFeedbackUntil(s.mainQueue().now() + 1);
          },
          {{0xB0, 1, 64}},
          "",
@@ -228,7 +232,7 @@ TEST(ChannelMessages, BankSelectProgramChangeAndADJUST)
          {{0xC3, 7}, {0xB0, 32, 2}},
          "",
          std::nullopt,
-         [](EditorSession& s) { EXPECT_FALSE(s.parts().sysExIngress.incomingBankSelect()); }},
+         [](EditorSession& s) { EXPECT_FALSE(s.parts().link.ingress().incomingBankSelect()); }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -288,9 +292,9 @@ TEST(RejectedSysEx, ABrokenAnswerFailsOnlyTheRequestThatOwnsIt)
     ReadingHarness h;
     auto& s = h.s();
     h.device.corruptNextChecksums(1);
-    s.parts().currentEditBufferReads.arm(std::nullopt, std::nullopt, false);
+    s.parts().reading.reads().arm(std::nullopt, std::nullopt, false);
     h.advance(0.1);
-    EXPECT_FALSE(s.parts().currentEditBufferReads.token());
+    EXPECT_FALSE(s.parts().reading.reads().token());
     EXPECT_FALSE(s.effect());
     EXPECT_EQ(s.readStatus(), "A complete SysEx arrived, but the PCM parser rejected it.");
     ASSERT_TRUE(s.errorText());
@@ -309,14 +313,14 @@ TEST(RejectedSysEx, CasesInTheirOrder)
         std::function<void(EditorSession&)> check;
     };
     const auto read = [](EditorSession& s) {
-        s.parts().currentEditBufferReads.arm(std::nullopt, std::nullopt, false);
-        return s.parts().arrivalCorrelation.at({0xF0, 0x06, 0x11, 0x00, 0x02});
+        s.parts().reading.reads().arm(std::nullopt, std::nullopt, false);
+        return s.parts().link.arrivalCorrelation().at({0xF0, 0x06, 0x11, 0x00, 0x02});
     };
     ReadingHarness* harness = nullptr; // the running case's
     const auto bankRequest = [&harness](EditorSession& s, uint8_t logicalBank) {
         s.parts().registerBankReads.read(logicalBank, {}, {});
         harness->advance(0.1); // the request is out
-        return s.parts().arrivalCorrelation.at(failureMessage());
+        return s.parts().link.arrivalCorrelation().at(failureMessage());
     };
     const Case cases[] = {
         {"a short dump during a read",
@@ -325,7 +329,7 @@ TEST(RejectedSysEx, CasesInTheirOrder)
          {"Rejected SysEx ingress · bytes=2006", "Ignored incomplete Single Effect Dump: 2000/2339 data bytes"},
          [](EditorSession& s) {
              EXPECT_EQ(s.readStatus(), "Incomplete Single Effect Dump (2000/2339 data bytes) · retrying safely…");
-             EXPECT_TRUE(s.parts().currentEditBufferReads.token()); // the read keeps its own attempts
+             EXPECT_TRUE(s.parts().reading.reads().token()); // the read keeps its own attempts
          }},
         {"a short dump for another Library load",
          [](EditorSession& s) {
@@ -345,7 +349,7 @@ TEST(RejectedSysEx, CasesInTheirOrder)
          },
          brokenDump(2339),
          {"Ignored a rejected SysEx message which arrived outside the active Current Edit Buffer request"},
-         [](EditorSession& s) { EXPECT_TRUE(s.parts().currentEditBufferReads.token()); }},
+         [](EditorSession& s) { EXPECT_TRUE(s.parts().reading.reads().token()); }},
         {"a bank dump too short to name its bank",
          [&](EditorSession& s) { return bankRequest(s, 9); },
          {0xF0, 0x06, 0x11, 0x00, 0x01},
@@ -385,7 +389,7 @@ TEST(RejectedSysEx, CasesInTheirOrder)
         auto& s = h.s();
         const auto correlation = c.setup(s);
         s.parts().eventLog.replace({});
-        s.parts().sysExIngress.deliver(SysExIngress::decode(c.bytes), c.bytes, correlation);
+        s.parts().link.ingress().deliver(SysExIngress::decode(c.bytes), c.bytes, correlation);
         for (const auto& line : c.logs)
             EXPECT_TRUE(logContains(s, line)) << line << " / newest: " << newestLog(s);
         if (c.check)
@@ -397,11 +401,11 @@ TEST(RejectedSysEx, AnExpiredLaneDiscardsItsBrokenTailSilently)
 {
     ReadingHarness h;
     auto& s = h.s();
-    s.parts().sysExIngress.quarantineExpiredRead();
+    s.parts().link.ingress().quarantineExpiredRead();
     s.parts().eventLog.replace({});
     h.fromDevice(brokenDump(100));
     h.advance(0);
-    EXPECT_FALSE(s.parts().sysExIngress.quarantinesExpiredRead());
+    EXPECT_FALSE(s.parts().link.ingress().quarantinesExpiredRead());
     EXPECT_EQ(s.parts().eventLog.lines().size(), 1u);
     EXPECT_TRUE(logContains(s, "Discarded the malformed completion of an expired pre-read ingress lane: "));
 }

@@ -5,6 +5,8 @@
 #include "editor/session/history/EditHistory.h"
 #include <gtest/gtest.h>
 #include "editor/session/metadata/DisplayRefresh.h"
+#include "editor/session/link/SysExIngress.h"
+#include "editor/session/reading/CurrentEditBufferReads.h"
 
 namespace ostrel {
 namespace {
@@ -44,9 +46,9 @@ TEST(ExpertDrag, TwoDragsAreTwoStepsAndFeedbackIsHeldOff)
     const auto first = s.parts().live.soundEdits().beginDrag(type1, 12);
     ASSERT_TRUE(first);
     s.parts().live.soundEdits().previewDrag(type1, 12, plain(40), *first);
-    EXPECT_DOUBLE_EQ(s.parts().sysExIngress.hardwareFeedbackIgnoredUntil(), 10.18);
+    EXPECT_DOUBLE_EQ(s.parts().link.ingress().hardwareFeedbackIgnoredUntil(), 10.18);
     s.parts().live.soundEdits().commitDrag(type1, 12, plain(41), *first);
-    EXPECT_DOUBLE_EQ(s.parts().sysExIngress.hardwareFeedbackIgnoredUntil(), 10.35);
+    EXPECT_DOUBLE_EQ(s.parts().link.ingress().hardwareFeedbackIgnoredUntil(), 10.35);
     const auto second = s.parts().live.soundEdits().beginDrag(type1, 12);
     ASSERT_TRUE(second);
     EXPECT_NE(*first, *second);
@@ -79,7 +81,7 @@ TEST(ExpertDrag, ARunningReadGivesNoToken)
 {
     LiveHarness h;
     auto& s = h.s();
-    s.parts().currentEditBufferReads.setToken(s.makeToken());
+    s.parts().reading.reads().setToken(s.makeToken());
     EXPECT_FALSE(s.parts().live.soundEdits().beginDrag(type1, 12));
 }
 

@@ -17,6 +17,7 @@
 #include "editor/session/metadata/ParameterCardTexts.h"
 #include "editor/session/metadata/ParameterDisplayTexts.h"
 #include "editor/session/metadata/SoftRowMetadataCache.h"
+#include "editor/session/reading/CurrentEditBufferReads.h"
 
 namespace ostrel {
 namespace {
@@ -150,7 +151,7 @@ TEST(ParameterDisplayTexts, ABlockedRequestAsksTheCardsAgainAtMostTwentyFiveTime
     const PCMParameterKey key{1, 12};
     s.parts().metadata.displayTexts().setValuesAreTheDevicesOwn(true);
     s.parts().metadata.context().setLive(s.parts().metadata.context().forReply(s.parts().identity.productProof().wireProduct(), 0));
-    s.parts().currentEditBufferReads.setToken(s.makeToken()); // a reply-heavy read blocks every display request
+    s.parts().reading.reads().setToken(s.makeToken()); // a reply-heavy read blocks every display request
     const auto revision = [&] { return s.parameterDisplayPresentation().revision.get(); };
     const auto before = revision();
     EXPECT_EQ(s.parts().metadata.cardTexts().text(key, plain(40)), "—");
@@ -166,7 +167,7 @@ TEST(ParameterDisplayTexts, ABlockedRequestAsksTheCardsAgainAtMostTwentyFiveTime
     EXPECT_EQ(s.parts().live.edits().state().blockedParameterDisplayRetryCount, 25);
     EXPECT_EQ(revision(), before + 25);
     // A request that is not blocked starts the count again.
-    s.parts().currentEditBufferReads.setToken(std::nullopt);
+    s.parts().reading.reads().setToken(std::nullopt);
     s.parts().metadata.cardTexts().text(key, plain(40));
     EXPECT_EQ(s.parts().live.edits().state().blockedParameterDisplayRetryCount, 0);
 }

@@ -2,6 +2,7 @@
 
 #include "midi/MIDITransportError.h"
 
+#include "editor/session/link/ProgramSelection.h"
 #include "editor/session/wiring/EditorSessionParts.h"
 #include "editor/session/live/LiveEdits.h"
 #include "editor/session/live/SoundEdits.h"
@@ -27,7 +28,7 @@ TEST(LiveParameterWrite, WritesDuringTheSettleWindowGoOutLatestFirstAfterIt)
         LiveHarness h;
         auto& s = h.s();
         h.fake->setSelectedDestinationLinkKind(c.link);
-        s.parts().programSelection.send(0, 12, 1, {});
+        s.parts().link.programSelection().send(0, 12, 1, {});
         h.queue.advance(0.5);
         s.parts().live.soundEdits().setParameter(PCMParameterType::patchable, 12, plain(10));
         s.parts().live.soundEdits().setParameter(PCMParameterType::patchable, 20, plain(21));

@@ -4,6 +4,7 @@
 #include "editor/session/wiring/EditorSessionParts.h"
 #include "editor/session/live/LiveEdits.h"
 #include <gtest/gtest.h>
+#include "editor/session/link/ProgramSelection.h"
 
 namespace ostrel {
 namespace {
@@ -45,7 +46,7 @@ TEST(ProgramSelectionGuard, EachBankIsSentOnlyWhereTheRouteCanTakeIt)
                                      : std::optional<std::string>("a\x1F"
                                                                   "b"),
                   c.proofDeviceID);
-        EXPECT_EQ(s.parts().programSelection.wireBank(c.bank, 12, "Loading"), c.wireBank);
+        EXPECT_EQ(s.parts().link.programSelection().wireBank(c.bank, 12, "Loading"), c.wireBank);
         if (c.wireBank)
             continue;
         const std::string slot = PCMLibraryPreset::locationLabel(c.bank, 12);
@@ -69,7 +70,7 @@ TEST(ProgramSelectionSend, TheWatchdogFinishesASelectionTheOutputNeverConfirms)
     auto& s = h.s();
     h.fake->programSelectionCompletionDelay = 3.5;
     std::vector<std::string> results;
-    s.parts().programSelection.send(2, 34, 1,
+    s.parts().link.programSelection().send(2, 34, 1,
                                     [&](const MIDISendResult& r) { results.push_back(r.errorDescription()); });
     h.queue.advance(2.99);
     EXPECT_TRUE(results.empty());
@@ -86,15 +87,15 @@ TEST(ProgramSelectionSend, TheDevicesEchoIsRecognisedForFiveSeconds)
 {
     LiveHarness h;
     auto& s = h.s();
-    s.parts().programSelection.send(0, 12, 1, {});
+    s.parts().link.programSelection().send(0, 12, 1, {});
     h.queue.advance(4.9);
-    EXPECT_TRUE(s.parts().programSelection.wasRecentlySelectedByApp(0, 12));
-    EXPECT_FALSE(s.parts().programSelection.wasRecentlySelectedByApp(0, 13));
+    EXPECT_TRUE(s.parts().link.programSelection().wasRecentlySelectedByApp(0, 12));
+    EXPECT_FALSE(s.parts().link.programSelection().wasRecentlySelectedByApp(0, 13));
     h.queue.advance(0.2);
-    EXPECT_FALSE(s.parts().programSelection.wasRecentlySelectedByApp(0, 12));
+    EXPECT_FALSE(s.parts().link.programSelection().wasRecentlySelectedByApp(0, 12));
     // Every selection opens the write-settle window and a new generation.
     const uint64_t generation = s.parts().live.edits().state().programChangeWriteGeneration;
-    s.parts().programSelection.send(0, 14, 1, {});
+    s.parts().link.programSelection().send(0, 14, 1, {});
     EXPECT_EQ(s.parts().live.edits().state().programChangeWriteGeneration, generation + 1);
     EXPECT_DOUBLE_EQ(s.parts().live.edits().state().programChangeWritesAllowedAt, h.queue.now() + 2.5);
 }

@@ -9,6 +9,9 @@
 #include "editor/session/wiring/EditorSessionParts.h"
 #include "editor/session/live/SoundUploads.h"
 #include <gtest/gtest.h>
+#include "editor/session/link/ProgramSelection.h"
+#include "editor/session/link/SysExIngress.h"
+#include "editor/session/reading/DevicePresetLoads.h"
 
 namespace ostrel {
 namespace {
@@ -104,7 +107,7 @@ TEST(CurrentEditBufferUpload, AProvenRouteGetsOnlyItsOwnFormat)
     h.queue.runUntilIdle();
     EXPECT_EQ(h.dumps(), std::vector<int>{0x08});
     EXPECT_EQ(anySent, true);
-    EXPECT_DOUBLE_EQ(s.parts().sysExIngress.hardwareFeedbackIgnoredUntil(), 11.0);
+    EXPECT_DOUBLE_EQ(s.parts().link.ingress().hardwareFeedbackIgnoredUntil(), 11.0);
     EXPECT_TRUE(logContains(s, "Sent Undo · product 0x08 (2345 bytes)"));
 }
 
@@ -127,24 +130,24 @@ TEST(CurrentEditBufferUpload, AFailedFormatDoesNotStopTheNext)
 TEST(LoadInPCM, RefusalsSendNothing)
 {
     UploadHarness r;
-    r.s().parts().devicePresetLoads.loadInDevice(PCMLibraryPreset{9, 5, "Mine", "R0"});
+    r.s().parts().reading.devicePresetLoads().loadInDevice(PCMLibraryPreset{9, 5, "Mine", "R0"});
     EXPECT_EQ(r.s().errorText(), "R0/R1 use different MIDI bank numbers on PCM 90 and VOR 91. Press Read PCM to "
                                  "identify the connected product, then try again.");
     EXPECT_TRUE(r.fake->sentProgramSelections().empty());
-    EXPECT_FALSE(r.s().parts().programSelection.deviceOnlySelection());
+    EXPECT_FALSE(r.s().parts().link.programSelection().deviceOnlySelection());
 
     UploadHarness d;
     d.fake->selectDestination(std::nullopt);
-    d.s().parts().devicePresetLoads.loadInDevice(p2_34);
+    d.s().parts().reading.devicePresetLoads().loadInDevice(p2_34);
     ASSERT_TRUE(d.s().errorText());
     EXPECT_EQ(d.s().errorText()->rfind("The preset was not loaded in the PCM because ", 0), 0u);
     EXPECT_TRUE(d.fake->sentProgramSelections().empty());
 
     UploadHarness o;
     o.s().parts().files.offline().restore(true);
-    o.s().parts().devicePresetLoads.loadInDevice(p2_34);
+    o.s().parts().reading.devicePresetLoads().loadInDevice(p2_34);
     EXPECT_TRUE(o.fake->sentProgramSelections().empty());
-    EXPECT_FALSE(o.s().parts().programSelection.deviceOnlySelection());
+    EXPECT_FALSE(o.s().parts().link.programSelection().deviceOnlySelection());
 }
 
 TEST(IngressTexts, MessageKindsEdgesAddressesAndRoutes)

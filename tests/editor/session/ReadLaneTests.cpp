@@ -10,6 +10,10 @@
 #include "editor/session/wiring/EditorSessionParts.h"
 #include "editor/session/metadata/MetadataDiscovery.h"
 #include <functional>
+#include "editor/session/link/SysExIngress.h"
+#include "editor/session/link/VerboseMode.h"
+#include "editor/session/reading/CurrentEditBufferReads.h"
+#include "editor/session/reading/PresetLoadGenerations.h"
 
 namespace ostrel {
 namespace {
@@ -24,8 +28,8 @@ TEST(CurrentEditBufferRead, ReadsTheDeviceAndReleasesVerboseMode)
 {
     ReadingHarness h;
     h.device.currentEditBuffer = effectNamed("Hall Of Fame", 2);
-    const UUID token = h.s().parts().currentEditBufferReads.arm(std::nullopt, std::nullopt, false);
-    EXPECT_EQ(h.s().parts().currentEditBufferReads.token(), token);
+    const UUID token = h.s().parts().reading.reads().arm(std::nullopt, std::nullopt, false);
+    EXPECT_EQ(h.s().parts().reading.reads().token(), token);
     EXPECT_TRUE(h.s().isReadingCurrentBuffer());
     EXPECT_EQ(h.s().readStatus(), "Read attempt 1/4: product 11, ID 0…");
     h.advance(5);
@@ -33,7 +37,7 @@ TEST(CurrentEditBufferRead, ReadsTheDeviceAndReleasesVerboseMode)
     ASSERT_TRUE(h.s().effect());
     EXPECT_EQ(h.s().effect()->name, "Hall Of Fame");
     EXPECT_FALSE(h.s().isReadingCurrentBuffer());
-    EXPECT_FALSE(h.s().parts().currentEditBufferReads.token());
+    EXPECT_FALSE(h.s().parts().reading.reads().token());
     EXPECT_EQ(h.s().readStatus(), "Loaded Hall Of Fame from VOR 91 (2345 bytes).");
     // The answer came during the first attempt's delay: no second request followed.
     EXPECT_EQ(h.bufferRequests(), (Pairs{{0x11, 0}}));
@@ -106,11 +110,11 @@ TEST(CurrentEditBufferRead, AttemptFormatsFollowTheRouteProof)
                                                                     : *h.s().parts().identity.productProof().selectedRouteKey(),
                                                 std::nullopt);
         }
-        EXPECT_EQ(h.s().parts().currentEditBufferReads.attempts(c.product, c.deviceID, c.followRetry), c.expected);
+        EXPECT_EQ(h.s().parts().reading.reads().attempts(c.product, c.deviceID, c.followRetry), c.expected);
         h.device.dropNextReplies(10);
-        h.s().parts().currentEditBufferReads.arm(c.product, c.deviceID, c.followRetry);
+        h.s().parts().reading.reads().arm(c.product, c.deviceID, c.followRetry);
         // The duplicate-tail guard belongs only to a read with a known product and its Follow retry.
-        EXPECT_EQ(h.s().parts().currentEditBufferReads.retriesQualifiedFollowOnce(),
+        EXPECT_EQ(h.s().parts().reading.reads().retriesQualifiedFollowOnce(),
                   c.followRetry && c.product.has_value());
     }
 }
@@ -119,14 +123,14 @@ TEST(CurrentEditBufferRead, ASilentDeviceGetsFourAttemptsThenTheZeroBytesDiagnos
 {
     ReadingHarness h;
     h.device.dropNextReplies(10);
-    h.s().parts().currentEditBufferReads.arm(std::nullopt, std::nullopt, false);
+    h.s().parts().reading.reads().arm(std::nullopt, std::nullopt, false);
     h.advance(5.3);
     EXPECT_EQ(h.s().readStatus(), "Read attempt 4/4: product 08, ID 127…");
     h.advance(10.49 - 5.3);
     EXPECT_TRUE(h.s().isReadingCurrentBuffer());
     h.advance(0.02);
     EXPECT_FALSE(h.s().isReadingCurrentBuffer());
-    EXPECT_FALSE(h.s().parts().currentEditBufferReads.token());
+    EXPECT_FALSE(h.s().parts().reading.reads().token());
 
     EXPECT_EQ(h.bufferRequests(), (Pairs{{0x11, 0}, {0x08, 0}, {0x11, 127}, {0x08, 127}}));
     std::vector<double> enqueued;
@@ -143,7 +147,7 @@ TEST(CurrentEditBufferRead, ASilentDeviceGetsFourAttemptsThenTheZeroBytesDiagnos
                                    "buffered=0; route=unspecified"));
     // The route is reported dead once, and the late tail of the read is quarantined.
     EXPECT_EQ(h.wire->confirmedRouteNoDataReports(), 1);
-    EXPECT_DOUBLE_EQ(h.s().parts().sysExIngress.unsolicitedEffectsIgnoredUntil(), h.queue.now() - 0.01 + 3.5);
+    EXPECT_DOUBLE_EQ(h.s().parts().link.ingress().unsolicitedEffectsIgnoredUntil(), h.queue.now() - 0.01 + 3.5);
     EXPECT_TRUE(logContains(h.s(), "Cancelled a Current Edit Buffer reply lane and quarantined its late tail"));
 }
 
@@ -198,9 +202,9 @@ TEST(CurrentEditBufferRead, TheTimeoutSaysWhatReallyHappenedOnTheWire)
         SCOPED_TRACE(c.name);
         ReadingHarness h;
         c.setup(h);
-        h.s().parts().currentEditBufferReads.arm(std::nullopt, std::nullopt, false);
+        h.s().parts().reading.reads().arm(std::nullopt, std::nullopt, false);
         h.advance(c.run);
-        EXPECT_FALSE(h.s().parts().currentEditBufferReads.token());
+        EXPECT_FALSE(h.s().parts().reading.reads().token());
         EXPECT_EQ(h.s().readStatus(), c.status);
         EXPECT_EQ(h.s().errorText(), c.error);
         // Only confirmed sends are logged as sent; bytes came back, so the route is not reported dead.
@@ -221,8 +225,8 @@ TEST(CurrentEditBufferRead, ATimeoutBeforeAnyRequestBlamesNothingOnTheDevice)
 {
     ReadingHarness h;
     h.wire->sendCompletionDelay = 100; // verbose mode 0 not yet confirmed
-    const UUID token = h.s().parts().currentEditBufferReads.arm(std::nullopt, std::nullopt, false);
-    h.s().parts().currentEditBufferReads.timedOut(token);
+    const UUID token = h.s().parts().reading.reads().arm(std::nullopt, std::nullopt, false);
+    h.s().parts().reading.reads().timedOut(token);
     EXPECT_EQ(h.s().readStatus(), "Read PCM ended before a Current Edit Buffer request was sent.");
     EXPECT_EQ(h.s().errorText(), "The application did not send a Current Edit Buffer request, so no missing response "
                                  "is attributed to VOR 91. Check the diagnostic log for the output-side preparation "
@@ -236,7 +240,7 @@ TEST(CurrentEditBufferRead, AWiderGapWhileADumpStillArrives)
 {
     ReadingHarness h;
     h.device.truncateNextReplies(1); // the first answer stops half way: its bytes stay buffered
-    h.s().parts().currentEditBufferReads.arm(std::nullopt, std::nullopt, false);
+    h.s().parts().reading.reads().arm(std::nullopt, std::nullopt, false);
     h.advance(1.8);
     EXPECT_EQ(h.s().readStatus(), "Receiving PCM dump… 1172 bytes buffered");
     h.advance(11.9); // 1.75 s + 24 waits of 0.5 s
@@ -249,12 +253,12 @@ TEST(CurrentEditBufferRead, VerboseModeTroubleAndARouteChangeStopTheReadBeforeIt
 {
     ReadingHarness h;
     h.wire->sendCompletionDelay = 100;
-    h.s().parts().currentEditBufferReads.arm(std::nullopt, std::nullopt, false);
+    h.s().parts().reading.reads().arm(std::nullopt, std::nullopt, false);
     h.advance(1);
     h.wire->selectDestination(std::string("another-output"));
     h.advance(3);
     EXPECT_TRUE(h.bufferRequests().empty());
-    EXPECT_FALSE(h.s().parts().currentEditBufferReads.token());
+    EXPECT_FALSE(h.s().parts().reading.reads().token());
     EXPECT_EQ(h.s().readStatus(), "Read PCM request was not sent because the MIDI route changed.");
     EXPECT_EQ(h.s().errorText(), "Read PCM request was not sent because the MIDI route changed.");
     EXPECT_TRUE(logContains(h.s(), "Read start failed: the Current Edit Buffer request was not sent because the MIDI "
@@ -266,7 +270,7 @@ TEST(CurrentEditBufferRead, AnUnconfirmedVerboseModeStillLetsTheRequestGoOnTheSa
 {
     ReadingHarness h;
     h.wire->sendCompletionDelay = 3.5;
-    h.s().parts().currentEditBufferReads.arm(std::nullopt, std::nullopt, false);
+    h.s().parts().reading.reads().arm(std::nullopt, std::nullopt, false);
     h.advance(3.0);
     EXPECT_EQ(h.s().readStatus(), "Verbose display traffic could not be suspended; sending the Read PCM request "
                                   "anyway…");
@@ -282,7 +286,7 @@ TEST(CurrentEditBufferRead, BytesBeforeTheFirstRequestAreNotCountedForIt)
 {
     ReadingHarness h;
     h.wire->sendCompletionDelay = 1.0; // verbose mode 0 is confirmed after a second
-    h.s().parts().currentEditBufferReads.arm(std::nullopt, std::nullopt, false);
+    h.s().parts().reading.reads().arm(std::nullopt, std::nullopt, false);
     h.advance(0.5);
     h.fromDevice(frame(0x40, {}));
     h.advance(2);
@@ -295,8 +299,8 @@ TEST(CurrentEditBufferRead, ADeviceIDTheHeaderCannotCarryEndsTheReadAtOnce)
 {
     ReadingHarness h;
     h.s().parts().files.settings().setDeviceID(200);
-    h.s().parts().currentEditBufferReads.arm(std::nullopt, std::nullopt, false);
-    EXPECT_FALSE(h.s().parts().currentEditBufferReads.token());
+    h.s().parts().reading.reads().arm(std::nullopt, std::nullopt, false);
+    EXPECT_FALSE(h.s().parts().reading.reads().token());
     EXPECT_FALSE(h.s().isReadingCurrentBuffer());
     EXPECT_EQ(h.s().readStatus(), "Read PCM request was not sent because it could not be built.");
     EXPECT_EQ(h.s().errorText(), "Read PCM request was not sent because it could not be built.");
@@ -310,13 +314,13 @@ TEST(CurrentEditBufferRead, ANewReadEndsTheOldOneAndItsSuppression)
 {
     ReadingHarness h;
     h.device.dropNextReplies(10);
-    const UUID first = h.s().parts().currentEditBufferReads.arm(std::nullopt, std::nullopt, false);
+    const UUID first = h.s().parts().reading.reads().arm(std::nullopt, std::nullopt, false);
     h.advance(0.1);
-    EXPECT_EQ(h.s().parts().currentEditBufferReads.enqueuedCount(), 1);
-    const UUID second = h.s().parts().currentEditBufferReads.arm(pcm91, 3, false);
+    EXPECT_EQ(h.s().parts().reading.reads().enqueuedCount(), 1);
+    const UUID second = h.s().parts().reading.reads().arm(pcm91, 3, false);
     EXPECT_NE(first, second);
-    EXPECT_EQ(h.s().parts().currentEditBufferReads.enqueuedCount(), 1);
-    EXPECT_EQ(h.s().parts().currentEditBufferReads.routes().size(), 1u);
+    EXPECT_EQ(h.s().parts().reading.reads().enqueuedCount(), 1);
+    EXPECT_EQ(h.s().parts().reading.reads().routes().size(), 1u);
     EXPECT_EQ(h.verboseCommands(), (Pairs{{0, 0x11}, {1, 0x11}, {0, 0x11}}));
     h.advance(2);
     // The old read's attempt chain finds another token and stops.
@@ -326,18 +330,18 @@ TEST(CurrentEditBufferRead, ANewReadEndsTheOldOneAndItsSuppression)
 TEST(CurrentEditBufferRead, SupersedingQuarantinesOnlyALiveLane)
 {
     ReadingHarness h;
-    const auto generation = h.s().parts().presetLoadGenerations.current();
+    const auto generation = h.s().parts().reading.generations().current();
     h.s().supersedePresetOperations({});
-    EXPECT_EQ(h.s().parts().presetLoadGenerations.current(), generation + 1);
-    EXPECT_EQ(h.s().parts().sysExIngress.unsolicitedEffectsIgnoredUntil(), distantPast);
+    EXPECT_EQ(h.s().parts().reading.generations().current(), generation + 1);
+    EXPECT_EQ(h.s().parts().link.ingress().unsolicitedEffectsIgnoredUntil(), distantPast);
     EXPECT_FALSE(logContains(h.s(), "quarantined its late tail"));
 
     h.device.dropNextReplies(10);
-    h.s().parts().currentEditBufferReads.arm(std::nullopt, std::nullopt, false);
+    h.s().parts().reading.reads().arm(std::nullopt, std::nullopt, false);
     h.s().timings().readTimeoutDelay = 0;
     h.s().supersedePresetOperations({});
-    EXPECT_DOUBLE_EQ(h.s().parts().sysExIngress.unsolicitedEffectsIgnoredUntil(), h.queue.now() + 0.05);
-    EXPECT_FALSE(h.s().parts().currentEditBufferReads.token());
+    EXPECT_DOUBLE_EQ(h.s().parts().link.ingress().unsolicitedEffectsIgnoredUntil(), h.queue.now() + 0.05);
+    EXPECT_FALSE(h.s().parts().reading.reads().token());
     EXPECT_FALSE(h.s().isReadingCurrentBuffer());
 }
 
@@ -354,9 +358,9 @@ TEST(VerboseDisplayMode, RestoresGoOutInRouteOrderAndSkipAnotherDestination)
     auto& s = h.s();
     const UUID a = s.makeToken();
     for (const auto& route : {routeOf(s, pcm91, 5), routeOf(s, pcm90, 5), routeOf(s, pcm91, 3), routeOf(s, pcm90, 127)})
-        s.parts().verbose.suppress(a, route, [](const auto&) {});
+        s.parts().link.verbose().suppress(a, route, [](const auto&) {});
     h.wire->resetSentMessages();
-    s.parts().verbose.release(a, std::nullopt);
+    s.parts().link.verbose().release(a, std::nullopt);
     std::vector<std::pair<int, int>> order;
     for (const auto& m : h.wire->sentSysEx())
         order.emplace_back(m[2], m[3]);
@@ -364,10 +368,10 @@ TEST(VerboseDisplayMode, RestoresGoOutInRouteOrderAndSkipAnotherDestination)
 
     // A restore owed to a destination no longer selected waits for it.
     const UUID b = s.makeToken();
-    s.parts().verbose.suppress(b, routeOf(s, pcm91, 0), [](const auto&) {});
+    s.parts().link.verbose().suppress(b, routeOf(s, pcm91, 0), [](const auto&) {});
     h.wire->selectDestination(std::string("another-output"));
     h.advance(0.1);
-    s.parts().verbose.release(b, std::nullopt);
+    s.parts().link.verbose().release(b, std::nullopt);
     EXPECT_TRUE(logContains(s, "Skipped verbose mode 1 because the MIDI destination changed after the read"));
     h.wire->resetSentMessages();
     h.wire->selectDestination(std::string("fake-output"));

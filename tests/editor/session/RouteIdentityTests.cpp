@@ -6,6 +6,7 @@
 #include "editor/session/metadata/MetadataContext.h"
 #include "editor/session/metadata/MetadataDiscovery.h"
 #include <gtest/gtest.h>
+#include "editor/session/link/ProgramSelection.h"
 
 namespace ostrel {
 namespace {
@@ -141,7 +142,7 @@ TEST(RouteIdentity, TheEditorsOwnTrafficComingBackIsNoProof)
 
     ReadingHarness h2;
     auto& t = h2.s();
-    t.parts().programSelection.send(2, 17, 1, {});
+    t.parts().link.programSelection().send(2, 17, 1, {});
     EXPECT_FALSE(t.parts().identity.productProof().proofHeader(programChange(2, 17)))
         << "the echo of the editor's own Program Change";
     EXPECT_TRUE(t.parts().identity.productProof().proofHeader(programChange(2, 18)));

@@ -4,8 +4,8 @@
 
 namespace ostrel {
 
-ActionStateReads::ActionStateReads(SessionContext& context, Editor& editor, const ReadingLanes& lanes)
-    : context_(context), editor_(editor), reads_(lanes.reads), quiescence_(lanes.quiescence),
+ActionStateReads::ActionStateReads(SessionContext& context, ReadingHost& host, const ReadingLanes& lanes)
+    : context_(context), host_(host), reads_(lanes.reads), quiescence_(lanes.quiescence),
       generations_(lanes.generations), selection_(lanes.selection), startup_(lanes.startup), ingress_(lanes.ingress)
 {
 }
@@ -61,7 +61,7 @@ void ActionStateReads::dropUnlocatedReads()
         ingress_.extendUnsolicitedEffectIgnore(now + automaticWait + readWait);
         context_.log("Cancelled the scheduled startup Current Edit Buffer read before Random Parameters");
     }
-    if (!reads_.token() && !editor_.isReading())
+    if (!reads_.token() && !host_.isReading())
         return;
     endRead();
     ingress_.extendUnsolicitedEffectIgnore(now + (cancelledAutomaticRead ? automaticWait : 0.0) + readWait);
@@ -72,15 +72,14 @@ bool ActionStateReads::failed(const UUID& token, const std::string& reason)
 {
     const bool startup = startup_.token() == token;
     const auto generation = generations_.read();
-    if (!editor_.creativeStartWaitsFor(token) && !startup)
+    if (!host_.creativeStartWaitsFor(token) && !startup)
         return false;
     endRead();
     quiescence_.setRetiredReadMayAnswer(true);
     ingress_.ignoreUnsolicitedEffectsFor(reads_.drainInterval());
     if (startup)
         startup_.end();
-    return editor_.creativeStartReadFailed(token, reason) ||
-           editor_.randomParametersReadFailed(token, generation, reason);
+    return host_.creativeStartReadFailed(token, reason) || host_.randomParametersReadFailed(token, generation, reason);
 }
 
 bool ActionStateReads::readRunsOrWaits() const
@@ -96,14 +95,14 @@ bool ActionStateReads::readsLoad(const std::optional<UUID>& readToken, uint64_t 
 bool ActionStateReads::presetIsLoading() const
 {
     const auto& quiet = quiescence_.pending();
-    return generations_.isLoading() || editor_.libraryLoadAwaitsBuffer() ||
+    return generations_.isLoading() || host_.libraryLoadAwaitsBuffer() ||
            (quiet && quiet->owner != PresetReadQuiescenceOwner::manualRead) || selection_.isUnsettled();
 }
 
 void ActionStateReads::endRead()
 {
     reads_.setToken(std::nullopt);
-    editor_.setReading(false);
+    host_.setReading(false);
 }
 
 } // namespace ostrel

@@ -1,13 +1,14 @@
 #pragma once
 
 #include "editor/session/core/SessionContext.h"
+#include "editor/session/link/ProgramSelection.h"
+#include "editor/session/link/SysExIngress.h"
 #include "editor/session/reading/CurrentEditBufferReads.h"
 #include "editor/session/reading/PresetLoadGenerations.h"
-#include "editor/session/reading/ProgramSelection.h"
 #include "editor/session/reading/ReadQuiescence.h"
+#include "editor/session/reading/ReadingHost.h"
 #include "editor/session/reading/ReadingLanes.h"
 #include "editor/session/reading/StartupRead.h"
-#include "editor/session/reading/SysExIngress.h"
 #include "platform/UUID.h"
 
 #include <cstdint>
@@ -23,30 +24,12 @@ namespace ostrel {
 //
 // Phases: asked (armed now, or waiting for a quiet input) -> answered by the reply intake | failed
 //   (handed back to the action that waited) | dropped (its late reply is kept out).
-// Called by the Creative actions (through the Creative adapter) and by the read failures; main
+// Called by the Creative actions (through the Creative host) and by the read failures; main
 // thread only.
 class ActionStateReads {
 public:
-    // The published reading flag, the Library load and the actions waiting for a read.
-    class Editor {
-    public:
-        virtual ~Editor() = default;
-
-        virtual bool isReading() const = 0;
-        virtual void setReading(bool reading) = 0;
-        // A Library preset load waits for the Current Edit Buffer the read brings.
-        virtual bool libraryLoadAwaitsBuffer() const = 0;
-        // A Creative start waits for the read `token`.
-        virtual bool creativeStartWaitsFor(const UUID& token) const = 0;
-        // The read `token` failed: the Creative start, then Random Parameters, may take it back
-        // (true when one did).
-        virtual bool creativeStartReadFailed(const UUID& token, const std::string& reason) = 0;
-        virtual bool randomParametersReadFailed(const UUID& token, std::optional<uint64_t> generation,
-                                                const std::string& reason) = 0;
-    };
-
     // All outlive the reads (the session owns them).
-    ActionStateReads(SessionContext& context, Editor& editor, const ReadingLanes& lanes);
+    ActionStateReads(SessionContext& context, ReadingHost& host, const ReadingLanes& lanes);
     ActionStateReads(const ActionStateReads&) = delete;
     ActionStateReads& operator=(const ActionStateReads&) = delete;
 
@@ -78,7 +61,7 @@ private:
     void endRead();
 
     SessionContext& context_;
-    Editor& editor_;
+    ReadingHost& host_;
     CurrentEditBufferReads& reads_;
     ReadQuiescence& quiescence_;
     PresetLoadGenerations& generations_;

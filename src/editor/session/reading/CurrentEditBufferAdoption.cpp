@@ -9,9 +9,9 @@
 
 namespace ostrel {
 
-CurrentEditBufferAdoption::CurrentEditBufferAdoption(SessionContext& context, DeviceLink& link, Editor& editor,
+CurrentEditBufferAdoption::CurrentEditBufferAdoption(SessionContext& context, DeviceLink& link, ReadingHost& host,
                                                      Reading reading)
-    : context_(context), link_(link), editor_(editor), reading_(reading)
+    : context_(context), link_(link), host_(host), reading_(reading)
 {
 }
 
@@ -30,29 +30,29 @@ void CurrentEditBufferAdoption::adopt(const PCMSingleEffectDump& dump, size_t by
     f.raw = dump.effect;
     const auto& answer = f.answer;
 
-    const auto action = editor_.creativeAction();
+    const auto action = host_.creativeAction();
     const bool creativeLoading = action && action->loadsPreset;
     if (creativeLoading && answer.isCurrentBuffer)
-        editor_.creativeLoadArrived(f.raw);
+        host_.creativeLoadArrived(f.raw);
 
     // A locked Controls Mix survives the load instead of taking the preset's value.
     f.editorSoundBefore = context_.effect();
-    const auto creativeLock = creativeLoading ? editor_.lockedControlsMix() : std::nullopt;
-    if (!editor_.creativeAction() && answer.loadReply)
-        f.loadLock = editor_.lockedControlsMix();
-    f.adopted = editor_.withControlsMix(f.raw, creativeLock ? creativeLock : f.loadLock);
+    const auto creativeLock = creativeLoading ? host_.lockedControlsMix() : std::nullopt;
+    if (!host_.creativeAction() && answer.loadReply)
+        f.loadLock = host_.lockedControlsMix();
+    f.adopted = host_.withControlsMix(f.raw, creativeLock ? creativeLock : f.loadLock);
     f.lockHeldControlsMix = f.loadLock && f.adopted != f.raw;
-    f.previousMetadataContext = editor_.liveMetadataContext();
+    f.previousMetadataContext = host_.liveMetadataContext();
 
-    editor_.setSoundIsEditorOnly(!answer.isCurrentBuffer);
+    host_.setSoundIsEditorOnly(!answer.isCurrentBuffer);
     if (answer.activeReadReply)
         takeActiveReadFacts(f);
 
     const auto& readToken = reading_.reads.token();
-    if (const auto title = editor_.startupCreativeActionAwaiting(readToken))
+    if (const auto title = host_.startupCreativeActionAwaiting(readToken))
         f.startupCreativeStart = CurrentEditBufferReplyFacts::StartupCreativeStart{*title, readToken};
-    if (const auto waiting = editor_.randomParametersAwaitingState()) {
-        if (waiting->readToken ? waiting->readToken == readToken
+    if (const auto waiting = host_.startupRandomParameters()) {
+        if (waiting->expectedReadToken ? waiting->expectedReadToken == readToken
                                : (answer.readGeneration.has_value() || answer.loadReply))
             f.startupRandomParameters = waiting->id;
     }
@@ -60,14 +60,14 @@ void CurrentEditBufferAdoption::adopt(const PCMSingleEffectDump& dump, size_t by
     reading_.generations.finish(answer.readGeneration);
     takeHistory(f);
 
-    f.writeRegisterCopy = editor_.takeRegisterCopy();
+    f.writeRegisterCopy = host_.takeRegisterCopy();
     if (answer.loadReply)
-        f.loadCompletion = editor_.awaitedLoadCompletion();
-    if (const auto running = editor_.creativeAction(); running && running->wildFX)
+        f.loadCompletion = host_.loadingCompletion();
+    if (const auto running = host_.creativeAction(); running && running->wildFX)
         f.wildFXTransaction = running->id;
     const auto prior = reading_.baseline.keptEdit();
     if (answer.vor91Reply)
-        f.exactFactoryMatch = editor_.exactFactoryPreset(f.raw);
+        f.exactFactoryMatch = host_.exactFactoryPreset(f.raw);
 
     const std::optional<PCMEffect> priorSound = prior ? std::optional(prior->effect) : std::nullopt;
     f.place = replies.location(
@@ -75,9 +75,9 @@ void CurrentEditBufferAdoption::adopt(const PCMSingleEffectDump& dump, size_t by
 
     closeLanes(f);
 
-    editor_.setEffect(f.adopted);
-    editor_.setSnapshotRecallProvenanceInvalidated(false);
-    editor_.leaveComparisonSnapshot();
+    host_.setEffect(f.adopted);
+    host_.setSnapshotRecallProvenanceInvalidated(false);
+    host_.leaveComparisonSnapshot();
 
     if (const auto& resolved = f.resolvedChannelSelection) {
         link_.setDevicePreset(resolved);
@@ -93,7 +93,7 @@ void CurrentEditBufferAdoption::adopt(const PCMSingleEffectDump& dump, size_t by
     reading_.startupRead.forgetKeptEdits();
     reading_.ingress.ignoreHardwareFeedbackUntil(context_.now() + EditorSessionPacing::soundChangeFeedbackGuard);
 
-    editor_.adoptSourceProduct(dump.header.product);
+    host_.adoptSourceProduct(dump.header.product);
     if (answer.activeReadReply)
         reading_.programSelection.readBackAnswered();
     // A reply to All Devices keeps the configured Device ID.
@@ -102,9 +102,9 @@ void CurrentEditBufferAdoption::adopt(const PCMSingleEffectDump& dump, size_t by
 
     adoptMetadataContext(f);
     adoptDirtyState(f);
-    editor_.refreshSnapshotStatus();
+    host_.refreshSnapshotStatus();
 
-    if (f.recordLoadStep && !editor_.creativeAction() && !answer.unchangedManualRead)
+    if (f.recordLoadStep && !host_.creativeAction() && !answer.unchangedManualRead)
         f.recordLoadStep();
 
     startFollowUps(f);
@@ -137,7 +137,7 @@ void CurrentEditBufferAdoption::takeActiveReadFacts(CurrentEditBufferReplyFacts&
     const auto bank = CurrentEditBufferReplies::logicalBank(f.dump.header.product, ambiguous->wireBank);
     if (!bank)
         return;
-    if (auto listed = editor_.libraryPreset(*bank, ambiguous->program))
+    if (auto listed = host_.libraryPreset(*bank, ambiguous->program))
         f.resolvedChannelSelection = std::move(listed);
     else
         f.resolvedChannelSelection =
@@ -147,17 +147,17 @@ void CurrentEditBufferAdoption::takeActiveReadFacts(CurrentEditBufferReplyFacts&
 void CurrentEditBufferAdoption::takeHistory(CurrentEditBufferReplyFacts& f)
 {
     if (f.answer.readGeneration)
-        f.recordLoadStep = editor_.takeLoadHistory(*f.answer.readGeneration);
-    if (editor_.creativeAction() || f.answer.unchangedManualRead)
+        f.recordLoadStep = host_.takeLoadHistory(*f.answer.readGeneration);
+    if (host_.creativeAction() || f.answer.unchangedManualRead)
         return;
     if (!f.recordLoadStep) {
-        editor_.resetHistory();
+        host_.resetHistory();
         return;
     }
     // Undo and redo stay, so that the load itself becomes one undoable step.
-    editor_.dropQueuedHistorySteps();
-    editor_.setExactUnlocatedRestoreAvailable(false);
-    editor_.clearUndoUnavailableReason();
+    host_.dropQueuedHistorySteps();
+    host_.setExactUnlocatedRestoreAvailable(false);
+    host_.clearUndoUnavailableReason();
 }
 
 void CurrentEditBufferAdoption::closeLanes(const CurrentEditBufferReplyFacts& f)
@@ -172,13 +172,13 @@ void CurrentEditBufferAdoption::closeLanes(const CurrentEditBufferReplyFacts& f)
         reading_.ingress.ignoreUnsolicitedEffectsFor(reads.drainInterval());
         context_.log("Quarantined the duplicate tail after the external Follow CEB retry");
     }
-    editor_.setReading(false);
+    host_.setReading(false);
 
     context_.showStatus(f.fromDeviceMap
                             ? "Loaded " + f.raw.name + " · factory content from the device map, no PCM read."
                             : fmt::format("Loaded {} from VOR 91 ({} bytes).", f.raw.name, f.byteCount));
 
-    editor_.closeLibraryLoad();
+    host_.closeLibraryLoad();
 }
 
 void CurrentEditBufferAdoption::adoptIdentity(CurrentEditBufferReplyFacts& f)
@@ -186,7 +186,7 @@ void CurrentEditBufferAdoption::adoptIdentity(CurrentEditBufferReplyFacts& f)
     const auto& answer = f.answer;
     const auto& place = f.place;
     auto& selection = reading_.programSelection;
-    editor_.setLoadedLibraryPreset(place.location);
+    host_.setLoadedLibraryPreset(place.location);
     if (answer.activeReadReply && place.location) {
         link_.setDevicePreset(place.location);
         selection.forgetDeviceOnlySelection();
@@ -194,54 +194,54 @@ void CurrentEditBufferAdoption::adoptIdentity(CurrentEditBufferReplyFacts& f)
     if (place.locationUnknown) {
         link_.setDevicePreset(f.exactFactoryMatch);
         selection.forgetDeviceOnlySelection();
-        editor_.setConfirmedRegisterSnapshotPreset(std::nullopt);
-        editor_.setCreativeRestorePreset(std::nullopt);
+        host_.setConfirmedRegisterSnapshotPreset(std::nullopt);
+        host_.setCreativeRestorePreset(std::nullopt);
     }
     std::optional<PCMLibraryPreset> validated;
     if (place.location)
         validated = validatedPresetLocation(*place.location, isRegisterBank(place.location->bank));
     if (validated) {
-        editor_.setCreativeRestorePreset(validated);
+        host_.setCreativeRestorePreset(validated);
     } else {
         const auto& before = f.editorSoundBefore;
         const bool sameSound = before && (*before == f.raw || effectsShareIdentity(*before, f.raw));
-        if (!(editor_.hasCreativeRestorePreset() && sameSound))
-            editor_.setCreativeRestorePreset(editor_.snapshotBaseLocation(f.raw));
+        if (!(host_.hasCreativeRestorePreset() && sameSound))
+            host_.setCreativeRestorePreset(host_.snapshotBaseLocation(f.raw));
     }
-    editor_.setExactUnlocatedRestoreAvailable(!place.location && answer.activeReadReply);
-    f.earlierFactoryBase = editor_.activeFactoryBase();
-    editor_.updateActiveFactoryBase(place.location);
+    host_.setExactUnlocatedRestoreAvailable(!place.location && answer.activeReadReply);
+    f.earlierFactoryBase = host_.activeFactoryBase();
+    host_.updateActiveFactoryBase(place.location);
     const auto& factory = f.exactFactoryMatch;
     if (!place.location && answer.activeReadReply && !f.fromDeviceMap && answer.vor91Reply && factory) {
-        editor_.updateActiveFactoryBase(factory);
+        host_.updateActiveFactoryBase(factory);
         context_.log("The PCM holds factory preset " +
                      PCMLibraryPreset::locationLabel(factory->bank, factory->program) + " " + factory->name +
                      " unchanged");
     }
-    editor_.setNameInferredSnapshotPreset(place.namedFactoryPreset);
+    host_.setNameInferredSnapshotPreset(place.namedFactoryPreset);
     if (answer.activeReadReply && place.location && isRegisterBank(place.location->bank))
-        editor_.setConfirmedRegisterSnapshotPreset(place.location);
+        host_.setConfirmedRegisterSnapshotPreset(place.location);
     else
-        editor_.setConfirmedRegisterSnapshotPreset(std::nullopt);
+        host_.setConfirmedRegisterSnapshotPreset(std::nullopt);
 }
 
 void CurrentEditBufferAdoption::adoptMetadataContext(const CurrentEditBufferReplyFacts& f)
 {
-    const auto context = editor_.metadataContextForReply(f.dump.header.deviceID);
+    const auto context = host_.metadataContextForReply(f.dump.header.deviceID);
     if (f.previousMetadataContext && context && *f.previousMetadataContext == *context) {
         // The same algorithm on the same device and route: what the device told us still holds,
         // but the Soft Row metadata belonged to the preset that was there before.
-        editor_.setLiveMetadataContext(context);
-        editor_.forgetPresetMetadata();
+        host_.setLiveMetadataContext(context);
+        host_.forgetPresetMetadata();
     } else {
-        editor_.forgetLiveMetadata();
-        editor_.setLiveMetadataContext(context);
-        editor_.clearSoftRowDescriptors();
+        host_.forgetLiveMetadata();
+        host_.setLiveMetadataContext(context);
+        host_.clearSoftRowDescriptors();
     }
-    editor_.setValuesAreTheDevicesOwn(f.answer.isCurrentBuffer);
-    editor_.rebuildMetadata();
-    editor_.showMetadataStatus(editor_.hasDeviceSpecifications() ? "Using confirmed PCM parameter catalog"
-                                                                 : "Using offline parameter catalog");
+    host_.setValuesAreTheDevicesOwn(f.answer.isCurrentBuffer);
+    host_.rebuildMetadata();
+    host_.showMetadataStatus(host_.hasDeviceSpecifications() ? "Using confirmed PCM parameter catalog"
+                                                             : "Using offline parameter catalog");
 }
 
 void CurrentEditBufferAdoption::adoptDirtyState(const CurrentEditBufferReplyFacts& f)
@@ -249,12 +249,12 @@ void CurrentEditBufferAdoption::adoptDirtyState(const CurrentEditBufferReplyFact
     if (f.answer.unchangedManualRead)
         context_.editedSoundChanged();
     else
-        editor_.setIsDirty(f.adopted != f.raw && !f.lockHeldControlsMix);
+        host_.setIsDirty(f.adopted != f.raw && !f.lockHeldControlsMix);
     if (!f.lockHeldControlsMix)
         return;
     context_.log(fmt::format("Library preset kept locked Controls Mix at {}", f.loadLock->absoluteValue()));
     if (f.answer.isCurrentBuffer && link_.liveEditingEnabled())
-        editor_.writeLiveParameter(PCMParameterType::patchable, 0, *f.loadLock);
+        host_.writeLiveParameter(PCMParameterType::patchable, 0, *f.loadLock);
 }
 
 void CurrentEditBufferAdoption::startFollowUps(const CurrentEditBufferReplyFacts& f)
@@ -264,19 +264,19 @@ void CurrentEditBufferAdoption::startFollowUps(const CurrentEditBufferReplyFacts
             f.loadCompletion();
         } else {
             // Wild FX needs the live ranges of the new algorithm before the load counts as done.
-            editor_.refreshMetadata([this, id = *f.wildFXTransaction, completion = f.loadCompletion](bool live) {
+            host_.refreshMetadata([this, id = *f.wildFXTransaction, completion = f.loadCompletion](bool live) {
                 finishWildFXMetadata(live, id, completion);
             });
         }
     }
-    editor_.libraryLoadRead(f.answer.readGeneration, f.place.location);
+    host_.libraryLoadRead(f.answer.readGeneration, f.place.location);
     if (const auto& start = f.startupCreativeStart) {
         context_.showStatus("Current PCM state captured · starting " + start->title +
                             " with its first Undo available…");
-        context_.after(0, [this, token = start->readToken] { editor_.startStartupCreativeAction(token); });
+        context_.after(0, [this, token = start->readToken] { host_.startStartupCreativeAction(token); });
     }
     if (f.startupRandomParameters)
-        editor_.randomParametersStateArrived(*f.startupRandomParameters);
+        host_.randomParametersStateArrived(*f.startupRandomParameters);
     if (f.writeRegisterCopy)
         f.writeRegisterCopy(f.raw);
 }
@@ -284,16 +284,16 @@ void CurrentEditBufferAdoption::startFollowUps(const CurrentEditBufferReplyFacts
 void CurrentEditBufferAdoption::finishWildFXMetadata(bool liveMetadata, const UUID& transaction,
                                                      const std::function<void()>& completion)
 {
-    const auto action = editor_.creativeAction();
+    const auto action = host_.creativeAction();
     if (!action || action->id != transaction)
         return;
     if (!liveMetadata) {
-        editor_.recoverCreativeAfterMetadataFailure(
+        host_.recoverCreativeAfterMetadataFailure(
             transaction, "the PCM did not provide live 0x16 ranges for the selected algorithm");
         return;
     }
-    editor_.setValuesAreTheDevicesOwn(false);
-    editor_.stopMetadataDiscovery();
+    host_.setValuesAreTheDevicesOwn(false);
+    host_.stopMetadataDiscovery();
     if (completion)
         completion();
 }
@@ -301,11 +301,11 @@ void CurrentEditBufferAdoption::finishWildFXMetadata(bool liveMetadata, const UU
 void CurrentEditBufferAdoption::planMetadataRefresh(const CurrentEditBufferReplyFacts& f)
 {
     // The sound read is the editor's now: its refresh is decided here, not by the gate it closed.
-    editor_.forgetPutOffMetadataRefresh();
+    host_.forgetPutOffMetadataRefresh();
     // A stored register program of an algorithm the device map knows needs no live metadata read.
-    if (f.answer.loadReply && !f.answer.isCurrentBuffer && !editor_.factoryBaseIsInDeviceMap() &&
-        editor_.deviceMapKnowsAlgorithm(f.adopted.algorithmID)) {
-        editor_.loadSoftRowsFromDeviceMap();
+    if (f.answer.loadReply && !f.answer.isCurrentBuffer && !host_.factoryBaseIsInDeviceMap() &&
+        host_.deviceMapKnowsAlgorithm(f.adopted.algorithmID)) {
+        host_.loadSoftRowsFromDeviceMap();
         return;
     }
     if (f.wildFXTransaction)
@@ -323,9 +323,9 @@ void CurrentEditBufferAdoption::refreshMetadataAfterReply(uint64_t generation, c
     // A Library scan, a read or a load took the device over but the read's sound is still in the
     // editor: the refresh is still that sound's. Put off, it runs when they end, unless a read or
     // load ends with a sound of its own.
-    const bool stillShown = editor_.deviceIsBeingRead() && current && *current == sound;
-    if ((reading_.generations.current() == generation || stillShown) && sameSound && !editor_.metadataDiscoveryRuns()) {
-        editor_.refreshMetadata({});
+    const bool stillShown = host_.deviceIsBeingRead() && current && *current == sound;
+    if ((reading_.generations.current() == generation || stillShown) && sameSound && !host_.metadataDiscoveryRuns()) {
+        host_.refreshMetadata({});
         return;
     }
     context_.log("Skipped obsolete post-CEB metadata refresh after its state or owner changed");

@@ -9,9 +9,9 @@
 
 namespace ostrel {
 
-CurrentEditBufferReads::CurrentEditBufferReads(SessionContext& context, DeviceLink& link, Editor& editor,
+CurrentEditBufferReads::CurrentEditBufferReads(SessionContext& context, DeviceLink& link, ReadingHost& host,
                                                MainQueue& queue, DeviceRequestLane::Send send)
-    : context_(context), link_(link), editor_(editor), lane_(queue, std::move(send))
+    : context_(context), link_(link), host_(host), lane_(queue, std::move(send))
 {
 }
 
@@ -33,7 +33,7 @@ void CurrentEditBufferReads::reset(const std::optional<UUID>& previousToken)
     if (previousToken == token_)
         return;
     if (previousToken && !token_)
-        editor_.readEnded();
+        host_.readEnded();
     lane_.close();
     sentToken_.reset();
     routes_.clear();
@@ -48,9 +48,9 @@ void CurrentEditBufferReads::reset(const std::optional<UUID>& previousToken)
 std::optional<UUID> CurrentEditBufferReads::readForAction(PresetReadQuiescenceOwner owner, const UUID& actionID,
                                                           bool mayReadNow)
 {
-    if (mayReadNow && !token_ && editor_.readMayGoNow())
+    if (mayReadNow && !token_ && host_.readMayGoNow())
         return arm(std::nullopt, std::nullopt, false);
-    editor_.readOnceQuiet(owner, actionID);
+    host_.readOnceQuiet(owner, actionID);
     return std::nullopt;
 }
 
@@ -67,7 +67,7 @@ std::vector<CurrentBufferReadAttempt> CurrentEditBufferReads::attempts(std::opti
         return attempts;
     }
     // A route proven to be a PCM 90 is asked in its own format first.
-    const bool provenPCM90 = editor_.routeIsProvenPCM90();
+    const bool provenPCM90 = host_.routeIsProvenPCM90();
     const PCMProductID probe = provenPCM90 ? PCMProductID::pcm90 : PCMProductID::pcm91;
     const PCMProductID alternate = provenPCM90 ? PCMProductID::pcm91 : PCMProductID::pcm90;
     return {{probe, configured, "route-probe format, configured ID"},
@@ -79,11 +79,11 @@ std::vector<CurrentBufferReadAttempt> CurrentEditBufferReads::attempts(std::opti
 UUID CurrentEditBufferReads::arm(std::optional<PCMProductID> product, std::optional<uint8_t> deviceIDOverride,
                                  bool retriesQualifiedFollowOnce)
 {
-    editor_.prepareForRead();
+    host_.prepareForRead();
     const UUID token = context_.makeToken();
     setToken(token);
     retriesQualifiedFollowOnce_ = retriesQualifiedFollowOnce && product.has_value();
-    editor_.setReading(true);
+    host_.setReading(true);
     context_.showStatus(fmt::format("Waiting for VOR 91 response on Device ID {}…", context_.deviceID()));
     context_.log("Current Edit Buffer read armed; ingress counting will start when the first Data Request is "
                  "actually enqueued · " +
@@ -157,7 +157,7 @@ void CurrentEditBufferReads::startRequest(const VerboseSuppressionOutcome& outco
     }
     if (!baselineCaptured_) {
         ingressAtStart_ = link_.ingressTotals();
-        routeVerificationGeneration_ = editor_.routeVerificationGeneration();
+        routeVerificationGeneration_ = host_.routeVerificationGeneration();
         baselineCaptured_ = true;
         context_.log("Current Edit Buffer ingress baseline captured immediately before Data Request enqueue");
     }
@@ -200,8 +200,8 @@ void CurrentEditBufferReads::continueAttempts(const UUID& token, const std::vect
     if (token_ != token)
         return;
     // A dump on its way is given up to 12 s before the next request could cross it.
-    if (editor_.dumpIsArriving() && waitRounds <= 23) {
-        context_.showStatus(fmt::format("Receiving PCM dump… {} bytes buffered", editor_.bufferedSysExBytes()));
+    if (host_.dumpIsArriving() && waitRounds <= 23) {
+        context_.showStatus(fmt::format("Receiving PCM dump… {} bytes buffered", host_.bufferedSysExBytes()));
         lane_.afterQuiet(0.5, [this, token, attempts, next, waitRounds] {
             continueAttempts(token, attempts, next, waitRounds + 1);
         });
@@ -217,10 +217,10 @@ void CurrentEditBufferReads::endFailed(std::optional<uint64_t> generation, bool 
 {
     if (clearsTokenFirst)
         setToken(std::nullopt);
-    editor_.endPresetRead(generation);
+    host_.endPresetRead(generation);
     setToken(std::nullopt);
-    editor_.setReading(false);
-    editor_.dropReadWaiters();
+    host_.setReading(false);
+    host_.dropReadWaiters();
 }
 
 void CurrentEditBufferReads::timedOut(const UUID& token)
@@ -238,7 +238,7 @@ void CurrentEditBufferReads::timedOut(const UUID& token)
     }
     const int64_t bytes = since.bytes;
     const int64_t messages = since.messages;
-    const int64_t buffered = editor_.bufferedSysExBytes();
+    const int64_t buffered = host_.bufferedSysExBytes();
     context_.log(fmt::format(
         "Current Edit Buffer ingress timeout · packets={}, MIDI-bytes={}, complete-SysEx={}, buffered={}; {}",
         since.packets, bytes, messages, buffered, link_.inputFramingDiagnostics()));
@@ -253,11 +253,11 @@ void CurrentEditBufferReads::timedOut(const UUID& token)
             "was enqueued",
             bytes);
     if (confirmed > 0 && bytes == 0 && routeVerificationGeneration_)
-        editor_.reportRouteReturnedNoData(*routeVerificationGeneration_);
+        host_.reportRouteReturnedNoData(*routeVerificationGeneration_);
 
     if (handedOver(token, reason, "timed out"))
         return;
-    endFailed(editor_.presetReadGeneration(), true);
+    endFailed(host_.presetReadGeneration(), true);
 
     std::string status;
     std::string error;
@@ -302,11 +302,11 @@ void CurrentEditBufferReads::timedOut(const UUID& token)
 
 bool CurrentEditBufferReads::handedOver(const UUID& token, const std::string& reason, const std::string& how)
 {
-    if (editor_.failStartupActions(token, reason)) {
+    if (host_.failStartupActions(token, reason)) {
         context_.log("Startup-dependent read " + how + ": " + reason);
         return true;
     }
-    return editor_.recoverCreativeAction(token, editor_.presetReadGeneration(), reason);
+    return host_.recoverCreativeAction(token, host_.presetReadGeneration(), reason);
 }
 
 void CurrentEditBufferReads::startFailed(const UUID& token, const std::string& logReason,
@@ -317,7 +317,7 @@ void CurrentEditBufferReads::startFailed(const UUID& token, const std::string& l
     const std::string detail = logReason + ": " + errorDescription;
     if (handedOver(token, detail, "failed"))
         return;
-    endFailed(editor_.presetReadGeneration(), false);
+    endFailed(host_.presetReadGeneration(), false);
     context_.showStatus(userMessage);
     context_.showError(userMessage);
     context_.log("Read start failed: " + detail);

@@ -7,6 +7,7 @@
 #include "editor/session/core/SessionPhases.h"
 #include "editor/session/core/SessionRouteRecords.h"
 #include "editor/session/core/VerboseSuppression.h"
+#include "editor/session/reading/ReadingHost.h"
 
 #include <cstdint>
 #include <functional>
@@ -41,44 +42,8 @@ struct CurrentBufferReadAttempt {
 // actions' state reads and the session's supersession; main thread only.
 class CurrentEditBufferReads {
 public:
-    // What a read needs of the route, the transport's input and the rest of the session.
-    class Editor {
-    public:
-        virtual ~Editor() = default;
-
-        // The selected route answered as a PCM 90 when its product was proven.
-        virtual bool routeIsProvenPCM90() const = 0;
-        // Ends what would cross a new read: a Follow read waiting, a Library preset request, a bank
-        // read, paused metadata work; clears an ingress quarantine that has expired.
-        virtual void prepareForRead() = 0;
-        virtual void setReading(bool reading) = 0;
-        // The read ended, whatever its outcome: no read holds the device any more.
-        virtual void readEnded() = 0;
-        virtual uint64_t routeVerificationGeneration() const = 0;
-        // A confirmed request brought nothing back: the route may be dead.
-        virtual void reportRouteReturnedNoData(uint64_t generation) = 0;
-        // A SysEx message is arriving or buffered.
-        virtual bool dumpIsArriving() const = 0;
-        virtual int64_t bufferedSysExBytes() const = 0;
-        // The load generation the read stands for, if any.
-        virtual std::optional<uint64_t> presetReadGeneration() const = 0;
-        // A failed read that start-up actions or a Creative action take over: true when taken.
-        virtual bool failStartupActions(const UUID& token, const std::string& reason) = 0;
-        virtual bool recoverCreativeAction(const UUID& token, std::optional<uint64_t> generation,
-                                           const std::string& reason) = 0;
-        // The preset read of `generation` ends; the Library load and register copy waiting for it
-        // are dropped.
-        virtual void endPresetRead(std::optional<uint64_t> generation) = 0;
-        virtual void dropReadWaiters() = 0;
-        // No other read runs or waits and nothing is arriving, waiting to be decoded or quarantined:
-        // a read armed now answers itself.
-        virtual bool readMayGoNow() const = 0;
-        // `owner`'s read for `actionID` waits for the input to fall quiet, then goes.
-        virtual void readOnceQuiet(PresetReadQuiescenceOwner owner, const UUID& actionID) = 0;
-    };
-
     // All outlive the reads (the session owns them); `send` puts a request on the wire.
-    CurrentEditBufferReads(SessionContext& context, DeviceLink& link, Editor& editor, MainQueue& queue,
+    CurrentEditBufferReads(SessionContext& context, DeviceLink& link, ReadingHost& host, MainQueue& queue,
                            DeviceRequestLane::Send send);
     CurrentEditBufferReads(const CurrentEditBufferReads&) = delete;
     CurrentEditBufferReads& operator=(const CurrentEditBufferReads&) = delete;
@@ -128,7 +93,7 @@ private:
 
     SessionContext& context_;
     DeviceLink& link_;
-    Editor& editor_;
+    ReadingHost& host_;
     DeviceRequestLane lane_;
     std::optional<UUID> token_;
     std::optional<UUID> sentToken_;

@@ -11,10 +11,10 @@
 
 namespace ostrel {
 
-CurrentEditBufferReplies::CurrentEditBufferReplies(SessionContext& context, DeviceLink& link, Editor& editor,
+CurrentEditBufferReplies::CurrentEditBufferReplies(SessionContext& context, DeviceLink& link, ReadingHost& host,
                                                    const CurrentEditBufferReads& reads,
                                                    const PresetLoadGenerations& generations, const StartupRead& startup)
-    : context_(context), link_(link), editor_(editor), reads_(reads), generations_(generations), startup_(startup)
+    : context_(context), link_(link), host_(host), reads_(reads), generations_(generations), startup_(startup)
 {
 }
 
@@ -41,15 +41,15 @@ std::optional<uint8_t> CurrentEditBufferReplies::logicalBank(PCMProductID produc
 bool CurrentEditBufferReplies::passesCreativeLoad(const PCMSingleEffectDump& dump,
                                                   const std::optional<UUID>& readTokenAtArrival)
 {
-    const auto awaited = editor_.creativeLoadAwaited();
+    const auto awaited = host_.creativeLoadAwaited();
     if (!awaited)
         return true;
-    const auto pending = editor_.pendingLibraryPreset();
+    const auto pending = host_.loadingPreset();
     const std::optional<std::string> pendingID = pending ? std::optional(pending->id()) : std::nullopt;
     const auto& token = reads_.token();
     const auto generation = generations_.read();
     // The transaction waits for the Current Edit Buffer of the one preset it loaded.
-    const bool ownAnswer = editor_.isLoadingLibraryPreset() && dump.isCurrentEditBuffer() && awaited->loadingPreset &&
+    const bool ownAnswer = host_.libraryLoadAwaitsBuffer() && dump.isCurrentEditBuffer() && awaited->loadingPreset &&
                            awaited->presetID == pendingID && awaited->generation == generation && awaited->readToken &&
                            awaited->readToken == token && awaited->readToken == readTokenAtArrival &&
                            awaited->generation == generations_.inFlight();
@@ -69,7 +69,7 @@ bool CurrentEditBufferReplies::passesCreativeLoad(const PCMSingleEffectDump& dum
     const std::string reason = fmt::format("the selected wire bank resolves to {} under product 0x{:02X}, not {}",
                                            logical ? std::to_string(*logical) : std::string("an unsupported bank"),
                                            rawValue(dump.header.product), target);
-    editor_.recoverCreativeAction(*token, generation, reason);
+    host_.recoverCreativeAction(*token, generation, reason);
     return false;
 }
 
@@ -78,7 +78,7 @@ CurrentEditBufferReplyAnswer CurrentEditBufferReplies::answer(const PCMSingleEff
     CurrentEditBufferReplyAnswer a;
     const auto& token = reads_.token();
     a.isCurrentBuffer = dump.isCurrentEditBuffer();
-    a.loadReply = editor_.isLoadingLibraryPreset();
+    a.loadReply = host_.libraryLoadAwaitsBuffer();
     a.vor91Reply = dump.header.product == PCMProductID::pcm91;
     a.activeReadReply = a.isCurrentBuffer && token;
     a.readGeneration = generations_.read();
@@ -104,7 +104,7 @@ CurrentEditBufferReplyLocation CurrentEditBufferReplies::location(const CurrentE
         return result;
     }
     if (answer.loadReply) {
-        result.location = editor_.pendingLibraryPreset();
+        result.location = host_.loadingPreset();
         return result;
     }
     if (answer.startupReadReply) {

@@ -4,6 +4,7 @@
 #include "editor/session/core/PCMLibraryPreset.h"
 #include "editor/session/core/SessionContext.h"
 #include "editor/session/reading/CurrentEditBufferReads.h"
+#include "editor/session/reading/ReadingHost.h"
 #include "platform/UUID.h"
 #include "protocol/PCM91Message.h"
 
@@ -16,16 +17,6 @@ namespace ostrel {
 
 class PresetLoadGenerations;
 class StartupRead;
-
-// The load a Creative Random transaction waits for, as the transaction describes it.
-struct CreativeLoadAwaited {
-    bool loadingPreset = false; // false once the transaction is past its load
-    std::optional<std::string> presetID;
-    std::optional<uint64_t> generation;
-    std::optional<UUID> readToken;
-    std::optional<uint8_t> wireBank;
-    uint8_t deviceID = 127;
-};
 
 // What a Current Edit Buffer reply answers, judged before its read and load lanes close.
 struct CurrentEditBufferReplyAnswer {
@@ -60,28 +51,15 @@ bool presetLocationDiffers(uint8_t bank, uint8_t program, const std::optional<PC
 // to history, identity, the Library and the Creative actions stays with the session.
 //
 // Phases: none of its own; it reads the read in flight (CurrentEditBufferReads), the load generations
-//   (PresetLoadGenerations), the start-up read and what its Editor tells of the loads waiting. It keeps the edited
+//   (PresetLoadGenerations), the start-up read and what its host tells of the loads waiting. It keeps the edited
 //   sound from when Read PCM started until a reply is compared with it.
 // Called by the session's reply intake, for the device's replies and the device map's factory
 // buffers; main thread only.
 class CurrentEditBufferReplies {
 public:
-    // What the decision needs of the Creative actions, the Library loads and the reads' context.
-    class Editor {
-    public:
-        virtual ~Editor() = default;
-
-        // The Creative Random transaction's load, when a transaction runs.
-        virtual std::optional<CreativeLoadAwaited> creativeLoadAwaited() const = 0;
-        virtual bool isLoadingLibraryPreset() const = 0;
-        virtual std::optional<PCMLibraryPreset> pendingLibraryPreset() const = 0;
-        virtual bool recoverCreativeAction(const UUID& token, std::optional<uint64_t> generation,
-                                           const std::string& reason) = 0;
-    };
-
     // All outlive it (the session owns them). `generations` tell which load the read stands for and
     // which load is on its way, `startup` whether the read is the start-up read.
-    CurrentEditBufferReplies(SessionContext& context, DeviceLink& link, Editor& editor,
+    CurrentEditBufferReplies(SessionContext& context, DeviceLink& link, ReadingHost& host,
                              const CurrentEditBufferReads& reads, const PresetLoadGenerations& generations,
                              const StartupRead& startup);
     CurrentEditBufferReplies(const CurrentEditBufferReplies&) = delete;
@@ -110,7 +88,7 @@ public:
 private:
     SessionContext& context_;
     DeviceLink& link_;
-    Editor& editor_;
+    ReadingHost& host_;
     const CurrentEditBufferReads& reads_;
     const PresetLoadGenerations& generations_;
     const StartupRead& startup_;

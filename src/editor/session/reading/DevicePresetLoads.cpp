@@ -6,9 +6,9 @@
 
 namespace ostrel {
 
-DevicePresetLoads::DevicePresetLoads(SessionContext& context, DeviceLink& link, Editor& editor,
+DevicePresetLoads::DevicePresetLoads(SessionContext& context, DeviceLink& link, ReadingHost& host,
                                      const ReadingLanes& lanes)
-    : context_(context), link_(link), editor_(editor), reads_(lanes.reads), quiescence_(lanes.quiescence),
+    : context_(context), link_(link), host_(host), reads_(lanes.reads), quiescence_(lanes.quiescence),
       generations_(lanes.generations), selection_(lanes.selection), startup_(lanes.startup), ingress_(lanes.ingress)
 {
 }
@@ -18,18 +18,18 @@ DevicePresetLoads::DevicePresetLoads(SessionContext& context, DeviceLink& link, 
 void DevicePresetLoads::loadInDevice(const PCMLibraryPreset& preset)
 {
     if (link_.isOffline()) {
-        editor_.openOffline(preset);
+        host_.openOffline(preset);
         return;
     }
     // A register is first asked for its current name; the command comes back when it has answered.
-    if (editor_.probeRegisterName(preset, [this](const PCMLibraryPreset& probed) { loadInDevice(probed); }))
+    if (host_.probeRegisterName(preset, [this](const PCMLibraryPreset& probed) { loadInDevice(probed); }))
         return;
     if (!context_.canStartOperation("loading a preset in PCM"))
         return;
-    editor_.cancelStartupActions("the user chose another Library preset");
+    host_.cancelStartupActions("the user chose another Library preset");
     const std::string slot = PCMLibraryPreset::locationLabel(preset.bank, preset.program);
     startup_.retire("the user chose " + slot + " " + preset.name + " from Library", true, false);
-    if (!editor_.outputIsSelected()) {
+    if (!host_.outputIsSelected()) {
         context_.showError("The preset was not loaded in the PCM because " + link_.routeUnavailableReason(false, true) +
                            ".");
         return;
@@ -38,10 +38,10 @@ void DevicePresetLoads::loadInDevice(const PCMLibraryPreset& preset)
     if (!wireBank)
         return;
     selection_.supersedeKeepingAmbiguousSelection();
-    editor_.dropPendingLibraryLoad();
+    host_.dropPendingLibraryLoad();
     selection_.awaitReadbackOf(preset);
-    editor_.leaveComparisonSnapshot();
-    editor_.forgetRegisterConfirmation();
+    host_.leaveComparisonSnapshot();
+    host_.forgetRegisterConfirmation();
     selection_.send(*wireBank, preset.program, context_.midiChannel(),
                     [this, preset](const MIDISendResult& result) { channelLoadSent(result, preset); });
 }
@@ -64,7 +64,7 @@ void DevicePresetLoads::channelLoadSent(const MIDISendResult& result, const PCML
 void DevicePresetLoads::loadForEditing(const PCMLibraryPreset& preset, bool isCreative,
                                        std::function<void()> completion)
 {
-    if (!editor_.inputIsSelected() || !editor_.outputIsSelected()) {
+    if (!host_.inputIsSelected() || !host_.outputIsSelected()) {
         context_.showError("The Library preset was not loaded because " + link_.routeUnavailableReason(true, true) +
                            ".");
         return;
@@ -75,22 +75,22 @@ void DevicePresetLoads::loadForEditing(const PCMLibraryPreset& preset, bool isCr
         return;
     // The device is about to hold another preset, which would answer what the discovery still asks
     // about the old one; the new preset's discovery follows its read.
-    editor_.endRunningMetadataDiscovery("Ended the metadata discovery of the replaced preset before loading " + label);
+    host_.endRunningMetadataDiscovery("Ended the metadata discovery of the replaced preset before loading " + label);
     const auto restorable = exactRestoreState(isCreative);
     selection_.forgetReadback();
-    editor_.forgetDeviceDisplayValues();
+    host_.forgetDeviceDisplayValues();
     // Named values, not a structured binding: Debian's clang 14 cannot capture those in a lambda.
     const auto started = startGeneration(isCreative);
     const uint64_t generation = started.first;
     const bool needsQuiescence = started.second;
     if (restorable)
-        editor_.rememberBeforeLoad(generation, *restorable, "Load " + label + " " + preset.name);
+        host_.rememberBeforeLoad(generation, *restorable, "Load " + label + " " + preset.name);
     else
-        editor_.forgetBeforeLoad();
+        host_.forgetBeforeLoad();
     if (needsQuiescence)
         waitForQuietBeforeRead(generation, preset, completion);
-    editor_.leaveComparisonSnapshot();
-    editor_.forgetRegisterConfirmation();
+    host_.leaveComparisonSnapshot();
+    host_.forgetRegisterConfirmation();
     context_.showStatus("Loading " + label + " " + preset.name + " in the VOR 91…");
     selection_.send(*wireBank, preset.program, context_.midiChannel(),
                     [this, generation, preset, completion](const MIDISendResult& result) {
@@ -101,10 +101,10 @@ void DevicePresetLoads::loadForEditing(const PCMLibraryPreset& preset, bool isCr
 std::pair<uint64_t, bool> DevicePresetLoads::startGeneration(bool isCreative)
 {
     const bool needsQuiescence = !quiescence_.mayReadWithoutWaiting(false);
-    editor_.supersedePresetOperations(
+    host_.supersedePresetOperations(
         {.cancelsCreativeWork = !isCreative, .disarmsCommittedRecall = true, .preservesStartupActions = false});
     const uint64_t generation = generations_.startLoad();
-    editor_.soundIsNoLongerEditorOnly();
+    host_.soundIsNoLongerEditorOnly();
     return {generation, needsQuiescence};
 }
 
@@ -113,8 +113,8 @@ std::optional<EditorHistoryState> DevicePresetLoads::exactRestoreState(bool isCr
     if (isCreative || !context_.effect())
         return std::nullopt;
     // Only a state the device can be put back into exactly is worth an undo step.
-    auto state = editor_.currentState();
-    if (editor_.canRestoreExactly(state))
+    auto state = host_.currentState();
+    if (host_.canRestoreExactly(state))
         return state;
     return std::nullopt;
 }
@@ -174,13 +174,13 @@ void DevicePresetLoads::readLoadedPreset(const PCMLibraryPreset& preset, std::op
 {
     if (generation && generations_.inFlight() != generation)
         return; // the load was superseded
-    editor_.holdLibraryLoad(preset, std::move(completion));
+    host_.holdLibraryLoad(preset, std::move(completion));
     context_.showStatus("Reading the loaded " + PCMLibraryPreset::locationLabel(preset.bank, preset.program) +
                         " Current Edit Buffer…");
     generations_.readStarted(generation);
     const UUID token = reads_.arm(product, deviceID, retriesQualifiedFollowOnce);
     if (generation)
-        editor_.loadReadArmed(*generation, token);
+        host_.loadReadArmed(*generation, token);
 }
 
 bool DevicePresetLoads::readFromDeviceMap(const PCMLibraryPreset& preset, uint64_t generation,
@@ -190,16 +190,16 @@ bool DevicePresetLoads::readFromDeviceMap(const PCMLibraryPreset& preset, uint64
         reads_.token() || quiescence_.pending() || ingress_.quarantinesExpiredRead() ||
         quiescence_.retiredReadMayAnswer() || ingress_.isBusy())
         return false;
-    const auto factory = editor_.factoryEffect(preset.bank, preset.program);
+    const auto factory = host_.factoryEffect(preset.bank, preset.program);
     if (!factory)
         return false;
 
     selection_.cancelFollowRead();
-    editor_.holdLibraryLoad(preset, std::move(completion));
+    host_.holdLibraryLoad(preset, std::move(completion));
     generations_.readStarted(generation);
     const UUID token = context_.makeToken();
     reads_.setToken(token); // a new read: no retry, nothing enqueued
-    editor_.loadReadArmed(generation, token);
+    host_.loadReadArmed(generation, token);
     context_.log(PCMLibraryPreset::locationLabel(preset.bank, preset.program) + " " + preset.name +
                  " is a factory preset; its Current Edit Buffer comes from the device map");
 
@@ -208,7 +208,7 @@ bool DevicePresetLoads::readFromDeviceMap(const PCMLibraryPreset& preset, uint64
     dump.bank = 127;
     dump.program = 127;
     dump.effect = *factory;
-    editor_.adoptDeviceMapBuffer(dump, token);
+    host_.adoptDeviceMapBuffer(dump, token);
     return true;
 }
 
@@ -216,18 +216,18 @@ void DevicePresetLoads::cancelRead(std::optional<uint64_t> generation, bool disa
 {
     if (!generations_.isCurrent(generation))
         return;
-    editor_.supersedePresetOperations(
+    host_.supersedePresetOperations(
         {.cancelsCreativeWork = true, .disarmsCommittedRecall = disarms, .preservesStartupActions = false});
 }
 
 void DevicePresetLoads::disarmIdentityAfterFailedRead()
 {
     // The device took the Program Change, so the editor no longer knows which preset it shows.
-    editor_.forgetLoadedLibraryPreset();
+    host_.forgetLoadedLibraryPreset();
     link_.setDevicePreset(std::nullopt);
-    editor_.forgetRegisterConfirmation();
-    editor_.forgetFactoryBase();
-    editor_.leaveComparisonSnapshot();
+    host_.forgetRegisterConfirmation();
+    host_.forgetFactoryBase();
+    host_.leaveComparisonSnapshot();
     context_.showStatus("Preset changed in PCM, but its edit buffer was not received. Local sound preserved; Save "
                         "current is disarmed.");
     context_.log("Disarmed preset identity after failed post-Program-Change read");

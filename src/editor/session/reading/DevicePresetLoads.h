@@ -1,17 +1,18 @@
 #pragma once
 
 #include "editor/session/core/DeviceLink.h"
-#include "editor/session/presentation/EditorHistoryState.h"
 #include "editor/session/core/PCMLibraryPreset.h"
 #include "editor/session/core/SessionContext.h"
 #include "editor/session/core/SupersedePresetOperationsOptions.h"
+#include "editor/session/link/ProgramSelection.h"
+#include "editor/session/link/SysExIngress.h"
+#include "editor/session/presentation/EditorHistoryState.h"
 #include "editor/session/reading/CurrentEditBufferReads.h"
 #include "editor/session/reading/PresetLoadGenerations.h"
-#include "editor/session/reading/ProgramSelection.h"
 #include "editor/session/reading/ReadQuiescence.h"
+#include "editor/session/reading/ReadingHost.h"
 #include "editor/session/reading/ReadingLanes.h"
 #include "editor/session/reading/StartupRead.h"
-#include "editor/session/reading/SysExIngress.h"
 #include "midi/MIDISendResult.h"
 #include "protocol/PCM91Message.h"
 
@@ -38,59 +39,8 @@ namespace ostrel {
 // thread only.
 class DevicePresetLoads {
 public:
-    // The route, the Library, the sound's identity, the history and the Creative actions as the
-    // loads see them.
-    class Editor {
-    public:
-        virtual ~Editor() = default;
-
-        // A MIDI input, a MIDI output is selected.
-        virtual bool inputIsSelected() const = 0;
-        virtual bool outputIsSelected() const = 0;
-
-        // Offline mode opens the slot without MIDI; a sound loaded from the device is no longer
-        // the editor's own.
-        virtual void openOffline(const PCMLibraryPreset& preset) = 0;
-        virtual void soundIsNoLongerEditorOnly() = 0;
-        // A register is first asked for its current name: true while it is, and `load` runs with
-        // the slot as named once it has answered.
-        virtual bool probeRegisterName(const PCMLibraryPreset& preset,
-                                       std::function<void(const PCMLibraryPreset&)> load) = 0;
-        // The Creative start-up question and Random Parameters waiting for the device's state end.
-        virtual void cancelStartupActions(const std::string& reason) = 0;
-
-        // The Library shows `preset` loading until its buffer is read; or no longer.
-        virtual void holdLibraryLoad(const PCMLibraryPreset& preset, std::function<void()> completion) = 0;
-        virtual void dropPendingLibraryLoad() = 0;
-        // A metadata discovery still asking the device about the preset it plays ends, its late
-        // replies held back and `line` logged then.
-        virtual void endRunningMetadataDiscovery(const std::string& line) = 0;
-        virtual void forgetDeviceDisplayValues() = 0;
-
-        // The sound's identity, which a load or its failed read changes.
-        virtual void forgetLoadedLibraryPreset() = 0;
-        virtual void forgetRegisterConfirmation() = 0;
-        virtual void forgetFactoryBase() = 0;
-        virtual void leaveComparisonSnapshot() = 0;
-
-        // Where the editor is now, whether the device can be put back there exactly, and the undo
-        // step kept for the load of `generation`.
-        virtual EditorHistoryState currentState() const = 0;
-        virtual bool canRestoreExactly(const EditorHistoryState& state) const = 0;
-        virtual void rememberBeforeLoad(uint64_t generation, const EditorHistoryState& state,
-                                        const std::string& label) = 0;
-        virtual void forgetBeforeLoad() = 0;
-        // The read of `generation`'s preset is armed with `token`: a Creative load expects it.
-        virtual void loadReadArmed(uint64_t generation, const UUID& token) = 0;
-
-        virtual void supersedePresetOperations(SupersedePresetOperationsOptions options) = 0;
-        // The device map's factory content of a slot, and its adoption as the read's reply.
-        virtual std::optional<PCMEffect> factoryEffect(uint8_t bank, uint8_t program) const = 0;
-        virtual void adoptDeviceMapBuffer(const PCMSingleEffectDump& dump, const UUID& token) = 0;
-    };
-
     // All outlive the loads (the session owns them).
-    DevicePresetLoads(SessionContext& context, DeviceLink& link, Editor& editor, const ReadingLanes& lanes);
+    DevicePresetLoads(SessionContext& context, DeviceLink& link, ReadingHost& host, const ReadingLanes& lanes);
     DevicePresetLoads(const DevicePresetLoads&) = delete;
     DevicePresetLoads& operator=(const DevicePresetLoads&) = delete;
 
@@ -124,7 +74,7 @@ private:
 
     SessionContext& context_;
     DeviceLink& link_;
-    Editor& editor_;
+    ReadingHost& host_;
     CurrentEditBufferReads& reads_;
     ReadQuiescence& quiescence_;
     PresetLoadGenerations& generations_;

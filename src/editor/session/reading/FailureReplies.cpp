@@ -1,11 +1,11 @@
 #include "editor/session/reading/FailureReplies.h"
 
+#include "editor/session/link/MetadataReplyHolds.h"
+#include "editor/session/link/ProgramSelection.h"
 #include "editor/session/reading/ActionStateReads.h"
 #include "editor/session/reading/CurrentEditBufferReads.h"
 #include "editor/session/reading/DevicePresetLoads.h"
-#include "editor/session/reading/MetadataReplyHolds.h"
 #include "editor/session/reading/PresetLoadGenerations.h"
-#include "editor/session/reading/ProgramSelection.h"
 #include "editor/session/reading/ReadQuiescence.h"
 
 #include <algorithm>
@@ -15,8 +15,8 @@
 
 namespace ostrel {
 
-FailureReplies::FailureReplies(SessionContext& context, Editor& editor, Reading reading)
-    : context_(context), editor_(editor), reading_(reading)
+FailureReplies::FailureReplies(SessionContext& context, ReadingHost& host, Reading reading)
+    : context_(context), host_(host), reading_(reading)
 {
 }
 
@@ -33,19 +33,19 @@ FailureLane FailureReplies::arrived(const PCMSysExHeader& header, const Received
         return ownerTakes(*owner, h, c);
     // No tracked request is open: the order the lanes are asked in; the first that takes it owns it.
     const std::pair<Lane, std::function<bool()>> lanes[] = {
-        {Lane::scalarTransition, [&] { return editor_.scalarTransitionTakesFailure(h); }},
+        {Lane::scalarTransition, [&] { return host_.scalarTransitionTakesFailure(h); }},
         {Lane::quietWait, [&] { return reading_.quiescence.extend("Failure reply"); }},
-        {Lane::nameProbe, [&] { return editor_.nameProbeTakesFailure(h); }},
-        {Lane::libraryScan, [&] { return editor_.libraryScanTakesEmptySlotFailure(h.product); }},
+        {Lane::nameProbe, [&] { return host_.nameProbeTakesFailure(h); }},
+        {Lane::libraryScan, [&] { return host_.libraryScanTakesEmptySlotFailure(h.product); }},
         // What arrives while a register request is held back answers a metadata request, and the
         // lane's quiet wait starts again.
-        {Lane::heldBackRequest, [&] { return unkeyedRequestIsHeldBack() && editor_.metadataQuarantineDiscards(h); }},
+        {Lane::heldBackRequest, [&] { return unkeyedRequestIsHeldBack() && host_.metadataQuarantineDiscards(h); }},
         {Lane::registerWrite, [&] { return registerWriteTakes(); }},
         {Lane::snapshotRecall, [&] { return snapshotRecallTakes(h); }},
         {Lane::registerBank, [&] { return registerBankTakes(h, c); }},
         {Lane::currentEditBufferRead, [&] { return readTakes(h, c); }},
         {Lane::libraryPresetLoad, [&] { return libraryLoadTakes(h, c); }},
-        {Lane::metadataRefusal, [&] { return editor_.metadataRefusalTakesFailure(h); }},
+        {Lane::metadataRefusal, [&] { return host_.metadataRefusalTakesFailure(h); }},
     };
     for (const auto& [lane, takes] : lanes)
         if (takes())
@@ -60,11 +60,11 @@ FailureLane FailureReplies::ownerTakes(AnswerLane owner, const PCMSysExHeader& h
     std::vector<std::pair<Lane, std::function<bool()>>> steps;
     switch (owner) {
     case AnswerLane::scalarValues:
-        steps = {{Lane::scalarTransition, [&] { return editor_.scalarTransitionTakesFailure(h); }},
+        steps = {{Lane::scalarTransition, [&] { return host_.scalarTransitionTakesFailure(h); }},
                  {Lane::snapshotRecall, [&] { return snapshotRecallTakes(h); }}};
         break;
     case AnswerLane::metadata:
-        steps = {{Lane::metadataRefusal, [&] { return editor_.metadataRefusalTakesFailure(h); }}};
+        steps = {{Lane::metadataRefusal, [&] { return host_.metadataRefusalTakesFailure(h); }}};
         break;
     case AnswerLane::registerWrite: steps = {{Lane::registerWrite, [&] { return registerWriteTakes(); }}}; break;
     case AnswerLane::registerBank: steps = {{Lane::registerBank, [&] { return registerBankTakes(h, c); }}}; break;
@@ -77,8 +77,8 @@ FailureLane FailureReplies::ownerTakes(AnswerLane owner, const PCMSysExHeader& h
                  {Lane::libraryPresetLoad, [&] { return libraryLoadTakes(h, c); }}};
         break;
     case AnswerLane::names:
-        steps = {{Lane::nameProbe, [&] { return editor_.nameProbeTakesFailure(h); }},
-                 {Lane::libraryScan, [&] { return editor_.libraryScanTakesEmptySlotFailure(h.product); }}};
+        steps = {{Lane::nameProbe, [&] { return host_.nameProbeTakesFailure(h); }},
+                 {Lane::libraryScan, [&] { return host_.libraryScanTakesEmptySlotFailure(h.product); }}};
         break;
     case AnswerLane::other: break;
     }
@@ -98,8 +98,8 @@ bool FailureReplies::unkeyedRequestIsHeldBack() const
     const auto waits = [&](const std::optional<UUID>& token, const std::optional<UUID>& sent) {
         return token && (sent != token || reading_.holds.holds(*token));
     };
-    const auto load = editor_.libraryLoad();
-    return editor_.registerRequestIsHeldBack() || waits(reading_.reads.token(), reading_.reads.sentToken()) ||
+    const auto load = host_.libraryLoad();
+    return host_.registerRequestIsHeldBack() || waits(reading_.reads.token(), reading_.reads.sentToken()) ||
            waits(load.token, load.sentToken);
 }
 
@@ -124,7 +124,7 @@ bool FailureReplies::followReadIgnores(const PCMSysExHeader& header, const Recei
 
 bool FailureReplies::registerWriteTakes()
 {
-    if (!editor_.registerWriteTakesFailure())
+    if (!host_.registerWriteTakesFailure())
         return false;
     closingLine();
     return true;
@@ -132,7 +132,7 @@ bool FailureReplies::registerWriteTakes()
 
 bool FailureReplies::snapshotRecallTakes(const PCMSysExHeader& header)
 {
-    if (!editor_.snapshotRecallTakesFailure(header))
+    if (!host_.snapshotRecallTakesFailure(header))
         return false;
     closingLine();
     return true;
@@ -140,10 +140,10 @@ bool FailureReplies::snapshotRecallTakes(const PCMSysExHeader& header)
 
 bool FailureReplies::registerBankTakes(const PCMSysExHeader& header, const ReceivedSysExCorrelation& correlation)
 {
-    const auto answer = editor_.registerBankTakesFailure(header, correlation.registerBankRequestTokenAtArrival);
-    if (answer == Editor::BankAnswer::taken)
+    const auto answer = host_.registerBankTakesFailure(header, correlation.registerBankRequestTokenAtArrival);
+    if (answer == ReadingHost::BankAnswer::taken)
         closingLine();
-    return answer != Editor::BankAnswer::notOurs;
+    return answer != ReadingHost::BankAnswer::notOurs;
 }
 
 bool FailureReplies::readTakes(const PCMSysExHeader& header, const ReceivedSysExCorrelation& correlation)
@@ -154,14 +154,14 @@ bool FailureReplies::readTakes(const PCMSysExHeader& header, const ReceivedSysEx
     const auto& route = correlation.activeReadRouteAtArrival;
     if (reads.sentToken() != reads.token() || correlation.activeReadTokenAtArrival != reads.token() || !route ||
         std::find(reads.routes().begin(), reads.routes().end(), *route) == reads.routes().end() ||
-        !editor_.selectedEndpoints().mayAnswer(*route, header.product, header.deviceID)) {
+        !host_.selectedEndpoints().mayAnswer(*route, header.product, header.deviceID)) {
         context_.log("Ignored a stale Failure outside the active Current Edit Buffer request route");
         return true;
     }
     const UUID token = *reads.token();
     if (reading_.actionReads.failed(token, "PCM returned Failure"))
         return true;
-    if (editor_.recoverCreativeAction(token, reading_.generations.read(), "PCM returned Failure"))
+    if (host_.recoverCreativeAction(token, reading_.generations.read(), "PCM returned Failure"))
         return true;
     reads.endFailed(reading_.generations.read(), false);
     context_.showStatus("VOR 91 returned Failure for the Current Edit Buffer request.");
@@ -173,19 +173,19 @@ bool FailureReplies::readTakes(const PCMSysExHeader& header, const ReceivedSysEx
 
 bool FailureReplies::libraryLoadTakes(const PCMSysExHeader& header, const ReceivedSysExCorrelation& correlation)
 {
-    const auto load = editor_.libraryLoad();
+    const auto load = host_.libraryLoad();
     if (!load.awaitsBuffer)
         return false;
     if (!load.token || correlation.libraryLoadTokenAtArrival != load.token) {
         context_.log("Ignored a stale Failure which arrived before the active Library preset request");
         return true;
     }
-    if (!load.route || !editor_.selectedEndpoints().mayAnswer(*load.route, header.product, header.deviceID)) {
+    if (!load.route || !host_.selectedEndpoints().mayAnswer(*load.route, header.product, header.deviceID)) {
         context_.log("Ignored Library preset Failure from another product/Device ID");
         return true;
     }
     reading_.loads.cancelRead(reading_.generations.inFlight(), true);
-    editor_.closeLibraryLoad();
+    host_.closeLibraryLoad();
     context_.showError("VOR 91 could not load that preset. It may require an unavailable algorithm card.");
     closingLine();
     return true;

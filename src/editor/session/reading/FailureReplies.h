@@ -1,9 +1,9 @@
 #pragma once
 
 #include "editor/session/core/SessionContext.h"
+#include "editor/session/link/ReceivedSysExCorrelation.h"
 #include "editor/session/reading/DeviceAnswerOrder.h"
-#include "editor/session/reading/ReceivedSysExCorrelation.h"
-#include "editor/session/reading/ReplyIntakeEditor.h"
+#include "editor/session/reading/ReadingHost.h"
 #include "protocol/PCMSysExHeader.h"
 
 #include <optional>
@@ -46,25 +46,6 @@ enum class FailureLane {
 // No phases of its own. Called by the message dispatch for every Failure; main thread only.
 class FailureReplies {
 public:
-    // What a lane that is not the reading's own says of a Failure. Each "takes" answer is true
-    // when the lane took it (and did what it means for that lane).
-    class Editor : public ReplyIntakeEditor {
-    public:
-        enum class BankAnswer { notOurs, ignored, taken };
-
-        virtual bool scalarTransitionTakesFailure(const PCMSysExHeader& header) = 0;
-        virtual bool nameProbeTakesFailure(const PCMSysExHeader& header) = 0;
-        virtual bool libraryScanTakesEmptySlotFailure(PCMProductID product) = 0;
-        // A register write or bank request waits for the metadata reply lane.
-        virtual bool registerRequestIsHeldBack() const = 0;
-        virtual bool metadataQuarantineDiscards(const PCMSysExHeader& header) = 0;
-        virtual bool registerWriteTakesFailure() = 0;
-        virtual bool snapshotRecallTakesFailure(const PCMSysExHeader& header) = 0;
-        virtual BankAnswer registerBankTakesFailure(const PCMSysExHeader& header,
-                                                    const std::optional<UUID>& tokenAtArrival) = 0;
-        virtual bool metadataRefusalTakesFailure(const PCMSysExHeader& header) = 0;
-    };
-
     // The reading lanes a Failure may end or extend.
     struct Reading {
         CurrentEditBufferReads& reads;
@@ -80,7 +61,7 @@ public:
     };
 
     // All outlive it (the session owns them).
-    FailureReplies(SessionContext& context, Editor& editor, Reading reading);
+    FailureReplies(SessionContext& context, ReadingHost& host, Reading reading);
     FailureReplies(const FailureReplies&) = delete;
     FailureReplies& operator=(const FailureReplies&) = delete;
 
@@ -104,7 +85,7 @@ private:
     void closingLine();
 
     SessionContext& context_;
-    Editor& editor_;
+    ReadingHost& host_;
     Reading reading_;
 };
 

@@ -4,10 +4,10 @@
 
 namespace ostrel {
 
-ManualRead::ManualRead(SessionContext& context, DeviceLink& link, Editor& editor, CurrentEditBufferReads& reads,
+ManualRead::ManualRead(SessionContext& context, DeviceLink& link, ReadingHost& host, CurrentEditBufferReads& reads,
                        ReadQuiescence& quiescence, ProgramSelection& selection, StartupRead& startup,
                        CurrentEditBufferReplies& replies)
-    : context_(context), link_(link), editor_(editor), reads_(reads), quiescence_(quiescence), selection_(selection),
+    : context_(context), link_(link), host_(host), reads_(reads), quiescence_(quiescence), selection_(selection),
       startup_(startup), replies_(replies)
 {
 }
@@ -28,7 +28,7 @@ void ManualRead::read()
     const bool startsAtOnce = !chosen && quiescence_.mayReadWithoutWaiting(true) && !selection_.hasSendsInFlight();
 
     selection_.supersedeKeepingAmbiguousSelection();
-    editor_.dropPendingLibraryLoad();
+    host_.dropPendingLibraryLoad();
 
     if (chosen)
         readOnceQuiet(PresetReadQuiescenceOwner::selectedProgramRead, chosen);

@@ -3,10 +3,11 @@
 #include "editor/session/core/DeviceLink.h"
 #include "editor/session/core/PCMLibraryPreset.h"
 #include "editor/session/core/SessionContext.h"
+#include "editor/session/link/ProgramSelection.h"
 #include "editor/session/reading/CurrentEditBufferReads.h"
 #include "editor/session/reading/CurrentEditBufferReplies.h"
-#include "editor/session/reading/ProgramSelection.h"
 #include "editor/session/reading/ReadQuiescence.h"
+#include "editor/session/reading/ReadingHost.h"
 #include "editor/session/reading/StartupRead.h"
 
 #include <optional>
@@ -21,16 +22,8 @@ namespace ostrel {
 // Called by the session's command (the views, Follow PCM, a register store); main thread only.
 class ManualRead {
 public:
-    // Offline mode, the sound's identity and the Library load as Read PCM sees them.
-    class Editor {
-    public:
-        virtual ~Editor() = default;
-
-        virtual void dropPendingLibraryLoad() = 0;
-    };
-
     // All outlive the read (the session owns them).
-    ManualRead(SessionContext& context, DeviceLink& link, Editor& editor, CurrentEditBufferReads& reads,
+    ManualRead(SessionContext& context, DeviceLink& link, ReadingHost& host, CurrentEditBufferReads& reads,
                ReadQuiescence& quiescence, ProgramSelection& selection, StartupRead& startup,
                CurrentEditBufferReplies& replies);
     ManualRead(const ManualRead&) = delete;
@@ -43,7 +36,7 @@ private:
 
     SessionContext& context_;
     DeviceLink& link_;
-    Editor& editor_;
+    ReadingHost& host_;
     CurrentEditBufferReads& reads_;
     ReadQuiescence& quiescence_;
     ProgramSelection& selection_;

@@ -14,8 +14,9 @@ using Owner = PresetReadQuiescenceOwner;
 
 } // namespace
 
-QuietReadOwners::QuietReadOwners(SessionContext& context, DeviceLink& link, Editor& editor, const ReadingLanes& lanes)
-    : context_(context), link_(link), editor_(editor), reads_(lanes.reads), quiescence_(lanes.quiescence),
+QuietReadOwners::QuietReadOwners(SessionContext& context, DeviceLink& link, ReadingHost& host,
+                                 const ReadingLanes& lanes)
+    : context_(context), link_(link), host_(host), reads_(lanes.reads), quiescence_(lanes.quiescence),
       generations_(lanes.generations), selection_(lanes.selection), startup_(lanes.startup), ingress_(lanes.ingress)
 {
 }
@@ -24,7 +25,7 @@ std::optional<std::string> QuietReadOwners::staleReason(const PendingPresetReadQ
 {
     switch (record.owner) {
     case Owner::generatedLoad:
-        if (generations_.inFlight() != record.loadGeneration || !sameSlot(editor_.loadingPreset(), record.preset))
+        if (generations_.inFlight() != record.loadGeneration || !sameSlot(host_.loadingPreset(), record.preset))
             return "Stopped a stale generated preset read before it could retain a loading owner.";
         break;
     case Owner::followSelection:
@@ -38,13 +39,13 @@ std::optional<std::string> QuietReadOwners::staleReason(const PendingPresetReadQ
             return "Stopped a retired startup Read PCM quiet lane.";
         break;
     case Owner::startupCreativeRead: {
-        const auto action = editor_.startupCreativeAction();
+        const auto action = host_.startupCreativeAction();
         if (!action || action->id != record.ownerID)
             return "Stopped a superseded Creative startup read.";
         break;
     }
     case Owner::startupRandomParametersRead: {
-        const auto action = editor_.startupRandomParameters();
+        const auto action = host_.startupRandomParameters();
         if (!action || action->id != record.ownerID)
             return "Stopped a superseded Random Parameters startup read.";
         break;
@@ -75,15 +76,15 @@ void QuietReadOwners::readArmed(PresetReadQuiescenceOwner owner, const UUID& tok
 {
     switch (owner) {
     case Owner::startupRead: startup_.readArmed(token); break;
-    case Owner::startupCreativeRead: editor_.expectStartupCreativeRead(token); break;
-    case Owner::startupRandomParametersRead: editor_.expectRandomParametersRead(token); break;
+    case Owner::startupCreativeRead: host_.expectStartupCreativeRead(token); break;
+    case Owner::startupRandomParametersRead: host_.expectRandomParametersRead(token); break;
     default: break;
     }
     const bool randomParametersMayWait = owner == Owner::followSelection || owner == Owner::startupRead ||
                                          owner == Owner::selectedProgramRead || owner == Owner::manualRead;
-    if (const auto waiting = editor_.startupRandomParameters();
+    if (const auto waiting = host_.startupRandomParameters();
         randomParametersMayWait && waiting && !waiting->expectedReadToken)
-        editor_.expectRandomParametersRead(token);
+        host_.expectRandomParametersRead(token);
 }
 
 void QuietReadOwners::expired(const PendingPresetReadQuiescence& record, bool incomplete, const std::string& reason)
@@ -95,16 +96,16 @@ void QuietReadOwners::expired(const PendingPresetReadQuiescence& record, bool in
     }
     switch (record.owner) {
     case Owner::generatedLoad:
-        if (editor_.recoverCreativeLoad(record.loadGeneration, reason)) {
+        if (host_.recoverCreativeLoad(record.loadGeneration, reason)) {
             context_.showStatus("Creative Random stopped after an incomplete MIDI message; its previous state is "
                                 "being restored.");
             context_.log("Expired Creative preset-read quiescence and released its read/busy owners");
             return;
         }
         break;
-    case Owner::startupCreativeRead: editor_.cancelStartupQuestion(reason); return;
+    case Owner::startupCreativeRead: host_.cancelStartupQuestion(reason); return;
     case Owner::startupRandomParametersRead:
-        editor_.cancelRandomParameters("its Read PCM lane never became quiet");
+        host_.cancelRandomParameters("its Read PCM lane never became quiet");
         context_.showStatus("Random Parameters was not started because its Read PCM lane never became quiet.");
         context_.showError("Random Parameters could not read a known starting state: " + reason);
         context_.log("Expired Random Parameters startup-read quiescence");
@@ -112,8 +113,8 @@ void QuietReadOwners::expired(const PendingPresetReadQuiescence& record, bool in
     case Owner::startupRead:
         if (startup_.operation() == record.ownerID)
             startup_.end();
-        if (editor_.startupRandomParameters()) {
-            editor_.cancelRandomParameters("startup Read PCM could not obtain a quiet MIDI lane");
+        if (host_.startupRandomParameters()) {
+            host_.cancelRandomParameters("startup Read PCM could not obtain a quiet MIDI lane");
             context_.showStatus("Random Parameters was not started because startup Read PCM could not obtain a "
                                 "quiet MIDI lane.");
             context_.showError("Random Parameters is still waiting for a known PCM state; the earlier MIDI message "
@@ -124,7 +125,7 @@ void QuietReadOwners::expired(const PendingPresetReadQuiescence& record, bool in
         break;
     default: break;
     }
-    editor_.supersedePresetOperations();
+    host_.supersedePresetOperations();
     selection_.cancelFollowRead();
     if (record.owner == Owner::followSelection || record.owner == Owner::selectedProgramRead)
         selection_.endFollowReadback();
@@ -136,8 +137,8 @@ void QuietReadOwners::expired(const PendingPresetReadQuiescence& record, bool in
 
 void QuietReadOwners::stopped(PresetReadQuiescenceOwner owner)
 {
-    editor_.supersedePresetOperations();
-    editor_.dropPendingLibraryLoad();
+    host_.supersedePresetOperations();
+    host_.dropPendingLibraryLoad();
     if (owner == Owner::followSelection || owner == Owner::selectedProgramRead)
         selection_.endFollowReadback();
 }
@@ -156,13 +157,13 @@ void QuietReadOwners::staleReplyArrived()
     // The read started before this reply left the device: it starts over once the lane is quiet.
     const UUID token = *reads_.token();
     PendingPresetReadQuiescence request;
-    const auto creativeAction = editor_.startupCreativeAction();
-    const auto randomAction = editor_.startupRandomParameters();
-    if (generations_.inFlight() && editor_.loadingPreset()) {
+    const auto creativeAction = host_.startupCreativeAction();
+    const auto randomAction = host_.startupRandomParameters();
+    if (generations_.inFlight() && host_.loadingPreset()) {
         request.owner = Owner::generatedLoad;
         request.loadGeneration = *generations_.inFlight();
-        request.preset = editor_.loadingPreset();
-        request.completion = editor_.loadingCompletion();
+        request.preset = host_.loadingPreset();
+        request.completion = host_.loadingCompletion();
     } else if (creativeAction && creativeAction->expectedReadToken == token) {
         request.owner = Owner::startupCreativeRead;
         request.ownerID = creativeAction->id;

@@ -1,6 +1,6 @@
 #include "editor/session/reading/ReadQuiescence.h"
 
-#include "editor/session/reading/SysExIngress.h"
+#include "editor/session/link/SysExIngress.h"
 
 #include <fmt/format.h>
 
@@ -26,16 +26,16 @@ std::string labelOf(const PendingPresetReadQuiescence& record)
 
 } // namespace
 
-ReadQuiescence::ReadQuiescence(SessionContext& context, DeviceLink& link, Editor& editor,
+ReadQuiescence::ReadQuiescence(SessionContext& context, DeviceLink& link, ReadingHost& host,
                                CurrentEditBufferReads& reads, const SysExIngress& ingress)
-    : context_(context), link_(link), editor_(editor), reads_(reads), ingress_(ingress)
+    : context_(context), link_(link), host_(host), reads_(reads), ingress_(ingress)
 {
 }
 
 void ReadQuiescence::cancelActiveRead()
 {
     reads_.setToken(std::nullopt);
-    editor_.readGaveWay();
+    host_.readGaveWay();
 }
 
 void ReadQuiescence::begin(PendingPresetReadQuiescence record)
@@ -50,10 +50,10 @@ void ReadQuiescence::begin(PendingPresetReadQuiescence record)
     if (record.owner == Owner::generatedLoad) {
         if (loadRequiringQuiet_ == record.loadGeneration)
             loadRequiringQuiet_.reset();
-        editor_.expectLoadRead(record.loadGeneration);
+        host_.expectLoadRead(record.loadGeneration);
     }
     if (loadsPreset(record.owner) && record.preset)
-        editor_.holdLibraryLoad(*record.preset, record.completion);
+        host_.holdLibraryLoad(*record.preset, record.completion);
     const UUID token = record.token;
     const std::string label = labelOf(record);
     pending_ = std::move(record);
@@ -97,7 +97,7 @@ void ReadQuiescence::advance(const UUID& token)
         pending_->quietUntil = now + reads_.drainInterval();
         scheduleCheck(token);
     };
-    if (ingress_.isBusy() || editor_.morphMaySend()) {
+    if (ingress_.isBusy() || host_.morphMaySend()) {
         restartQuietPeriod();
         return;
     }
@@ -105,11 +105,11 @@ void ReadQuiescence::advance(const UUID& token)
         scheduleCheck(token);
         return;
     }
-    if (editor_.programChangeOnItsWay()) {
+    if (host_.programChangeOnItsWay()) {
         restartQuietPeriod();
         return;
     }
-    if (const auto stale = editor_.staleReason(*pending_)) {
+    if (const auto stale = host_.staleReason(*pending_)) {
         stop(token, *stale);
         return;
     }
@@ -131,7 +131,7 @@ void ReadQuiescence::reselect(const UUID& token)
                                          generated ? "Reselecting " + label : "Confirming " + label + " with Read PCM");
     if (!wireBank) {
         if (generated)
-            editor_.failLoad(generation);
+            host_.failLoad(generation);
         else
             stop(token, "Stopped Read PCM because the selected bank is no longer safe to address.");
         return;
@@ -168,9 +168,9 @@ void ReadQuiescence::reselected(const std::optional<std::string>& error, const U
     }
     const std::string reason = "the target Program Change could not be confirmed: " + *error;
     pending_.reset();
-    if (editor_.recoverCreativeLoad(generation, reason))
+    if (host_.recoverCreativeLoad(generation, reason))
         return;
-    editor_.failLoad(generation);
+    host_.failLoad(generation);
     context_.showError(*error);
 }
 
@@ -188,20 +188,20 @@ void ReadQuiescence::read(const UUID& token)
     }
     const PendingPresetReadQuiescence record = std::move(*pending_);
     pending_.reset();
-    const QuietReadFormat format = editor_.readFormat(record);
+    const QuietReadFormat format = host_.readFormat(record);
     retiredReadMayAnswer_ = false;
     context_.showStatus("MIDI is quiet · reading one fresh Current Edit Buffer…");
     if (loadsPreset(record.owner) && record.preset) {
-        editor_.readLoadedPreset(record, format);
+        host_.readLoadedPreset(record, format);
         return;
     }
-    editor_.dropPendingLibraryLoad();
-    editor_.readArmed(record.owner, reads_.arm(format.product, format.deviceID, format.retriesQualifiedFollowOnce));
+    host_.dropPendingLibraryLoad();
+    host_.readArmed(record.owner, reads_.arm(format.product, format.deviceID, format.retriesQualifiedFollowOnce));
 }
 
 bool ReadQuiescence::mayReadWithoutWaiting(bool armedNow) const
 {
-    if (reads_.token() || editor_.readsLoadedPreset() || pending_ || retiredReadMayAnswer_ ||
+    if (reads_.token() || host_.readsLoadedPreset() || pending_ || retiredReadMayAnswer_ ||
         context_.now() < ingress_.unsolicitedEffectsIgnoredUntil())
         return false;
     return !armedNow || (!ingress_.isBusy() && !ingress_.quarantinesExpiredRead());
@@ -244,10 +244,10 @@ void ReadQuiescence::expire(const UUID& token)
     pending_.reset();
     cancelActiveRead();
     const double wait = std::max(context_.timings().presetReadQuiescenceMaximumWait, reads_.drainInterval());
-    editor_.expired(record, incomplete,
-                    fmt::format("the inbound MIDI lane did not become complete and quiet within {:.2f} s; no new "
-                                "Current Edit Buffer request was sent",
-                                wait));
+    host_.expired(record, incomplete,
+                  fmt::format("the inbound MIDI lane did not become complete and quiet within {:.2f} s; no new "
+                              "Current Edit Buffer request was sent",
+                              wait));
 }
 
 void ReadQuiescence::stop(const UUID& token, const std::string& message)
@@ -257,7 +257,7 @@ void ReadQuiescence::stop(const UUID& token, const std::string& message)
     const Owner owner = pending_->owner;
     pending_.reset();
     cancelActiveRead();
-    editor_.stopped(owner);
+    host_.stopped(owner);
     context_.showStatus(message);
     context_.log(message);
 }

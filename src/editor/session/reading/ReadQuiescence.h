@@ -5,6 +5,7 @@
 #include "editor/session/core/SessionContext.h"
 #include "editor/session/core/SessionPhases.h"
 #include "editor/session/reading/CurrentEditBufferReads.h"
+#include "editor/session/reading/ReadingHost.h"
 #include "midi/MIDISendResult.h"
 #include "platform/UUID.h"
 
@@ -16,28 +17,6 @@
 namespace ostrel {
 
 class SysExIngress;
-
-// A read that waits for a quiet input lane. The owner says who asked for it; its payload is the
-// generation or identity that must still be current when the lane is quiet.
-struct PendingPresetReadQuiescence {
-    UUID token;
-    PresetReadQuiescenceOwner owner = PresetReadQuiescenceOwner::manualRead;
-    PresetReadQuiescencePhase phase = PresetReadQuiescencePhase::draining;
-    uint64_t loadGeneration = 0; // generatedLoad
-    int followGeneration = 0;    // followSelection
-    UUID ownerID;                // startupRead, startupCreativeRead, startupRandomParametersRead
-    std::optional<PCMLibraryPreset> preset;
-    std::function<void()> completion; // handed on to the loaded preset's read, never called here
-    Seconds quietUntil = 0;
-    Seconds expiresAt = 0;
-};
-
-// The request format of the read made once the input is quiet.
-struct QuietReadFormat {
-    std::optional<PCMProductID> product;
-    std::optional<uint8_t> deviceID;
-    bool retriesQualifiedFollowOnce = false;
-};
 
 // One Current Edit Buffer read at a time waits for the input to fall quiet before its request, so
 // that an older reply still on its way cannot be taken for its answer.
@@ -54,41 +33,9 @@ struct QuietReadFormat {
 // actions' state reads, the reply intake and the session's supersession; main thread only.
 class ReadQuiescence {
 public:
-    // The input, the owners of a waiting read and the rest of the session as the wait sees them.
-    class Editor {
-    public:
-        virtual ~Editor() = default;
-
-        virtual bool morphMaySend() const = 0;
-        virtual bool programChangeOnItsWay() const = 0;
-        // A loaded preset is being read for its load generation.
-        virtual bool readsLoadedPreset() const = 0;
-        // A generated load's wait: the Creative action expects its read.
-        virtual void expectLoadRead(uint64_t generation) = 0;
-        // The Library shows `preset` loading while its read waits.
-        virtual void holdLibraryLoad(const PCMLibraryPreset& preset, std::function<void()> completion) = 0;
-        // The read in flight gave way to the wait: the editor no longer reads a preset.
-        virtual void readGaveWay() = 0;
-        // Why the owner no longer wants the read, if it does not.
-        virtual std::optional<std::string> staleReason(const PendingPresetReadQuiescence& record) const = 0;
-        // A generated load that cannot go on: a Creative action takes it back (true) or it fails.
-        virtual bool recoverCreativeLoad(uint64_t generation, const std::string& reason) = 0;
-        virtual void failLoad(uint64_t generation) = 0;
-        virtual QuietReadFormat readFormat(const PendingPresetReadQuiescence& record) const = 0;
-        // The read of a loaded, followed or selected preset.
-        virtual void readLoadedPreset(const PendingPresetReadQuiescence& record, const QuietReadFormat& format) = 0;
-        virtual void dropPendingLibraryLoad() = 0;
-        // The read made for `owner` is armed with `token`.
-        virtual void readArmed(PresetReadQuiescenceOwner owner, const UUID& token) = 0;
-        // The owners' part of a wait that expired (`incomplete`: a message was still arriving) or
-        // was stopped.
-        virtual void expired(const PendingPresetReadQuiescence& record, bool incomplete, const std::string& reason) = 0;
-        virtual void stopped(PresetReadQuiescenceOwner owner) = 0;
-    };
-
     // All outlive the wait (the session owns them). `ingress` tells whether a message is arriving,
     // how long unasked dumps are ignored and whether an expired read's tail is still thrown away.
-    ReadQuiescence(SessionContext& context, DeviceLink& link, Editor& editor, CurrentEditBufferReads& reads,
+    ReadQuiescence(SessionContext& context, DeviceLink& link, ReadingHost& host, CurrentEditBufferReads& reads,
                    const SysExIngress& ingress);
     ReadQuiescence(const ReadQuiescence&) = delete;
     ReadQuiescence& operator=(const ReadQuiescence&) = delete;
@@ -133,7 +80,7 @@ private:
 
     SessionContext& context_;
     DeviceLink& link_;
-    Editor& editor_;
+    ReadingHost& host_;
     CurrentEditBufferReads& reads_;
     const SysExIngress& ingress_;
     std::optional<PendingPresetReadQuiescence> pending_;

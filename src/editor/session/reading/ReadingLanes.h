@@ -10,9 +10,9 @@ class StartupRead;
 class SysExIngress;
 
 // The reading lanes the classes above them build on: the reads and their quiet wait, the load
-// generations, program selection, the start-up read and the SysEx ingress. Built once by the
-// session, which owns them all; handed to the action-state reads, the quiet reads' owners and the
-// loads into the device.
+// generations, the start-up read, and the device side's program selection and SysEx ingress. Built
+// once by the reading (the link before it); handed to the action-state reads, the quiet reads'
+// owners and the loads into the device.
 struct ReadingLanes {
     CurrentEditBufferReads& reads;
     ReadQuiescence& quiescence;

@@ -1,11 +1,11 @@
 #include "editor/session/reading/RejectedReplies.h"
 
+#include "editor/session/link/SysExIngress.h"
 #include "editor/session/reading/ActionStateReads.h"
 #include "editor/session/reading/CurrentEditBufferReads.h"
 #include "editor/session/reading/DevicePresetLoads.h"
 #include "editor/session/reading/PresetLoadGenerations.h"
 #include "editor/session/reading/QuietReadOwners.h"
-#include "editor/session/reading/SysExIngress.h"
 #include "protocol/PCM91SysEx.h"
 #include "protocol/PCMProtocolError.h"
 
@@ -21,8 +21,8 @@ constexpr int64_t singleEffectDataByteCount = 2339;
 
 } // namespace
 
-RejectedReplies::RejectedReplies(SessionContext& context, DeviceLink& link, Editor& editor, Reading reading)
-    : context_(context), link_(link), editor_(editor), reading_(reading)
+RejectedReplies::RejectedReplies(SessionContext& context, DeviceLink& link, ReadingHost& host, Reading reading)
+    : context_(context), link_(link), host_(host), reading_(reading)
 {
 }
 
@@ -59,11 +59,11 @@ void RejectedReplies::arrived(const std::exception& error, const std::vector<uin
     }
 
     if (SysExIngress::isLexiconMessage(bytes, PCM91SysEx::effectBankMessageID)) {
-        editor_.malformedBankDumpArrived(bytes, desc, correlation.registerBankRequestTokenAtArrival);
+        host_.malformedBankDumpArrived(bytes, desc, correlation.registerBankRequestTokenAtArrival);
         return;
     }
 
-    if (editor_.metadataRefusalTakesRejected(bytes, desc))
+    if (host_.metadataRefusalTakesRejected(bytes, desc))
         return;
 
     if (!reading_.reads.token()) {
@@ -76,11 +76,11 @@ void RejectedReplies::arrived(const std::exception& error, const std::vector<uin
 bool RejectedReplies::libraryLoadTakes(const std::string& desc, const std::vector<uint8_t>& bytes,
                                        const ReceivedSysExCorrelation& correlation)
 {
-    const auto load = editor_.libraryLoad();
+    const auto load = host_.libraryLoad();
     if (!load.token)
         return false;
     const auto& route = load.route;
-    if (correlation.libraryLoadTokenAtArrival != load.token || !route || !editor_.selectedEndpoints().carry(*route) ||
+    if (correlation.libraryLoadTokenAtArrival != load.token || !route || !host_.selectedEndpoints().carry(*route) ||
         bytes.size() < 7 || bytes[2] != rawValue(route->product)) {
         context_.log("Ignored a malformed Single Effect Dump outside the active Library request");
         return true;
@@ -94,7 +94,7 @@ bool RejectedReplies::libraryLoadTakes(const std::string& desc, const std::vecto
         return true;
     }
     reading_.loads.cancelRead(reading_.generations.inFlight(), true);
-    editor_.closeLibraryLoad();
+    host_.closeLibraryLoad();
     context_.showStatus("PCM returned an invalid Single Effect Dump for the selected Library preset.");
     context_.showError(desc);
     context_.log("Rejected requested Single Effect Dump: " + desc);
@@ -109,7 +109,7 @@ void RejectedReplies::readTakes(const std::string& desc, const std::vector<uint8
     const bool requestedBuffer =
         correlation.activeReadTokenAtArrival == reads.token() && route &&
         std::find(reads.routes().begin(), reads.routes().end(), *route) != reads.routes().end() &&
-        editor_.selectedEndpoints().carry(*route) && isSingleEffect && bytes.size() >= 7 && bytes[5] == 0x7F &&
+        host_.selectedEndpoints().carry(*route) && isSingleEffect && bytes.size() >= 7 && bytes[5] == 0x7F &&
         bytes[6] == 0x7F && bytes[2] == rawValue(route->product) && deviceIDsAgree(route->deviceID, bytes[3]);
     if (!requestedBuffer) {
         context_.log("Ignored a rejected SysEx message which arrived outside the active Current Edit Buffer request");
@@ -121,7 +121,7 @@ void RejectedReplies::readTakes(const std::string& desc, const std::vector<uint8
         context_.log("Rejected startup-dependent Current Edit Buffer: " + desc);
         return;
     }
-    if (editor_.recoverCreativeAction(token, reading_.generations.read(), reason)) {
+    if (host_.recoverCreativeAction(token, reading_.generations.read(), reason)) {
         context_.log("Rejected Creative Random Current Edit Buffer and started exact pre-state recovery: " + desc);
         return;
     }

@@ -2,8 +2,8 @@
 
 #include "editor/session/core/DeviceLink.h"
 #include "editor/session/core/SessionContext.h"
-#include "editor/session/reading/ReceivedSysExCorrelation.h"
-#include "editor/session/reading/ReplyIntakeEditor.h"
+#include "editor/session/link/ReceivedSysExCorrelation.h"
+#include "editor/session/reading/ReadingHost.h"
 
 #include <cstdint>
 #include <exception>
@@ -31,17 +31,6 @@ class SysExIngress;
 // thread only.
 class RejectedReplies {
 public:
-    // What the lanes outside reading make of a broken message.
-    class Editor : public ReplyIntakeEditor {
-    public:
-        // An Effect Bank Dump that did not decode, for the register bank request.
-        virtual void malformedBankDumpArrived(const std::vector<uint8_t>& bytes, const std::string& description,
-                                              const std::optional<UUID>& tokenAtArrival) = 0;
-        // True when a metadata request takes the broken reply.
-        virtual bool metadataRefusalTakesRejected(const std::vector<uint8_t>& bytes,
-                                                  const std::string& description) = 0;
-    };
-
     // The reading lanes a broken message may end.
     struct Reading {
         CurrentEditBufferReads& reads;
@@ -54,7 +43,7 @@ public:
     };
 
     // All outlive it (the session owns them).
-    RejectedReplies(SessionContext& context, DeviceLink& link, Editor& editor, Reading reading);
+    RejectedReplies(SessionContext& context, DeviceLink& link, ReadingHost& host, Reading reading);
     RejectedReplies(const RejectedReplies&) = delete;
     RejectedReplies& operator=(const RejectedReplies&) = delete;
 
@@ -71,7 +60,7 @@ private:
 
     SessionContext& context_;
     DeviceLink& link_;
-    Editor& editor_;
+    ReadingHost& host_;
     Reading reading_;
 };
 

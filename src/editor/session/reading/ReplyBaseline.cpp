@@ -4,9 +4,9 @@
 
 namespace ostrel {
 
-ReplyBaseline::ReplyBaseline(SessionContext& context, Editor& editor, const StartupRead& startupRead,
+ReplyBaseline::ReplyBaseline(SessionContext& context, ReadingHost& host, const StartupRead& startupRead,
                              CurrentEditBufferReplies& replies)
-    : context_(context), editor_(editor), startupRead_(startupRead), replies_(replies)
+    : context_(context), host_(host), startupRead_(startupRead), replies_(replies)
 {
 }
 
@@ -30,9 +30,9 @@ void ReplyBaseline::compareManualRead(const CurrentEditBufferReplyFacts& reply)
     }
     // The sound is the editor's: the factory base it was known by still holds.
     const bool vor91 = reply.answer.vor91Reply;
-    if (!reply.place.location && !editor_.activeFactoryBase() && vor91 && reply.earlierFactoryBase)
-        editor_.updateActiveFactoryBase(reply.earlierFactoryBase);
-    editor_.refreshActiveFactoryBaseFromFoundOrigin(vor91);
+    if (!reply.place.location && !host_.activeFactoryBase() && vor91 && reply.earlierFactoryBase)
+        host_.updateActiveFactoryBase(reply.earlierFactoryBase);
+    host_.refreshActiveFactoryBaseFromFoundOrigin(vor91);
     context_.log("Read PCM matches the editor");
 }
 
@@ -46,11 +46,11 @@ void ReplyBaseline::choose(const CurrentEditBufferReplyFacts& reply)
     }
     if (answer.unchangedManualRead)
         return;
-    editor_.setBaseline(reply.lockHeldControlsMix ? reply.adopted : reply.raw);
+    host_.setBaseline(reply.lockHeldControlsMix ? reply.adopted : reply.raw);
     if (reply.fromDeviceMap)
-        editor_.forgetFoundFactoryOrigin();
+        host_.forgetFoundFactoryOrigin();
     else
-        editor_.recordFoundFactoryOrigin(reply.raw, answer.vor91Reply);
+        host_.recordFoundFactoryOrigin(reply.raw, answer.vor91Reply);
 }
 
 void ReplyBaseline::compareWithKeptEdit(const CurrentEditBufferReplyFacts& reply, const KeptEdit& kept)
@@ -61,18 +61,18 @@ void ReplyBaseline::compareWithKeptEdit(const CurrentEditBufferReplyFacts& reply
     const PCMEffect keptSound = comparableEffect(kept.effect, map);
     const PCMEffect received = comparableEffect(reply.raw, map);
     if (keptSound == received) {
-        editor_.setBaseline(kept.baseline);
+        host_.setBaseline(kept.baseline);
         const auto base = reply.exactFactoryMatch ? reply.exactFactoryMatch : kept.base;
         if (base && vor91)
-            editor_.updateActiveFactoryBase(base);
-        editor_.refreshActiveFactoryBaseFromFoundOrigin(vor91);
+            host_.updateActiveFactoryBase(base);
+        host_.refreshActiveFactoryBaseFromFoundOrigin(vor91);
         context_.log(
             restored ? "Startup read matches the restored edit; kept the preset it was modified from as the baseline"
                      : "VOR 91 still holds the edited state after reconnecting");
         return;
     }
-    editor_.setBaseline(reply.raw);
-    editor_.recordFoundFactoryOrigin(reply.raw, vor91);
+    host_.setBaseline(reply.raw);
+    host_.recordFoundFactoryOrigin(reply.raw, vor91);
     const std::string differences = presetDifferenceDescriptions(keptSound, received);
     const bool hadNoEdits = isSameSound(kept.effect, kept.baseline, map);
     using Reason = PCMStateRecovery::Reason;
@@ -104,7 +104,7 @@ void ReplyBaseline::compareWithKeptEdit(const CurrentEditBufferReplyFacts& reply
         }
         context_.log(text + differences + ")");
     }
-    editor_.offerRecovery(reason, kept, differences);
+    host_.offerRecovery(reason, kept, differences);
 }
 
 } // namespace ostrel

@@ -6,6 +6,7 @@
 #include "editor/session/core/SessionContext.h"
 #include "editor/session/reading/CurrentEditBufferReplies.h"
 #include "editor/session/reading/CurrentEditBufferReplyFacts.h"
+#include "editor/session/reading/ReadingHost.h"
 #include "editor/session/reading/StartupRead.h"
 
 #include <optional>
@@ -26,27 +27,8 @@ namespace ostrel {
 // main thread only.
 class ReplyBaseline {
 public:
-    // The identity state the baseline reads and writes.
-    class Editor {
-    public:
-        virtual ~Editor() = default;
-
-        virtual void setBaseline(const PCMEffect& baseline) = 0;
-        virtual std::optional<PCMLibraryPreset> activeFactoryBase() const = 0;
-        virtual void updateActiveFactoryBase(const std::optional<PCMLibraryPreset>& preset) = 0;
-        // Searches, when `searching`, the factory preset the received sound is a modification of.
-        virtual void recordFoundFactoryOrigin(const PCMEffect& received, bool searching) = 0;
-        // The device map's factory content has no found origin.
-        virtual void forgetFoundFactoryOrigin() = 0;
-        // With no factory base, the found origin of the baseline becomes it (when `enabled`).
-        virtual void refreshActiveFactoryBaseFromFoundOrigin(bool enabled) = 0;
-        // The offer to put `kept` back into the device, which holds another sound.
-        virtual void offerRecovery(PCMStateRecovery::Reason reason, const KeptEdit& kept,
-                                   const std::string& differences) = 0;
-    };
-
     // All outlive it (the session owns them).
-    ReplyBaseline(SessionContext& context, Editor& editor, const StartupRead& startupRead,
+    ReplyBaseline(SessionContext& context, ReadingHost& host, const StartupRead& startupRead,
                   CurrentEditBufferReplies& replies);
     ReplyBaseline(const ReplyBaseline&) = delete;
     ReplyBaseline& operator=(const ReplyBaseline&) = delete;
@@ -65,7 +47,7 @@ private:
     void compareWithKeptEdit(const CurrentEditBufferReplyFacts& reply, const KeptEdit& kept);
 
     SessionContext& context_;
-    Editor& editor_;
+    ReadingHost& host_;
     const StartupRead& startupRead_;
     CurrentEditBufferReplies& replies_;
 };

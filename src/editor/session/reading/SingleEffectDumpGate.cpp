@@ -1,11 +1,11 @@
 #include "editor/session/reading/SingleEffectDumpGate.h"
 
+#include "editor/session/link/ProgramSelection.h"
+#include "editor/session/link/SysExIngress.h"
 #include "editor/session/reading/CurrentEditBufferReads.h"
 #include "editor/session/reading/PresetLoadGenerations.h"
-#include "editor/session/reading/ProgramSelection.h"
 #include "editor/session/reading/QuietReadOwners.h"
 #include "editor/session/reading/ReadQuiescence.h"
-#include "editor/session/reading/SysExIngress.h"
 
 #include <fmt/format.h>
 
@@ -13,8 +13,9 @@
 
 namespace ostrel {
 
-SingleEffectDumpGate::SingleEffectDumpGate(SessionContext& context, DeviceLink& link, Editor& editor, Reading reading)
-    : context_(context), link_(link), editor_(editor), reading_(reading)
+SingleEffectDumpGate::SingleEffectDumpGate(SessionContext& context, DeviceLink& link, ReadingHost& host,
+                                           Reading reading)
+    : context_(context), link_(link), host_(host), reading_(reading)
 {
 }
 
@@ -35,9 +36,9 @@ void SingleEffectDumpGate::arrived(const PCMSingleEffectDump& dump, size_t byteC
     }
     if (isCEB && !passesCurrentEditBuffer(dump, correlation))
         return;
-    if (reading_.reads.token() || editor_.libraryLoad().awaitsBuffer ||
+    if (reading_.reads.token() || host_.libraryLoad().awaitsBuffer ||
         context_.now() >= reading_.ingress.unsolicitedEffectsIgnoredUntil()) {
-        editor_.adopt(dump, byteCount, correlation.activeReadTokenAtArrival);
+        host_.adopt(dump, byteCount, correlation.activeReadTokenAtArrival);
         return;
     }
     if (isCEB)
@@ -48,11 +49,11 @@ void SingleEffectDumpGate::arrived(const PCMSingleEffectDump& dump, size_t byteC
 bool SingleEffectDumpGate::passesLibraryLoad(const PCMSingleEffectDump& dump,
                                              const ReceivedSysExCorrelation& correlation)
 {
-    const auto load = editor_.libraryLoad();
+    const auto load = host_.libraryLoad();
     if (!load.token)
         return true;
     if (dump.isCurrentEditBuffer() || correlation.libraryLoadTokenAtArrival != load.token || !load.route ||
-        !editor_.selectedEndpoints().mayAnswer(*load.route, dump.header.product, dump.header.deviceID) ||
+        !host_.selectedEndpoints().mayAnswer(*load.route, dump.header.product, dump.header.deviceID) ||
         !load.awaitedPreset) {
         context_.log("Ignored a Single Effect Dump outside the active Library preset request");
         return false;
@@ -89,7 +90,7 @@ bool SingleEffectDumpGate::passesCurrentEditBuffer(const PCMSingleEffectDump& du
     }
     const auto& route = correlation.activeReadRouteAtArrival;
     if (!route || std::find(reads.routes().begin(), reads.routes().end(), *route) == reads.routes().end() ||
-        !editor_.selectedEndpoints().mayAnswer(*route, dump.header.product, dump.header.deviceID)) {
+        !host_.selectedEndpoints().mayAnswer(*route, dump.header.product, dump.header.deviceID)) {
         context_.log("Ignored a Current Edit Buffer from another product/Device ID on the active read window");
         return false;
     }
@@ -115,7 +116,7 @@ bool SingleEffectDumpGate::passesFollowRead(const PCMSingleEffectDump& dump,
         else if (const auto& followed = selection.followedSelection())
             label = wireLocationText(*followed);
         context_.log("Ignored a Current Edit Buffer which arrived before the correlated Follow read for " + label);
-        if (editor_.followsDevice())
+        if (host_.followsDevice())
             selection.follow(device, label, true);
         return false;
     }

@@ -3,8 +3,8 @@
 #include "editor/session/core/DeviceLink.h"
 #include "editor/session/core/PCMLibraryPreset.h"
 #include "editor/session/core/SessionContext.h"
-#include "editor/session/reading/ReceivedSysExCorrelation.h"
-#include "editor/session/reading/ReplyIntakeEditor.h"
+#include "editor/session/link/ReceivedSysExCorrelation.h"
+#include "editor/session/reading/ReadingHost.h"
 #include "protocol/PCM91Message.h"
 
 #include <cstddef>
@@ -30,15 +30,6 @@ class SysExIngress;
 // only.
 class SingleEffectDumpGate {
 public:
-    // What the gate needs beyond the reading lanes: the device's program, whether the user follows
-    // the device, and the adoption of a dump let through.
-    class Editor : public ReplyIntakeEditor {
-    public:
-        virtual bool followsDevice() const = 0;
-        virtual void adopt(const PCMSingleEffectDump& dump, size_t byteCount,
-                           const std::optional<UUID>& readTokenAtArrival) = 0;
-    };
-
     // The reading lanes a dump is judged by.
     struct Reading {
         const CurrentEditBufferReads& reads;
@@ -50,7 +41,7 @@ public:
     };
 
     // All outlive it (the session owns them).
-    SingleEffectDumpGate(SessionContext& context, DeviceLink& link, Editor& editor, Reading reading);
+    SingleEffectDumpGate(SessionContext& context, DeviceLink& link, ReadingHost& host, Reading reading);
     SingleEffectDumpGate(const SingleEffectDumpGate&) = delete;
     SingleEffectDumpGate& operator=(const SingleEffectDumpGate&) = delete;
 
@@ -69,7 +60,7 @@ private:
 
     SessionContext& context_;
     DeviceLink& link_;
-    Editor& editor_;
+    ReadingHost& host_;
     Reading reading_;
 };
 

@@ -1,14 +1,14 @@
 #include "editor/session/reading/StartupRead.h"
 
-#include "editor/session/reading/SysExIngress.h"
+#include "editor/session/link/SysExIngress.h"
 
 #include <utility>
 
 namespace ostrel {
 
-StartupRead::StartupRead(SessionContext& context, DeviceLink& link, Editor& editor, CurrentEditBufferReads& reads,
+StartupRead::StartupRead(SessionContext& context, DeviceLink& link, ReadingHost& host, CurrentEditBufferReads& reads,
                          ReadQuiescence& quiescence, SysExIngress& ingress)
-    : context_(context), link_(link), editor_(editor), reads_(reads), quiescence_(quiescence), ingress_(ingress)
+    : context_(context), link_(link), host_(host), reads_(reads), quiescence_(quiescence), ingress_(ingress)
 {
 }
 
@@ -16,17 +16,17 @@ void StartupRead::observeRoute()
 {
     destination_ = link_.selectedDestination();
     // The transport announces before it changes: the route is looked at one turn later.
-    routeObservation_ = editor_.observeTransport([this] { routeChanged(); });
+    routeObservation_ = host_.observeTransport([this] { routeChanged(); });
 }
 
 void StartupRead::observeReadiness()
 {
-    readinessObservation_ = editor_.observeTransport([this] { readinessChanged(); });
+    readinessObservation_ = host_.observeTransport([this] { readinessChanged(); });
 }
 
 void StartupRead::routeChanged()
 {
-    editor_.routeChanged();
+    host_.routeChanged();
     // Restores owed to a destination go out when it is selected again. Only a change of the
     // destination counts: every send announces a transport change, and a failing output would
     // otherwise have its deferred restores resent without pause.
@@ -34,27 +34,27 @@ void StartupRead::routeChanged()
     if (destination == destination_)
         return;
     destination_ = destination;
-    editor_.flushVerboseRestores();
+    host_.flushVerboseRestores();
 }
 
 void StartupRead::readinessChanged()
 {
     if (link_.isOffline())
         return;
-    if (!editor_.routeIsBound() || !editor_.routeIsReady()) {
-        const bool bound = editor_.routeIsBound();
+    if (!host_.routeIsBound() || !host_.routeIsReady()) {
+        const bool bound = host_.routeIsBound();
         if (readForConnection_)
             connectionLost();
         retire(bound ? "the MIDI route is not verified" : "the MIDI route is no longer bound", false, false);
         const std::string reason = bound ? "the MIDI route is not yet verified"
                                          : "the MIDI route became unavailable while the current state was being read";
-        editor_.cancelStartupActions(reason);
+        host_.cancelStartupActions(reason);
         readForConnection_ = false;
         if (bound)
-            editor_.verifyRoute();
+            host_.verifyRoute();
         return;
     }
-    editor_.handOffProductProof();
+    host_.handOffProductProof();
     if (readForConnection_)
         return;
     readForConnection_ = true;
@@ -67,7 +67,7 @@ void StartupRead::readinessChanged()
 
 void StartupRead::rearm()
 {
-    if (editor_.routeIsReady())
+    if (host_.routeIsReady())
         readForConnection_ = false;
     readinessChanged();
 }
@@ -77,27 +77,27 @@ void StartupRead::runScheduled(const UUID& operation)
     if (operation_ != operation)
         return;
     scheduled_.reset();
-    editor_.refreshEndpoints();
-    if (!editor_.routeIsReady()) {
+    host_.refreshEndpoints();
+    if (!host_.routeIsReady()) {
         operation_.reset();
         readForConnection_ = false;
         return;
     }
-    if (editor_.offlineSoundAwaitsSend()) {
-        if (auto kept = editor_.takeOfflineChangesToCompare()) {
+    if (host_.offlineSoundAwaitsSend()) {
+        if (auto kept = host_.takeOfflineChangesToCompare()) {
             lostEdit_ = std::move(kept);
             lossReason_ = PCMStateRecovery::Reason::offlineSound;
             context_.log("The editor holds offline changes the PCM has not received: reading the PCM to compare");
         } else {
             operation_.reset();
-            editor_.cancelStartupActions("the editor holds an offline sound");
+            host_.cancelStartupActions("the editor holds an offline sound");
             context_.log("Skipped the automatic Read PCM: the editor holds an offline sound the PCM has not received");
             return;
         }
     }
-    if (editor_.isReading()) {
+    if (host_.isReading()) {
         if (reads_.token())
-            editor_.offerReadToRandomParameters(reads_.token());
+            host_.offerReadToRandomParameters(reads_.token());
         operation_.reset();
         token_.reset();
         context_.log("Retired the scheduled startup Read PCM because another read already owns the route");
@@ -111,10 +111,10 @@ void StartupRead::begin(const UUID& operation)
     if (operation_ != operation)
         return;
     const bool waitsForQuiet = !quiescence_.mayReadWithoutWaiting(true);
-    editor_.supersedeForStartupRead();
+    host_.supersedeForStartupRead();
     if (operation_ != operation)
         return;
-    editor_.dropPendingLibraryLoad();
+    host_.dropPendingLibraryLoad();
     context_.showStatus("Reading the VOR 91 state at startup…");
     if (waitsForQuiet) {
         PendingPresetReadQuiescence request;
@@ -124,7 +124,7 @@ void StartupRead::begin(const UUID& operation)
         return;
     }
     token_ = reads_.arm(std::nullopt, std::nullopt, false);
-    editor_.offerReadToRandomParameters(token_);
+    host_.offerReadToRandomParameters(token_);
 }
 
 bool StartupRead::retire(const std::string& reason, bool keepsReadForConnection, bool showsStatus)
@@ -140,7 +140,7 @@ bool StartupRead::retire(const std::string& reason, bool keepsReadForConnection,
         quiescence_.drop();
     if (ownsLane) {
         reads_.setToken(std::nullopt);
-        editor_.setReading(false);
+        host_.setReading(false);
     }
     // Replies of a read that went out may still come: the next read waits for a quiet lane.
     if (!onlyScheduled) {
@@ -175,7 +175,7 @@ void StartupRead::connectionLost()
 {
     if (lostEdit_)
         return;
-    auto kept = editor_.editToKeep();
+    auto kept = host_.editToKeep();
     if (!kept)
         return;
     lostEdit_ = std::move(kept);

@@ -6,6 +6,7 @@
 #include "editor/session/core/SessionContext.h"
 #include "editor/session/reading/CurrentEditBufferReads.h"
 #include "editor/session/reading/ReadQuiescence.h"
+#include "editor/session/reading/ReadingHost.h"
 #include "platform/MainQueue.h"
 #include "platform/Published.h"
 #include "platform/UUID.h"
@@ -34,44 +35,8 @@ class SysExIngress;
 // the reply intake; main thread only.
 class StartupRead {
 public:
-    // The route, the transport and the rest of the session as the start-up read sees them.
-    class Editor {
-    public:
-        virtual ~Editor() = default;
-
-        // The selected source and destination are bound; bound and verified.
-        virtual bool routeIsBound() const = 0;
-        virtual bool routeIsReady() const = 0;
-        // The route's round trip is proven again with the configured Device ID.
-        virtual void verifyRoute() = 0;
-        virtual void refreshEndpoints() = 0;
-        // A product proof kept for another route goes to the selected one.
-        virtual void handOffProductProof() = 0;
-        // `changed` runs one turn after each change the transport announces, while the session exists.
-        virtual Subscription observeTransport(std::function<void()> changed) = 0;
-        // The rest of a route change: a Creative probe or parked start, the live metadata's route.
-        virtual void routeChanged() = 0;
-        // The verbose-mode restores owed to the selected destination go out.
-        virtual void flushVerboseRestores() = 0;
-        // The Creative start-up question and Random Parameters waiting for the device's state end.
-        virtual void cancelStartupActions(const std::string& reason) = 0;
-        // Random Parameters waiting for the device's state, with no read of its own, takes `token`'s.
-        virtual void offerReadToRandomParameters(const std::optional<UUID>& token) = 0;
-        // The edited sound with its baseline and where it came from; none without both.
-        virtual std::optional<KeptEdit> editToKeep() const = 0;
-        // The editor holds an offline sound the device has not received.
-        virtual bool offlineSoundAwaitsSend() const = 0;
-        // Its changes, when they wait to be compared with the device; taken once.
-        virtual std::optional<KeptEdit> takeOfflineChangesToCompare() = 0;
-        virtual bool isReading() const = 0;
-        virtual void setReading(bool reading) = 0;
-        // Every preset operation in flight ends; the start-up actions stay.
-        virtual void supersedeForStartupRead() = 0;
-        virtual void dropPendingLibraryLoad() = 0;
-    };
-
     // All outlive it (the session owns them).
-    StartupRead(SessionContext& context, DeviceLink& link, Editor& editor, CurrentEditBufferReads& reads,
+    StartupRead(SessionContext& context, DeviceLink& link, ReadingHost& host, CurrentEditBufferReads& reads,
                 ReadQuiescence& quiescence, SysExIngress& ingress);
     StartupRead(const StartupRead&) = delete;
     StartupRead& operator=(const StartupRead&) = delete;
@@ -123,7 +88,7 @@ private:
 
     SessionContext& context_;
     DeviceLink& link_;
-    Editor& editor_;
+    ReadingHost& host_;
     CurrentEditBufferReads& reads_;
     ReadQuiescence& quiescence_;
     // Where the late replies of a retired read are kept out.

@@ -21,6 +21,11 @@
 #include "editor/session/transitions/KnownScalarTransitions.h"
 #include "editor/session/transitions/ParameterFade.h"
 #include "editor/session/wiring/EditorSessionParts.h"
+#include "editor/session/reading/ActionStateReads.h"
+#include "editor/session/reading/DevicePresetLoads.h"
+#include "editor/session/reading/PresetLoadGenerations.h"
+#include "editor/session/reading/CurrentEditBufferReads.h"
+#include "editor/session/reading/StartupRead.h"
 #include <utility>
 
 namespace ostrel {
@@ -44,7 +49,7 @@ bool EditorSessionCreativeHost::presetSelectionSettled(const std::string& title)
 
 std::optional<uint64_t> EditorSessionCreativeHost::presetLoadInFlight() const
 {
-    return parts_.presetLoadGenerations.inFlight();
+    return parts_.reading.generations().inFlight();
 }
 
 std::optional<PCMLibraryPreset> EditorSessionCreativeHost::loadingPreset() const
@@ -59,23 +64,23 @@ bool EditorSessionCreativeHost::presetSelectionUnsettled() const
 
 bool EditorSessionCreativeHost::startupReadRunning() const
 {
-    return parts_.startupRead.operation().has_value();
+    return parts_.reading.startupRead().operation().has_value();
 }
 
 void EditorSessionCreativeHost::stopStartupRead(const std::string& title)
 {
     parts_.creative.randomParameters().cancel(title + " superseded it", false);
-    parts_.startupRead.retire(title + " was requested", false, false);
+    parts_.reading.startupRead().retire(title + " was requested", false, false);
 }
 
 std::optional<UUID> EditorSessionCreativeHost::readStateForQuestion(const UUID& questionID)
 {
-    return parts_.actionStateReads.readForStartupQuestion(questionID);
+    return parts_.reading.actionStateReads().readForStartupQuestion(questionID);
 }
 
 void EditorSessionCreativeHost::dropStateRead(const UUID& questionID, const std::optional<UUID>& readToken)
 {
-    parts_.actionStateReads.dropStartupQuestionRead(questionID, readToken);
+    parts_.reading.actionStateReads().dropStartupQuestionRead(questionID, readToken);
 }
 
 bool EditorSessionCreativeHost::identifyBeforeStart(const EditorHistoryState& before, const std::string& title,
@@ -133,7 +138,7 @@ size_t EditorSessionCreativeHost::randomIndex(size_t count)
 
 void EditorSessionCreativeHost::loadPreset(const PCMLibraryPreset& preset, std::function<void()> loaded)
 {
-    parts_.devicePresetLoads.loadForEditing(preset, true, whileAlive(session_, std::move(loaded)));
+    parts_.reading.devicePresetLoads().loadForEditing(preset, true, whileAlive(session_, std::move(loaded)));
 }
 
 std::optional<PCMLibraryPreset> EditorSessionCreativeHost::loadedPreset() const
@@ -210,7 +215,7 @@ void EditorSessionCreativeHost::restoreEditorOnly(const EditorHistoryState& stat
 
 bool EditorSessionCreativeHost::readsLoad(const std::optional<UUID>& readToken, uint64_t generation) const
 {
-    return parts_.actionStateReads.readsLoad(readToken, generation);
+    return parts_.reading.actionStateReads().readsLoad(readToken, generation);
 }
 
 SessionRandomSource& EditorSessionCreativeHost::random()
@@ -225,27 +230,27 @@ bool EditorSessionCreativeHost::canEditParameters() const
 
 std::optional<UUID> EditorSessionCreativeHost::activeRead() const
 {
-    return parts_.currentEditBufferReads.token();
+    return parts_.reading.reads().token();
 }
 
 bool EditorSessionCreativeHost::readRunsOrWaits() const
 {
-    return parts_.actionStateReads.readRunsOrWaits();
+    return parts_.reading.actionStateReads().readRunsOrWaits();
 }
 
 std::optional<UUID> EditorSessionCreativeHost::readStateForRandomParameters(const UUID& actionID, bool onlyOnceQuiet)
 {
-    return parts_.actionStateReads.readForRandomParameters(actionID, onlyOnceQuiet);
+    return parts_.reading.actionStateReads().readForRandomParameters(actionID, onlyOnceQuiet);
 }
 
 void EditorSessionCreativeHost::dropRead(const std::optional<UUID>& token)
 {
-    parts_.actionStateReads.dropRandomParametersRead(token);
+    parts_.reading.actionStateReads().dropRandomParametersRead(token);
 }
 
 void EditorSessionCreativeHost::cancelPresetRead(std::optional<uint64_t> generation)
 {
-    parts_.devicePresetLoads.cancelRead(generation, true);
+    parts_.reading.devicePresetLoads().cancelRead(generation, true);
 }
 
 void EditorSessionCreativeHost::readParameterRanges(std::function<void(bool succeeded)> done)
@@ -262,12 +267,12 @@ void EditorSessionCreativeHost::endRangeRead()
 
 bool EditorSessionCreativeHost::presetIsLoading() const
 {
-    return parts_.actionStateReads.presetIsLoading();
+    return parts_.reading.actionStateReads().presetIsLoading();
 }
 
 void EditorSessionCreativeHost::dropUnlocatedReads()
 {
-    parts_.actionStateReads.dropUnlocatedReads();
+    parts_.reading.actionStateReads().dropUnlocatedReads();
 }
 
 bool EditorSessionCreativeHost::sendsToDevice() const
@@ -298,37 +303,6 @@ bool EditorSessionCreativeHost::fade(const PCMEffect& start, const PCMEffect& ta
 {
     return parts_.transitions.parameterFade().start(ParameterFadeWork::randomParameters, start, target, label, changed,
                                                     fadeDuration);
-}
-
-bool EditorSessionCreativeHost::isReading() const
-{
-    return session_.isReadingCurrentBuffer();
-}
-
-void EditorSessionCreativeHost::setReading(bool reading)
-{
-    session_.setIsReadingCurrentBuffer(reading);
-}
-
-bool EditorSessionCreativeHost::libraryLoadAwaitsBuffer() const
-{
-    return parts_.libraryPresetLoads.awaitsBuffer();
-}
-
-bool EditorSessionCreativeHost::creativeStartWaitsFor(const UUID& token) const
-{
-    return parts_.creative.actions().waitsForStartupRead(token);
-}
-
-bool EditorSessionCreativeHost::creativeStartReadFailed(const UUID& token, const std::string& reason)
-{
-    return parts_.creative.actions().startupReadFailed(token, reason);
-}
-
-bool EditorSessionCreativeHost::randomParametersReadFailed(const UUID& token, std::optional<uint64_t> generation,
-                                                           const std::string& reason)
-{
-    return parts_.creative.randomParameters().stateReadFailed(token, generation, reason);
 }
 
 } // namespace ostrel

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "editor/session/creative/CreativeHost.h"
-#include "editor/session/reading/ActionStateReads.h"
 
 namespace ostrel {
 
@@ -10,7 +9,7 @@ struct EditorSessionParts;
 
 // The rest of the session as the Creative row sees it, and the Creative actions as the reads they
 // ask for see them: the parts own one. Completions it is handed run only while the session exists.
-class EditorSessionCreativeHost final : public CreativeHost, public ActionStateReads::Editor {
+class EditorSessionCreativeHost final : public CreativeHost {
 public:
     EditorSessionCreativeHost(EditorSession& session, EditorSessionParts& parts) : session_(session), parts_(parts) {}
 
@@ -73,13 +72,6 @@ public:
     bool fade(const PCMEffect& start, const PCMEffect& target, const std::string& label, int changed,
               double fadeDuration) override;
 
-    bool isReading() const override;
-    void setReading(bool reading) override;
-    bool libraryLoadAwaitsBuffer() const override;
-    bool creativeStartWaitsFor(const UUID& token) const override;
-    bool creativeStartReadFailed(const UUID& token, const std::string& reason) override;
-    bool randomParametersReadFailed(const UUID& token, std::optional<uint64_t> generation,
-                                    const std::string& reason) override;
 
 private:
     EditorSession& session_;

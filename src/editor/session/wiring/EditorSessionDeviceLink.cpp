@@ -9,6 +9,10 @@
 #include "editor/session/metadata/MetadataWireSends.h"
 #include "editor/session/EditorSessionWhileAlive.h"
 #include "editor/session/RouteUnavailableReason.h"
+#include "editor/session/link/MetadataReplyHolds.h"
+#include "editor/session/link/ProgramSelection.h"
+#include "editor/session/link/SysExIngress.h"
+#include "editor/session/link/VerboseMode.h"
 
 namespace ostrel {
 
@@ -82,17 +86,17 @@ bool EditorSessionDeviceLink::isVOR91Proven() const
 
 void EditorSessionDeviceLink::ignoreHardwareFeedbackUntil(Seconds until)
 {
-    parts_.sysExIngress.ignoreHardwareFeedbackUntil(until);
+    parts_.link.ingress().ignoreHardwareFeedbackUntil(until);
 }
 
 void EditorSessionDeviceLink::extendHardwareFeedbackIgnore(Seconds until)
 {
-    parts_.sysExIngress.extendHardwareFeedbackIgnore(until);
+    parts_.link.ingress().extendHardwareFeedbackIgnore(until);
 }
 
 void EditorSessionDeviceLink::ignoreUnsolicitedEffectsFor(Seconds duration)
 {
-    parts_.sysExIngress.ignoreUnsolicitedEffectsFor(duration);
+    parts_.link.ingress().ignoreUnsolicitedEffectsFor(duration);
 }
 
 std::string EditorSessionDeviceLink::inputFramingDiagnostics() const
@@ -132,7 +136,7 @@ void EditorSessionDeviceLink::selectProgram(uint8_t wireBank, uint8_t program,
     MIDISendCompletion completion = [done = std::move(done)](const MIDISendResult& result) {
         done(result.failed() ? std::optional<std::string>(result.errorDescription()) : std::nullopt);
     };
-    parts_.programSelection.send(wireBank, program, parts_.files.settings().midiChannel(),
+    parts_.link.programSelection().send(wireBank, program, parts_.files.settings().midiChannel(),
                                  whileAlive(session_, std::move(completion)));
 }
 
@@ -140,7 +144,7 @@ void EditorSessionDeviceLink::selectProgram(uint8_t wireBank, uint8_t program,
 
 std::optional<uint8_t> EditorSessionDeviceLink::wireBank(uint8_t bank, uint8_t program, const std::string& label)
 {
-    return parts_.programSelection.wireBank(bank, program, label);
+    return parts_.link.programSelection().wireBank(bank, program, label);
 }
 
 VerboseSuppressionRoute EditorSessionDeviceLink::selectedRoute(PCMProductID product, uint8_t deviceID) const
@@ -152,13 +156,13 @@ VerboseSuppressionRoute EditorSessionDeviceLink::selectedRoute(PCMProductID prod
 void EditorSessionDeviceLink::suppressVerboseMode(const UUID& owner, const VerboseSuppressionRoute& route,
                                                   VerboseSuppressionCompletion done)
 {
-    parts_.verbose.suppress(owner, route, whileAlive(session_, std::move(done)));
+    parts_.link.verbose().suppress(owner, route, whileAlive(session_, std::move(done)));
 }
 
 void EditorSessionDeviceLink::releaseVerboseMode(const std::optional<UUID>& previous,
                                                  const std::optional<UUID>& current)
 {
-    parts_.verbose.release(previous, current);
+    parts_.link.verbose().release(previous, current);
 }
 
 void EditorSessionDeviceLink::send(std::vector<uint8_t> message, MIDISendCompletion done)
@@ -179,7 +183,7 @@ DeviceRequestLane::Send EditorSessionDeviceLink::metadataRequestSend()
 bool EditorSessionDeviceLink::holdForQuietMetadataReplies(const std::string& label, const UUID& token,
                                                           std::function<bool()> wanted, std::function<void()> send)
 {
-    return parts_.metadataReplyHolds.hold(label, token, std::move(wanted), std::move(send));
+    return parts_.link.metadataReplyHolds().hold(label, token, std::move(wanted), std::move(send));
 }
 
 } // namespace ostrel

@@ -17,6 +17,8 @@
 #include "editor/session/snapshots/NativePresetRecall.h"
 #include "editor/session/transitions/KnownScalarTransitions.h"
 #include "editor/session/wiring/EditorSessionParts.h"
+#include "editor/session/link/ProgramSelection.h"
+#include "editor/session/reading/StartupRead.h"
 #include "editor/session/creative/CreativeActions.h"
 #include "editor/session/creative/CreativeProductProbe.h"
 #include "editor/session/creative/CreativeStartup.h"
@@ -99,7 +101,7 @@ void EditorSessionFilesHost::adoptOpenedSound(const OpenedSound& sound)
     parts_.creative.startup().cancelQuestion(sound.cancelReason, true);
     s.parts().creative.randomParameters().cancel(sound.cancelReason, true);
     s.parts().history.undoRedoAvailability().refresh();
-    parts_.startupRead.retire(sound.retireReason, true, true);
+    parts_.reading.startupRead().retire(sound.retireReason, true, true);
     // The discovery asks about the preset the device holds. An offline sound is not that preset,
     // even of the same algorithm: the device's answers would replace its Soft Row and names.
     if (sound.offlineSound)
@@ -126,7 +128,7 @@ void EditorSessionFilesHost::adoptOpenedSound(const OpenedSound& sound)
     parts_.identity.soundIdentity().setCreativeRestorePreset(sound.base);
     parts_.identity.soundIdentity().updateActiveFactoryBase(sound.base);
     parts_.identity.soundIdentity().setDevicePreset(std::nullopt);
-    parts_.programSelection.forgetReadback();
+    parts_.link.programSelection().forgetReadback();
     parts_.identity.soundIdentity().setConfirmedRegisterSnapshotPreset(std::nullopt);
     s.parts().libraryPresetLoads.forgetAwaitedPreset();
     parts_.identity.soundIdentity().setLoadedEffectBaseline(sound.baseline);
@@ -207,7 +209,7 @@ void EditorSessionFilesHost::stopDeviceWork()
 {
     auto& s = session_;
     // The retirement cancels a read that is only scheduled, and knows it never went out.
-    parts_.startupRead.retire("Offline mode was switched on", true, false);
+    parts_.reading.startupRead().retire("Offline mode was switched on", true, false);
     s.supersedePresetOperations(
         {.cancelsCreativeWork = true, .disarmsCommittedRecall = true, .preservesStartupActions = false});
     parts_.registerBankReads.end();
@@ -236,12 +238,12 @@ void EditorSessionFilesHost::keepSoundForRecovery()
 {
     auto& s = session_;
     if (auto kept = s.editToKeep())
-        s.parts().startupRead.keepEdit(std::move(*kept), PCMStateRecovery::Reason::reconnected);
+        s.parts().reading.startupRead().keepEdit(std::move(*kept), PCMStateRecovery::Reason::reconnected);
 }
 
 void EditorSessionFilesHost::rearmReadsForRoute()
 {
-    parts_.startupRead.rearm();
+    parts_.reading.startupRead().rearm();
 }
 
 void EditorSessionFilesHost::deviceIDChanged(uint8_t deviceID)
@@ -257,7 +259,7 @@ void EditorSessionFilesHost::deviceIDChanged(uint8_t deviceID)
 
 void EditorSessionFilesHost::followTurnedOff()
 {
-    if (parts_.files.settings().followHardwareChanges() || !parts_.programSelection.cancelFollowRead())
+    if (parts_.files.settings().followHardwareChanges() || !parts_.link.programSelection().cancelFollowRead())
         return;
     parts_.creative.randomParameters().followTurnedOff();
 }
@@ -356,7 +358,7 @@ void EditorSessionFilesHost::restoreProvenance(const std::optional<PCMLibraryPre
     parts_.identity.soundIdentity().setCreativeRestorePreset(returnLocation);
     s.parts().identity.soundIdentity().setLoadedLibraryPreset(std::nullopt);
     parts_.identity.soundIdentity().setDevicePreset(std::nullopt);
-    parts_.programSelection.forgetReadback();
+    parts_.link.programSelection().forgetReadback();
     parts_.identity.soundIdentity().setConfirmedRegisterSnapshotPreset(std::nullopt);
     parts_.identity.productProof().forget();
     parts_.identity.soundIdentity().updateActiveFactoryBase(
@@ -404,7 +406,7 @@ void EditorSessionFilesHost::refreshSnapshotStatus()
 void EditorSessionFilesHost::keepEditForStartupRead()
 {
     if (auto kept = session_.editToKeep())
-        parts_.startupRead.keepRestoredEdit(std::move(*kept));
+        parts_.reading.startupRead().keepRestoredEdit(std::move(*kept));
 }
 
 } // namespace ostrel

@@ -10,6 +10,8 @@
 #include "editor/session/snapshots/ComparisonSnapshots.h"
 #include "editor/session/transitions/KnownScalarTransitions.h"
 #include "editor/session/wiring/EditorSessionParts.h"
+#include "editor/session/link/ProgramSelection.h"
+#include "editor/session/reading/ReadQuiescence.h"
 #include "editor/session/creative/CreativeActions.h"
 #include "editor/session/live/LiveEdits.h"
 #include "editor/session/live/SoundUploads.h"
@@ -78,8 +80,8 @@ void EditorSessionHistoryHost::restoreLocally(const EditorHistoryState& state, H
     // Whatever preset work was running is over: the restored context owns the device now. A Follow
     // read still to come, a read or a Library load in flight and their late replies all belong to
     // the context being left.
-    parts_.programSelection.cancelFollowRead();
-    parts_.readQuiescence.drop();
+    parts_.link.programSelection().cancelFollowRead();
+    parts_.reading.quiescence().drop();
     s.endPresetLoadsAndReads();
     s.restoreHistoryContext(state);
     // The restored sound's names and display texts are read anew; whatever was on its way is stale.

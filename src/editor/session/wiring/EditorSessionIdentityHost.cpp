@@ -6,6 +6,7 @@
 #include "editor/session/identity/FactoryOrigin.h"
 #include "editor/session/snapshots/ComparisonSnapshots.h"
 #include "editor/session/wiring/EditorSessionParts.h"
+#include "editor/session/link/ProgramSelection.h"
 #include "editor/session/metadata/MetadataResets.h"
 
 namespace ostrel {
@@ -76,7 +77,7 @@ std::optional<std::pair<ProofEndpoint, ProofEndpoint>> EditorSessionIdentityHost
 
 bool EditorSessionIdentityHost::wasRecentlySelectedByApp(uint8_t bank, uint8_t program)
 {
-    return parts_.programSelection.wasRecentlySelectedByApp(bank, program);
+    return parts_.link.programSelection().wasRecentlySelectedByApp(bank, program);
 }
 
 void EditorSessionIdentityHost::provedVOR91()

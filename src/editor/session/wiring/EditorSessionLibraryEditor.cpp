@@ -24,6 +24,11 @@
 #include "editor/session/metadata/MetadataDiscovery.h"
 #include "editor/session/metadata/MetadataReplyLane.h"
 #include "editor/session/metadata/ParameterDisplayTexts.h"
+#include "editor/session/link/ProgramSelection.h"
+#include "editor/session/link/SysExIngress.h"
+#include "editor/session/reading/DeviceAnswerOrder.h"
+#include "editor/session/reading/DevicePresetLoads.h"
+#include "editor/session/reading/StartupRead.h"
 
 namespace ostrel {
 
@@ -40,7 +45,7 @@ std::optional<std::string> EditorSessionLibraryEditor::destinationID() const
 void EditorSessionLibraryEditor::handOverDevice()
 {
     auto& s = session_;
-    parts_.startupRead.retire("the user started a Library scan", true, false);
+    parts_.reading.startupRead().retire("the user started a Library scan", true, false);
     s.supersedePresetOperations({});
     parts_.registerBankReads.end();
     s.pauseCompetingRequestsForRead();
@@ -70,7 +75,7 @@ std::string EditorSessionLibraryEditor::routeChangedError() const
 
 void EditorSessionLibraryEditor::handOverDeviceForBank()
 {
-    parts_.startupRead.retire("the user requested a register-bank read", true, false);
+    parts_.reading.startupRead().retire("the user requested a register-bank read", true, false);
     session_.supersedePresetOperations({});
 }
 
@@ -136,7 +141,7 @@ bool EditorSessionLibraryEditor::inputIsBusy() const
 {
     const auto& transport = session_.transport();
     return transport.isReceivingSysEx() || transport.bufferedSysExByteCount() > 0 ||
-           parts_.sysExIngress.pendingDecodes() > 0;
+           parts_.link.ingress().pendingDecodes() > 0;
 }
 
 void EditorSessionLibraryEditor::showLibraryStatus(const std::string& text)
@@ -152,7 +157,7 @@ void EditorSessionLibraryEditor::stopMetadataForWrite()
 void EditorSessionLibraryEditor::writeEnded()
 {
     // Confirmed by silence or refused: no later Failure answers the write.
-    parts_.answerOrder.settle(AnswerLane::registerWrite);
+    parts_.reading.answerOrder().settle(AnswerLane::registerWrite);
     parts_.metadata.replyLane().resumeAfterUnkeyedRequest();
 }
 
@@ -181,7 +186,7 @@ void EditorSessionLibraryEditor::setAsideCreativeWork()
 
 bool EditorSessionLibraryEditor::retireStartupRead(const std::string& reason, bool showsStatus)
 {
-    return parts_.startupRead.retire(reason, true, showsStatus);
+    return parts_.reading.startupRead().retire(reason, true, showsStatus);
 }
 
 void EditorSessionLibraryEditor::supersedePresetOperations()
@@ -201,7 +206,7 @@ void EditorSessionLibraryEditor::takeDumpedSound(const PCMLibraryPreset& preset,
     parts_.identity.soundIdentity().setCreativeRestorePreset(preset);
     parts_.identity.soundIdentity().updateActiveFactoryBase(preset);
     parts_.identity.soundIdentity().setDevicePreset(std::nullopt);
-    parts_.programSelection.forgetReadback();
+    parts_.link.programSelection().forgetReadback();
     parts_.identity.soundIdentity().setConfirmedRegisterSnapshotPreset(std::nullopt);
     parts_.identity.soundIdentity().setLoadedEffectBaseline(dumped);
     // The device does not play this sound until it is sent.
@@ -231,7 +236,7 @@ void EditorSessionLibraryEditor::quietDeviceForLoad()
 
 void EditorSessionLibraryEditor::beginEditingLoad(const PCMLibraryPreset& preset, std::function<void()> completion)
 {
-    parts_.devicePresetLoads.loadForEditing(preset, false, std::move(completion));
+    parts_.reading.devicePresetLoads().loadForEditing(preset, false, std::move(completion));
 }
 
 bool EditorSessionLibraryEditor::stopWaitingRandomParameters(const std::string& reason)

@@ -11,6 +11,7 @@
 #include "editor/session/metadata/DisplayRefresh.h"
 #include "editor/session/metadata/ParameterDisplayTexts.h"
 #include "editor/session/wiring/EditorSessionParts.h"
+#include "editor/session/reading/CurrentEditBufferReads.h"
 #include <utility>
 
 namespace ostrel {
@@ -84,7 +85,7 @@ void EditorSessionLiveHost::displayedValueMoved(uint8_t algorithm, const PCMPara
 
 bool EditorSessionLiveHost::soundIsBeingReplaced() const
 {
-    return parts_.currentEditBufferReads.token() || parts_.libraryPresetLoads.awaitsBuffer();
+    return parts_.reading.reads().token() || parts_.libraryPresetLoads.awaitsBuffer();
 }
 
 void EditorSessionLiveHost::previewMovedDisplay(uint8_t algorithm, const PCMParameterKey& key)

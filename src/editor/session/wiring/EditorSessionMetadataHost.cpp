@@ -9,6 +9,9 @@
 #include "editor/session/identity/ProductProof.h"
 #include "editor/session/identity/SoundIdentity.h"
 #include "editor/session/wiring/EditorSessionParts.h"
+#include "editor/session/reading/DeviceAnswerOrder.h"
+#include "editor/session/link/SysExIngress.h"
+#include "editor/session/reading/CurrentEditBufferReads.h"
 #include "editor/session/metadata/CustomControlNameReads.h"
 #include "editor/session/metadata/DeviceMapMetadata.h"
 #include "editor/session/metadata/DiscoveryStages.h"
@@ -143,7 +146,7 @@ const std::vector<PCMSoftRowDescriptor>& EditorSessionMetadataHost::softRowCatal
 bool EditorSessionMetadataHost::followsFrontPanel() const
 {
     return parts_.files.settings().followHardwareChanges() &&
-           session_.mainQueue().now() >= parts_.sysExIngress.hardwareFeedbackIgnoredUntil();
+           session_.mainQueue().now() >= parts_.link.ingress().hardwareFeedbackIgnoredUntil();
 }
 
 void EditorSessionMetadataHost::takeFrontPanelSlot(int slot, uint8_t byte)
@@ -283,7 +286,7 @@ void EditorSessionMetadataHost::forgetLateReplies()
 
 std::optional<Seconds> EditorSessionMetadataHost::metadataAnswersAmbiguousUntil() const
 {
-    return parts_.answerOrder.ambiguousUntil(AnswerLane::metadata);
+    return parts_.reading.answerOrder().ambiguousUntil(AnswerLane::metadata);
 }
 
 void EditorSessionMetadataHost::resetDisplays()
@@ -313,7 +316,7 @@ std::optional<std::string> EditorSessionMetadataHost::discoveryBlockedBy() const
     // A Library scan puts no sound into the editor, so nothing else refreshes after it: it resumes
     // the discovery it put off. A read or a load resumes it too when it ends; one that ends with a
     // sound makes the refresh decision for it instead.
-    if (s.parts().libraryScans.isReading() || parts_.currentEditBufferReads.token() ||
+    if (s.parts().libraryScans.isReading() || parts_.reading.reads().token() ||
         s.parts().libraryPresetLoads.token()) {
         parts_.registerWrites.metadataStoppedForRequest();
         return "Suppressed metadata discovery while a reply-heavy PCM read is active";

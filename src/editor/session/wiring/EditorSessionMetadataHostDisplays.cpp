@@ -9,6 +9,7 @@
 #include "editor/session/identity/ProductProof.h"
 #include "editor/session/identity/SoundIdentity.h"
 #include "editor/session/wiring/EditorSessionParts.h"
+#include "editor/session/reading/CurrentEditBufferReads.h"
 #include "editor/session/live/LiveEdits.h"
 #include "editor/session/metadata/DisplayRefresh.h"
 #include "editor/session/metadata/DeviceMapMetadata.h"
@@ -29,7 +30,7 @@ bool EditorSessionMetadataHost::wireIsTaken() const
 {
     const auto& s = session_;
     return s.parts().metadata.discovery().token() || s.unkeyedRequestOwnsTheWire() ||
-           parts_.currentEditBufferReads.token() || s.parts().libraryPresetLoads.token();
+           parts_.reading.reads().token() || s.parts().libraryPresetLoads.token();
 }
 
 std::optional<LiveParameterMetadataContext> EditorSessionMetadataHost::correlatedContext() const
@@ -50,7 +51,7 @@ bool EditorSessionMetadataHost::wireIsBusy() const
 bool EditorSessionMetadataHost::replyHeavyReadRuns() const
 {
     const auto& s = session_;
-    return parts_.currentEditBufferReads.token() || s.parts().libraryPresetLoads.token() ||
+    return parts_.reading.reads().token() || s.parts().libraryPresetLoads.token() ||
            parts_.registerBankReads.isRequesting() || s.parts().libraryScans.isReading();
 }
 

@@ -1,24 +1,20 @@
 #pragma once
 
 #include "editor/session/EditorSession.h"
+#include "editor/session/EditorSessionPublishTrace.h"
 #include "editor/session/wiring/EditorSessionContext.h"
 #include "editor/session/wiring/EditorSessionCreativeHost.h"
 #include "editor/session/wiring/EditorSessionDeviceLink.h"
 #include "editor/session/wiring/EditorSessionFilesHost.h"
 #include "editor/session/wiring/EditorSessionHistoryHost.h"
 #include "editor/session/wiring/EditorSessionIdentityHost.h"
-#include "editor/session/wiring/EditorSessionIngressEditor.h"
 #include "editor/session/wiring/EditorSessionLibraryEditor.h"
+#include "editor/session/wiring/EditorSessionLinkHost.h"
 #include "editor/session/wiring/EditorSessionLiveHost.h"
 #include "editor/session/wiring/EditorSessionMetadataHost.h"
-#include "editor/session/wiring/EditorSessionPresetLoadsEditor.h"
-#include "editor/session/wiring/EditorSessionProgramSelectionEditor.h"
-#include "editor/session/EditorSessionPublishTrace.h"
-#include "editor/session/wiring/EditorSessionReadingEditor.h"
+#include "editor/session/wiring/EditorSessionReadingHost.h"
 #include "editor/session/wiring/EditorSessionRegisterStoreEditor.h"
-#include "editor/session/wiring/EditorSessionReplyAdoptionEditor.h"
 #include "editor/session/wiring/EditorSessionSnapshotsHost.h"
-#include "editor/session/wiring/EditorSessionStartupReadEditor.h"
 #include "editor/session/wiring/EditorSessionTransitionsHost.h"
 #include "editor/session/SessionEventLog.h"
 #include "editor/session/creative/Creative.h"
@@ -37,13 +33,10 @@
 #include "editor/session/library/RegisterRenames.h"
 #include "editor/session/library/RegisterStore.h"
 #include "editor/session/library/RegisterWrites.h"
+#include "editor/session/link/Link.h"
 #include "editor/session/live/Live.h"
 #include "editor/session/metadata/Metadata.h"
-#include "editor/session/reading/DeviceAnswerOrder.h"
-#include "editor/session/reading/PresetLoadGenerations.h"
-#include "editor/session/reading/ReadingLanes.h"
-#include "editor/session/reading/SelectedEndpoints.h"
-#include "editor/session/reading/VerboseMode.h"
+#include "editor/session/reading/Reading.h"
 #include "editor/session/snapshots/Snapshots.h"
 #include "editor/session/transitions/Transitions.h"
 
@@ -66,8 +59,13 @@ struct EditorSessionParts {
     EditorSessionDeviceLink deviceLink{session, *this};
     SessionEventLog eventLog{context, [this] { session.diagnosticPresentation().raiseRevision(); },
                              [this] { session.sendWillChange(); }};
-    // Which request each answer of the device belongs to, in send order across the lanes.
-    DeviceAnswerOrder answerOrder{context};
+    // The device side: verbose mode, the holds for quiet metadata replies, program selection, the
+    // SysEx ingress and its dispatch.
+    EditorSessionLinkHost linkHost{session, *this};
+    Link link{context, deviceLink, linkHost};
+    // The reads of the device, the reply intakes and the loads into it.
+    EditorSessionReadingHost readingHost{session, *this};
+    Reading reading{context, deviceLink, readingHost, link, session.mainQueue(), session.deviceRequestSend()};
     // Every paced scalar change of the device; the snapshots' recalls and the history's restores
     // go through it.
     EditorSessionTransitionsHost transitionsHost{session, *this};
@@ -95,56 +93,8 @@ struct EditorSessionParts {
     RegisterRenames registerRenames{context, deviceLink, registerStoreEditor, registerWrites};
     RegisterBankCache registerBankCache{context,           registerStoreEditor, libraryScans,
                                         registerBankReads, registerStore,       session};
-    EditorSessionReadingEditor readingEditor{session, *this};
-    VerboseMode verbose{context, deviceLink};
-    CurrentEditBufferReads currentEditBufferReads{context, deviceLink, readingEditor, session.mainQueue(),
-                                                  session.deviceRequestSend()};
-    ReadQuiescence readQuiescence{context, deviceLink, readingEditor, currentEditBufferReads, sysExIngress};
-    PresetLoadGenerations presetLoadGenerations{readQuiescence};
-    EditorSessionStartupReadEditor startupReadEditor{session, *this};
-    StartupRead startupRead{context,        deviceLink,  startupReadEditor, currentEditBufferReads,
-                            readQuiescence, sysExIngress};
-    CurrentEditBufferReplies currentEditBufferReplies{
-        context, deviceLink, readingEditor, currentEditBufferReads, presetLoadGenerations, startupRead};
-    MetadataReplyHolds metadataReplyHolds{context, readingEditor};
-    EditorSessionProgramSelectionEditor programSelectionEditor{session, *this};
-    ProgramSelection programSelection{context, deviceLink, programSelectionEditor, sysExIngress};
-    EditorSessionIngressEditor ingressEditor{session, *this};
-    ArrivalCorrelation arrivalCorrelation{context, ingressEditor, currentEditBufferReads, programSelection};
-    SysExIngress sysExIngress{context, deviceLink, ingressEditor};
-    MessageDispatch messageDispatch{context, deviceLink, ingressEditor, sysExIngress};
-    EditorSessionPresetLoadsEditor presetLoadsEditor{session, *this};
-    ReadingLanes readingLanes{currentEditBufferReads, readQuiescence, presetLoadGenerations,
-                              programSelection,       startupRead,    sysExIngress};
-    QuietReadOwners quietReadOwners{context, deviceLink, presetLoadsEditor, readingLanes};
-    ActionStateReads actionStateReads{context, creativeHost, readingLanes};
-    DevicePresetLoads devicePresetLoads{context, deviceLink, presetLoadsEditor, readingLanes};
-    SingleEffectDumpGate singleEffectDumpGate{context,
-                                              deviceLink,
-                                              ingressEditor,
-                                              {currentEditBufferReads, readQuiescence, presetLoadGenerations,
-                                               programSelection, quietReadOwners, sysExIngress}};
-    FailureReplies failureReplies{context,
-                                  ingressEditor,
-                                  {currentEditBufferReads, readQuiescence, presetLoadGenerations, programSelection,
-                                   metadataReplyHolds, devicePresetLoads, actionStateReads, answerOrder}};
-    RejectedReplies rejectedReplies{context,
-                                    deviceLink,
-                                    ingressEditor,
-                                    {currentEditBufferReads, presetLoadGenerations, sysExIngress, quietReadOwners,
-                                     devicePresetLoads, actionStateReads}};
-    ManualRead manualRead{context,        deviceLink,       presetLoadsEditor, currentEditBufferReads,
-                          readQuiescence, programSelection, startupRead,       currentEditBufferReplies};
     EditorSessionIdentityHost identityHost{session, *this};
     Identity identity{context, deviceLink, identityHost, session};
-    EditorSessionReplyAdoptionEditor replyAdoptionEditor{session, *this};
-    ReplyBaseline replyBaseline{context, replyAdoptionEditor, startupRead, currentEditBufferReplies};
-    CurrentEditBufferAdoption currentEditBufferAdoption{context,
-                                                        deviceLink,
-                                                        replyAdoptionEditor,
-                                                        {currentEditBufferReplies, currentEditBufferReads, startupRead,
-                                                         presetLoadGenerations, programSelection, sysExIngress,
-                                                         replyBaseline}};
     RegisterNameProbes registerNameProbes{context, deviceLink, libraryEditor, session.mainQueue(), libraryScans};
     LibraryPresetLoads libraryPresetLoads{context, deviceLink, libraryEditor, registerNameProbes};
     LibraryReplies libraryReplies{libraryScans, registerNameProbes, registerBankCache};

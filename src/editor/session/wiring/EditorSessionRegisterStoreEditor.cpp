@@ -11,6 +11,7 @@
 #include "editor/session/snapshots/ComparisonSnapshots.h"
 #include <algorithm>
 #include <utility>
+#include "editor/session/reading/ManualRead.h"
 
 namespace ostrel {
 
@@ -114,7 +115,7 @@ std::optional<PCMEffect> EditorSessionRegisterStoreEditor::factoryEffect(uint8_t
 
 void EditorSessionRegisterStoreEditor::readDeviceState()
 {
-    parts_.manualRead.read();
+    parts_.reading.manualRead().read();
 }
 
 void EditorSessionRegisterStoreEditor::registerSlotRenamed(const PCMLibraryPreset& renamed)

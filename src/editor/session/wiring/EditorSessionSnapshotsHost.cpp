@@ -8,6 +8,10 @@
 #include "editor/session/identity/SoundIdentity.h"
 #include "editor/session/snapshots/SnapshotRecall.h"
 #include "editor/session/wiring/EditorSessionParts.h"
+#include "editor/session/link/ProgramSelection.h"
+#include "editor/session/reading/ReadQuiescence.h"
+#include "editor/session/reading/CurrentEditBufferReads.h"
+#include "editor/session/reading/StartupRead.h"
 #include "editor/session/creative/CreativeActions.h"
 #include "editor/session/live/LiveEdits.h"
 #include "editor/session/metadata/DeviceMapMetadata.h"
@@ -31,7 +35,7 @@ std::pair<std::optional<PCMLibraryPreset>, bool> EditorSessionSnapshotsHost::sta
 
 bool EditorSessionSnapshotsHost::isReading() const
 {
-    return parts_.currentEditBufferReads.token().has_value();
+    return parts_.reading.reads().token().has_value();
 }
 
 bool EditorSessionSnapshotsHost::creativeActionPending() const
@@ -100,9 +104,9 @@ double EditorSessionSnapshotsHost::fadeSeconds() const
 void EditorSessionSnapshotsHost::cancelOtherActivity()
 {
     auto& s = session_;
-    if (parts_.startupRead.retire("the user recalled a comparison Snapshot", false, false))
+    if (parts_.reading.startupRead().retire("the user recalled a comparison Snapshot", false, false))
         parts_.eventLog.log("Cancelled the scheduled startup Current Edit Buffer read before Snapshot recall");
-    parts_.programSelection.supersedeFollow();
+    parts_.link.programSelection().supersedeFollow();
     s.supersedePresetOperations(
         {.cancelsCreativeWork = true, .disarmsCommittedRecall = true, .preservesStartupActions = false});
     parts_.registerStore.forgetCopy();
@@ -128,13 +132,13 @@ void EditorSessionSnapshotsHost::forgetRegisterConfirmation()
 
 void EditorSessionSnapshotsHost::extendEchoGuard(uint8_t wireBank, uint8_t program, Seconds until)
 {
-    parts_.programSelection.extendEchoGuard(wireBank, program, until);
+    parts_.link.programSelection().extendEchoGuard(wireBank, program, until);
 }
 
 void EditorSessionSnapshotsHost::endedRecallLeftTheWire()
 {
-    parts_.readQuiescence.keepDraining();
-    parts_.programSelection.reassertAfterSupersededSend();
+    parts_.reading.quiescence().keepDraining();
+    parts_.link.programSelection().reassertAfterSupersededSend();
 }
 
 void EditorSessionSnapshotsHost::sendChangedPatches(const PCMEffect& from, const PCMEffect& to,
@@ -199,7 +203,7 @@ void EditorSessionSnapshotsHost::adoptRecalledSound(const PCMEffect& sound, cons
     id.setLoadedLibraryPreset(addressable ? std::optional<PCMLibraryPreset>(base) : std::nullopt);
     id.updateActiveFactoryBase(base);
     id.setDevicePreset(hardwareConfirmed && addressable ? std::optional<PCMLibraryPreset>(base) : std::nullopt);
-    parts_.programSelection.forgetReadback();
+    parts_.link.programSelection().forgetReadback();
     if (!addressable)
         id.setConfirmedRegisterSnapshotPreset(std::nullopt);
     id.setLoadedEffectBaseline(sound);

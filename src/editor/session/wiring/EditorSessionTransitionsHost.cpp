@@ -5,6 +5,8 @@
 #include "editor/session/files/DeviceSettings.h"
 #include "editor/session/files/OfflineMode.h"
 #include "editor/session/wiring/EditorSessionParts.h"
+#include "editor/session/reading/DeviceAnswerOrder.h"
+#include "editor/session/link/ProgramSelection.h"
 #include "editor/session/live/LiveEdits.h"
 #include "editor/session/metadata/DisplayRefresh.h"
 #include "editor/session/metadata/MetadataCatalog.h"
@@ -29,7 +31,7 @@ void EditorSessionTransitionsHost::sendScalarMessage(
 {
     // The device answers a value only when it refuses it: the message may own a Failure until the
     // reply lane's quiet interval after the output confirmed it.
-    auto& order = parts_.answerOrder;
+    auto& order = parts_.reading.answerOrder();
     const auto& timings = session_.timings();
     const auto ticket =
         order.sentSilent(AnswerLane::scalarValues, session_.mainQueue().now() + timings.scalarMessageCompletionTimeout +
@@ -68,7 +70,7 @@ double EditorSessionTransitionsHost::writesWaitFor() const
 
 void EditorSessionTransitionsHost::endedTransitionLeftTheWire()
 {
-    parts_.programSelection.reassertAfterSupersededSend();
+    parts_.link.programSelection().reassertAfterSupersededSend();
 }
 
 void EditorSessionTransitionsHost::sendChangedPatches(const PCMEffect& from, const PCMEffect& to,

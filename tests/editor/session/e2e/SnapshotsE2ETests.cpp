@@ -4,6 +4,7 @@
 
 #include "editor/documents/SnapshotFadeDuration.h"
 #include "editor/documents/SnapshotSetFileDocument.h"
+#include "editor/session/link/ProgramSelection.h"
 #include "editor/session/wiring/EditorSessionParts.h"
 #include "editor/session/snapshots/NativePresetRecall.h"
 
@@ -92,7 +93,7 @@ TEST(SnapshotRecall, EqualValuesSendNothingAndAProgramChangeMakesTheMorphWait)
     // An editor Program Change 1 s before the recall: the device takes writes 1.5 s later.
     stage.edit(0, 70);
     // The editor's own Program Change, as a load sends it; Load in PCM would also read the buffer back.
-    s.parts().programSelection.send(0, 5, stage.v.midiChannel(), {});
+    s.parts().link.programSelection().send(0, 5, stage.v.midiChannel(), {});
     stage.h.advance(1);
     const Seconds recalledAt = stage.h.queue.now();
     const size_t before = stage.h.device.received.size();

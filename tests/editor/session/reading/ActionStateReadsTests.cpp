@@ -1,6 +1,6 @@
 #include "editor/session/reading/ActionStateReads.h"
 
-#include "FakeActionStateReadsEditor.h"
+#include "FakeReadingHost.h"
 #include "ReadingLanesSetup.h"
 
 #include <gtest/gtest.h>
@@ -13,7 +13,7 @@ namespace {
 using Owner = PresetReadQuiescenceOwner;
 
 struct Fixture : ReadingLanesSetup {
-    FakeActionStateReadsEditor editor;
+    FakeReadingHost editor;
     ActionStateReads actionReads{context, editor, lanes};
 
     // A read armed for an action; the session shows it reading.
@@ -270,7 +270,7 @@ TEST(ActionStateReads, WhatTheActionsSeeOfReadsAndLoads)
         {"Read PCM waiting for quiet", [](Fixture& f) { f.waitForQuiet(Owner::manualRead, f.context.makeToken()); },
          true, false},
         {"a load in flight", [](Fixture& f) { f.generations.startLoad(); }, false, true},
-        {"a Library load waiting for its buffer", [](Fixture& f) { f.editor.libraryLoadWaits = true; }, false, true},
+        {"a Library load waiting for its buffer", [](Fixture& f) { f.editor.loading = true; }, false, true},
         {"a selection awaiting its read", [](Fixture& f) { f.selection.awaitReadback(); }, false, true},
     };
     for (const auto& c : cases) {

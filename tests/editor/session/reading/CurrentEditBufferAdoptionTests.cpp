@@ -1,11 +1,6 @@
 #include "editor/session/reading/CurrentEditBufferAdoption.h"
 
-#include "FakeAdoptionEditor.h"
-#include "FakeProgramSelectionEditor.h"
-#include "FakeRepliesEditor.h"
-#include "FakeReplyBaselineEditor.h"
-#include "FakeStartupReadEditor.h"
-#include "FakeSysExIngressEditor.h"
+#include "FakeReadingHost.h"
 #include "QuietReadSetup.h"
 #include "editor/catalog/ParameterCatalog.h"
 
@@ -45,19 +40,22 @@ const PCMLibraryPreset p07{0, 7, "Hall", "Halls"};
 const PCMLibraryPreset deepBlue = *PCMLibraryPreset::builtInFactoryPreset(0, 0); // the one of its name
 
 struct Fixture : QuietReadSetup {
-    FakeStartupReadEditor startupEditor;
+    FakeReadingHost startupEditor;
     StartupRead startup{context, startupEditor, startupEditor, reads, quiescence, ingress};
-    FakeRepliesEditor repliesEditor;
+    FakeReadingHost repliesEditor;
     CurrentEditBufferReplies replies{context, repliesEditor, repliesEditor, reads, generations, startup};
     PresetLoadGenerations generations{quiescence};
-    FakeProgramSelectionEditor selectionEditor;
+    FakeLinkHost selectionEditor;
     ProgramSelection selection{context, selectionEditor, selectionEditor, ingress};
-    FakeReplyBaselineEditor baselineEditor;
+    FakeReadingHost baselineEditor;
     ReplyBaseline baseline{context, baselineEditor, startup, replies};
-    FakeAdoptionEditor editor{context};
+    FakeReadingHost editor{context};
     CurrentEditBufferAdoption adoption{
         context, editor, editor, {replies, reads, startup, generations, selection, ingress, baseline}};
     UUID token = context.makeToken();
+
+    // A read is in flight until a reply's adoption says otherwise.
+    Fixture() { editor.reading = true; }
 
     // Read PCM waits for the buffer.
     void readInFlight() { reads.setToken(token); }
@@ -423,7 +421,7 @@ TEST(CurrentEditBufferAdoption, WhatWaitedForTheDevicesStateGoesOn)
     f.editor.startupAction = "Random FX";
     f.editor.startupActionRead = f.token;
     const UUID parameters = f.context.makeToken();
-    f.editor.randomParameters = RandomParametersAwaitingState{parameters, f.token};
+    f.editor.randomParameters = StartupActionRead{parameters, f.token};
     f.editor.copyWaits = true;
     f.adopt(bufferOf(sound("Hall")));
     EXPECT_EQ(f.context.statuses.back(),
@@ -438,7 +436,7 @@ TEST(CurrentEditBufferAdoption, WhatWaitedForTheDevicesStateGoesOn)
     for (const bool load : {true, false}) {
         Fixture g;
         load ? g.loadInFlight(p34) : g.readInFlight();
-        g.editor.randomParameters = RandomParametersAwaitingState{parameters, std::nullopt};
+        g.editor.randomParameters = StartupActionRead{parameters, std::nullopt};
         g.editor.startupAction = "Random FX"; // waiting for another read
         g.adopt(bufferOf(sound("Hall")));
         EXPECT_EQ(g.editor.randomParametersStarted.size(), load ? 1u : 0u);

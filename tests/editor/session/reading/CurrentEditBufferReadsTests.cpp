@@ -1,7 +1,7 @@
 #include "editor/session/reading/CurrentEditBufferReads.h"
 
 #include "../metadata/QueueContext.h"
-#include "FakeReadingEditor.h"
+#include "FakeReadingHost.h"
 #include "protocol/PCM91SysEx.h"
 
 #include <gtest/gtest.h>
@@ -17,7 +17,7 @@ constexpr auto pcm91 = PCMProductID::pcm91;
 struct Fixture {
     ManualMainQueue queue{100};
     QueueContext context{queue};
-    FakeReadingEditor editor;
+    FakeReadingHost editor;
     CurrentEditBufferReads reads{context, editor, editor, queue, editor.send()};
 
     // The output confirms a request; the lane takes the answer on the next turn.

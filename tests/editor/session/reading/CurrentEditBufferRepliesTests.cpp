@@ -1,7 +1,6 @@
 #include "editor/session/reading/CurrentEditBufferReplies.h"
 
-#include "FakeRepliesEditor.h"
-#include "FakeStartupReadEditor.h"
+#include "FakeReadingHost.h"
 #include "QuietReadSetup.h"
 #include "editor/session/reading/PresetLoadGenerations.h"
 #include "editor/session/reading/StartupRead.h"
@@ -31,9 +30,9 @@ PCMSingleEffectDump bufferOf(const PCMEffect& effect, PCMProductID product = pcm
 
 struct Fixture : QuietReadSetup {
     PresetLoadGenerations generations{quiescence};
-    FakeStartupReadEditor startupEditor;
+    FakeReadingHost startupEditor;
     StartupRead startup{context, startupEditor, startupEditor, reads, quiescence, ingress};
-    FakeRepliesEditor editor;
+    FakeReadingHost editor;
     CurrentEditBufferReplies replies{context, editor, editor, reads, generations, startup};
     UUID token = context.makeToken();
     uint64_t loadGeneration = 0;
@@ -45,7 +44,8 @@ struct Fixture : QuietReadSetup {
         editor.loading = true;
         loadGeneration = generations.startLoad();
         generations.readStarted(loadGeneration);
-        editor.creative = CreativeLoadAwaited{true, editor.pending->id(), loadGeneration, token, wireBank, deviceID};
+        editor.creativeLoad =
+            CreativeLoadAwaited{true, editor.pending->id(), loadGeneration, token, wireBank, deviceID};
         reads.setToken(token);
     }
 };
@@ -147,10 +147,10 @@ TEST(CurrentEditBufferReplies, ACreativeLoadTakesOnlyTheAnswerToItsOwnRead)
         {"a read while no Library load awaits the buffer", [](Fixture& f) { f.editor.loading = false; }, bufferOf(hall),
          false, unrelated},
         {"an unsolicited stored program", [](Fixture&) {}, {{pcm91, 0, 0x02}, 9, 3, hall}, false, unrelated},
-        {"a dump once the transaction is past its load", [](Fixture& f) { f.editor.creative->loadingPreset = false; },
-         bufferOf(hall), false, unrelated},
-        {"the answer of another device", [](Fixture& f) { f.editor.creative->deviceID = 3; }, bufferOf(hall, pcm91, 4),
-         false, "Ignored Creative Current Edit Buffer from another Device ID"},
+        {"a dump once the transaction is past its load",
+         [](Fixture& f) { f.editor.creativeLoad->loadingPreset = false; }, bufferOf(hall), false, unrelated},
+        {"the answer of another device", [](Fixture& f) { f.editor.creativeLoad->deviceID = 3; },
+         bufferOf(hall, pcm91, 4), false, "Ignored Creative Current Edit Buffer from another Device ID"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

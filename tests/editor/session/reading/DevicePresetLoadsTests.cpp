@@ -1,6 +1,6 @@
 #include "editor/session/reading/DevicePresetLoads.h"
 
-#include "FakeDevicePresetLoadsEditor.h"
+#include "FakeReadingHost.h"
 #include "ReadingLanesSetup.h"
 #include "midi/MIDITransportError.h"
 
@@ -27,7 +27,7 @@ PCMEffect effectNamed(const std::string& name)
 
 // The settle delay is 0.5 s.
 struct Fixture : ReadingLanesSetup {
-    FakeDevicePresetLoadsEditor editor;
+    FakeReadingHost editor;
     DevicePresetLoads loads{context, editor, editor, lanes};
 
     Fixture() { context.device = 3; }
@@ -35,7 +35,7 @@ struct Fixture : ReadingLanesSetup {
     // The output takes the newest Program Change (or refuses it).
     void answerProgramChange(MIDISendResult result = {})
     {
-        auto done = selectionEditor.wire.back().done;
+        auto done = selectionEditor.selectionWire.back().done;
         done(result);
     }
     bool showed(const std::string& status) const
@@ -62,14 +62,14 @@ TEST(DevicePresetLoads, LoadInPCMSelectsTheSlotOnTheChannelAndLeavesItsReadToRea
     EXPECT_FALSE(f.startup.operation()) << "the start-up read is retired";
     EXPECT_TRUE(
         f.context.logged("Retired startup Current Edit Buffer read: the user chose P1 0.5 Large Hall from Library"));
-    EXPECT_EQ(f.selectionEditor.supersessions, 1);
+    EXPECT_EQ(f.selectionEditor.supersessionCount, 1);
     EXPECT_EQ(f.selection.ambiguousSelection(), (PendingAmbiguousProgramSelection{5, 3}))
         << "the ambiguous bank is still known";
     EXPECT_EQ(f.selection.deviceOnlySelection(), hall);
     EXPECT_TRUE(f.selection.isAwaitingReadback());
-    ASSERT_EQ(f.selectionEditor.wire.size(), 1u);
-    EXPECT_EQ(f.selectionEditor.wire[0].bank, 1);
-    EXPECT_EQ(f.selectionEditor.wire[0].program, 5);
+    ASSERT_EQ(f.selectionEditor.selectionWire.size(), 1u);
+    EXPECT_EQ(f.selectionEditor.selectionWire[0].bank, 1);
+    EXPECT_EQ(f.selectionEditor.selectionWire[0].program, 5);
 
     f.answerProgramChange();
     EXPECT_EQ(f.context.statuses.back(), "Sent MIDI Bank Select + Program Change for P1 0.5 Large Hall. Press Read PCM "
@@ -115,10 +115,10 @@ TEST(DevicePresetLoads, LoadInPCMSendsNothingWhenItCannotGoNow)
         Fixture f;
         c.setUp(f);
         f.loads.loadInDevice(c.preset);
-        EXPECT_TRUE(f.selectionEditor.wire.empty());
+        EXPECT_TRUE(f.selectionEditor.selectionWire.empty());
         EXPECT_EQ(f.editor.calls, c.calls);
         EXPECT_EQ(f.context.errors, c.errors);
-        EXPECT_EQ(f.selectionEditor.supersessions, 0);
+        EXPECT_EQ(f.selectionEditor.supersessionCount, 0);
     }
 }
 
@@ -128,14 +128,14 @@ TEST(DevicePresetLoads, LoadInPCMOfARegisterWaitsForItsNameFirst)
     f.editor.probesName = true;
     const PCMLibraryPreset r0{9, 4, "", ""};
     f.loads.loadInDevice(r0);
-    EXPECT_TRUE(f.selectionEditor.wire.empty());
+    EXPECT_TRUE(f.selectionEditor.selectionWire.empty());
     ASSERT_TRUE(f.editor.probed);
 
     f.editor.probesName = false;
     f.selectionEditor.vor91 = true;
     f.editor.probed(PCMLibraryPreset{9, 4, "Vocal Plate", "Plates"});
-    ASSERT_EQ(f.selectionEditor.wire.size(), 1u);
-    EXPECT_EQ(f.selectionEditor.wire[0].bank, 9);
+    ASSERT_EQ(f.selectionEditor.selectionWire.size(), 1u);
+    EXPECT_EQ(f.selectionEditor.selectionWire[0].bank, 9);
     EXPECT_EQ(f.selection.deviceOnlySelection()->name, "Vocal Plate");
 }
 
@@ -171,8 +171,8 @@ TEST(DevicePresetLoads, ALoadForEditingReadsTheLoadedPresetOnceTheDeviceSettled)
         EXPECT_EQ(f.editor.calls, calls);
         EXPECT_EQ(f.context.statuses.back(), "Loading P1 0.5 Large Hall in the VOR 91…");
         EXPECT_FALSE(f.quiescence.pending()) << "a quiet input: no wait";
-        ASSERT_EQ(f.selectionEditor.wire.size(), 1u);
-        EXPECT_EQ(f.selectionEditor.wire[0].bank, 1);
+        ASSERT_EQ(f.selectionEditor.selectionWire.size(), 1u);
+        EXPECT_EQ(f.selectionEditor.selectionWire[0].bank, 1);
 
         f.editor.calls.clear();
         f.answerProgramChange();
@@ -222,10 +222,10 @@ TEST(DevicePresetLoads, AFactoryPresetOnAProvenVOR91ComesFromTheDeviceMap)
         ASSERT_EQ(f.editor.armedLoads.size(), 1u);
         EXPECT_EQ(f.editor.armedLoads[0].first, generation);
         EXPECT_EQ(f.reads.token(), f.editor.armedLoads[0].second);
-        EXPECT_EQ(f.editor.adopted.size(), c.fromMap ? 1u : 0u);
+        EXPECT_EQ(f.editor.adoptedFromMap.size(), c.fromMap ? 1u : 0u);
         EXPECT_EQ(f.readingEditor.wire.empty(), c.fromMap) << "the map's content asks the device nothing";
         if (c.fromMap) {
-            const auto& [dump, token] = f.editor.adopted[0];
+            const auto& [dump, token] = f.editor.adoptedFromMap[0];
             EXPECT_EQ(token, *f.reads.token());
             EXPECT_EQ(dump.header.product, PCMProductID::pcm91);
             EXPECT_EQ(dump.header.deviceID, 3);
@@ -304,7 +304,7 @@ TEST(DevicePresetLoads, AFailedOrSupersededLoadReadsNothing)
     unrouted.editor.input = false;
     unrouted.loads.loadForEditing(hall, false, {});
     EXPECT_EQ(unrouted.context.errors, Calls{"The Library preset was not loaded because no route in out."});
-    EXPECT_TRUE(unrouted.selectionEditor.wire.empty());
+    EXPECT_TRUE(unrouted.selectionEditor.selectionWire.empty());
     EXPECT_FALSE(unrouted.generations.inFlight());
 }
 

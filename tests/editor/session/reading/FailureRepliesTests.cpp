@@ -1,12 +1,10 @@
 #include "editor/session/reading/FailureReplies.h"
 
-#include "FakeActionStateReadsEditor.h"
-#include "FakeDevicePresetLoadsEditor.h"
-#include "FakeFailureRepliesEditor.h"
+#include "FakeReadingHost.h"
 #include "ReplyIntakeSetup.h"
+#include "editor/session/link/MetadataReplyHolds.h"
 #include "editor/session/reading/ActionStateReads.h"
 #include "editor/session/reading/DevicePresetLoads.h"
-#include "editor/session/reading/MetadataReplyHolds.h"
 
 #include <gtest/gtest.h>
 
@@ -19,23 +17,19 @@ namespace {
 
 using Lane = FailureLane;
 using Calls = std::vector<std::string>;
-using BankAnswer = FailureReplies::Editor::BankAnswer;
+using BankAnswer = ReadingHost::BankAnswer;
 
 constexpr auto pcm91 = PCMProductID::pcm91;
 const std::string closingLine = "PCM Failure response";
 
-struct HoldsEditor : MetadataReplyHolds::Editor {
-    bool metadataReplyLaneIsQuiet() const override { return false; }
-};
-
 struct Fixture : ReplyIntakeSetup {
-    HoldsEditor holdsEditor;
+    FakeLinkHost holdsEditor; // the metadata reply lane is never quiet
     MetadataReplyHolds holds{context, holdsEditor};
-    FakeDevicePresetLoadsEditor loadsEditor;
+    FakeReadingHost loadsEditor;
     DevicePresetLoads loads{context, loadsEditor, loadsEditor, lanes};
-    FakeActionStateReadsEditor actionEditor;
+    FakeReadingHost actionEditor;
     ActionStateReads actionReads{context, actionEditor, lanes};
-    FakeFailureRepliesEditor editor;
+    FakeReadingHost editor;
     DeviceAnswerOrder order{context};
     FailureReplies failures{context, editor,
                             {reads, quiescence, generations, selection, holds, loads, actionReads, order}};

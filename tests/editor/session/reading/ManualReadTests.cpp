@@ -1,7 +1,6 @@
 #include "editor/session/reading/ManualRead.h"
 
-#include "FakeManualReadEditor.h"
-#include "FakeRepliesEditor.h"
+#include "FakeReadingHost.h"
 #include "ReadingLanesSetup.h"
 
 #include <gtest/gtest.h>
@@ -17,9 +16,9 @@ const PCMLibraryPreset hall{1, 5, "Large Hall", "Halls"};
 const PCMLibraryPreset plate{2, 3, "Plate", "Plates"};
 
 struct Fixture : ReadingLanesSetup {
-    FakeRepliesEditor repliesEditor;
+    FakeReadingHost repliesEditor;
     CurrentEditBufferReplies replies{context, repliesEditor, repliesEditor, reads, generations, startup};
-    FakeManualReadEditor editor;
+    FakeReadingHost editor;
     ManualRead read{context, editor, editor, reads, quiescence, selection, startup, replies};
 
     Fixture()
@@ -56,7 +55,7 @@ TEST(ManualRead, ReadPCMReadsAtOnceOnlyWhenNothingElseReadsAndTheInputIsQuiet)
         EXPECT_TRUE(
             f.context.logged("Retired startup Current Edit Buffer read: the user requested Read PCM explicitly"));
         EXPECT_EQ(f.replies.soundBeforeManualRead(), f.context.sound) << "its reply is compared with the edited sound";
-        EXPECT_EQ(f.selectionEditor.supersessions, 1);
+        EXPECT_EQ(f.selectionEditor.supersessionCount, 1);
         EXPECT_EQ(f.selection.ambiguousSelection(), (PendingAmbiguousProgramSelection{6, 1}));
         EXPECT_EQ(f.editor.libraryLoadsDropped, 1);
         if (c.atOnce) {
@@ -112,7 +111,7 @@ TEST(ManualRead, ReadPCMWaitsForOfflineModeAndAnotherOperation)
     for (auto* f : {&offline, &busy}) {
         EXPECT_FALSE(f->reads.token());
         EXPECT_FALSE(f->quiescence.pending());
-        EXPECT_EQ(f->selectionEditor.supersessions, 0);
+        EXPECT_EQ(f->selectionEditor.supersessionCount, 0);
     }
 }
 

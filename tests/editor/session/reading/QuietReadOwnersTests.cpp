@@ -1,6 +1,6 @@
 #include "editor/session/reading/QuietReadOwners.h"
 
-#include "FakeQuietReadOwnersEditor.h"
+#include "FakeReadingHost.h"
 #include "ReadingLanesSetup.h"
 
 #include <gtest/gtest.h>
@@ -18,7 +18,7 @@ const PCMLibraryPreset slot1_05{1, 5, "Large Hall", "Halls"};
 const PCMLibraryPreset slot2_03{2, 3, "Plate", "Plates"};
 
 struct Fixture : ReadingLanesSetup {
-    FakeQuietReadOwnersEditor editor;
+    FakeReadingHost editor;
     QuietReadOwners owners{context, editor, editor, lanes};
 
     static PendingPresetReadQuiescence record(Owner owner, std::optional<PCMLibraryPreset> preset = std::nullopt)
@@ -47,7 +47,7 @@ TEST(QuietReadOwners, AnOwnerThatMovedOnNoLongerWantsItsRead)
     const auto load = [](Fixture& f, const PCMLibraryPreset& loading) {
         auto r = Fixture::record(Owner::generatedLoad, slot1_05);
         r.loadGeneration = f.generations.startLoad();
-        f.editor.loading = loading;
+        f.editor.pending = loading;
         return r;
     };
     const Case cases[] = {
@@ -104,7 +104,7 @@ TEST(QuietReadOwners, AnOwnerThatMovedOnNoLongerWantsItsRead)
         {"the Creative start-up question's read",
          [](Fixture& f) {
              auto r = Fixture::record(Owner::startupCreativeRead);
-             f.editor.creativeAction = StartupActionRead{r.ownerID, std::nullopt};
+             f.editor.startupCreative = StartupActionRead{r.ownerID, std::nullopt};
              return r;
          },
          std::nullopt},
@@ -213,7 +213,7 @@ TEST(QuietReadOwners, AnArmedReadGoesToItsOwnerAndToRandomParametersWaitingForTh
         SCOPED_TRACE(int(c.owner));
         Fixture f;
         f.startup.readinessChanged();
-        f.editor.creativeAction = StartupActionRead{f.context.makeToken(), std::nullopt};
+        f.editor.startupCreative = StartupActionRead{f.context.makeToken(), std::nullopt};
         f.editor.randomParameters = StartupActionRead{f.context.makeToken(), std::nullopt};
         const UUID token = f.context.makeToken();
         f.owners.readArmed(c.owner, token);
@@ -348,18 +348,18 @@ TEST(QuietReadOwners, AStaleReplyDuringAReadStartsItOverForItsOwnerOnceQuiet)
         {"a Library load",
          [](Fixture& f, const UUID&) {
              f.generations.startLoad();
-             f.editor.loading = slot1_05;
+             f.editor.pending = slot1_05;
          },
          Owner::generatedLoad, slot1_05},
         {"the Creative start-up question's read",
          [](Fixture& f, const UUID& read) {
-             f.editor.creativeAction = StartupActionRead{f.context.makeToken(), read};
+             f.editor.startupCreative = StartupActionRead{f.context.makeToken(), read};
              f.editor.randomParameters = StartupActionRead{f.context.makeToken(), read};
          },
          Owner::startupCreativeRead, std::nullopt},
         {"Random Parameters' read",
          [](Fixture& f, const UUID& read) {
-             f.editor.creativeAction = StartupActionRead{f.context.makeToken(), std::nullopt};
+             f.editor.startupCreative = StartupActionRead{f.context.makeToken(), std::nullopt};
              f.editor.randomParameters = StartupActionRead{f.context.makeToken(), read};
          },
          Owner::startupRandomParametersRead, std::nullopt},
@@ -382,7 +382,7 @@ TEST(QuietReadOwners, AStaleReplyDuringAReadStartsItOverForItsOwnerOnceQuiet)
         const UUID read = f.reads.arm(std::nullopt, std::nullopt, false);
         c.setUp(f, read);
         bool completed = false;
-        f.editor.loadCompletion = [&] { completed = true; };
+        f.editor.completion = [&] { completed = true; };
         f.owners.staleReplyArrived();
 
         const auto& waiting = f.quiescence.pending();
@@ -397,7 +397,7 @@ TEST(QuietReadOwners, AStaleReplyDuringAReadStartsItOverForItsOwnerOnceQuiet)
             EXPECT_TRUE(completed) << "the load's completion waits with it";
         }
         const std::optional<UUID> ownerID =
-            c.owner == Owner::startupCreativeRead           ? std::optional(f.editor.creativeAction->id)
+            c.owner == Owner::startupCreativeRead           ? std::optional(f.editor.startupCreative->id)
             : c.owner == Owner::startupRandomParametersRead ? std::optional(f.editor.randomParameters->id)
             : c.owner == Owner::startupRead                 ? f.startup.operation()
                                                             : std::nullopt;

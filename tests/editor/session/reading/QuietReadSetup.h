@@ -1,11 +1,10 @@
 #pragma once
 
+#include "../link/FakeLinkHost.h"
 #include "../metadata/QueueContext.h"
-#include "FakeReadQuiescenceEditor.h"
-#include "FakeReadingEditor.h"
-#include "FakeSysExIngressEditor.h"
+#include "FakeReadingHost.h"
+#include "editor/session/link/SysExIngress.h"
 #include "editor/session/reading/ReadQuiescence.h"
-#include "editor/session/reading/SysExIngress.h"
 
 namespace ostrel {
 
@@ -14,11 +13,11 @@ namespace ostrel {
 struct QuietReadSetup {
     ManualMainQueue queue{100};
     QueueContext context{queue};
-    FakeReadingEditor readingEditor;
+    FakeReadingHost readingEditor;
     CurrentEditBufferReads reads{context, readingEditor, readingEditor, queue, readingEditor.send()};
-    FakeSysExIngressEditor ingressEditor;
+    FakeLinkHost ingressEditor;
     SysExIngress ingress{context, ingressEditor, ingressEditor};
-    FakeReadQuiescenceEditor quiescenceEditor;
+    FakeReadingHost quiescenceEditor;
     ReadQuiescence quiescence{context, quiescenceEditor, quiescenceEditor, reads, ingress};
 };
 

@@ -15,7 +15,7 @@ using Owner = PresetReadQuiescenceOwner;
 
 // The read timeout is the drain interval (3.5 s); the longest wait is 7 s.
 struct Fixture : QuietReadSetup {
-    FakeReadQuiescenceEditor& editor = quiescenceEditor;
+    FakeReadingHost& editor = quiescenceEditor;
 
     void begin(Owner owner, std::optional<PCMLibraryPreset> preset = std::nullopt, uint64_t generation = 0)
     {
@@ -131,7 +131,7 @@ TEST(ReadQuiescence, ASelectedProgramIsSelectedAgainAndReadAfterItsSettleDelay)
 {
     Fixture f;
     const PCMLibraryPreset preset{2, 34, "Rock Plate", "Plates"};
-    f.editor.bank = 1;
+    f.editor.selectedWireBank = 1;
     f.begin(Owner::selectedProgramRead, preset);
     EXPECT_EQ(f.editor.heldLoads, std::vector<PCMLibraryPreset>{preset});
     f.queue.advance(3.5);
@@ -141,12 +141,12 @@ TEST(ReadQuiescence, ASelectedProgramIsSelectedAgainAndReadAfterItsSettleDelay)
     EXPECT_TRUE(f.showed("MIDI is quiet · reselecting " + PCMLibraryPreset::locationLabel(2, 34) +
                          " before one authoritative Read PCM…"));
     f.queue.advance(1); // the Program Change is not confirmed yet: the wait does not read
-    EXPECT_TRUE(f.editor.presetReads.empty());
+    EXPECT_TRUE(f.editor.loadedPresetReads.empty());
     f.editor.selections[0].done(MIDISendResult{});
     f.queue.advance(0.49);
-    EXPECT_TRUE(f.editor.presetReads.empty());
+    EXPECT_TRUE(f.editor.loadedPresetReads.empty());
     f.queue.advance(0.02);
-    EXPECT_EQ(f.editor.presetReads, std::vector<Owner>{Owner::selectedProgramRead});
+    EXPECT_EQ(f.editor.loadedPresetReads, std::vector<Owner>{Owner::selectedProgramRead});
     EXPECT_TRUE(f.editor.armed.empty()) << "the loaded preset's read is the session's own";
 }
 
@@ -171,11 +171,11 @@ TEST(ReadQuiescence, AGeneratedLoadsReselectionThatFailsOrArrivesLateEndsTheLoad
     f.editor.selections[1].done(MIDISendResult{});
     f.queue.advance(10);
     EXPECT_EQ(f.editor.failedLoads, std::vector<uint64_t>{9});
-    EXPECT_TRUE(f.editor.presetReads.empty());
+    EXPECT_TRUE(f.editor.loadedPresetReads.empty());
     EXPECT_TRUE(f.editor.expiries.empty());
 
     // A preset that may no longer be addressed fails the load before anything is sent.
-    f.editor.bank.reset();
+    f.editor.selectedWireBank.reset();
     f.begin(Owner::generatedLoad, preset, 11);
     f.queue.advance(3.5);
     EXPECT_EQ(f.editor.selections.size(), 2u);

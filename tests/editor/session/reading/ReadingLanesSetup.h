@@ -1,14 +1,12 @@
 #pragma once
 
-#include "FakeProgramSelectionEditor.h"
-#include "FakeStartupReadEditor.h"
-#include "FakeSysExIngressEditor.h"
+#include "FakeReadingHost.h"
 #include "QuietReadSetup.h"
+#include "editor/session/link/ProgramSelection.h"
+#include "editor/session/link/SysExIngress.h"
 #include "editor/session/reading/PresetLoadGenerations.h"
-#include "editor/session/reading/ProgramSelection.h"
 #include "editor/session/reading/ReadingLanes.h"
 #include "editor/session/reading/StartupRead.h"
-#include "editor/session/reading/SysExIngress.h"
 
 namespace ostrel {
 
@@ -17,9 +15,9 @@ namespace ostrel {
 // read and the SysEx ingress.
 struct ReadingLanesSetup : QuietReadSetup {
     PresetLoadGenerations generations{quiescence};
-    FakeProgramSelectionEditor selectionEditor;
+    FakeLinkHost selectionEditor;
     ProgramSelection selection{context, selectionEditor, selectionEditor, ingress};
-    FakeStartupReadEditor startupEditor;
+    FakeReadingHost startupEditor;
     StartupRead startup{context, startupEditor, startupEditor, reads, quiescence, ingress};
     ReadingLanes lanes{reads, quiescence, generations, selection, startup, ingress};
 };

@@ -1,9 +1,6 @@
 #include "editor/session/reading/RejectedReplies.h"
 
-#include "FakeActionStateReadsEditor.h"
-#include "FakeDevicePresetLoadsEditor.h"
-#include "FakeQuietReadOwnersEditor.h"
-#include "FakeRejectedRepliesEditor.h"
+#include "FakeReadingHost.h"
 #include "ReplyIntakeSetup.h"
 #include "editor/session/reading/ActionStateReads.h"
 #include "editor/session/reading/DevicePresetLoads.h"
@@ -36,14 +33,16 @@ const Bytes editBuffer = message(0x02, {0x7F, 0x7F, 0x00});
 const Bytes hallDump = message(0x02, {1, 5, 0x00});
 
 struct Fixture : ReplyIntakeSetup {
-    FakeDevicePresetLoadsEditor loadsEditor;
+    FakeReadingHost loadsEditor;
     DevicePresetLoads loads{context, loadsEditor, loadsEditor, lanes};
-    FakeQuietReadOwnersEditor ownersEditor;
+    FakeReadingHost ownersEditor;
     QuietReadOwners owners{context, ownersEditor, ownersEditor, lanes};
-    FakeActionStateReadsEditor actionEditor;
+    FakeReadingHost actionEditor;
     ActionStateReads actionReads{context, actionEditor, lanes};
-    FakeRejectedRepliesEditor editor;
+    FakeReadingHost editor;
     RejectedReplies rejected{context, editor, editor, {reads, generations, ingress, owners, loads, actionReads}};
+
+    Fixture() { editor.framing = "framing=test"; }
 
     void loadAwaited() { editor.load = awaitedLoad(); }
     void arrived(const Bytes& bytes, const std::exception& error = std::runtime_error("bad checksum"))

@@ -1,8 +1,6 @@
 #include "editor/session/reading/ReplyBaseline.h"
 
-#include "FakeRepliesEditor.h"
-#include "FakeReplyBaselineEditor.h"
-#include "FakeStartupReadEditor.h"
+#include "FakeReadingHost.h"
 #include "QuietReadSetup.h"
 #include "editor/session/reading/PresetLoadGenerations.h"
 
@@ -46,12 +44,12 @@ const CurrentEditBufferReplyAnswer manualRead{.isCurrentBuffer = true, .vor91Rep
 const PCMLibraryPreset keptBase{1, 4, "Kept", "Rooms"};
 
 struct Fixture : QuietReadSetup {
-    FakeStartupReadEditor startupEditor;
+    FakeReadingHost startupEditor;
     StartupRead startup{context, startupEditor, startupEditor, reads, quiescence, ingress};
     PresetLoadGenerations generations{quiescence};
-    FakeRepliesEditor repliesEditor;
+    FakeReadingHost repliesEditor;
     CurrentEditBufferReplies replies{context, repliesEditor, repliesEditor, reads, generations, startup};
-    FakeReplyBaselineEditor editor;
+    FakeReadingHost editor;
     ReplyBaseline baseline{context, editor, startup, replies};
 };
 

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "ReadingLanesSetup.h"
-#include "editor/session/reading/LibraryLoadInFlight.h"
-#include "editor/session/reading/ReceivedSysExCorrelation.h"
+#include "editor/session/link/LibraryLoadInFlight.h"
+#include "editor/session/link/ReceivedSysExCorrelation.h"
 
 namespace ostrel {
 

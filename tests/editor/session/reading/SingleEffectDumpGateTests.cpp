@@ -1,7 +1,6 @@
 #include "editor/session/reading/SingleEffectDumpGate.h"
 
-#include "FakeQuietReadOwnersEditor.h"
-#include "FakeSingleEffectDumpGateEditor.h"
+#include "FakeReadingHost.h"
 #include "ReplyIntakeSetup.h"
 #include "editor/session/reading/QuietReadOwners.h"
 
@@ -26,9 +25,9 @@ PCMSingleEffectDump dump(uint8_t bank, uint8_t program, uint8_t deviceID = 0)
 const PCMSingleEffectDump editBuffer = dump(127, 127);
 
 struct Fixture : ReplyIntakeSetup {
-    FakeQuietReadOwnersEditor ownersEditor;
+    FakeReadingHost ownersEditor;
     QuietReadOwners owners{context, ownersEditor, ownersEditor, lanes};
-    FakeSingleEffectDumpGateEditor editor;
+    FakeReadingHost editor;
     SingleEffectDumpGate gate{context, editor, editor, {reads, quiescence, generations, selection, owners, ingress}};
 
     void loadAwaited() { editor.load = awaitedLoad(); }
@@ -148,7 +147,7 @@ TEST(SingleEffectDumpGate, ABufferBeforeTheFollowReadFollowsTheDeviceAgainOnlyWh
         f.gate.arrived(editBuffer, 2346, f.arrival);
         EXPECT_TRUE(f.context.logged("Ignored a Current Edit Buffer which arrived before the correlated Follow read "
                                      "for the latest PCM selection"));
-        EXPECT_EQ(f.selectionEditor.quietReads.size(), follows ? 1u : 0u);
+        EXPECT_EQ(f.selectionEditor.followQuietReads.size(), follows ? 1u : 0u);
         EXPECT_TRUE(f.editor.adopted.empty());
     }
 }

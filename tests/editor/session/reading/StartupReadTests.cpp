@@ -1,6 +1,6 @@
 #include "editor/session/reading/StartupRead.h"
 
-#include "FakeStartupReadEditor.h"
+#include "FakeReadingHost.h"
 #include "QuietReadSetup.h"
 
 #include <gtest/gtest.h>
@@ -22,8 +22,10 @@ KeptEdit keptSound(const std::string& name)
 
 // The automatic-read delay is 0.75 s.
 struct Fixture : QuietReadSetup {
-    FakeStartupReadEditor editor;
+    FakeReadingHost editor;
     StartupRead startup{context, editor, editor, reads, quiescence, ingress};
+
+    Fixture() { editor.destination = "dest-1"; }
 
     // The route is ready and its read has started.
     void readStarted()
@@ -53,10 +55,10 @@ TEST(StartupRead, AReadyRouteIsReadOnceAfterTheAutomaticReadDelay)
         EXPECT_EQ(f.startup.operation(), operation);
 
         f.queue.advance(0.74);
-        EXPECT_EQ(f.editor.supersessions, 0);
+        EXPECT_EQ(f.editor.supersessionCount, 0);
         f.queue.advance(0.02);
         EXPECT_FALSE(f.startup.isScheduled());
-        EXPECT_EQ(f.editor.supersessions, 1);
+        EXPECT_EQ(f.editor.supersessionCount, 1);
         EXPECT_EQ(f.editor.libraryLoadsDropped, 1);
         EXPECT_TRUE(f.showed("Reading the VOR 91 state at startup…"));
         if (mayReadNow) {
@@ -151,9 +153,9 @@ TEST(StartupRead, RetiringEndsWhatTheReadStartedAndKeepsItsLateRepliesOut)
         EXPECT_EQ(f.context.logged("Retired startup Current Edit Buffer read: the user requested Read PCM explicitly"),
                   c.retires);
         EXPECT_EQ(f.startup.hasReadForConnection(), c.retires) << "the connection counts as read";
-        const int supersessions = f.editor.supersessions;
+        const int supersessions = f.editor.supersessionCount;
         f.queue.advance(1);
-        EXPECT_EQ(f.editor.supersessions, supersessions) << "no read starts afterwards";
+        EXPECT_EQ(f.editor.supersessionCount, supersessions) << "no read starts afterwards";
     }
 }
 
@@ -203,7 +205,7 @@ TEST(StartupRead, TheScheduledReadGivesWayToAnOfflineSoundAnotherReadOrALostRout
         f.startup.readinessChanged();
         c.setUp(f);
         f.queue.advance(1);
-        EXPECT_EQ(f.editor.supersessions, c.begins ? 1 : 0);
+        EXPECT_EQ(f.editor.supersessionCount, c.begins ? 1 : 0);
         EXPECT_EQ(f.startup.operation().has_value(), c.begins);
         EXPECT_TRUE(c.logLine.empty() || f.context.logged(c.logLine)) << c.logLine;
         c.check(f);

@@ -1,0 +1,250 @@
+#include "editor/session/wiring/EditorSessionLinkHost.h"
+
+#include "editor/session/EditorSession.h"
+
+#include "editor/session/files/DeviceSettings.h"
+#include "editor/session/identity/ProductProof.h"
+#include "editor/session/identity/SoundIdentity.h"
+#include "editor/session/link/ArrivalCorrelation.h"
+#include "editor/session/link/MessageDispatch.h"
+#include "editor/session/link/ProgramSelection.h"
+#include "editor/session/reading/DeviceAnswerOrder.h"
+#include "editor/session/reading/FailureReplies.h"
+#include "editor/session/reading/QuietReadOwners.h"
+#include "editor/session/reading/RejectedReplies.h"
+#include "editor/session/reading/SingleEffectDumpGate.h"
+#include "editor/session/wiring/EditorSessionParts.h"
+#include "editor/session/creative/CreativeProductProbe.h"
+#include "editor/session/live/LiveEdits.h"
+#include "editor/session/live/SoundEdits.h"
+#include "editor/session/metadata/MetadataReplies.h"
+#include "editor/session/metadata/MetadataReplyLane.h"
+#include "editor/session/reading/CurrentEditBufferReads.h"
+#include "protocol/PCM91SysEx.h"
+
+#include <fmt/format.h>
+#include <type_traits>
+#include <variant>
+
+namespace ostrel {
+
+std::optional<PCMSysExHeader> EditorSessionLinkHost::productProofHeader(std::span<const uint8_t> bytes)
+{
+    return parts_.identity.productProof().proofHeader(bytes);
+}
+
+std::optional<UUID> EditorSessionLinkHost::libraryScanTokenAtArrival(const SelectedEndpoints& endpoints) const
+{
+    return parts_.libraryScans.tokenAtArrival(endpoints.sourceID, endpoints.destinationID);
+}
+
+std::optional<UUID> EditorSessionLinkHost::registerBankTokenAtArrival() const
+{
+    return parts_.registerBankReads.tokenAtArrival();
+}
+
+SelectedEndpoints EditorSessionLinkHost::selectedEndpoints() const
+{
+    return parts_.readingHost.selectedEndpoints();
+}
+
+LibraryLoadInFlight EditorSessionLinkHost::libraryLoad() const
+{
+    return parts_.readingHost.libraryLoad();
+}
+
+ReadInFlight EditorSessionLinkHost::readInFlight() const
+{
+    const auto& reads = parts_.reading.reads();
+    return {reads.token(), reads.sentToken(), reads.routes()};
+}
+
+ReceivedSysExCorrelation EditorSessionLinkHost::correlationAtArrival(const std::vector<uint8_t>& bytes)
+{
+    auto correlation = parts_.link.arrivalCorrelation().at(bytes);
+    correlation.requestsSentAtArrival = parts_.reading.answerOrder().sentCount();
+    return correlation;
+}
+
+void EditorSessionLinkHost::dispatch(const PCM91Message& message, size_t byteCount,
+                                     const ReceivedSysExCorrelation& correlation)
+{
+    // A reply answers the oldest request that awaits its kind; the device has passed every earlier one.
+    const auto messageID = std::visit(
+        [](const auto& m) -> std::optional<uint8_t> {
+            if constexpr (requires { m.header; })
+                return m.header.messageID;
+            else if constexpr (std::is_same_v<std::decay_t<decltype(m)>, PCMEffectBankDumps>)
+                return PCM91SysEx::effectBankMessageID;
+            else
+                return std::nullopt;
+        },
+        message);
+    if (messageID && !std::holds_alternative<PCMFailure>(message))
+        parts_.reading.answerOrder().replyArrived(*messageID, correlation.requestsSentAtArrival);
+    parts_.link.messageDispatch().dispatch(message, byteCount, correlation);
+}
+
+void EditorSessionLinkHost::reject(const std::exception& error, const std::vector<uint8_t>& bytes,
+                                   const ReceivedSysExCorrelation& correlation)
+{
+    parts_.reading.rejectedReplies().arrived(error, bytes, correlation);
+}
+
+bool EditorSessionLinkHost::transportIsReceiving() const
+{
+    return session_.transport().isReceivingSysEx() || session_.transport().bufferedSysExByteCount() > 0;
+}
+
+Seconds EditorSessionLinkHost::decodeDelay() const
+{
+    return session_.timings().sysExDecodeDelay;
+}
+
+std::function<void(std::function<void()>)> EditorSessionLinkHost::mainQueueHandBack()
+{
+    return [weak = session_.weak_from_this(), queue = &session_.mainQueue()](std::function<void()> work) {
+        queue->async([weak, work = std::move(work)] {
+            if (auto alive = weak.lock())
+                work();
+        });
+    };
+}
+
+int EditorSessionLinkHost::adjustFeedbackCC() const
+{
+    return parts_.files.settings().adjustFeedbackCC();
+}
+
+std::optional<uint8_t> EditorSessionLinkHost::devicePresetBank() const
+{
+    const auto& preset = parts_.identity.soundIdentity().devicePreset();
+    return preset ? std::optional<uint8_t>(preset->bank) : std::nullopt;
+}
+
+bool EditorSessionLinkHost::consumeAdjustEcho(uint8_t value)
+{
+    return parts_.live.edits().consumeAdjustEcho(value);
+}
+
+void EditorSessionLinkHost::adjustReceived(uint8_t value)
+{
+    auto& s = session_;
+    if (const auto& current = s.effect()) {
+        PCMEffect changed = *current;
+        changed.adjust.lastValue = value;
+        s.setEffect(changed);
+        s.parts().context.editedSoundChanged();
+        parts_.live.soundEdits().refreshControlDisplays(PCMCustomControl::adjustID);
+    }
+}
+
+void EditorSessionLinkHost::frontPanelProgramChange(uint8_t bank, uint8_t program, const std::string& description)
+{
+    parts_.link.programSelection().frontPanelChanged(bank, program, bank, bank == 5 || bank == 6, std::nullopt,
+                                                     std::nullopt, description);
+}
+
+void EditorSessionLinkHost::programChangeWithoutBank(uint8_t program)
+{
+    parts_.link.programSelection().awaitReadback();
+    parts_.link.programSelection().follow(std::nullopt, fmt::format("program {}", program), false);
+}
+
+std::optional<std::string> EditorSessionLinkHost::selectedRouteKey() const
+{
+    return parts_.identity.productProof().selectedRouteKey();
+}
+
+void EditorSessionLinkHost::productProofArrived()
+{
+    parts_.creative.productProbe().proofArrived();
+}
+
+void EditorSessionLinkHost::staleCurrentEditBufferArrived()
+{
+    parts_.reading.quietReadOwners().staleReplyArrived();
+}
+
+void EditorSessionLinkHost::systemConfigurationArrived(const PCMSystemConfiguration& reply,
+                                                       const std::optional<UUID>& token)
+{
+    parts_.libraryReplies.systemConfigurationArrived(reply, token);
+}
+
+void EditorSessionLinkHost::effectInformationArrived(const PCMEffectInformation& reply,
+                                                     const std::optional<UUID>& token)
+{
+    parts_.libraryReplies.effectInformationArrived(reply, token);
+}
+
+void EditorSessionLinkHost::effectBankDumpArrived(const PCMEffectBankDump& dump, const std::optional<UUID>& token)
+{
+    parts_.registerBankCache.acceptEffectBankDump(dump, true, token);
+}
+
+void EditorSessionLinkHost::singleEffectDumpArrived(const PCMSingleEffectDump& dump, size_t byteCount,
+                                                    const ReceivedSysExCorrelation& correlation)
+{
+    parts_.reading.singleEffectDumpGate().arrived(dump, byteCount, correlation);
+}
+
+void EditorSessionLinkHost::metadataReplyArrived(const PCMParameterSpecification& reply)
+{
+    parts_.metadata.replies().route(reply);
+}
+
+void EditorSessionLinkHost::metadataReplyArrived(const PCMParameterDisplay& reply)
+{
+    parts_.metadata.replies().route(reply);
+}
+
+void EditorSessionLinkHost::metadataReplyArrived(const PCMCustomControlName& reply)
+{
+    parts_.metadata.replies().route(reply);
+}
+
+void EditorSessionLinkHost::metadataReplyArrived(const PCMSoftRowAssignment& reply)
+{
+    parts_.metadata.replies().route(reply);
+}
+
+void EditorSessionLinkHost::metadataReplyArrived(const PCMSoftRowDisplay& reply)
+{
+    parts_.metadata.replies().route(reply);
+}
+
+void EditorSessionLinkHost::failureArrived(const PCMSysExHeader& header, const ReceivedSysExCorrelation& correlation)
+{
+    parts_.reading.failureReplies().arrived(header, correlation);
+}
+
+void EditorSessionLinkHost::parameterValueChanged(const PCMParameterValueMessage& message)
+{
+    parts_.live.soundEdits().applyEchoedValue(message.type, message.offset, message.value);
+}
+
+void EditorSessionLinkHost::controlValueChanged(uint8_t controlID, uint8_t value)
+{
+    parts_.live.soundEdits().applyControlValue(controlID, value);
+}
+
+void EditorSessionLinkHost::patchDestinationConfirmed(const PCMPatchAssignment& assignment)
+{
+    parts_.live.soundEdits().applyPatchAssignment(assignment);
+}
+
+void EditorSessionLinkHost::frontPanelProgramChanged(const PCMProgramChange& change, uint8_t deviceID,
+                                                     const std::string& description)
+{
+    parts_.link.programSelection().frontPanelChanged(LibraryReplies::logicalBank(change.header.product, change.bank),
+                                                     change.program, change.bank, false, change.header.product,
+                                                     deviceID, description);
+}
+
+bool EditorSessionLinkHost::metadataReplyLaneIsQuiet() const
+{
+    return parts_.metadata.replyLane().isQuiet();
+}
+
+} // namespace ostrel

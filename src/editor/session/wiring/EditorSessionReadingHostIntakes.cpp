@@ -1,0 +1,111 @@
+#include "editor/session/wiring/EditorSessionReadingHost.h"
+
+#include "editor/session/EditorSession.h"
+
+#include "editor/session/files/DeviceSettings.h"
+#include "editor/session/reading/CurrentEditBufferAdoption.h"
+#include "editor/session/reading/DeviceAnswerOrder.h"
+#include "editor/session/wiring/EditorSessionParts.h"
+#include "editor/session/metadata/MetadataRefusals.h"
+#include "editor/session/metadata/MetadataReplyQuarantine.h"
+
+namespace ostrel {
+
+void EditorSessionReadingHost::adopt(const PCMSingleEffectDump& dump, size_t byteCount,
+                                     const std::optional<UUID>& readTokenAtArrival)
+{
+    parts_.reading.adoption().adopt(dump, byteCount, readTokenAtArrival, false);
+}
+
+bool EditorSessionReadingHost::scalarTransitionTakesFailure(const PCMSysExHeader& header)
+{
+    const bool addressesUs = header.deviceID == 127 || header.deviceID == parts_.files.settings().deviceID();
+    const bool taken = parts_.transitions.knownScalarTransitions().failureReplyArrived(header.product, addressesUs);
+    // A transition the Failure ended owns none of its other values' answers.
+    if (taken && !parts_.transitions.knownScalarTransitions().isRunning())
+        parts_.reading.answerOrder().settle(AnswerLane::scalarValues);
+    return taken;
+}
+
+bool EditorSessionReadingHost::nameProbeTakesFailure(const PCMSysExHeader& header)
+{
+    return parts_.registerNameProbes.failureArrived(header);
+}
+
+bool EditorSessionReadingHost::libraryScanTakesEmptySlotFailure(PCMProductID product)
+{
+    return parts_.libraryScans.takeEmptySlotFailure(product);
+}
+
+bool EditorSessionReadingHost::registerRequestIsHeldBack() const
+{
+    return parts_.registerWrites.isHeldBack() || parts_.registerBankReads.isHeldBack();
+}
+
+bool EditorSessionReadingHost::metadataQuarantineDiscards(const PCMSysExHeader& header)
+{
+    return parts_.metadata.quarantine().discard(header, "unkeyed Failure");
+}
+
+bool EditorSessionReadingHost::registerWriteTakesFailure()
+{
+    return parts_.registerWrites.failureArrived();
+}
+
+bool EditorSessionReadingHost::snapshotRecallTakesFailure(const PCMSysExHeader& header)
+{
+    auto& recall = parts_.snapshots.snapshotRecall();
+    if (!recall.isRunning())
+        return false;
+    recall.failureReplyArrived(header.product, header.deviceID == 127 || header.deviceID == parts_.files.settings().deviceID());
+    if (!recall.isRunning())
+        parts_.reading.answerOrder().settle(AnswerLane::scalarValues);
+    return true;
+}
+
+ReadingHost::BankAnswer EditorSessionReadingHost::registerBankTakesFailure(const PCMSysExHeader& header,
+                                                                           const std::optional<UUID>& tokenAtArrival)
+{
+    switch (parts_.registerBankReads.failureArrived(header, tokenAtArrival)) {
+    case RegisterBankReads::Failure::notOurs: return BankAnswer::notOurs;
+    case RegisterBankReads::Failure::ignored: return BankAnswer::ignored;
+    case RegisterBankReads::Failure::taken: break;
+    }
+    return BankAnswer::taken;
+}
+
+bool EditorSessionReadingHost::metadataRefusalTakesFailure(const PCMSysExHeader& header)
+{
+    return parts_.metadata.refusals().failureArrived(header);
+}
+
+void EditorSessionReadingHost::malformedBankDumpArrived(const std::vector<uint8_t>& bytes,
+                                                        const std::string& description,
+                                                        const std::optional<UUID>& tokenAtArrival)
+{
+    parts_.registerBankReads.malformedDumpArrived(bytes, description, tokenAtArrival);
+}
+
+bool EditorSessionReadingHost::metadataRefusalTakesRejected(const std::vector<uint8_t>& bytes,
+                                                            const std::string& description)
+{
+    return parts_.metadata.refusals().replyRejected(bytes, description);
+}
+
+LibraryLoadInFlight EditorSessionReadingHost::libraryLoad() const
+{
+    const auto& l = parts_.libraryPresetLoads;
+    return {l.token(), l.sentToken(), l.route(), l.awaitedPreset(), l.awaitsBuffer()};
+}
+
+SelectedEndpoints EditorSessionReadingHost::selectedEndpoints() const
+{
+    return session_.selectedEndpoints();
+}
+
+void EditorSessionReadingHost::closeLibraryLoad()
+{
+    session_.closeLibraryPresetLoadLane();
+}
+
+} // namespace ostrel

@@ -1,0 +1,177 @@
+#include "editor/session/wiring/EditorSessionReadingHost.h"
+
+#include "devicemap/DeviceMap.h"
+#include "editor/session/EditorSession.h"
+#include "editor/session/EditorSessionWhileAlive.h"
+#include "editor/session/files/OfflineMode.h"
+#include "editor/session/files/SoundOpenings.h"
+#include "editor/session/reading/CurrentEditBufferAdoption.h"
+#include "editor/session/wiring/EditorSessionParts.h"
+#include "editor/session/creative/CreativeActions.h"
+#include "editor/session/creative/CreativeStartup.h"
+#include "editor/session/creative/RandomParameters.h"
+#include "editor/session/metadata/MetadataResets.h"
+
+namespace ostrel {
+
+bool EditorSessionReadingHost::inputIsSelected() const
+{
+    return session_.transport().selectedSourceID().has_value();
+}
+
+bool EditorSessionReadingHost::outputIsSelected() const
+{
+    return session_.transport().selectedDestinationID().has_value();
+}
+
+void EditorSessionReadingHost::openOffline(const PCMLibraryPreset& preset)
+{
+    parts_.files.openings().openOfflineBankPreset(preset, {});
+}
+
+void EditorSessionReadingHost::soundIsNoLongerEditorOnly()
+{
+    parts_.files.offline().setSoundIsEditorOnly(false);
+}
+
+bool EditorSessionReadingHost::probeRegisterName(const PCMLibraryPreset& preset,
+                                                 std::function<void(const PCMLibraryPreset&)> load)
+{
+    return parts_.registerNameProbes.probe(preset, whileAlive(session_, std::move(load)));
+}
+
+void EditorSessionReadingHost::endRunningMetadataDiscovery(const std::string& line)
+{
+    parts_.metadata.resets().endRunningDiscovery(line);
+}
+
+EditorHistoryState EditorSessionReadingHost::currentState() const
+{
+    return parts_.history.historyRestore().currentState();
+}
+
+bool EditorSessionReadingHost::canRestoreExactly(const EditorHistoryState& state) const
+{
+    return parts_.creative.actions().canRestoreExactly(state);
+}
+
+void EditorSessionReadingHost::rememberBeforeLoad(uint64_t generation, const EditorHistoryState& state,
+                                                  const std::string& label)
+{
+    parts_.history.editHistory().rememberBeforeLoad({generation, state, label});
+}
+
+void EditorSessionReadingHost::forgetBeforeLoad()
+{
+    parts_.history.editHistory().forgetLoad();
+}
+
+void EditorSessionReadingHost::loadReadArmed(uint64_t generation, const UUID& token)
+{
+    parts_.creative.actions().expectRead(generation, token);
+}
+
+void EditorSessionReadingHost::supersedePresetOperations(SupersedePresetOperationsOptions options)
+{
+    session_.supersedePresetOperations(options);
+}
+
+std::optional<PCMEffect> EditorSessionReadingHost::factoryEffect(uint8_t bank, uint8_t program) const
+{
+    const auto map = session_.deviceMap();
+    return map ? map->factoryEffect(bank, program) : std::nullopt;
+}
+
+void EditorSessionReadingHost::adoptDeviceMapBuffer(const PCMSingleEffectDump& dump, const UUID& token)
+{
+    parts_.reading.adoption().adopt(dump, 0, token, true);
+}
+
+const std::optional<PCMLibraryPreset>& EditorSessionReadingHost::loadingPreset() const
+{
+    return parts_.libraryPresetLoads.awaitedPreset();
+}
+
+std::function<void()> EditorSessionReadingHost::loadingCompletion() const
+{
+    return parts_.libraryPresetLoads.awaitedCompletion();
+}
+
+std::optional<StartupActionRead> EditorSessionReadingHost::startupCreativeAction() const
+{
+    const auto& action = parts_.creative.actions().startupAction();
+    if (!action)
+        return std::nullopt;
+    return StartupActionRead{action->decision.id, action->expectedReadToken};
+}
+
+std::optional<StartupActionRead> EditorSessionReadingHost::startupRandomParameters() const
+{
+    const auto& action = parts_.creative.actions().startupRandomParameters();
+    if (!action)
+        return std::nullopt;
+    return StartupActionRead{action->id, action->expectedReadToken};
+}
+
+void EditorSessionReadingHost::expectStartupCreativeRead(const UUID& token)
+{
+    parts_.creative.actions().expectStartupRead(token);
+}
+
+void EditorSessionReadingHost::expectRandomParametersRead(const UUID& token)
+{
+    parts_.creative.actions().expectRandomParametersRead(token);
+}
+
+void EditorSessionReadingHost::cancelStartupQuestion(const std::string& reason)
+{
+    parts_.creative.startup().cancelQuestion(reason, true);
+}
+
+void EditorSessionReadingHost::cancelRandomParameters(const std::string& reason)
+{
+    parts_.creative.randomParameters().cancel(reason, false);
+}
+
+// What the reads share with the device side is answered there once.
+bool EditorSessionReadingHost::followsDevice() const
+{
+    return parts_.linkHost.followsDevice();
+}
+
+std::optional<std::string> EditorSessionReadingHost::selectedRouteKey() const
+{
+    return parts_.linkHost.selectedRouteKey();
+}
+
+void EditorSessionReadingHost::forgetRegisterConfirmation()
+{
+    parts_.linkHost.forgetRegisterConfirmation();
+}
+
+void EditorSessionReadingHost::forgetLoadedLibraryPreset()
+{
+    parts_.linkHost.forgetLoadedLibraryPreset();
+}
+
+void EditorSessionReadingHost::forgetFactoryBase()
+{
+    parts_.linkHost.forgetFactoryBase();
+}
+
+void EditorSessionReadingHost::forgetDeviceDisplayValues()
+{
+    parts_.linkHost.forgetDeviceDisplayValues();
+}
+
+void EditorSessionReadingHost::leaveComparisonSnapshot()
+{
+    parts_.linkHost.leaveComparisonSnapshot();
+}
+
+void EditorSessionReadingHost::supersedePresetOperations()
+{
+    parts_.linkHost.supersedePresetOperations();
+}
+
+} // namespace ostrel

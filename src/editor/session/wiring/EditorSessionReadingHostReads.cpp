@@ -1,0 +1,224 @@
+#include "editor/session/wiring/EditorSessionReadingHost.h"
+
+#include "editor/session/EditorSession.h"
+#include "editor/session/EditorSessionWhileAlive.h"
+#include "editor/session/identity/ProductProof.h"
+#include "editor/session/link/ProgramSelection.h"
+#include "editor/session/link/SysExIngress.h"
+#include "editor/session/reading/ActionStateReads.h"
+#include "editor/session/reading/DevicePresetLoads.h"
+#include "editor/session/reading/PresetLoadGenerations.h"
+#include "editor/session/reading/QuietReadOwners.h"
+#include "editor/session/reading/ReadQuiescence.h"
+#include "editor/session/wiring/EditorSessionParts.h"
+#include "editor/session/creative/CreativeActions.h"
+#include "editor/session/creative/RandomParameters.h"
+#include "editor/session/metadata/MetadataReplyLane.h"
+
+namespace ostrel {
+
+bool EditorSessionReadingHost::routeIsProvenPCM90() const
+{
+    return parts_.identity.productProof().provenProduct() == PCMProductID::pcm90;
+}
+
+void EditorSessionReadingHost::prepareForRead()
+{
+    auto& s = session_;
+    if (s.parts().link.ingress().quarantinesExpiredRead() && !s.parts().link.ingress().isBusy()) {
+        s.parts().link.ingress().liftQuarantine();
+        s.parts().eventLog.log("Cleared expired ingress quarantine at a confirmed decoder-idle boundary");
+    }
+    parts_.link.programSelection().cancelFollowRead();
+    s.parts().libraryPresetLoads.supersede();
+    parts_.registerBankReads.end();
+    s.pauseCompetingRequestsForRead();
+}
+
+void EditorSessionReadingHost::setReading(bool reading)
+{
+    session_.setIsReadingCurrentBuffer(reading);
+}
+
+void EditorSessionReadingHost::readEnded()
+{
+    parts_.metadata.replyLane().resumeAfterUnkeyedRequest();
+}
+
+uint64_t EditorSessionReadingHost::routeVerificationGeneration() const
+{
+    return session_.transport().routeVerificationGeneration();
+}
+
+void EditorSessionReadingHost::reportRouteReturnedNoData(uint64_t generation)
+{
+    session_.transport().reportConfirmedRouteRequestReturnedNoData(generation);
+}
+
+bool EditorSessionReadingHost::dumpIsArriving() const
+{
+    return session_.transport().isReceivingSysEx() || session_.transport().bufferedSysExByteCount() >= 1;
+}
+
+int64_t EditorSessionReadingHost::bufferedSysExBytes() const
+{
+    return session_.transport().bufferedSysExByteCount();
+}
+
+std::optional<uint64_t> EditorSessionReadingHost::presetReadGeneration() const
+{
+    return parts_.reading.generations().read();
+}
+
+bool EditorSessionReadingHost::failStartupActions(const UUID& token, const std::string& reason)
+{
+    return parts_.reading.actionStateReads().failed(token, reason);
+}
+
+bool EditorSessionReadingHost::recoverCreativeAction(const UUID& token, std::optional<uint64_t> generation,
+                                                     const std::string& reason)
+{
+    return parts_.creative.actions().recoverAfterReadFailure(token, generation, reason);
+}
+
+void EditorSessionReadingHost::endPresetRead(std::optional<uint64_t> generation)
+{
+    parts_.reading.devicePresetLoads().cancelRead(generation, true);
+}
+
+void EditorSessionReadingHost::dropReadWaiters()
+{
+    parts_.registerStore.forgetCopy();
+    session_.dropPendingLibraryLoad();
+}
+
+bool EditorSessionReadingHost::readMayGoNow() const
+{
+    return parts_.reading.quiescence().mayReadWithoutWaiting(true);
+}
+
+void EditorSessionReadingHost::readOnceQuiet(PresetReadQuiescenceOwner owner, const UUID& actionID)
+{
+    PendingPresetReadQuiescence request;
+    request.owner = owner;
+    request.ownerID = actionID;
+    parts_.reading.quiescence().begin(std::move(request));
+}
+
+bool EditorSessionReadingHost::morphMaySend() const
+{
+    return parts_.transitions.scalarFades().mayBeSending(ScalarFades::Sender::snapshotMorph);
+}
+
+bool EditorSessionReadingHost::programChangeOnItsWay() const
+{
+    return parts_.link.programSelection().hasSendsInFlight();
+}
+
+bool EditorSessionReadingHost::readsLoadedPreset() const
+{
+    return parts_.reading.generations().read().has_value();
+}
+
+void EditorSessionReadingHost::expectLoadRead(uint64_t generation)
+{
+    parts_.creative.actions().expectRead(generation, std::nullopt);
+}
+
+void EditorSessionReadingHost::holdLibraryLoad(const PCMLibraryPreset& preset, std::function<void()> completion)
+{
+    parts_.libraryPresetLoads.awaitBuffer(preset, std::move(completion));
+}
+
+void EditorSessionReadingHost::readGaveWay()
+{
+    parts_.reading.generations().readEnded();
+    session_.setIsReadingCurrentBuffer(false);
+}
+
+std::optional<std::string> EditorSessionReadingHost::staleReason(const PendingPresetReadQuiescence& record) const
+{
+    return parts_.reading.quietReadOwners().staleReason(record);
+}
+
+bool EditorSessionReadingHost::recoverCreativeLoad(uint64_t generation, const std::string& reason)
+{
+    return parts_.creative.actions().recoverAfterReadFailure(std::nullopt, generation, reason);
+}
+
+void EditorSessionReadingHost::failLoad(uint64_t generation)
+{
+    parts_.reading.devicePresetLoads().cancelRead(generation, true);
+    parts_.reading.devicePresetLoads().disarmIdentityAfterFailedRead();
+}
+
+QuietReadFormat EditorSessionReadingHost::readFormat(const PendingPresetReadQuiescence& record) const
+{
+    return parts_.reading.quietReadOwners().readFormat(record);
+}
+
+void EditorSessionReadingHost::readLoadedPreset(const PendingPresetReadQuiescence& record,
+                                                const QuietReadFormat& format)
+{
+    const auto generation =
+        record.owner == PresetReadQuiescenceOwner::generatedLoad ? std::optional(record.loadGeneration) : std::nullopt;
+    parts_.reading.devicePresetLoads().readLoadedPreset(*record.preset, generation, record.completion, format.product,
+                                                        format.deviceID, format.retriesQualifiedFollowOnce);
+}
+
+void EditorSessionReadingHost::dropPendingLibraryLoad()
+{
+    session_.dropPendingLibraryLoad();
+}
+
+void EditorSessionReadingHost::readArmed(PresetReadQuiescenceOwner owner, const UUID& token)
+{
+    parts_.reading.quietReadOwners().readArmed(owner, token);
+}
+
+void EditorSessionReadingHost::expired(const PendingPresetReadQuiescence& record, bool incomplete,
+                                       const std::string& reason)
+{
+    parts_.reading.quietReadOwners().expired(record, incomplete, reason);
+}
+
+void EditorSessionReadingHost::stopped(PresetReadQuiescenceOwner owner)
+{
+    parts_.reading.quietReadOwners().stopped(owner);
+}
+
+std::optional<CreativeLoadAwaited> EditorSessionReadingHost::creativeLoadAwaited() const
+{
+    const auto& transaction = parts_.creative.actions().transaction();
+    if (!transaction)
+        return std::nullopt;
+    return CreativeLoadAwaited{transaction->phase == CreativeRandomPhase::loadingPreset,
+                               transaction->expectedPresetID,
+                               transaction->expectedLoadGeneration,
+                               transaction->expectedReadToken,
+                               transaction->selectedWireBank,
+                               transaction->expectedDeviceID};
+}
+
+bool EditorSessionReadingHost::libraryLoadAwaitsBuffer() const
+{
+    return parts_.libraryPresetLoads.awaitsBuffer();
+}
+
+bool EditorSessionReadingHost::creativeStartWaitsFor(const UUID& token) const
+{
+    return parts_.creative.actions().waitsForStartupRead(token);
+}
+
+bool EditorSessionReadingHost::creativeStartReadFailed(const UUID& token, const std::string& reason)
+{
+    return parts_.creative.actions().startupReadFailed(token, reason);
+}
+
+bool EditorSessionReadingHost::randomParametersReadFailed(const UUID& token, std::optional<uint64_t> generation,
+                                                          const std::string& reason)
+{
+    return parts_.creative.randomParameters().stateReadFailed(token, generation, reason);
+}
+
+} // namespace ostrel
