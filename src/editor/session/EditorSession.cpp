@@ -2,6 +2,12 @@
 
 #include "devicemap/DeviceMap.h"
 #include "editor/documents/PresetLibraryFolders.h"
+#include "editor/session/library/LibraryScans.h"
+#include "editor/session/library/NativePresetFiles.h"
+#include "editor/session/library/OfflineRegisters.h"
+#include "editor/session/library/RegisterBankCache.h"
+#include "editor/session/library/RegisterBankReads.h"
+#include "editor/session/library/RegisterWrites.h"
 #include "editor/session/wiring/EditorSessionParts.h"
 #include "midi/MidiSystem.h"
 #include "midi/SystemMIDITransport.h"
@@ -39,8 +45,8 @@ std::shared_ptr<EditorSession> EditorSession::create(EditorSessionEnvironment en
                 DiagnosticLogFile::open(directory, 5, env.wallClock(), env.shortVersion, env.makeSerialQueue));
         }
     }
-    session->parts().registerBankCache.setSavedCopyFile(session->parts().lastSession.file().parent_path() /
-                                                        "Register Banks.json");
+    session->parts().library.bankCache().setSavedCopyFile(session->parts().lastSession.file().parent_path() /
+                                                          "Register Banks.json");
     session->installTransportCallbacks();
     session->startConnectionHistoryLogging();
     session->startRouteObservation();
@@ -57,7 +63,7 @@ std::shared_ptr<EditorSession> EditorSession::create(EditorSessionEnvironment en
                                                      std::optional<fs::path> registerBankCacheFile)
 {
     auto session = std::make_shared<EditorSession>(ConstructionKey{}, std::move(environment), std::move(transport));
-    session->parts().registerBankCache.setSavedCopyFile(std::move(registerBankCacheFile));
+    session->parts().library.bankCache().setSavedCopyFile(std::move(registerBankCacheFile));
     session->installTransportCallbacks();
     session->startRouteObservation();
     session->restoreAndObserve(lastSessionFile, false);
@@ -80,8 +86,8 @@ EditorSession::EditorSession(ConstructionKey, EditorSessionEnvironment environme
     auto presets = parts_->deviceMapMetadata.factoryLibraryPresets();
     const auto& registers = PCMLibraryPreset::registerPlaceholders();
     presets.insert(presets.end(), registers.begin(), registers.end());
-    parts_->libraryScans.presets() = std::move(presets);
-    parts_->libraryScans.status() = parts_->deviceMapMetadata.libraryCatalogStatus();
+    parts_->library.scans().presets() = std::move(presets);
+    parts_->library.scans().status() = parts_->deviceMapMetadata.libraryCatalogStatus();
 
     const std::string decodeLabel = "com.cantorel.sysex-decode";
     parts_->sysExIngress.useDecodeQueue(env.makeSerialQueue ? env.makeSerialQueue(decodeLabel)
@@ -185,7 +191,7 @@ void EditorSession::startRouteObservation()
 
 void EditorSession::restoreAndObserve(const std::optional<fs::path>& lastSessionFile, bool observesPersistence)
 {
-    parts_->nativePresetFileList.scan();
+    parts_->library.nativePresetFiles().scan();
     // Both folders are created when missing; a folder that cannot be made is not the session's
     // concern at start-up.
     try {
@@ -198,7 +204,7 @@ void EditorSession::restoreAndObserve(const std::optional<fs::path>& lastSession
     }
     if (lastSessionFile)
         parts_->lastSession.restore(*lastSessionFile);
-    parts_->registerBankCache.restoreRegisterBankCache();
+    parts_->library.bankCache().restoreRegisterBankCache();
     if (observesPersistence)
         parts_->lastSession.startObserving();
     startPublishTrace();
@@ -435,7 +441,7 @@ bool EditorSession::isLiveEditingEnabled() const
 
 bool EditorSession::unkeyedRequestOwnsTheWire() const
 {
-    return parts_->registerWrites.isWriting() || parts_->registerBankReads.isRequesting();
+    return parts_->library.writes().isWriting() || parts_->library.bankReads().isRequesting();
 }
 
 const std::shared_ptr<EditorSessionPublishTrace>& EditorSession::publishTrace() const
@@ -487,8 +493,9 @@ const std::vector<PCMSoftRowDescriptor>& EditorSession::softRowCatalog() const
 
 bool EditorSession::registerSlotHasDumpedEffect(uint8_t bank, uint8_t program) const
 {
-    return parts_->offline.isOn() ? isRegisterBank(bank) && parts_->offlineRegisters.effect(bank, program).has_value()
-                                  : parts_->registerBankCache.hasDumpedRegisterEffect(bank, program);
+    return parts_->offline.isOn()
+               ? isRegisterBank(bank) && parts_->library.offlineRegisters().effect(bank, program).has_value()
+               : parts_->library.bankCache().hasDumpedRegisterEffect(bank, program);
 }
 
 void EditorSession::restoreHistoryContext(const EditorHistoryState& state)

@@ -29,12 +29,6 @@
 #include "editor/session/history/EditedSoundRecovery.h"
 #include "editor/session/history/HistoryRestore.h"
 #include "editor/session/history/UndoRedoAvailability.h"
-#include "editor/session/library/LibraryPresetLoads.h"
-#include "editor/session/library/LibraryScans.h"
-#include "editor/session/library/OfflineRegisters.h"
-#include "editor/session/library/RegisterBankCache.h"
-#include "editor/session/library/RegisterStore.h"
-#include "editor/session/library/RegisterWrites.h"
 #include "editor/session/live/LiveEdits.h"
 #include "editor/session/metadata/MetadataCatalog.h"
 #include "editor/session/metadata/MetadataDiscovery.h"
@@ -236,8 +230,7 @@ private:
     // The adapters that hand the file writer, the user defaults or the random source on.
     friend class EditorSessionLastSessionEditor;
     friend class EditorSessionNativePresetRecallEditor;
-    friend class EditorSessionLibraryEditor;
-    friend class EditorSessionRegisterStoreEditor;
+    friend class EditorSessionLibraryHost;
     friend class EditorSessionCreativeEditor;
 
     // Constructed first and never replaced: the views subscribe to them.

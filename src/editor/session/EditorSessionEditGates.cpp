@@ -1,4 +1,5 @@
 #include "editor/session/EditorSession.h"
+#include "editor/session/library/LibraryPresetLoads.h"
 #include "editor/session/wiring/EditorSessionParts.h"
 
 namespace ostrel {
@@ -26,7 +27,7 @@ bool EditorSession::presetSelectionIsUnsettled() const
         default: break;
         }
     }
-    return parts_->programSelection.isUnsettled() || parts_->libraryPresetLoads.awaitsBuffer() ||
+    return parts_->programSelection.isUnsettled() || parts_->library.presetLoads().awaitsBuffer() ||
            parts_->presetLoadGenerations.isLoading();
 }
 

@@ -1,4 +1,7 @@
 #include "editor/session/EditorSession.h"
+#include "editor/session/library/LibraryScans.h"
+#include "editor/session/library/NativePresetFiles.h"
+#include "editor/session/library/RegisterBankCache.h"
 #include "editor/session/wiring/EditorSessionParts.h"
 
 namespace ostrel {
@@ -48,13 +51,13 @@ void EditorSession::startPublishTrace()
     traceProperty(t, softRowPresentation_.presetAssignments, "presetSoftRowAssignments");
     traceProperty(t, metadataDiscoveryPresentation_.status, "metadataStatus");
     traceProperty(t, metadataDiscoveryPresentation_.progress, "metadataProgress");
-    traceProperty(t, parts_->libraryScans.banks(), "libraryBanks");
-    traceProperty(t, parts_->libraryScans.presets(), "libraryPresets");
-    traceProperty(t, parts_->libraryScans.status(), "libraryStatus");
-    traceProperty(t, parts_->libraryScans.progress(), "libraryProgress");
-    traceProperty(t, parts_->libraryScans.scanning(), "isScanningLibrary");
-    traceProperty(t, parts_->registerBankCache.dumpDates(), "registerBankDumpDates");
-    traceProperty(t, parts_->nativePresetFileList.files(), "nativePresetFiles");
+    traceProperty(t, parts_->library.scans().banks(), "libraryBanks");
+    traceProperty(t, parts_->library.scans().presets(), "libraryPresets");
+    traceProperty(t, parts_->library.scans().status(), "libraryStatus");
+    traceProperty(t, parts_->library.scans().progress(), "libraryProgress");
+    traceProperty(t, parts_->library.scans().scanning(), "isScanningLibrary");
+    traceProperty(t, parts_->library.bankCache().dumpDates(), "registerBankDumpDates");
+    traceProperty(t, parts_->library.nativePresetFiles().files(), "nativePresetFiles");
     traceProperty(t, parts_->comparisonSnapshots.slots(), "comparisonSnapshots");
     traceProperty(t, parts_->comparisonSnapshots.setName(), "comparisonSnapshotSetName");
     traceProperty(t, parts_->comparisonSnapshots.activeSlot(), "activeComparisonSnapshotSlot");

@@ -1,5 +1,7 @@
 #include "editor/session/EditorSession.h"
 
+#include "editor/session/library/LibraryPresetLoads.h"
+#include "editor/session/library/LibraryScans.h"
 #include "editor/session/wiring/EditorSessionParts.h"
 #include <algorithm>
 
@@ -7,12 +9,12 @@ namespace ostrel {
 
 void EditorSession::dropPendingLibraryLoad()
 {
-    parts_->libraryPresetLoads.dropAwaitedBuffer();
+    parts_->library.presetLoads().dropAwaitedBuffer();
 }
 
 void EditorSession::closeLibraryPresetLoadLane()
 {
-    parts_->libraryPresetLoads.end();
+    parts_->library.presetLoads().end();
 }
 
 void EditorSession::pauseCompetingRequestsForRead()
@@ -22,9 +24,9 @@ void EditorSession::pauseCompetingRequestsForRead()
     parts_->softRowAssignmentReads.reset(true);
     parts_->customControlNameReads.reset(true);
     parts_->displayRefresh.reset();
-    if (parts_->libraryScans.isReading()) {
-        parts_->libraryScans.cancel();
-        parts_->libraryScans.status().setIfChanged("Library scan paused for a reply-heavy PCM read.");
+    if (parts_->library.scans().isReading()) {
+        parts_->library.scans().cancel();
+        parts_->library.scans().status().setIfChanged("Library scan paused for a reply-heavy PCM read.");
     }
 }
 

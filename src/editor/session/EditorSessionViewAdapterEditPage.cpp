@@ -1,5 +1,6 @@
 #include "devicemap/DeviceMapPreset.h"
 #include "editor/session/EditorSession.h"
+#include "editor/session/library/RegisterStore.h"
 #include "editor/session/wiring/EditorSessionParts.h"
 #include "editor/session/EditorSessionViewAdapter.h"
 
@@ -14,7 +15,7 @@ EditorPresetFacts EditorSessionViewAdapter::presetFacts() const
     facts.addressableCreativeRestorePreset = s.parts().soundIdentity.creativeRestorePreset();
     facts.activeFactoryBasePreset = s.parts().soundIdentity.activeFactoryBasePreset();
     // A store note speaks of the preset it was loaded from, and only while that preset is loaded.
-    if (const auto& note = s.parts().registerStore.lastStoredNote();
+    if (const auto& note = s.parts().library.store().lastStoredNote();
         note && facts.loadedLibraryPreset && note->basePresetID == facts.loadedLibraryPreset->id()) {
         facts.storedRegisterNote = EditorPresetFacts::StoredNote{
             note->location, note->name,

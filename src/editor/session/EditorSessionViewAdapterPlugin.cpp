@@ -1,6 +1,7 @@
 #include "editor/session/EditorSessionViewAdapter.h"
 
 #include "editor/session/EditorSession.h"
+#include "editor/session/library/LibraryPresetLoads.h"
 #include "editor/session/wiring/EditorSessionParts.h"
 
 namespace ostrel {
@@ -34,7 +35,7 @@ bool EditorSessionViewAdapter::applyRestoredSession(std::span<const uint8_t> byt
 
 bool EditorSessionViewAdapter::takesAutomatedValues() const
 {
-    return !session_->isReadingCurrentBuffer() && !session_->parts().libraryPresetLoads.awaitsBuffer();
+    return !session_->isReadingCurrentBuffer() && !session_->parts().library.presetLoads().awaitsBuffer();
 }
 
 std::optional<PCMParameterValue> EditorSessionViewAdapter::validateScalarWrite(PCMParameterType type, int offset,

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "editor/session/library/LibraryPresetLoads.h"
 #include "editor/session/wiring/EditorSessionParts.h"
 #include <functional>
 
@@ -54,7 +55,7 @@ CreativeLoad pendCreativeLoad(EditorSession& s, uint8_t wireBank, uint8_t expect
                                               false, expectedDeviceID);
     creative.bindTransaction(id, pending, wireBank, load.generation);
     creative.expectRead(load.generation, load.token);
-    s.parts().libraryPresetLoads.awaitBuffer(pending, {});
+    s.parts().library.presetLoads().awaitBuffer(pending, {});
     s.parts().currentEditBufferReads.setToken(load.token);
     return load;
 }
@@ -112,7 +113,7 @@ TEST(CurrentEditBufferReply, TheCreativeGateTakesOnlyItsOwnPreset)
     ReadingHarness h;
     auto& s = h.s();
     const auto load = pendCreativeLoad(s, 9, 127);
-    s.parts().libraryPresetLoads.dropAwaitedBuffer();
+    s.parts().library.presetLoads().dropAwaitedBuffer();
     s.parts().currentEditBufferAdoption.adopt(dumpOf(effectNamed("Stray")), 2345, load.token, false);
     EXPECT_EQ(newestLog(s), "Ignored unrelated Single Effect Dump while Creative Random recall is pending");
     EXPECT_FALSE(s.effect());

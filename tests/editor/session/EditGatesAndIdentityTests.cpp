@@ -2,6 +2,7 @@
 
 #include <functional>
 
+#include "editor/session/library/RegisterBankCache.h"
 #include "editor/session/wiring/EditorSessionParts.h"
 #include <gtest/gtest.h>
 
@@ -167,10 +168,10 @@ TEST(PresetIdentity, RegisterDumpLabelsAndConfirmedRegisters)
 {
     SessionHarness h;
     auto session = h.injected();
-    session->parts().registerBankCache.dumpDates() = std::map<uint8_t, TimePoint>{{9, at(2026, 8, 1, 10, 0, 0)}};
+    session->parts().library.bankCache().dumpDates() = std::map<uint8_t, TimePoint>{{9, at(2026, 8, 1, 10, 0, 0)}};
     const auto format = [](TimePoint) { return std::string("1 Aug 2026"); };
-    EXPECT_EQ(session->parts().registerBankCache.bankDateText(9, format), "R0: 1 Aug 2026");
-    EXPECT_EQ(session->parts().registerBankCache.bankDateText(10, format), "R1: no saved dump");
+    EXPECT_EQ(session->parts().library.bankCache().bankDateText(9, format), "R0: 1 Aug 2026");
+    EXPECT_EQ(session->parts().library.bankCache().bankDateText(10, format), "R1: no saved dump");
 
     session->parts().soundIdentity.setConfirmedRegisterSnapshotPreset(PCMLibraryPreset{2, 0, "x", "y"});
     EXPECT_FALSE(session->parts().soundIdentity.confirmedRegisterSnapshotPreset());

@@ -1,6 +1,9 @@
 #include "SessionTestSupport.h"
 
 #include "editor/documents/DocumentError.h"
+#include "editor/session/library/LibraryScans.h"
+#include "editor/session/library/OfflineRegisters.h"
+#include "editor/session/library/RegisterBankCache.h"
 #include "protocol/PCM91SysEx.h"
 
 #include <gtest/gtest.h>
@@ -40,7 +43,7 @@ TEST(FilesOfflinePresets, WithoutAnEffectOnlyTheProjectIsProduced)
     SessionHarness h;
     auto s = h.injected();
     EXPECT_FALSE(s->parts().documents.offlinePreset());
-    s->parts().registerBankCache.putReceivedBank(10, registerBank(10, "Received"));
+    s->parts().library.bankCache().putReceivedBank(10, registerBank(10, "Received"));
     const auto project = s->parts().documents.offlineProject();
     EXPECT_FALSE(project.currentEffect);
     EXPECT_FALSE(project.currentBaseFactoryBank);
@@ -96,7 +99,7 @@ TEST(FilesOfflinePresets, AProjectOpensOfflineWithBothBanksAndItsBase)
 
     s->parts().openings.openOfflineProject(project, "Evening");
     EXPECT_TRUE(s->parts().offline.isOn());
-    const auto& banks = s->parts().offlineRegisters.banks().get();
+    const auto& banks = s->parts().library.offlineRegisters().banks().get();
     ASSERT_EQ(banks.size(), 2u);
     EXPECT_EQ(banks.at(9).bankLabel, "User");
     EXPECT_EQ(banks.at(9).effects.size(), 50u);
@@ -129,13 +132,13 @@ TEST(FilesBackups, ABackupHoldsTheSoundAndTheReceivedBanksInBankOrder)
     auto s = h.injected();
     EXPECT_FALSE(s->parts().documents.pcmBackup());
 
-    s->parts().registerBankCache.putReceivedBank(10, registerBank(10, "Only R1"));
+    s->parts().library.bankCache().putReceivedBank(10, registerBank(10, "Only R1"));
     auto backup = s->parts().documents.pcmBackup();
     ASSERT_TRUE(backup);
     EXPECT_FALSE(backup->snapshot.currentEffect);
     ASSERT_EQ(backup->snapshot.registerBanks.size(), 1u);
 
-    s->parts().registerBankCache.putReceivedBank(9, registerBank(9, "R0 later"));
+    s->parts().library.bankCache().putReceivedBank(9, registerBank(9, "R0 later"));
     s->setEffect(effectNamed("Edit"));
     backup = s->parts().documents.pcmBackup();
     ASSERT_EQ(backup->snapshot.registerBanks.size(), 2u);
@@ -162,10 +165,10 @@ TEST(FilesBackups, OpeningABackupReplacesTheSoundTheSettingsAndTheRegisterLibrar
     EXPECT_FALSE(s->parts().soundIdentity.loadedEffectBaseline());
     EXPECT_EQ(s->parts().settings.deviceID(), 5);
     EXPECT_EQ(s->parts().settings.midiChannel(), 3);
-    EXPECT_EQ(s->parts().libraryScans.statusLine(), "Opened PCM Backup · 2 register bank(s)");
-    EXPECT_EQ(s->parts().registerBankCache.receivedBanks().at(9).effects[0].name, "Backup R0");
-    EXPECT_EQ(s->parts().registerBankCache.bankDumpEffects().at("10:0").name, "Backup R1");
-    const auto& presets = s->parts().libraryScans.presetList();
+    EXPECT_EQ(s->parts().library.scans().statusLine(), "Opened PCM Backup · 2 register bank(s)");
+    EXPECT_EQ(s->parts().library.bankCache().receivedBanks().at(9).effects[0].name, "Backup R0");
+    EXPECT_EQ(s->parts().library.bankCache().bankDumpEffects().at("10:0").name, "Backup R1");
+    const auto& presets = s->parts().library.scans().presetList();
     const auto named = [&](uint8_t bank, uint8_t program) {
         for (const auto& p : presets)
             if (p.bank == bank && p.program == program)

@@ -1,6 +1,9 @@
 #include "editor/session/wiring/EditorSessionComparisonSnapshotsEditor.h"
 
 #include "editor/session/EditorSession.h"
+#include "editor/session/library/RegisterBankCache.h"
+#include "editor/session/library/RegisterStore.h"
+#include "editor/session/library/RegisterWrites.h"
 #include "editor/session/wiring/EditorSessionParts.h"
 
 namespace ostrel {
@@ -22,7 +25,7 @@ bool EditorSessionComparisonSnapshotsEditor::creativeActionPending() const
 
 bool EditorSessionComparisonSnapshotsEditor::registerWritePending() const
 {
-    return parts_.registerWrites.token() || parts_.registerStore.pendingCopy();
+    return parts_.library.writes().token() || parts_.library.store().pendingCopy();
 }
 
 bool EditorSessionComparisonSnapshotsEditor::deviceIsSettling() const
@@ -37,7 +40,7 @@ bool EditorSessionComparisonSnapshotsEditor::recallPending() const
 
 bool EditorSessionComparisonSnapshotsEditor::hasRegisterBank(uint8_t bank) const
 {
-    return parts_.registerBankCache.receivedBanks().count(bank) > 0;
+    return parts_.library.bankCache().receivedBanks().count(bank) > 0;
 }
 
 } // namespace ostrel

@@ -3,6 +3,7 @@
 #include "editor/session/EditorSession.h"
 #include "editor/session/EditorSessionWhileAlive.h"
 
+#include "editor/session/library/LibraryPresetLoads.h"
 #include "editor/session/wiring/EditorSessionParts.h"
 #include <utility>
 
@@ -37,7 +38,7 @@ std::optional<uint64_t> EditorSessionCreativeEditor::presetLoadInFlight() const
 
 std::optional<PCMLibraryPreset> EditorSessionCreativeEditor::loadingPreset() const
 {
-    return parts_.libraryPresetLoads.awaitedPreset();
+    return parts_.library.presetLoads().awaitedPreset();
 }
 
 bool EditorSessionCreativeEditor::presetSelectionUnsettled() const
@@ -298,7 +299,7 @@ void EditorSessionCreativeEditor::setReading(bool reading)
 
 bool EditorSessionCreativeEditor::libraryLoadAwaitsBuffer() const
 {
-    return parts_.libraryPresetLoads.awaitsBuffer();
+    return parts_.library.presetLoads().awaitsBuffer();
 }
 
 bool EditorSessionCreativeEditor::creativeStartWaitsFor(const UUID& token) const

@@ -1,6 +1,8 @@
 #include "editor/session/wiring/EditorSessionDocumentsEditor.h"
 
 #include "editor/session/EditorSession.h"
+#include "editor/session/library/OfflineRegisters.h"
+#include "editor/session/library/RegisterBankCache.h"
 #include "editor/session/wiring/EditorSessionParts.h"
 
 namespace ostrel {
@@ -26,12 +28,12 @@ const std::optional<PCMLibraryPreset>& EditorSessionDocumentsEditor::loadedLibra
 
 const std::map<uint8_t, PCM91SnapshotBank>& EditorSessionDocumentsEditor::receivedRegisterBanks() const
 {
-    return parts_.registerBankCache.receivedBanks();
+    return parts_.library.bankCache().receivedBanks();
 }
 
 const std::map<uint8_t, PCM91SnapshotBank>& EditorSessionDocumentsEditor::offlineRegisterBanks() const
 {
-    return parts_.offlineRegisters.banks().get();
+    return parts_.library.offlineRegisters().banks().get();
 }
 
 const std::vector<std::optional<PCM91ComparisonSnapshot>>& EditorSessionDocumentsEditor::comparisonSnapshots() const

@@ -2,6 +2,13 @@
 
 #include "editor/session/EditorSession.h"
 
+#include "editor/session/library/LibraryPresetLoads.h"
+#include "editor/session/library/LibraryReplies.h"
+#include "editor/session/library/LibraryScans.h"
+#include "editor/session/library/RegisterBankCache.h"
+#include "editor/session/library/RegisterBankReads.h"
+#include "editor/session/library/RegisterNameProbes.h"
+#include "editor/session/library/RegisterWrites.h"
 #include "editor/session/wiring/EditorSessionParts.h"
 #include "protocol/PCM91SysEx.h"
 
@@ -126,18 +133,18 @@ void EditorSessionIngressEditor::staleCurrentEditBufferArrived()
 void EditorSessionIngressEditor::systemConfigurationArrived(const PCMSystemConfiguration& reply,
                                                             const std::optional<UUID>& token)
 {
-    parts_.libraryReplies.systemConfigurationArrived(reply, token);
+    parts_.library.replies().systemConfigurationArrived(reply, token);
 }
 
 void EditorSessionIngressEditor::effectInformationArrived(const PCMEffectInformation& reply,
                                                           const std::optional<UUID>& token)
 {
-    parts_.libraryReplies.effectInformationArrived(reply, token);
+    parts_.library.replies().effectInformationArrived(reply, token);
 }
 
 void EditorSessionIngressEditor::effectBankDumpArrived(const PCMEffectBankDump& dump, const std::optional<UUID>& token)
 {
-    parts_.registerBankCache.acceptEffectBankDump(dump, true, token);
+    parts_.library.bankCache().acceptEffectBankDump(dump, true, token);
 }
 
 void EditorSessionIngressEditor::singleEffectDumpArrived(const PCMSingleEffectDump& dump, size_t byteCount,
@@ -207,12 +214,12 @@ std::optional<PCMSysExHeader> EditorSessionIngressEditor::productProofHeader(std
 
 std::optional<UUID> EditorSessionIngressEditor::libraryScanTokenAtArrival(const SelectedEndpoints& endpoints) const
 {
-    return parts_.libraryScans.tokenAtArrival(endpoints.sourceID, endpoints.destinationID);
+    return parts_.library.scans().tokenAtArrival(endpoints.sourceID, endpoints.destinationID);
 }
 
 std::optional<UUID> EditorSessionIngressEditor::registerBankTokenAtArrival() const
 {
-    return parts_.registerBankReads.tokenAtArrival();
+    return parts_.library.bankReads().tokenAtArrival();
 }
 
 void EditorSessionIngressEditor::adopt(const PCMSingleEffectDump& dump, size_t byteCount,
@@ -233,17 +240,17 @@ bool EditorSessionIngressEditor::scalarTransitionTakesFailure(const PCMSysExHead
 
 bool EditorSessionIngressEditor::nameProbeTakesFailure(const PCMSysExHeader& header)
 {
-    return parts_.registerNameProbes.failureArrived(header);
+    return parts_.library.nameProbes().failureArrived(header);
 }
 
 bool EditorSessionIngressEditor::libraryScanTakesEmptySlotFailure(PCMProductID product)
 {
-    return parts_.libraryScans.takeEmptySlotFailure(product);
+    return parts_.library.scans().takeEmptySlotFailure(product);
 }
 
 bool EditorSessionIngressEditor::registerRequestIsHeldBack() const
 {
-    return parts_.registerWrites.isHeldBack() || parts_.registerBankReads.isHeldBack();
+    return parts_.library.writes().isHeldBack() || parts_.library.bankReads().isHeldBack();
 }
 
 bool EditorSessionIngressEditor::metadataQuarantineDiscards(const PCMSysExHeader& header)
@@ -253,7 +260,7 @@ bool EditorSessionIngressEditor::metadataQuarantineDiscards(const PCMSysExHeader
 
 bool EditorSessionIngressEditor::registerWriteTakesFailure()
 {
-    return parts_.registerWrites.failureArrived();
+    return parts_.library.writes().failureArrived();
 }
 
 bool EditorSessionIngressEditor::snapshotRecallTakesFailure(const PCMSysExHeader& header)
@@ -271,7 +278,7 @@ FailureReplies::Editor::BankAnswer
 EditorSessionIngressEditor::registerBankTakesFailure(const PCMSysExHeader& header,
                                                      const std::optional<UUID>& tokenAtArrival)
 {
-    switch (parts_.registerBankReads.failureArrived(header, tokenAtArrival)) {
+    switch (parts_.library.bankReads().failureArrived(header, tokenAtArrival)) {
     case RegisterBankReads::Failure::notOurs: return BankAnswer::notOurs;
     case RegisterBankReads::Failure::ignored: return BankAnswer::ignored;
     case RegisterBankReads::Failure::taken: break;
@@ -288,7 +295,7 @@ void EditorSessionIngressEditor::malformedBankDumpArrived(const std::vector<uint
                                                           const std::string& description,
                                                           const std::optional<UUID>& tokenAtArrival)
 {
-    parts_.registerBankReads.malformedDumpArrived(bytes, description, tokenAtArrival);
+    parts_.library.bankReads().malformedDumpArrived(bytes, description, tokenAtArrival);
 }
 
 bool EditorSessionIngressEditor::metadataRefusalTakesRejected(const std::vector<uint8_t>& bytes,
@@ -299,7 +306,7 @@ bool EditorSessionIngressEditor::metadataRefusalTakesRejected(const std::vector<
 
 LibraryLoadInFlight EditorSessionIngressEditor::libraryLoad() const
 {
-    const auto& l = parts_.libraryPresetLoads;
+    const auto& l = parts_.library.presetLoads();
     return {l.token(), l.sentToken(), l.route(), l.awaitedPreset(), l.awaitsBuffer()};
 }
 

@@ -2,6 +2,7 @@
 
 #include "editor/session/EditorSession.h"
 
+#include "editor/session/library/LibraryPresetLoads.h"
 #include "editor/session/wiring/EditorSessionParts.h"
 #include <utility>
 
@@ -76,7 +77,7 @@ void EditorSessionLiveEditor::displayedValueMoved(uint8_t algorithm, const PCMPa
 
 bool EditorSessionLiveEditor::soundIsBeingReplaced() const
 {
-    return parts_.currentEditBufferReads.token() || parts_.libraryPresetLoads.awaitsBuffer();
+    return parts_.currentEditBufferReads.token() || parts_.library.presetLoads().awaitsBuffer();
 }
 
 void EditorSessionLiveEditor::previewMovedDisplay(uint8_t algorithm, const PCMParameterKey& key)

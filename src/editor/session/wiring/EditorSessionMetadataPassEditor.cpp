@@ -5,6 +5,10 @@
 #include "editor/session/EditorSession.h"
 #include "editor/session/EditorSessionWhileAlive.h"
 
+#include "editor/session/library/LibraryPresetLoads.h"
+#include "editor/session/library/LibraryScans.h"
+#include "editor/session/library/RegisterBankReads.h"
+#include "editor/session/library/RegisterWrites.h"
 #include "editor/session/wiring/EditorSessionParts.h"
 #include <algorithm>
 #include <utility>
@@ -282,24 +286,24 @@ std::optional<std::string> EditorSessionMetadataPassEditor::discoveryBlockedBy()
 {
     const auto& s = session_;
     // A bank request or a register write resumes the discovery it put off once it ends.
-    if (parts_.registerBankReads.isRequesting()) {
-        parts_.registerWrites.metadataStoppedForRequest();
+    if (parts_.library.bankReads().isRequesting()) {
+        parts_.library.writes().metadataStoppedForRequest();
         return "Suppressed metadata discovery while a reply-heavy PCM read is active";
     }
     // A Library scan puts no sound into the editor, so nothing else refreshes after it: it resumes
     // the discovery it put off. A read or a load resumes it too when it ends; one that ends with a
     // sound makes the refresh decision for it instead.
-    if (s.parts().libraryScans.isReading() || parts_.currentEditBufferReads.token() ||
-        s.parts().libraryPresetLoads.token()) {
-        parts_.registerWrites.metadataStoppedForRequest();
+    if (s.parts().library.scans().isReading() || parts_.currentEditBufferReads.token() ||
+        s.parts().library.presetLoads().token()) {
+        parts_.library.writes().metadataStoppedForRequest();
         return "Suppressed metadata discovery while a reply-heavy PCM read is active";
     }
     if (s.parts().snapshotRecall.isRunning() || parts_.metadataReplyQuarantine.ignoresReplies())
         return "Suppressed metadata discovery while a reply-heavy PCM read is active";
     // A register write takes any Failure within its window as its own refusal: a declined
     // metadata request then would fail a write the device accepted.
-    if (s.parts().registerWrites.token()) {
-        parts_.registerWrites.metadataStoppedForRequest();
+    if (s.parts().library.writes().token()) {
+        parts_.library.writes().metadataStoppedForRequest();
         return "Suppressed metadata discovery while a register write waits for the PCM's answer";
     }
     return std::nullopt;
@@ -405,7 +409,7 @@ void EditorSessionMetadataPassEditor::showSoftRowCatalogue(const std::vector<PCM
 
 void EditorSessionMetadataPassEditor::discoveryStoppedForRegisterRequest()
 {
-    parts_.registerWrites.metadataStoppedForRequest();
+    parts_.library.writes().metadataStoppedForRequest();
 }
 
 bool EditorSessionMetadataPassEditor::registerRequestOwnsTheWire() const
@@ -415,7 +419,7 @@ bool EditorSessionMetadataPassEditor::registerRequestOwnsTheWire() const
 
 bool EditorSessionMetadataPassEditor::takeDiscoveryResume()
 {
-    return parts_.registerWrites.takeMetadataResume();
+    return parts_.library.writes().takeMetadataResume();
 }
 
 bool EditorSessionMetadataPassEditor::softRowCatalogueIsEmpty() const

@@ -3,6 +3,10 @@
 #include "devicemap/DeviceMap.h"
 #include "editor/session/EditorSession.h"
 
+#include "editor/session/library/LibraryScans.h"
+#include "editor/session/library/OfflineRegisters.h"
+#include "editor/session/library/RegisterBankCache.h"
+#include "editor/session/library/RegisterBankReads.h"
 #include "editor/session/wiring/EditorSessionParts.h"
 #include <utility>
 
@@ -15,18 +19,18 @@ void EditorSessionOfflineEditor::stopDeviceWork()
     parts_.startupRead.retire("Offline mode was switched on", true, false);
     s.supersedePresetOperations(
         {.cancelsCreativeWork = true, .disarmsCommittedRecall = true, .preservesStartupActions = false});
-    parts_.registerBankReads.end();
-    parts_.registerBankReads.abandonChain();
+    parts_.library.bankReads().end();
+    parts_.library.bankReads().abandonChain();
     s.pauseCompetingRequestsForRead();
-    if (s.parts().libraryScans.isScanning())
-        s.parts().libraryScans.cancel();
+    if (s.parts().library.scans().isScanning())
+        s.parts().library.scans().cancel();
 }
 
 void EditorSessionOfflineEditor::prepareOfflineRegisterBanks()
 {
-    auto& offline = parts_.offlineRegisters;
+    auto& offline = parts_.library.offlineRegisters();
     if (offline.banks().get().empty())
-        offline.setBanks(makeOfflineRegisterBanks(parts_.registerBankCache.receivedBanks()));
+        offline.setBanks(makeOfflineRegisterBanks(parts_.library.bankCache().receivedBanks()));
 }
 
 void EditorSessionOfflineEditor::takeSoundMetadataFromMap()

@@ -2,6 +2,10 @@
 
 #include "devicemap/DeviceMap.h"
 #include "editor/session/EditorSession.h"
+#include "editor/session/library/LibraryPresetLoads.h"
+#include "editor/session/library/LibraryScans.h"
+#include "editor/session/library/OfflineRegisters.h"
+#include "editor/session/library/RegisterBankCache.h"
 #include "editor/session/wiring/EditorSessionParts.h"
 
 namespace ostrel {
@@ -41,7 +45,7 @@ void EditorSessionOpeningsEditor::adoptOpenedSound(const OpenedSound& sound)
     parts_.soundIdentity.setDevicePreset(std::nullopt);
     parts_.programSelection.forgetReadback();
     parts_.soundIdentity.setConfirmedRegisterSnapshotPreset(std::nullopt);
-    s.parts().libraryPresetLoads.forgetAwaitedPreset();
+    s.parts().library.presetLoads().forgetAwaitedPreset();
     parts_.soundIdentity.setLoadedEffectBaseline(sound.baseline);
     if (sound.offlineSound) {
         s.parts().offline.setSoundIsEditorOnly(true);
@@ -72,7 +76,7 @@ std::optional<PCMEffect> EditorSessionOpeningsEditor::factoryEffect(uint8_t bank
 
 std::optional<PCMEffect> EditorSessionOpeningsEditor::offlineRegisterEffect(uint8_t bank, uint8_t program) const
 {
-    return parts_.offlineRegisters.effect(bank, program);
+    return parts_.library.offlineRegisters().effect(bank, program);
 }
 
 void EditorSessionOpeningsEditor::setOfflineMode(bool on)
@@ -82,27 +86,27 @@ void EditorSessionOpeningsEditor::setOfflineMode(bool on)
 
 void EditorSessionOpeningsEditor::setOfflineRegisterBanks(std::map<uint8_t, PCM91SnapshotBank> banks)
 {
-    parts_.offlineRegisters.setBanks(std::move(banks));
+    parts_.library.offlineRegisters().setBanks(std::move(banks));
 }
 
 void EditorSessionOpeningsEditor::showBackupInLibrary(const std::vector<PCM91SnapshotBank>& registerBanks)
 {
-    parts_.libraryScans.banks().setIfChanged(PCMLibraryBank::all());
+    parts_.library.scans().banks().setIfChanged(PCMLibraryBank::all());
     auto presets = parts_.deviceMapMetadata.factoryLibraryPresets();
     const auto& registers = PCMLibraryPreset::registerPlaceholders();
     presets.insert(presets.end(), registers.begin(), registers.end());
-    parts_.libraryScans.presets().setIfChanged(std::move(presets));
-    parts_.registerBankCache.replaceReceivedBanks(registerBanks);
+    parts_.library.scans().presets().setIfChanged(std::move(presets));
+    parts_.library.bankCache().replaceReceivedBanks(registerBanks);
 }
 
 void EditorSessionOpeningsEditor::setLibraryStatus(const std::string& text)
 {
-    parts_.libraryScans.status() = text;
+    parts_.library.scans().status() = text;
 }
 
 void EditorSessionOpeningsEditor::acceptEffectBankDump(const PCMEffectBankDump& dump)
 {
-    parts_.registerBankCache.acceptEffectBankDump(dump, false, std::nullopt);
+    parts_.library.bankCache().acceptEffectBankDump(dump, false, std::nullopt);
 }
 
 void EditorSessionOpeningsEditor::dropStaleNativePresetRecall()

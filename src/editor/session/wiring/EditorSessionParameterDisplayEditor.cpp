@@ -4,6 +4,9 @@
 
 #include "devicemap/DeviceMapPreset.h"
 
+#include "editor/session/library/LibraryPresetLoads.h"
+#include "editor/session/library/LibraryScans.h"
+#include "editor/session/library/RegisterBankReads.h"
 #include "editor/session/wiring/EditorSessionParts.h"
 #include <algorithm>
 
@@ -24,7 +27,7 @@ bool EditorSessionParameterDisplayEditor::wireIsTaken() const
 {
     const auto& s = session_;
     return s.parts().metadataDiscovery.token() || s.unkeyedRequestOwnsTheWire() ||
-           parts_.currentEditBufferReads.token() || s.parts().libraryPresetLoads.token();
+           parts_.currentEditBufferReads.token() || s.parts().library.presetLoads().token();
 }
 
 std::optional<LiveParameterMetadataContext> EditorSessionParameterDisplayEditor::correlatedContext() const
@@ -39,14 +42,14 @@ std::optional<LiveParameterMetadataContext> EditorSessionParameterDisplayEditor:
 
 bool EditorSessionParameterDisplayEditor::wireIsBusy() const
 {
-    return wireIsTaken() || parts_.libraryScans.isReading();
+    return wireIsTaken() || parts_.library.scans().isReading();
 }
 
 bool EditorSessionParameterDisplayEditor::replyHeavyReadRuns() const
 {
     const auto& s = session_;
-    return parts_.currentEditBufferReads.token() || s.parts().libraryPresetLoads.token() ||
-           parts_.registerBankReads.isRequesting() || s.parts().libraryScans.isReading();
+    return parts_.currentEditBufferReads.token() || s.parts().library.presetLoads().token() ||
+           parts_.library.bankReads().isRequesting() || s.parts().library.scans().isReading();
 }
 
 bool EditorSessionParameterDisplayEditor::discoveryRuns() const

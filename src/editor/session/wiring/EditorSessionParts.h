@@ -1,6 +1,7 @@
 #pragma once
 
 #include "editor/session/EditorSession.h"
+#include "editor/session/library/Library.h"
 #include "editor/session/wiring/EditorSessionComparisonSnapshotsEditor.h"
 #include "editor/session/wiring/EditorSessionContext.h"
 #include "editor/session/wiring/EditorSessionCreativeEditor.h"
@@ -11,7 +12,7 @@
 #include "editor/session/wiring/EditorSessionIngressEditor.h"
 #include "editor/session/wiring/EditorSessionKnownScalarTransitionsEditor.h"
 #include "editor/session/wiring/EditorSessionLastSessionEditor.h"
-#include "editor/session/wiring/EditorSessionLibraryEditor.h"
+#include "editor/session/wiring/EditorSessionLibraryHost.h"
 #include "editor/session/wiring/EditorSessionLiveEditor.h"
 #include "editor/session/wiring/EditorSessionMetadataEditor.h"
 #include "editor/session/wiring/EditorSessionMetadataPassEditor.h"
@@ -25,7 +26,6 @@
 #include "editor/session/wiring/EditorSessionProgramSelectionEditor.h"
 #include "editor/session/EditorSessionPublishTrace.h"
 #include "editor/session/wiring/EditorSessionReadingEditor.h"
-#include "editor/session/wiring/EditorSessionRegisterStoreEditor.h"
 #include "editor/session/wiring/EditorSessionReplyAdoptionEditor.h"
 #include "editor/session/wiring/EditorSessionRestoreEditor.h"
 #include "editor/session/wiring/EditorSessionSavedRecordEditor.h"
@@ -48,18 +48,6 @@
 #include "editor/session/history/UndoRedoAvailability.h"
 #include "editor/session/identity/FactoryOrigin.h"
 #include "editor/session/identity/SoundIdentity.h"
-#include "editor/session/library/LibraryPresetLoads.h"
-#include "editor/session/library/LibraryReplies.h"
-#include "editor/session/library/LibraryScans.h"
-#include "editor/session/library/NativePresetFiles.h"
-#include "editor/session/library/OfflineRegisters.h"
-#include "editor/session/library/RegisterBankCache.h"
-#include "editor/session/library/RegisterBankReads.h"
-#include "editor/session/library/RegisterCopies.h"
-#include "editor/session/library/RegisterNameProbes.h"
-#include "editor/session/library/RegisterRenames.h"
-#include "editor/session/library/RegisterStore.h"
-#include "editor/session/library/RegisterWrites.h"
 #include "editor/session/live/LiveEdits.h"
 #include "editor/session/metadata/CustomControlNameReads.h"
 #include "editor/session/metadata/DeviceMapMetadata.h"
@@ -214,16 +202,10 @@ struct EditorSessionParts {
                                    softRowAssignmentReads, customControlNameReads, parameterSpecificationReads,
                                    softRowDisplayReads, parameterDisplayTexts, parameterDisplays, displayRefresh,
                                    deviceMapMetadata}};
-    EditorSessionLibraryEditor libraryEditor{session, *this};
-    LibraryScans libraryScans{context, deviceLink, libraryEditor, session.mainQueue(), session};
-    RegisterBankReads registerBankReads{context, deviceLink, libraryEditor, session};
-    RegisterWrites registerWrites{context, deviceLink, libraryEditor};
-    EditorSessionRegisterStoreEditor registerStoreEditor{session, *this};
-    RegisterStore registerStore{context, deviceLink, registerStoreEditor, registerWrites, session};
-    RegisterCopies registerCopies{context, deviceLink, registerStoreEditor, registerWrites, registerStore};
-    RegisterRenames registerRenames{context, deviceLink, registerStoreEditor, registerWrites};
-    RegisterBankCache registerBankCache{context,           registerStoreEditor, libraryScans,
-                                        registerBankReads, registerStore,       session};
+    EditorSessionLibraryHost libraryHost{session, *this};
+    Library library{context,     deviceLink,
+                    libraryHost, session.mainQueue(),
+                    session,     [this] { return session.nativePresetsFolder(); }};
     EditorSessionReadingEditor readingEditor{session, *this};
     VerboseMode verbose{context, deviceLink};
     CurrentEditBufferReads currentEditBufferReads{context, deviceLink, readingEditor, session.mainQueue(),
@@ -276,12 +258,6 @@ struct EditorSessionParts {
                                                         {currentEditBufferReplies, currentEditBufferReads, startupRead,
                                                          presetLoadGenerations, programSelection, sysExIngress,
                                                          replyBaseline}};
-    RegisterNameProbes registerNameProbes{context, deviceLink, libraryEditor, session.mainQueue(), libraryScans};
-    LibraryPresetLoads libraryPresetLoads{context, deviceLink, libraryEditor, registerNameProbes};
-    LibraryReplies libraryReplies{libraryScans, registerNameProbes, registerBankCache};
-    OfflineRegisters offlineRegisters{context, deviceLink, libraryEditor, registerWrites, session};
-    NativePresetFiles nativePresetFileList{context, session.mainQueue(), [this] { return session.nativePresetsFolder(); },
-                                           session};
 };
 
 } // namespace ostrel

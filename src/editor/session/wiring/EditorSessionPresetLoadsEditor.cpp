@@ -2,6 +2,8 @@
 
 #include "devicemap/DeviceMap.h"
 #include "editor/session/EditorSession.h"
+#include "editor/session/library/LibraryPresetLoads.h"
+#include "editor/session/library/RegisterNameProbes.h"
 #include "editor/session/wiring/EditorSessionParts.h"
 #include "editor/session/EditorSessionWhileAlive.h"
 
@@ -30,7 +32,7 @@ void EditorSessionPresetLoadsEditor::soundIsNoLongerEditorOnly()
 bool EditorSessionPresetLoadsEditor::probeRegisterName(const PCMLibraryPreset& preset,
                                                        std::function<void(const PCMLibraryPreset&)> load)
 {
-    return parts_.registerNameProbes.probe(preset, whileAlive(session_, std::move(load)));
+    return parts_.library.nameProbes().probe(preset, whileAlive(session_, std::move(load)));
 }
 
 void EditorSessionPresetLoadsEditor::cancelStartupActions(const std::string& reason)
@@ -42,7 +44,7 @@ void EditorSessionPresetLoadsEditor::cancelStartupActions(const std::string& rea
 
 void EditorSessionPresetLoadsEditor::holdLibraryLoad(const PCMLibraryPreset& preset, std::function<void()> completion)
 {
-    parts_.libraryPresetLoads.awaitBuffer(preset, std::move(completion));
+    parts_.library.presetLoads().awaitBuffer(preset, std::move(completion));
 }
 
 void EditorSessionPresetLoadsEditor::endRunningMetadataDiscovery(const std::string& line)
@@ -119,12 +121,12 @@ void EditorSessionPresetLoadsEditor::adoptDeviceMapBuffer(const PCMSingleEffectD
 
 const std::optional<PCMLibraryPreset>& EditorSessionPresetLoadsEditor::loadingPreset() const
 {
-    return parts_.libraryPresetLoads.awaitedPreset();
+    return parts_.library.presetLoads().awaitedPreset();
 }
 
 std::function<void()> EditorSessionPresetLoadsEditor::loadingCompletion() const
 {
-    return parts_.libraryPresetLoads.awaitedCompletion();
+    return parts_.library.presetLoads().awaitedCompletion();
 }
 
 std::optional<StartupActionRead> EditorSessionPresetLoadsEditor::startupCreativeAction() const

@@ -1,6 +1,7 @@
 #include "editor/session/wiring/EditorSessionProgramSelectionEditor.h"
 
 #include "editor/session/EditorSession.h"
+#include "editor/session/library/LibraryScans.h"
 #include "editor/session/wiring/EditorSessionParts.h"
 #include "editor/session/EditorSessionWhileAlive.h"
 
@@ -13,7 +14,7 @@ bool EditorSessionProgramSelectionEditor::followsDevice() const
 
 PCMLibraryPreset EditorSessionProgramSelectionEditor::listedPreset(uint8_t bank, uint8_t program) const
 {
-    const auto& presets = parts_.libraryScans.presets().get();
+    const auto& presets = parts_.library.scans().presets().get();
     if (const auto index = presetNameInList(presets, bank, program))
         return presets[*index];
     return PCMLibraryPreset{bank, program, "", ""};

@@ -1,6 +1,9 @@
 #include "editor/session/wiring/EditorSessionReadingEditor.h"
 
 #include "editor/session/EditorSession.h"
+#include "editor/session/library/LibraryPresetLoads.h"
+#include "editor/session/library/RegisterBankReads.h"
+#include "editor/session/library/RegisterStore.h"
 #include "editor/session/wiring/EditorSessionParts.h"
 #include "editor/session/EditorSessionWhileAlive.h"
 
@@ -19,8 +22,8 @@ void EditorSessionReadingEditor::prepareForRead()
         s.parts().eventLog.log("Cleared expired ingress quarantine at a confirmed decoder-idle boundary");
     }
     parts_.programSelection.cancelFollowRead();
-    s.parts().libraryPresetLoads.supersede();
-    parts_.registerBankReads.end();
+    s.parts().library.presetLoads().supersede();
+    parts_.library.bankReads().end();
     s.pauseCompetingRequestsForRead();
 }
 
@@ -77,7 +80,7 @@ void EditorSessionReadingEditor::endPresetRead(std::optional<uint64_t> generatio
 
 void EditorSessionReadingEditor::dropReadWaiters()
 {
-    parts_.registerStore.forgetCopy();
+    parts_.library.store().forgetCopy();
     session_.dropPendingLibraryLoad();
 }
 
@@ -116,7 +119,7 @@ void EditorSessionReadingEditor::expectLoadRead(uint64_t generation)
 
 void EditorSessionReadingEditor::holdLibraryLoad(const PCMLibraryPreset& preset, std::function<void()> completion)
 {
-    parts_.libraryPresetLoads.awaitBuffer(preset, std::move(completion));
+    parts_.library.presetLoads().awaitBuffer(preset, std::move(completion));
 }
 
 void EditorSessionReadingEditor::readGaveWay()
@@ -192,12 +195,12 @@ std::optional<CreativeLoadAwaited> EditorSessionReadingEditor::creativeLoadAwait
 
 bool EditorSessionReadingEditor::isLoadingLibraryPreset() const
 {
-    return parts_.libraryPresetLoads.awaitsBuffer();
+    return parts_.library.presetLoads().awaitsBuffer();
 }
 
 std::optional<PCMLibraryPreset> EditorSessionReadingEditor::pendingLibraryPreset() const
 {
-    return parts_.libraryPresetLoads.awaitedPreset();
+    return parts_.library.presetLoads().awaitedPreset();
 }
 
 bool EditorSessionReadingEditor::metadataReplyLaneIsQuiet() const

@@ -5,6 +5,11 @@
 #include "editor/session/EditorSessionWhileAlive.h"
 #include "editor/session/core/FactoryPresetMatches.h"
 
+#include "editor/session/library/LibraryPresetLoads.h"
+#include "editor/session/library/LibraryScans.h"
+#include "editor/session/library/RegisterCopies.h"
+#include "editor/session/library/RegisterStore.h"
+#include "editor/session/library/RegisterWrites.h"
 #include "editor/session/wiring/EditorSessionParts.h"
 #include <utility>
 #include <vector>
@@ -78,7 +83,7 @@ void EditorSessionReplyAdoptionEditor::setSoundIsEditorOnly(bool editorOnly)
 
 std::optional<PCMLibraryPreset> EditorSessionReplyAdoptionEditor::libraryPreset(uint8_t bank, uint8_t program) const
 {
-    const auto& presets = parts_.libraryScans.presets().get();
+    const auto& presets = parts_.library.scans().presets().get();
     if (const auto index = presetNameInList(presets, bank, program))
         return presets[*index];
     return std::nullopt;
@@ -86,7 +91,7 @@ std::optional<PCMLibraryPreset> EditorSessionReplyAdoptionEditor::libraryPreset(
 
 std::function<void()> EditorSessionReplyAdoptionEditor::awaitedLoadCompletion() const
 {
-    return parts_.libraryPresetLoads.awaitedCompletion();
+    return parts_.library.presetLoads().awaitedCompletion();
 }
 
 void EditorSessionReplyAdoptionEditor::closeLibraryLoad()
@@ -96,10 +101,10 @@ void EditorSessionReplyAdoptionEditor::closeLibraryLoad()
 
 std::function<void(const PCMEffect&)> EditorSessionReplyAdoptionEditor::takeRegisterCopy()
 {
-    auto copy = parts_.registerStore.takeCopy();
+    auto copy = parts_.library.store().takeCopy();
     if (!copy)
         return {};
-    return [&copies = parts_.registerCopies, copy = std::move(*copy)](const PCMEffect& effect) {
+    return [&copies = parts_.library.copies(), copy = std::move(*copy)](const PCMEffect& effect) {
         copies.writePendingRegisterCopy(effect, copy);
     };
 }
@@ -295,8 +300,8 @@ bool EditorSessionReplyAdoptionEditor::metadataDiscoveryRuns() const
 
 bool EditorSessionReplyAdoptionEditor::deviceIsBeingRead() const
 {
-    return parts_.libraryScans.isReading() || parts_.currentEditBufferReads.token() ||
-           parts_.libraryPresetLoads.token();
+    return parts_.library.scans().isReading() || parts_.currentEditBufferReads.token() ||
+           parts_.library.presetLoads().token();
 }
 
 void EditorSessionReplyAdoptionEditor::refreshMetadata(std::function<void(bool liveMetadata)> completion)
@@ -308,7 +313,7 @@ void EditorSessionReplyAdoptionEditor::refreshMetadata(std::function<void(bool l
 
 void EditorSessionReplyAdoptionEditor::forgetPutOffMetadataRefresh()
 {
-    parts_.registerWrites.takeMetadataResume();
+    parts_.library.writes().takeMetadataResume();
 }
 
 void EditorSessionReplyAdoptionEditor::stopMetadataDiscovery()

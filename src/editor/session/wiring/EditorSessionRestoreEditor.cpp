@@ -4,6 +4,7 @@
 #include "editor/session/EditorSession.h"
 #include "editor/session/EditorSessionWhileAlive.h"
 
+#include "editor/session/library/NativePresetFiles.h"
 #include "editor/session/wiring/EditorSessionParts.h"
 #include <utility>
 
@@ -116,7 +117,7 @@ void EditorSessionRestoreEditor::takeOfflineSoundMetadataFromMap()
 
 void EditorSessionRestoreEditor::rescanNativePresets()
 {
-    parts_.nativePresetFileList.scan();
+    parts_.library.nativePresetFiles().scan();
 }
 
 std::optional<PCMLibraryPreset>

@@ -2,6 +2,7 @@
 
 #include "devicemap/DeviceMap.h"
 #include "editor/session/EditorSession.h"
+#include "editor/session/library/OfflineRegisters.h"
 #include "editor/session/wiring/EditorSessionParts.h"
 
 namespace ostrel {
@@ -63,9 +64,9 @@ const std::vector<std::optional<PCM91ComparisonSnapshot>>& EditorSessionSavedRec
 
 std::optional<std::vector<PCM91SnapshotBank>> EditorSessionSavedRecordEditor::offlineRegisterBanks() const
 {
-    if (parts_.offlineRegisters.banks().get().empty())
+    if (parts_.library.offlineRegisters().banks().get().empty())
         return std::nullopt;
-    return parts_.offlineRegisters.ordered({9, 10});
+    return parts_.library.offlineRegisters().ordered({9, 10});
 }
 
 void EditorSessionSavedRecordEditor::restoreSound(const std::optional<PCMEffect>& sound,
@@ -111,7 +112,7 @@ void EditorSessionSavedRecordEditor::restoreProvenance(const std::optional<PCMLi
 
 void EditorSessionSavedRecordEditor::restoreOfflineRegisterBanks(std::map<uint8_t, PCM91SnapshotBank> banks)
 {
-    parts_.offlineRegisters.setBanks(std::move(banks));
+    parts_.library.offlineRegisters().setBanks(std::move(banks));
 }
 
 void EditorSessionSavedRecordEditor::restoreComparisonSnapshots(

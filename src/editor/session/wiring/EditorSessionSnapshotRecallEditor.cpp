@@ -3,6 +3,10 @@
 #include "devicemap/DeviceMap.h"
 #include "editor/session/EditorSessionWhileAlive.h"
 
+#include "editor/session/library/LibraryScans.h"
+#include "editor/session/library/RegisterBankReads.h"
+#include "editor/session/library/RegisterStore.h"
+#include "editor/session/library/RegisterWrites.h"
 #include "editor/session/wiring/EditorSessionParts.h"
 #include <algorithm>
 #include <utility>
@@ -16,7 +20,7 @@ std::pair<std::optional<PCMLibraryPreset>, bool> EditorSessionSnapshotRecallEdit
 
 bool EditorSessionSnapshotRecallEditor::registerWritePending() const
 {
-    return session_.parts().registerWrites.token() || session_.parts().registerStore.pendingCopy();
+    return session_.parts().library.writes().token() || session_.parts().library.store().pendingCopy();
 }
 
 bool EditorSessionSnapshotRecallEditor::isOnline() const
@@ -53,12 +57,12 @@ void EditorSessionSnapshotRecallEditor::cancelOtherActivity()
     parts_.programSelection.supersedeFollow();
     s.supersedePresetOperations(
         {.cancelsCreativeWork = true, .disarmsCommittedRecall = true, .preservesStartupActions = false});
-    s.parts().registerStore.forgetCopy();
-    const bool wasReading = s.parts().libraryScans.isReading() || parts_.registerBankReads.isRequesting();
-    s.parts().libraryScans.cancel();
-    parts_.registerBankReads.end();
+    s.parts().library.store().forgetCopy();
+    const bool wasReading = s.parts().library.scans().isReading() || parts_.library.bankReads().isRequesting();
+    s.parts().library.scans().cancel();
+    parts_.library.bankReads().end();
     if (wasReading)
-        s.parts().libraryScans.status().setIfChanged("Library/bank read cancelled by comparison Snapshot recall.");
+        s.parts().library.scans().status().setIfChanged("Library/bank read cancelled by comparison Snapshot recall.");
     parts_.metadataResets.endDiscoveryForRestoredContext();
     parts_.displayRefresh.stop();
     s.parts().liveEdits.forgetPatchUploads();
