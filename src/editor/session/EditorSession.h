@@ -229,7 +229,7 @@ private:
     std::error_code writeFile(const std::filesystem::path& file, std::span<const uint8_t> bytes) const;
     // The adapters that hand the file writer, the user defaults or the random source on.
     friend class EditorSessionLastSessionEditor;
-    friend class EditorSessionNativePresetRecallEditor;
+    friend class EditorSessionSnapshotsHost;
     friend class EditorSessionLibraryHost;
     friend class EditorSessionCreativeEditor;
 

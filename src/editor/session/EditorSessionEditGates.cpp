@@ -1,6 +1,11 @@
 #include "editor/session/EditorSession.h"
 #include "editor/session/library/LibraryPresetLoads.h"
 #include "editor/session/wiring/EditorSessionParts.h"
+#include "editor/session/history/HistoryRestore.h"
+#include "editor/session/snapshots/NativePresetRecall.h"
+#include "editor/session/snapshots/SnapshotRecall.h"
+#include "editor/session/transitions/KnownScalarTransitions.h"
+#include "editor/session/transitions/ParameterFade.h"
 
 namespace ostrel {
 
@@ -10,9 +15,9 @@ namespace {
 // engines; while one does, the user is told it is the restore that runs, not the engine's other work.
 bool restoreOwnsTheTransition(const EditorSessionParts& parts)
 {
-    if (const auto& fade = parts.parameterFade.pending())
+    if (const auto& fade = parts.transitions.parameterFade().pending())
         return fade->work == ParameterFadeWork::undoRedo;
-    return parts.knownScalarTransitions.isRunning() && parts.historyRestore.ownsDevice();
+    return parts.transitions.knownScalarTransitions().isRunning() && parts.history.historyRestore().ownsDevice();
 }
 
 } // namespace
@@ -33,23 +38,23 @@ bool EditorSession::presetSelectionIsUnsettled() const
 
 bool EditorSession::hasPendingHardwareSynchronization() const
 {
-    return parts_->parameterFade.isRunning() || parts_->knownScalarTransitions.isRunning() ||
-           parts_->nativePresetRecall.isRunning() || parts_->historyRestore.ownsDevice() ||
+    return parts_->transitions.parameterFade().isRunning() || parts_->transitions.knownScalarTransitions().isRunning() ||
+           parts_->snapshots.nativePresetRecall().isRunning() || parts_->history.historyRestore().ownsDevice() ||
            parts_->programSelection.holdsDeviceSynchronization();
 }
 
 bool EditorSession::canEditParameters()
 {
     const char* refusal = nullptr;
-    if (parts_->snapshotRecall.isRunning())
+    if (parts_->snapshots.snapshotRecall().isRunning())
         refusal = "Finish recalling the comparison Snapshot before editing parameters.";
     else if (restoreOwnsTheTransition(*parts_))
         refusal = "Finish the Undo/Redo hardware synchronization before editing another value.";
-    else if (parts_->parameterFade.isRunning())
+    else if (parts_->transitions.parameterFade().isRunning())
         refusal = "Finish the Random Parameters Fade before editing another value.";
-    else if (parts_->knownScalarTransitions.isRunning())
+    else if (parts_->transitions.knownScalarTransitions().isRunning())
         refusal = "Finish the saved-effect Fade before editing another value.";
-    else if (parts_->nativePresetRecall.isRunning())
+    else if (parts_->snapshots.nativePresetRecall().isRunning())
         refusal = "Finish loading the Native Preset before editing another value.";
     else if (parts_->creativeActions.startupAction())
         refusal = "Choose how the pending Creative action should handle startup Read PCM before editing parameters.";
@@ -69,22 +74,22 @@ bool EditorSession::canEditParameters()
 bool EditorSession::canStartOperation(const std::string& operation)
 {
     const char* cause = nullptr;
-    if (parts_->snapshotRecall.isRunning())
+    if (parts_->snapshots.snapshotRecall().isRunning())
         cause = "Snapshot recall is in progress · wait before ";
     else if (restoreOwnsTheTransition(*parts_))
         cause = "Undo/Redo hardware synchronization is in progress · wait before ";
-    else if (parts_->parameterFade.isRunning())
+    else if (parts_->transitions.parameterFade().isRunning())
         cause = "Random Parameters Fade is in progress · wait before ";
-    else if (parts_->knownScalarTransitions.isRunning())
+    else if (parts_->transitions.knownScalarTransitions().isRunning())
         cause = "A saved-effect Fade is in progress · wait before ";
-    else if (parts_->nativePresetRecall.isRunning())
+    else if (parts_->snapshots.nativePresetRecall().isRunning())
         cause = "Native Preset synchronization is in progress · wait before ";
     else if (hasPendingHardwareSynchronization())
         cause = "Undo/Redo hardware synchronization is in progress · wait before ";
     if (!cause)
         return true;
     setReadStatus(cause + operation + ".");
-    if (parts_->snapshotRecall.isRunning())
+    if (parts_->snapshots.snapshotRecall().isRunning())
         parts_->eventLog.log("Blocked " + operation + " during serialized Snapshot recall");
     return false;
 }

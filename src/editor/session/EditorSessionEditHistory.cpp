@@ -1,5 +1,7 @@
 #include "editor/session/EditorSession.h"
 #include "editor/session/wiring/EditorSessionParts.h"
+#include "editor/session/history/EditHistory.h"
+#include "editor/session/history/UndoRedoAvailability.h"
 
 // The session's side of the edit history: a new sound starts a history of its own, ending what
 // the old one had under way. The record itself, its merging, names, step queue and the list the
@@ -10,17 +12,17 @@ namespace ostrel {
 
 void EditorSession::resetEditHistory(bool supersedingPresetOperations)
 {
-    parts_->editHistory.forgetLoad();
+    parts_->history.editHistory().forgetLoad();
     if (supersedingPresetOperations)
         supersedePresetOperations(
             {.cancelsCreativeWork = true, .disarmsCommittedRecall = true, .preservesStartupActions = false});
     else
         parts_->creativeActions.retireTransactionForRead(std::nullopt);
-    parts_->editHistory.forgetSteps();
-    parts_->editHistory.dropQueuedSteps();
+    parts_->history.editHistory().forgetSteps();
+    parts_->history.editHistory().dropQueuedSteps();
     parts_->soundIdentity.setExactUnlocatedRestoreAvailable(false);
-    parts_->undoRedoAvailability.setUnavailableReason(std::nullopt);
-    parts_->undoRedoAvailability.refresh();
+    parts_->history.undoRedoAvailability().setUnavailableReason(std::nullopt);
+    parts_->history.undoRedoAvailability().refresh();
 }
 
 } // namespace ostrel

@@ -3,6 +3,8 @@
 #include "editor/session/library/NativePresetFiles.h"
 #include "editor/session/library/RegisterBankCache.h"
 #include "editor/session/wiring/EditorSessionParts.h"
+#include "editor/session/history/UndoRedoAvailability.h"
+#include "editor/session/snapshots/ComparisonSnapshots.h"
 
 namespace ostrel {
 namespace {
@@ -58,18 +60,18 @@ void EditorSession::startPublishTrace()
     traceProperty(t, parts_->library.scans().scanning(), "isScanningLibrary");
     traceProperty(t, parts_->library.bankCache().dumpDates(), "registerBankDumpDates");
     traceProperty(t, parts_->library.nativePresetFiles().files(), "nativePresetFiles");
-    traceProperty(t, parts_->comparisonSnapshots.slots(), "comparisonSnapshots");
-    traceProperty(t, parts_->comparisonSnapshots.setName(), "comparisonSnapshotSetName");
-    traceProperty(t, parts_->comparisonSnapshots.activeSlot(), "activeComparisonSnapshotSlot");
+    traceProperty(t, parts_->snapshots.comparisonSnapshots().slots(), "comparisonSnapshots");
+    traceProperty(t, parts_->snapshots.comparisonSnapshots().setName(), "comparisonSnapshotSetName");
+    traceProperty(t, parts_->snapshots.comparisonSnapshots().activeSlot(), "activeComparisonSnapshotSlot");
     traceProperty(t, parts_->soundIdentity.publishedFactoryBaseBank(), "activeFactoryBaseBank");
     traceProperty(t, parts_->soundIdentity.publishedFactoryBaseProgram(), "activeFactoryBaseProgram");
-    traceProperty(t, parts_->comparisonSnapshots.status(), "snapshotStatus");
+    traceProperty(t, parts_->snapshots.comparisonSnapshots().status(), "snapshotStatus");
     traceProperty(t, parts_->soundIdentity.publishedLoadedLibraryPreset(), "loadedLibraryPreset");
-    traceProperty(t, parts_->undoRedoAvailability.canUndo(), "canUndo");
-    traceProperty(t, parts_->undoRedoAvailability.canRedo(), "canRedo");
-    traceProperty(t, parts_->undoRedoAvailability.undoActionName(), "undoActionName");
-    traceProperty(t, parts_->undoRedoAvailability.redoActionName(), "redoActionName");
-    traceProperty(t, parts_->undoRedoAvailability.unavailableReason(), "undoUnavailableReason");
+    traceProperty(t, parts_->history.undoRedoAvailability().canUndo(), "canUndo");
+    traceProperty(t, parts_->history.undoRedoAvailability().canRedo(), "canRedo");
+    traceProperty(t, parts_->history.undoRedoAvailability().undoActionName(), "undoActionName");
+    traceProperty(t, parts_->history.undoRedoAvailability().redoActionName(), "redoActionName");
+    traceProperty(t, parts_->history.undoRedoAvailability().unavailableReason(), "undoUnavailableReason");
     traceProperty(t, parts_->creativeActions.startupQuestion(), "pendingStartupCreativeRandomDecision");
     traceProperty(t, parts_->savedRecord.publishedRestoredLastSession(), "restoredLastSession");
 

@@ -3,6 +3,9 @@
 #include "editor/session/library/LibraryPresetLoads.h"
 #include "editor/session/library/LibraryScans.h"
 #include "editor/session/wiring/EditorSessionParts.h"
+#include "editor/session/history/HistoryRestore.h"
+#include "editor/session/history/UndoRedoAvailability.h"
+#include "editor/session/snapshots/NativePresetRecall.h"
 #include <algorithm>
 
 namespace ostrel {
@@ -44,7 +47,7 @@ void EditorSession::supersedePresetOperations(SupersedePresetOperationsOptions o
     if (!options.preservesStartupActions) {
         parts_->creativeStartup.cancelQuestion("another preset or read operation superseded it", true);
         parts_->randomParameters.cancel("another preset or read operation superseded it", true);
-        parts_->undoRedoAvailability.refresh();
+        parts_->history.undoRedoAvailability().refresh();
     }
     if (options.cancelsCreativeWork) {
         parts_->creativeProductProbe.cancel("another preset/read operation superseded it");
@@ -55,8 +58,8 @@ void EditorSession::supersedePresetOperations(SupersedePresetOperationsOptions o
         parts_->sysExIngress.ignoreUnsolicitedEffectsFor(parts_->currentEditBufferReads.drainInterval());
         parts_->eventLog.log("Cancelled a Current Edit Buffer reply lane and quarantined its late tail");
     }
-    parts_->historyRestore.abandon();
-    parts_->nativePresetRecall.forget();
+    parts_->history.historyRestore().abandon();
+    parts_->snapshots.nativePresetRecall().forget();
 
     const bool recallWasCommitted = parts_->presetLoadGenerations.committedRecall().has_value();
     endPresetLoadsAndReads();
@@ -66,7 +69,7 @@ void EditorSession::supersedePresetOperations(SupersedePresetOperationsOptions o
         parts_->creativeActions.retireTransactionForRead(std::nullopt);
     if (recallWasCommitted && options.disarmsCommittedRecall)
         parts_->devicePresetLoads.disarmIdentityAfterFailedRead();
-    parts_->undoRedoAvailability.refresh();
+    parts_->history.undoRedoAvailability().refresh();
 }
 
 } // namespace ostrel

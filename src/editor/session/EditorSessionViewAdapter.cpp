@@ -8,6 +8,10 @@
 #include "editor/session/library/RegisterBankCache.h"
 #include "editor/session/wiring/EditorSessionParts.h"
 #include "editor/session/core/EffectComparisons.h"
+#include "editor/session/history/EditHistory.h"
+#include "editor/session/history/EditedSoundRecovery.h"
+#include "editor/session/history/LoadedPresetRevert.h"
+#include "editor/session/history/UndoRedoAvailability.h"
 
 namespace ostrel {
 
@@ -69,12 +73,12 @@ EditorSessionViewAdapter::pendingStartupCreativeRandomDecision() const
 
 const std::optional<PCMStateRecovery>& EditorSessionViewAdapter::pendingPCMStateRecovery() const
 {
-    return session_->parts().editedSoundRecovery.offer();
+    return session_->parts().history.editedSoundRecovery().offer();
 }
 
 const Published<std::optional<PCMStateRecovery>>& EditorSessionViewAdapter::publishedPCMStateRecovery() const
 {
-    return session_->parts().editedSoundRecovery.pending();
+    return session_->parts().history.editedSoundRecovery().pending();
 }
 
 bool EditorSessionViewAdapter::offlineMode() const
@@ -149,12 +153,12 @@ void EditorSessionViewAdapter::setOfflineMode(bool on)
 
 bool EditorSessionViewAdapter::canRevertToLoadedPreset() const
 {
-    return session_->parts().revert.canRevert();
+    return session_->parts().history.revert().canRevert();
 }
 
 void EditorSessionViewAdapter::revertToLoadedPreset()
 {
-    session_->parts().revert.revert();
+    session_->parts().history.revert().revert();
 }
 
 void EditorSessionViewAdapter::readPCM()
@@ -308,37 +312,37 @@ void EditorSessionViewAdapter::importDumpFile(const PCMImportedDump& dump)
 
 bool EditorSessionViewAdapter::canUndo() const
 {
-    return session_->parts().undoRedoAvailability.offersUndo();
+    return session_->parts().history.undoRedoAvailability().offersUndo();
 }
 
 bool EditorSessionViewAdapter::canRedo() const
 {
-    return session_->parts().undoRedoAvailability.offersRedo();
+    return session_->parts().history.undoRedoAvailability().offersRedo();
 }
 
 const std::string& EditorSessionViewAdapter::undoActionName() const
 {
-    return session_->parts().undoRedoAvailability.undoName();
+    return session_->parts().history.undoRedoAvailability().undoName();
 }
 
 const std::string& EditorSessionViewAdapter::redoActionName() const
 {
-    return session_->parts().undoRedoAvailability.redoName();
+    return session_->parts().history.undoRedoAvailability().redoName();
 }
 
 const std::optional<std::string>& EditorSessionViewAdapter::undoUnavailableReason() const
 {
-    return session_->parts().undoRedoAvailability.undoUnavailableReason();
+    return session_->parts().history.undoRedoAvailability().undoUnavailableReason();
 }
 
 int EditorSessionViewAdapter::historyPosition() const
 {
-    return int(session_->parts().editHistory.undoEntries().size());
+    return int(session_->parts().history.editHistory().undoEntries().size());
 }
 
 bool EditorSessionViewAdapter::hasQueuedHistorySteps() const
 {
-    return !session_->parts().editHistory.queuedSteps().empty();
+    return !session_->parts().history.editHistory().queuedSteps().empty();
 }
 
 PCMEffect EditorSessionViewAdapter::comparableEffect(const PCMEffect& effect) const
@@ -353,58 +357,58 @@ std::filesystem::path EditorSessionViewAdapter::nativePresetsFolder()
 
 std::vector<EditHistoryStep> EditorSessionViewAdapter::editHistorySteps() const
 {
-    return session_->parts().editHistory.steps();
+    return session_->parts().history.editHistory().steps();
 }
 
 void EditorSessionViewAdapter::undo()
 {
-    session_->parts().editHistory.enqueue(true);
+    session_->parts().history.editHistory().enqueue(true);
 }
 
 void EditorSessionViewAdapter::redo()
 {
-    session_->parts().editHistory.enqueue(false);
+    session_->parts().history.editHistory().enqueue(false);
 }
 
 void EditorSessionViewAdapter::moveToHistoryPosition(int position)
 {
-    session_->parts().editHistory.moveTo(position);
+    session_->parts().history.editHistory().moveTo(position);
 }
 
 void EditorSessionViewAdapter::restoreEditedSoundToPCM(const PCMStateRecovery& recovery)
 {
-    session_->parts().editedSoundRecovery.restoreToPCM(recovery);
+    session_->parts().history.editedSoundRecovery().restoreToPCM(recovery);
 }
 
 void EditorSessionViewAdapter::keepPCMState(const PCMStateRecovery& recovery)
 {
-    session_->parts().editedSoundRecovery.keepPCMState(recovery.id);
+    session_->parts().history.editedSoundRecovery().keepPCMState(recovery.id);
 }
 
 void EditorSessionViewAdapter::keepOfflineSound(const PCMStateRecovery& recovery)
 {
-    session_->parts().editedSoundRecovery.keepOfflineSound(recovery.id);
+    session_->parts().history.editedSoundRecovery().keepOfflineSound(recovery.id);
 }
 
 std::optional<NativePresetFileDocument>
 EditorSessionViewAdapter::nativePresetDocumentForRecovery(const PCMStateRecovery& recovery)
 {
-    return session_->parts().editedSoundRecovery.nativePresetDocument(recovery);
+    return session_->parts().history.editedSoundRecovery().nativePresetDocument(recovery);
 }
 
 void EditorSessionViewAdapter::dismissPCMStateRecovery(const UUID& id)
 {
-    session_->parts().editedSoundRecovery.dismiss(id);
+    session_->parts().history.editedSoundRecovery().dismiss(id);
 }
 
 void EditorSessionViewAdapter::reofferPCMStateRecovery(const PCMStateRecovery& recovery)
 {
-    session_->parts().editedSoundRecovery.reoffer(recovery);
+    session_->parts().history.editedSoundRecovery().reoffer(recovery);
 }
 
 void EditorSessionViewAdapter::didSaveRecoveredSoundAsNativePreset(const std::filesystem::path& file)
 {
-    session_->parts().editedSoundRecovery.didSaveAsNativePreset(file);
+    session_->parts().history.editedSoundRecovery().didSaveAsNativePreset(file);
 }
 
 } // namespace ostrel

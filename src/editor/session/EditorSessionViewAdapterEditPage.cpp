@@ -3,6 +3,8 @@
 #include "editor/session/library/RegisterStore.h"
 #include "editor/session/wiring/EditorSessionParts.h"
 #include "editor/session/EditorSessionViewAdapter.h"
+#include "editor/session/snapshots/ComparisonSnapshots.h"
+#include "editor/session/snapshots/SnapshotRecall.h"
 
 namespace ostrel {
 
@@ -84,23 +86,23 @@ void EditorSessionViewAdapter::randomParameters(ParameterRandomizationIntensity 
 
 const std::vector<std::optional<PCM91ComparisonSnapshot>>& EditorSessionViewAdapter::comparisonSnapshots() const
 {
-    return session_->parts().comparisonSnapshots.snapshots();
+    return session_->parts().snapshots.comparisonSnapshots().snapshots();
 }
 
 std::optional<int> EditorSessionViewAdapter::activeComparisonSnapshotSlot() const
 {
-    return session_->parts().comparisonSnapshots.active();
+    return session_->parts().snapshots.comparisonSnapshots().active();
 }
 
 const std::string& EditorSessionViewAdapter::comparisonSnapshotSetName() const
 {
-    return session_->parts().comparisonSnapshots.currentSetName();
+    return session_->parts().snapshots.comparisonSnapshots().currentSetName();
 }
 
 void EditorSessionViewAdapter::setComparisonSnapshotSetName(const std::string& name)
 {
-    if (session_->parts().comparisonSnapshots.currentSetName() != name)
-        session_->parts().comparisonSnapshots.renameSet(name);
+    if (session_->parts().snapshots.comparisonSnapshots().currentSetName() != name)
+        session_->parts().snapshots.comparisonSnapshots().renameSet(name);
 }
 
 int EditorSessionViewAdapter::capturedComparisonSnapshotCount() const
@@ -110,32 +112,32 @@ int EditorSessionViewAdapter::capturedComparisonSnapshotCount() const
 
 bool EditorSessionViewAdapter::canCaptureComparisonSnapshot() const
 {
-    return session_->parts().comparisonSnapshots.canCapture();
+    return session_->parts().snapshots.comparisonSnapshots().canCapture();
 }
 
 bool EditorSessionViewAdapter::snapshotRecallRequiresBaseChange(const PCM91ComparisonSnapshot& snapshot) const
 {
-    return session_->parts().snapshotRecall.requiresBaseChange(snapshot);
+    return session_->parts().snapshots.snapshotRecall().requiresBaseChange(snapshot);
 }
 
 void EditorSessionViewAdapter::captureComparisonSnapshot(int slot)
 {
-    session_->parts().comparisonSnapshots.capture(slot);
+    session_->parts().snapshots.comparisonSnapshots().capture(slot);
 }
 
 void EditorSessionViewAdapter::recallComparisonSnapshot(int slot, double fadeDuration)
 {
-    session_->parts().snapshotRecall.recall(slot, fadeDuration);
+    session_->parts().snapshots.snapshotRecall().recall(slot, fadeDuration);
 }
 
 void EditorSessionViewAdapter::renameComparisonSnapshot(int slot, const std::string& name)
 {
-    session_->parts().comparisonSnapshots.rename(slot, name);
+    session_->parts().snapshots.comparisonSnapshots().rename(slot, name);
 }
 
 void EditorSessionViewAdapter::clearComparisonSnapshot(int slot)
 {
-    session_->parts().comparisonSnapshots.clear(slot);
+    session_->parts().snapshots.comparisonSnapshots().clear(slot);
 }
 
 } // namespace ostrel

@@ -10,6 +10,7 @@
 #include "editor/session/wiring/EditorSessionParts.h"
 #include "editor/session/EditorSessionViewAdapter.h"
 #include "editor/session/PCMFactoryPresetDetail.h"
+#include "editor/session/snapshots/ComparisonSnapshots.h"
 
 namespace ostrel {
 
@@ -50,7 +51,7 @@ bool EditorSessionViewAdapter::isStoreRangeRunning() const
 
 const std::string& EditorSessionViewAdapter::snapshotStatus() const
 {
-    return session_->parts().comparisonSnapshots.statusLine();
+    return session_->parts().snapshots.comparisonSnapshots().statusLine();
 }
 
 std::string EditorSessionViewAdapter::lastMIDIDumpText() const

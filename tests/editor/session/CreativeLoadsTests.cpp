@@ -1,5 +1,7 @@
 #include "CreativeTestSupport.h"
 #include "editor/session/wiring/EditorSessionParts.h"
+#include "editor/session/history/EditHistory.h"
+#include "editor/session/history/HistoryRestore.h"
 
 namespace ostrel {
 namespace {
@@ -12,7 +14,7 @@ TEST(CreativeLoads, ASoundNobodyCanPutBackIsNoUndoStep)
     CreativeHarness h;
     h.s().setEffect(effectNamed("Nowhere"));
     h.s().parts().devicePresetLoads.loadForEditing(factorySlot(2, 5), false, {});
-    EXPECT_FALSE(h.s().parts().editHistory.beforeLoad());
+    EXPECT_FALSE(h.s().parts().history.editHistory().beforeLoad());
 }
 
 TEST(CreativeLoads, ABusyLaneOrAnUnsafeBankHoldsTheLoadBack)
@@ -56,7 +58,7 @@ TEST(CreativeLoads, TheUsersLoadEndsCreativeWorkACreativeLoadKeepsItsOwn)
         CreativeHarness h;
         auto& s = h.s();
         h.hold(factorySlot(0, 12), effectNamed("Start"));
-        beginCreativeTransaction(s, CreativeRandomKind::randomFX, s.parts().historyRestore.currentState(), true);
+        beginCreativeTransaction(s, CreativeRandomKind::randomFX, s.parts().history.historyRestore().currentState(), true);
         PendingCreativeProductProbe probe;
         probe.id = s.makeToken();
         probe.action = "Wild FX";
@@ -70,7 +72,7 @@ TEST(CreativeLoads, TheUsersLoadEndsCreativeWorkACreativeLoadKeepsItsOwn)
         EXPECT_EQ(s.parts().creativeActions.transaction().has_value(), creativeLoad);
         EXPECT_EQ(s.parts().creativeActions.probe().has_value(), creativeLoad);
         EXPECT_EQ(s.parts().creativeActions.deferredStart().has_value(), creativeLoad);
-        EXPECT_EQ(s.parts().editHistory.beforeLoad().has_value(), !creativeLoad)
+        EXPECT_EQ(s.parts().history.editHistory().beforeLoad().has_value(), !creativeLoad)
             << "the Creative action records the one step";
     }
 }

@@ -1,6 +1,9 @@
 #include "CreativeTestSupport.h"
 
 #include "editor/session/wiring/EditorSessionParts.h"
+#include "editor/session/history/EditHistory.h"
+#include "editor/session/history/HistoryRestore.h"
+#include "editor/session/history/UndoRedoAvailability.h"
 #include <set>
 
 namespace ostrel {
@@ -36,7 +39,7 @@ TEST(CreativeRandomFX, StartsThatCannotRunChangeNothing)
     {
         SCOPED_TRACE("a transaction is pending");
         RandomFXStage stage;
-        beginCreativeTransaction(stage.s, CreativeRandomKind::randomFX, stage.s.parts().historyRestore.currentState(),
+        beginCreativeTransaction(stage.s, CreativeRandomKind::randomFX, stage.s.parts().history.historyRestore().currentState(),
                                  true);
         EXPECT_FALSE(stage.s.parts().creativeActions.wildFX(0, {}));
         EXPECT_EQ(stage.s.readStatus(), "A preset is already loading. Wait for it to finish before starting Wild FX.");
@@ -68,9 +71,9 @@ TEST(CreativeRandomFX, StartsThatCannotRunChangeNothing)
         seedHistoryStep(s, "Parameter");
         seedHistoryStep(s, "Parameter", true);
         EXPECT_TRUE(s.parts().creativeActions.start(CreativeRandomKind::wildFX, 0, {}, false, true));
-        EXPECT_TRUE(s.parts().editHistory.undoEntries().empty());
-        EXPECT_TRUE(s.parts().editHistory.redoEntries().empty());
-        EXPECT_EQ(s.parts().undoRedoAvailability.undoUnavailableReason(),
+        EXPECT_TRUE(s.parts().history.editHistory().undoEntries().empty());
+        EXPECT_TRUE(s.parts().history.editHistory().redoEntries().empty());
+        EXPECT_EQ(s.parts().history.undoRedoAvailability().undoUnavailableReason(),
                   "Wild FX started before the PCM state was read");
         EXPECT_FALSE(s.parts().creativeActions.transaction()->recordsHistory);
     }
@@ -131,7 +134,7 @@ TEST(CreativeRandomFX, WildFXVariesThePickedPresetOrSaysItFoundNothing)
         int loaded = 0;
         std::string statusWhenLoaded;
         const UUID id =
-            beginCreativeTransaction(s, CreativeRandomKind::wildFX, s.parts().historyRestore.currentState(), true);
+            beginCreativeTransaction(s, CreativeRandomKind::wildFX, s.parts().history.historyRestore().currentState(), true);
         s.parts().creativeActions.presetLoaded(
             id, false,
             [&] {
@@ -165,8 +168,8 @@ TEST(CreativeRandomFX, WildFXVariesThePickedPresetOrSaysItFoundNothing)
         for (const int offset : {1, 2})
             EXPECT_EQ(h.device.currentEditBuffer.type1Parameters[size_t(offset)], wild.type1Parameters[size_t(offset)]);
         EXPECT_EQ(h.device.currentEditBuffer.type2Parameters[4], wild.type2Parameters[4]);
-        ASSERT_FALSE(s.parts().editHistory.undoEntries().empty());
-        EXPECT_EQ(s.parts().editHistory.undoEntries().back().name, "Wild FX");
+        ASSERT_FALSE(s.parts().history.editHistory().undoEntries().empty());
+        EXPECT_EQ(s.parts().history.editHistory().undoEntries().back().name, "Wild FX");
     }
 }
 

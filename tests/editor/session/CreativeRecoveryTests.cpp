@@ -1,5 +1,8 @@
 #include "CreativeTestSupport.h"
 #include "editor/session/wiring/EditorSessionParts.h"
+#include "editor/session/history/HistoryRestore.h"
+#include "editor/session/snapshots/ComparisonSnapshots.h"
+#include "editor/session/transitions/KnownScalarTransitions.h"
 
 namespace ostrel {
 namespace {
@@ -18,7 +21,7 @@ struct FailingAction {
     FailingAction(bool recordsHistory, CreativeRandomPhase phase, bool exactStart = true)
     {
         h.hold(factorySlot(0, 12), start);
-        before = s.parts().historyRestore.currentState();
+        before = s.parts().history.historyRestore().currentState();
         if (!exactStart) {
             before.loadedLibraryPreset.reset();
             before.currentDevicePreset.reset();
@@ -36,10 +39,10 @@ TEST(CreativeRecovery, ARefusedFinalStateRestoresTheStartWhenItHasOne)
 {
     {
         FailingAction a(false, CreativeRandomPhase::applyingFinalScalars);
-        a.s.parts().knownScalarTransitions.own(PendingKnownScalarTransition{a.s.makeToken()});
+        a.s.parts().transitions.knownScalarTransitions().own(PendingKnownScalarTransition{a.s.makeToken()});
         a.s.parts().creativeActions.failFinalState(a.id, "PCM returned Failure for one of the scalar values");
         EXPECT_FALSE(a.s.parts().creativeActions.transaction());
-        EXPECT_FALSE(a.s.parts().knownScalarTransitions.pending());
+        EXPECT_FALSE(a.s.parts().transitions.knownScalarTransitions().pending());
         EXPECT_FALSE(a.s.parts().creativeActions.isBusy());
         const std::string head =
             "Random FX final scalar state was not accepted (PCM returned Failure for one of the scalar values). ";
@@ -146,23 +149,23 @@ TEST(CreativeRecovery, AFrontPanelProgramChangePutsTheEditorBackLocally)
     const auto r0 = PCMLibraryPreset{9, 4, "Mine", "User register"};
     h.hold(r0, start);
     s.parts().soundIdentity.setConfirmedRegisterSnapshotPreset(r0);
-    auto slots = s.parts().comparisonSnapshots.snapshots();
+    auto slots = s.parts().snapshots.comparisonSnapshots().snapshots();
     slots[3] = PCM91ComparisonSnapshot{};
     slots[3]->id = s.makeToken();
-    s.parts().comparisonSnapshots.restore("Set", slots);
-    s.parts().comparisonSnapshots.setActiveSlot(3);
-    const EditorHistoryState before = s.parts().historyRestore.currentState();
+    s.parts().snapshots.comparisonSnapshots().restore("Set", slots);
+    s.parts().snapshots.comparisonSnapshots().setActiveSlot(3);
+    const EditorHistoryState before = s.parts().history.historyRestore().currentState();
     s.parts().creativeActions.beginFinalState(beginCreativeTransaction(s, CreativeRandomKind::wildFX, before, true));
     // The action moved on: another preset and sound, no snapshot.
     s.setEffect(effectNamed("Picked", 2));
     s.parts().soundIdentity.setLoadedLibraryPreset(factorySlot(4, 4));
     s.parts().soundIdentity.setDevicePreset(factorySlot(4, 4));
     s.parts().soundIdentity.setConfirmedRegisterSnapshotPreset(std::nullopt);
-    s.parts().comparisonSnapshots.setActiveSlot(std::nullopt);
+    s.parts().snapshots.comparisonSnapshots().setActiveSlot(std::nullopt);
     const size_t sent = h.wire->sentSysEx().size();
 
     s.parts().creativeActions.cancelFinalStateForExternalProgramChange();
-    EXPECT_EQ(s.parts().historyRestore.currentState(), before);
+    EXPECT_EQ(s.parts().history.historyRestore().currentState(), before);
     EXPECT_EQ(s.parts().soundIdentity.confirmedRegisterSnapshotPreset(), r0);
     EXPECT_EQ(h.wire->sentSysEx().size(), sent) << "nothing goes to the device";
     EXPECT_TRUE(h.programChanges().empty());

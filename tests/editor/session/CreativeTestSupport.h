@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include "editor/session/wiring/EditorSessionParts.h"
+#include "editor/session/history/EditHistory.h"
+#include "editor/session/history/UndoRedoAvailability.h"
 #include <string>
 #include <vector>
 
@@ -13,7 +15,7 @@ namespace ostrel::sessiontest {
 // Puts a step named `name` on the session's undo stack, or on its redo stack, without a restore.
 inline void seedHistoryStep(EditorSession& s, const std::string& name, bool onRedo = false)
 {
-    auto& history = s.parts().editHistory;
+    auto& history = s.parts().history.editHistory();
     const size_t count = history.undoEntries().size() + history.redoEntries().size();
     EditorHistoryState after;
     after.activeComparisonSnapshotSlot = int(count);
@@ -28,7 +30,7 @@ inline UUID beginCreativeTransaction(EditorSession& s, CreativeRandomKind kind, 
 {
     const UUID id =
         s.parts().creativeActions.beginTransaction(kind, before, recordsHistory, s.parts().settings.deviceID());
-    s.parts().undoRedoAvailability.refresh();
+    s.parts().history.undoRedoAvailability().refresh();
     return id;
 }
 

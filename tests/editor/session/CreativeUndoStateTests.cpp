@@ -1,5 +1,9 @@
 #include "CreativeTestSupport.h"
 #include "editor/session/wiring/EditorSessionParts.h"
+#include "editor/session/history/HistoryRestore.h"
+#include "editor/session/history/UndoRedoAvailability.h"
+#include "editor/session/snapshots/ComparisonSnapshots.h"
+#include "editor/session/transitions/KnownScalarTransitions.h"
 
 namespace ostrel {
 namespace {
@@ -13,21 +17,21 @@ TEST(CreativeUndoState, TheHistoryStateNamesWhereTheEditorIs)
     auto& s = h.s();
     h.hold(factorySlot(2, 5), effectNamed("Start"));
     s.parts().soundIdentity.setConfirmedRegisterSnapshotPreset(PCMLibraryPreset{10, 0, "Mine", "User register"});
-    s.parts().comparisonSnapshots.setActiveSlot(3); // slot 3 holds nothing
-    auto state = s.parts().historyRestore.currentState();
+    s.parts().snapshots.comparisonSnapshots().setActiveSlot(3); // slot 3 holds nothing
+    auto state = s.parts().history.historyRestore().currentState();
     EXPECT_EQ(state.effect, effectNamed("Start"));
     EXPECT_EQ(state.loadedLibraryPreset, factorySlot(2, 5));
     EXPECT_EQ(state.confirmedRegisterPresetID, "10:0");
     EXPECT_EQ(state.activeComparisonSnapshotSlot, 3);
     EXPECT_FALSE(state.activeComparisonSnapshotID);
 
-    auto slots = s.parts().comparisonSnapshots.snapshots();
+    auto slots = s.parts().snapshots.comparisonSnapshots().snapshots();
     slots[3] = PCM91ComparisonSnapshot{};
     slots[3]->id = s.makeToken();
-    s.parts().comparisonSnapshots.restore("Set", slots);
-    s.parts().comparisonSnapshots.setActiveSlot(3);
-    EXPECT_EQ(s.parts().historyRestore.currentState().activeComparisonSnapshotID, slots[3]->id);
-    EXPECT_NE(s.parts().historyRestore.currentState(), state);
+    s.parts().snapshots.comparisonSnapshots().restore("Set", slots);
+    s.parts().snapshots.comparisonSnapshots().setActiveSlot(3);
+    EXPECT_EQ(s.parts().history.historyRestore().currentState().activeComparisonSnapshotID, slots[3]->id);
+    EXPECT_NE(s.parts().history.historyRestore().currentState(), state);
 }
 
 // Random Parameters waiting and Random FX and Wild FX running are checked on the emulator
@@ -39,7 +43,7 @@ TEST(CreativeUndoState, UndoWaitsWhileADeferredStartOrAKnownTransitionIsPending)
         [](EditorSession& e) {
             e.parts().creativeActions.deferStart(PendingCreativeRandomStart{e.makeToken(), "Random FX", 1, {}, {}});
         },
-        [](EditorSession& e) { e.parts().knownScalarTransitions.own(PendingKnownScalarTransition{e.makeToken()}); },
+        [](EditorSession& e) { e.parts().transitions.knownScalarTransitions().own(PendingKnownScalarTransition{e.makeToken()}); },
     };
     for (const auto& block : blockers) {
         CreativeHarness h;
@@ -47,15 +51,15 @@ TEST(CreativeUndoState, UndoWaitsWhileADeferredStartOrAKnownTransitionIsPending)
         seedHistoryStep(s, "Parameter");
         seedHistoryStep(s, "Random FX", true);
         block(s);
-        s.parts().undoRedoAvailability.refresh();
-        EXPECT_FALSE(s.parts().undoRedoAvailability.offersUndo());
-        EXPECT_FALSE(s.parts().undoRedoAvailability.offersRedo());
-        EXPECT_EQ(s.parts().undoRedoAvailability.undoName(), "");
+        s.parts().history.undoRedoAvailability().refresh();
+        EXPECT_FALSE(s.parts().history.undoRedoAvailability().offersUndo());
+        EXPECT_FALSE(s.parts().history.undoRedoAvailability().offersRedo());
+        EXPECT_EQ(s.parts().history.undoRedoAvailability().undoName(), "");
         s.parts().creativeActions.takeDeferredStart();
-        s.parts().knownScalarTransitions.abandon();
-        s.parts().undoRedoAvailability.refresh();
-        EXPECT_EQ(s.parts().undoRedoAvailability.undoName(), "Parameter");
-        EXPECT_EQ(s.parts().undoRedoAvailability.redoName(), "Random FX");
+        s.parts().transitions.knownScalarTransitions().abandon();
+        s.parts().history.undoRedoAvailability().refresh();
+        EXPECT_EQ(s.parts().history.undoRedoAvailability().undoName(), "Parameter");
+        EXPECT_EQ(s.parts().history.undoRedoAvailability().redoName(), "Random FX");
     }
 }
 

@@ -6,6 +6,9 @@
 
 #include "editor/session/library/LibraryPresetLoads.h"
 #include "editor/session/wiring/EditorSessionParts.h"
+#include "editor/session/history/EditHistory.h"
+#include "editor/session/history/EditedSoundRecovery.h"
+#include "editor/session/history/HistoryRestore.h"
 #include <functional>
 
 namespace ostrel {
@@ -51,7 +54,7 @@ CreativeLoad pendCreativeLoad(EditorSession& s, uint8_t wireBank, uint8_t expect
     generations.commitRecall(load.generation);
     generations.readStarted(load.generation);
     auto& creative = s.parts().creativeActions;
-    const UUID id = creative.beginTransaction(CreativeRandomKind::randomFX, s.parts().historyRestore.currentState(),
+    const UUID id = creative.beginTransaction(CreativeRandomKind::randomFX, s.parts().history.historyRestore().currentState(),
                                               false, expectedDeviceID);
     creative.bindTransaction(id, pending, wireBank, load.generation);
     creative.expectRead(load.generation, load.token);
@@ -130,14 +133,14 @@ TEST(CurrentEditBufferReply, AManualReadComparesTheDeviceWithTheEditor)
     h.device.currentEditBuffer = sound;
     s.setEffect(sound);
     s.parts().soundIdentity.setLoadedEffectBaseline(baseline);
-    s.parts().historyRestore.record(EditorHistoryState{}, s.parts().historyRestore.currentState(),
+    s.parts().history.historyRestore().record(EditorHistoryState{}, s.parts().history.historyRestore().currentState(),
                                     HistoryScope::effectOnly, "Edit", "edit");
     s.parts().manualRead.read();
     h.advance(1);
     EXPECT_TRUE(logContains(s, "Read PCM matches the editor"));
     EXPECT_EQ(s.parts().soundIdentity.loadedEffectBaseline(), baseline); // the edit still counts against its preset
     EXPECT_TRUE(s.isDirty());
-    EXPECT_EQ(s.parts().editHistory.undoEntries().size(), 1u);
+    EXPECT_EQ(s.parts().history.editHistory().undoEntries().size(), 1u);
     EXPECT_FALSE(s.parts().currentEditBufferReplies.soundBeforeManualRead());
 
     h.device.currentEditBuffer = edited(sound, 3, 99); // turned on the front panel
@@ -146,7 +149,7 @@ TEST(CurrentEditBufferReply, AManualReadComparesTheDeviceWithTheEditor)
     EXPECT_TRUE(logContains(s, "Read PCM differs from the editor (in: Type 1 #3)"));
     EXPECT_EQ(s.parts().soundIdentity.loadedEffectBaseline(), h.device.currentEditBuffer);
     EXPECT_FALSE(s.isDirty());
-    EXPECT_TRUE(s.parts().editHistory.undoEntries().empty());
+    EXPECT_TRUE(s.parts().history.editHistory().undoEntries().empty());
 }
 
 TEST(CurrentEditBufferReply, TheSecondRequestOfAFollowRetryIsQuarantined)
@@ -216,7 +219,7 @@ TEST(CurrentEditBufferReply, TheStartupReadComparesWithTheKeptSound)
         EXPECT_TRUE(logContains(s, c.log)) << newestLog(s);
         EXPECT_EQ(s.parts().soundIdentity.loadedEffectBaseline(),
                   c.deviceStillHoldsIt ? baseline : h.device.currentEditBuffer);
-        const auto& offer = s.parts().editedSoundRecovery.offer();
+        const auto& offer = s.parts().history.editedSoundRecovery().offer();
         EXPECT_EQ(offer.has_value(), c.offered.has_value());
         if (offer && c.offered) {
             EXPECT_EQ(offer->reason, *c.offered);
@@ -263,7 +266,7 @@ TEST(CurrentEditBufferReply, TheEditKeptOverALostConnectionIsNewerThanTheRestore
         EXPECT_EQ(s.parts().soundIdentity.loadedEffectBaseline(),
                   c.deviceStillHoldsIt ? baseline : h.device.currentEditBuffer);
         EXPECT_EQ(s.isDirty(), false);
-        const auto& offer = s.parts().editedSoundRecovery.offer();
+        const auto& offer = s.parts().history.editedSoundRecovery().offer();
         ASSERT_EQ(offer.has_value(), !c.deviceStillHoldsIt);
         if (offer) {
             EXPECT_EQ(offer->reason, Reason::reconnected);

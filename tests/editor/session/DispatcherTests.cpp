@@ -10,6 +10,7 @@
 #include "editor/session/library/RegisterNameProbes.h"
 #include "editor/session/library/RegisterWrites.h"
 #include "editor/session/wiring/EditorSessionParts.h"
+#include "editor/session/snapshots/SnapshotRecall.h"
 #include <functional>
 
 namespace ostrel {
@@ -352,7 +353,7 @@ TEST(FailureReplies, EachFailureGoesToTheOneLaneThatOwnsIt)
          {}},
         {"a Snapshot recall still selecting its base",
          [](ReadingHarness& h) {
-             h.s().parts().snapshotRecall.own(PendingComparisonSnapshotRecall{});
+             h.s().parts().snapshots.snapshotRecall().own(PendingComparisonSnapshotRecall{});
              return ReceivedSysExCorrelation{};
          },
          header(pcm91, 0, 0x7C),

@@ -4,6 +4,11 @@
 
 #include "editor/session/library/RegisterBankCache.h"
 #include "editor/session/wiring/EditorSessionParts.h"
+#include "editor/session/history/HistoryRestore.h"
+#include "editor/session/snapshots/NativePresetRecall.h"
+#include "editor/session/snapshots/SnapshotRecall.h"
+#include "editor/session/transitions/KnownScalarTransitions.h"
+#include "editor/session/transitions/ParameterFade.h"
 #include <gtest/gtest.h>
 
 namespace ostrel {
@@ -22,35 +27,35 @@ TEST(EditGates, EachPendingTransitionRefusesWithItsOwnSentence)
     const std::string undoRedoCause = "Undo/Redo hardware synchronization is in progress · wait before ";
     // An Undo back to another program: the device is still being sent there.
     const auto undoAcrossALoad = [](EditorSession& s) {
-        EditorHistoryState onP0 = s.parts().historyRestore.currentState();
+        EditorHistoryState onP0 = s.parts().history.historyRestore().currentState();
         onP0.effect = effectNamed("Hall");
         onP0.loadedLibraryPreset = PCMLibraryPreset{0, 11, "Hall", ""};
-        s.parts().historyRestore.apply(onP0, HistoryScope::fullContext, "Undo Load");
-        ASSERT_TRUE(s.parts().historyRestore.programRecall());
+        s.parts().history.historyRestore().apply(onP0, HistoryScope::fullContext, "Undo Load");
+        ASSERT_TRUE(s.parts().history.historyRestore().programRecall());
     };
     const Case cases[] = {
-        {[](EditorSession& s) { s.parts().snapshotRecall.own(PendingComparisonSnapshotRecall{}); },
+        {[](EditorSession& s) { s.parts().snapshots.snapshotRecall().own(PendingComparisonSnapshotRecall{}); },
          "Finish recalling the comparison Snapshot before editing parameters.",
          "Snapshot recall is in progress · wait before "},
-        {[](EditorSession& s) { s.parts().parameterFade.own(PendingRandomParameterTransition{}); },
+        {[](EditorSession& s) { s.parts().transitions.parameterFade().own(PendingRandomParameterTransition{}); },
          "Finish the Random Parameters Fade before editing another value.",
          "Random Parameters Fade is in progress · wait before "},
-        {[](EditorSession& s) { s.parts().knownScalarTransitions.own(PendingKnownScalarTransition{}); },
+        {[](EditorSession& s) { s.parts().transitions.knownScalarTransitions().own(PendingKnownScalarTransition{}); },
          "Finish the saved-effect Fade before editing another value.",
          "A saved-effect Fade is in progress · wait before "},
-        {[](EditorSession& s) { s.parts().nativePresetRecall.own(UUID{}); },
+        {[](EditorSession& s) { s.parts().snapshots.nativePresetRecall().own(UUID{}); },
          "Finish loading the Native Preset before editing another value.",
          "Native Preset synchronization is in progress · wait before "},
         // The fade engines carrying an Undo are named for the Undo, not for their other work.
         {[](EditorSession& s) {
              PendingRandomParameterTransition undo;
              undo.work = ParameterFadeWork::undoRedo;
-             s.parts().parameterFade.own(undo);
+             s.parts().transitions.parameterFade().own(undo);
          },
          undoRedoEdit, undoRedoCause},
         {[&](EditorSession& s) {
              undoAcrossALoad(s);
-             s.parts().knownScalarTransitions.own(PendingKnownScalarTransition{});
+             s.parts().transitions.knownScalarTransitions().own(PendingKnownScalarTransition{});
          },
          undoRedoEdit, undoRedoCause},
         {undoAcrossALoad, creative, undoRedoCause},
@@ -72,7 +77,7 @@ TEST(EditGates, EachPendingTransitionRefusesWithItsOwnSentence)
         {[](EditorSession& s) { s.parts().creativeActions.startProbe(PendingCreativeProductProbe{}); }, creative, ""},
         {[](EditorSession& s) {
              s.parts().creativeActions.beginTransaction(CreativeRandomKind::randomFX,
-                                                        s.parts().historyRestore.currentState(), true,
+                                                        s.parts().history.historyRestore().currentState(), true,
                                                         s.parts().settings.deviceID());
          },
          creative, ""},
@@ -97,7 +102,7 @@ TEST(EditGates, ASnapshotRecallRefusesReadPCMAndLogsIt)
 {
     SessionHarness h;
     auto session = h.injected();
-    session->parts().snapshotRecall.own(PendingComparisonSnapshotRecall{});
+    session->parts().snapshots.snapshotRecall().own(PendingComparisonSnapshotRecall{});
     int announcements = 0;
     auto watch = session->publishedReadStatus().sink([&](const auto&) { ++announcements; });
     EXPECT_FALSE(session->canStartOperation("Read PCM"));
@@ -176,7 +181,7 @@ TEST(PresetIdentity, RegisterDumpLabelsAndConfirmedRegisters)
     session->parts().soundIdentity.setConfirmedRegisterSnapshotPreset(PCMLibraryPreset{2, 0, "x", "y"});
     EXPECT_FALSE(session->parts().soundIdentity.confirmedRegisterSnapshotPreset());
     session->parts().soundIdentity.setConfirmedRegisterSnapshotPreset(PCMLibraryPreset{10, 0, "x", "y"});
-    EXPECT_EQ(session->parts().historyRestore.currentState().confirmedRegisterPresetID, "10:0");
+    EXPECT_EQ(session->parts().history.historyRestore().currentState().confirmedRegisterPresetID, "10:0");
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "platform/FileIO.h"
 
 #include "editor/session/wiring/EditorSessionParts.h"
+#include "editor/session/snapshots/ComparisonSnapshots.h"
 #include <gtest/gtest.h>
 
 namespace ostrel {
@@ -72,10 +73,10 @@ TEST(EditorSessionConstruction, AFreshSessionStartsEmptyWithTheFullLibrary)
     EXPECT_EQ(session->parts().settings.adjustFeedbackCC(), 1);
     EXPECT_TRUE(session->parts().settings.onlineEditing());
     EXPECT_TRUE(session->parts().settings.followHardwareChanges());
-    EXPECT_EQ(session->parts().comparisonSnapshots.snapshots(),
+    EXPECT_EQ(session->parts().snapshots.comparisonSnapshots().snapshots(),
               std::vector<std::optional<PCM91ComparisonSnapshot>>(24));
-    EXPECT_EQ(session->parts().comparisonSnapshots.currentSetName(), "Untitled Snapshots");
-    EXPECT_EQ(session->parts().comparisonSnapshots.statusLine(), "Snapshot: no PCM data captured yet");
+    EXPECT_EQ(session->parts().snapshots.comparisonSnapshots().currentSetName(), "Untitled Snapshots");
+    EXPECT_EQ(session->parts().snapshots.comparisonSnapshots().statusLine(), "Snapshot: no PCM data captured yet");
     EXPECT_EQ(session->parts().library.scans().bankList(), PCMLibraryBank::all());
 
     const auto& presets = session->parts().library.scans().presetList();

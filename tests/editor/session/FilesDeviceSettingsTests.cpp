@@ -6,6 +6,9 @@
 #include <gtest/gtest.h>
 
 #include "editor/session/wiring/EditorSessionParts.h"
+#include "editor/session/history/EditHistory.h"
+#include "editor/session/history/LoadedPresetRevert.h"
+#include "editor/session/snapshots/ComparisonSnapshots.h"
 #include <algorithm>
 
 namespace ostrel {
@@ -94,31 +97,31 @@ TEST(FilesRevert, PutsTheLoadedSoundBackAsOneUndoStep)
     PCMEffect sameSound = loaded;
     sameSound.softRowAssignments[2] = 127;
     s->setEffect(sameSound);
-    EXPECT_FALSE(s->parts().revert.canRevert());
-    s->parts().revert.revert();
+    EXPECT_FALSE(s->parts().history.revert().canRevert());
+    s->parts().history.revert().revert();
     EXPECT_EQ(s->effect(), sameSound);
-    EXPECT_TRUE(s->parts().editHistory.undoEntries().empty());
+    EXPECT_TRUE(s->parts().history.editHistory().undoEntries().empty());
 
     PCMEffect edited = loaded;
     edited.type2Parameters[1] += 3;
     s->setEffect(edited);
-    s->parts().comparisonSnapshots.setActiveSlot(4);
+    s->parts().snapshots.comparisonSnapshots().setActiveSlot(4);
     s->parts().creativeActions.deferStart(PendingCreativeRandomStart{s->makeToken(), "Random FX"});
     s->setReadStatus(std::nullopt);
-    s->parts().revert.revert();
+    s->parts().history.revert().revert();
     EXPECT_TRUE(s->readStatus()); // refused, and says why
     EXPECT_EQ(s->effect(), edited);
-    EXPECT_TRUE(s->parts().editHistory.undoEntries().empty());
+    EXPECT_TRUE(s->parts().history.editHistory().undoEntries().empty());
 
     s->parts().creativeActions.takeDeferredStart();
-    ASSERT_TRUE(s->parts().revert.canRevert());
-    s->parts().revert.revert();
+    ASSERT_TRUE(s->parts().history.revert().canRevert());
+    s->parts().history.revert().revert();
     EXPECT_EQ(s->effect(), loaded);
-    ASSERT_EQ(s->parts().editHistory.undoEntries().size(), 1u);
-    EXPECT_EQ(s->parts().editHistory.undoEntries()[0].after.effect, loaded);
-    EXPECT_FALSE(s->parts().editHistory.undoEntries()[0].after.activeComparisonSnapshotSlot);
-    EXPECT_EQ(s->parts().editHistory.undoEntries()[0].before.effect, edited);
-    EXPECT_FALSE(s->parts().editHistory.isApplying());
+    ASSERT_EQ(s->parts().history.editHistory().undoEntries().size(), 1u);
+    EXPECT_EQ(s->parts().history.editHistory().undoEntries()[0].after.effect, loaded);
+    EXPECT_FALSE(s->parts().history.editHistory().undoEntries()[0].after.activeComparisonSnapshotSlot);
+    EXPECT_EQ(s->parts().history.editHistory().undoEntries()[0].before.effect, edited);
+    EXPECT_FALSE(s->parts().history.editHistory().isApplying());
 }
 
 // ---- Parameter placeholders, read routes and product texts
@@ -170,7 +173,7 @@ TEST(FilesComparisons, AValueTheMapSaysIsUnusedLeavesTheSoundUnmodified)
         s->setEffect(changed);
         s->parts().soundIdentity.refreshDirtyState();
         EXPECT_EQ(s->isDirty(), used) << used;
-        EXPECT_EQ(s->parts().revert.canRevert(), used) << used;
+        EXPECT_EQ(s->parts().history.revert().canRevert(), used) << used;
     }
 }
 

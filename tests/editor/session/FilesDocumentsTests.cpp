@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "editor/session/wiring/EditorSessionParts.h"
+#include "editor/session/snapshots/ComparisonSnapshots.h"
 #include <fstream>
 
 namespace ostrel {
@@ -202,7 +203,7 @@ TEST(FilesBackups, ASetThatIsNoBackupOpensAsSnapshotsAndAnythingElseIsRefused)
     set.name = "Evening Set";
     set.snapshots = {snapshotIn(4, "Four"), snapshotIn(0, "Zero")};
     s->parts().documents.openBackupOrSnapshotSet(SnapshotSetFileDocument::encodeSet(set));
-    const auto& slots = s->parts().comparisonSnapshots.snapshots();
+    const auto& slots = s->parts().snapshots.comparisonSnapshots().snapshots();
     ASSERT_TRUE(slots[4]);
     EXPECT_EQ(slots[4]->name, "Four");
     EXPECT_EQ(s->parts().documents.capturedSnapshotCount(), 2);
@@ -226,10 +227,10 @@ TEST(FilesBackups, ASnapshotSetIsSavedInSlotOrderAndNeverEmpty)
     EXPECT_FALSE(s->parts().documents.snapshotSetForSaving());
     EXPECT_EQ(s->errorText(), "Capture at least one comparison Snapshot before saving a set.");
 
-    auto slots = s->parts().comparisonSnapshots.snapshots();
+    auto slots = s->parts().snapshots.comparisonSnapshots().snapshots();
     slots[5] = snapshotIn(5, "Five");
     slots[2] = snapshotIn(2, "Two");
-    s->parts().comparisonSnapshots.restore("Set", slots);
+    s->parts().snapshots.comparisonSnapshots().restore("Set", slots);
     const auto document = s->parts().documents.snapshotSetForSaving();
     ASSERT_TRUE(document);
     EXPECT_FALSE(s->errorText());

@@ -11,6 +11,9 @@
 #include <gtest/gtest.h>
 
 #include "editor/session/wiring/EditorSessionParts.h"
+#include "editor/session/history/EditHistory.h"
+#include "editor/session/snapshots/NativePresetRecall.h"
+#include "editor/session/snapshots/SnapshotRecall.h"
 #include <fstream>
 
 namespace ostrel {
@@ -102,7 +105,7 @@ TEST(FilesNativePresets, OpeningPutsTheSoundInTheEditorAndSaysWhatTheDeviceGets)
             status.replace(at, 6, preset.baseFactoryName);
         EXPECT_EQ(s->readStatus(), status);
         ASSERT_EQ(h.fake->sentProgramSelections().size(), c.selects ? 1u : 0u);
-        EXPECT_EQ(s->parts().nativePresetRecall.pending().has_value(), c.selects);
+        EXPECT_EQ(s->parts().snapshots.nativePresetRecall().pending().has_value(), c.selects);
         if (c.selects) {
             EXPECT_EQ(h.fake->sentProgramSelections()[0],
                       (FakePCM91Transport::ProgramSelection{0, 3, s->parts().settings.midiChannel()}));
@@ -118,7 +121,7 @@ TEST(FilesNativePresets, ASerializedTransitionKeepsTheEditorAsItWas)
     SessionHarness h;
     auto s = h.injected();
     s->setEffect(effectNamed("Busy"));
-    s->parts().snapshotRecall.own(PendingComparisonSnapshotRecall{s->makeToken()});
+    s->parts().snapshots.snapshotRecall().own(PendingComparisonSnapshotRecall{s->makeToken()});
     s->parts().openings.openNativePreset(nativePreset("Warm", 0, 3), {});
     EXPECT_EQ(s->effect()->name, "Busy");
     EXPECT_EQ(s->readStatus(), "Snapshot recall is in progress · wait before opening a Native Preset.");
@@ -215,7 +218,7 @@ TEST(FilesOpening, ASlotBecomesTheCleanBaselineWithItsProvenance)
     EXPECT_EQ(s->parts().soundIdentity.activeFactoryBaseBank(), factory.bank);
     EXPECT_EQ(s->readStatus(), "Offline · opened " + label + " " + factory.name + ".");
     EXPECT_TRUE(logContains(*s, "Offline: opened " + label + " from the device map"));
-    EXPECT_TRUE(s->parts().editHistory.undoEntries().empty()); // nothing was loaded before
+    EXPECT_TRUE(s->parts().history.editHistory().undoEntries().empty()); // nothing was loaded before
     EXPECT_TRUE(s->parts().offline.soundAwaitsSend());
 
     auto banks = makeOfflineRegisterBanks({});
@@ -229,8 +232,8 @@ TEST(FilesOpening, ASlotBecomesTheCleanBaselineWithItsProvenance)
     EXPECT_FALSE(s->parts().soundIdentity.activeFactoryBaseBank());
     EXPECT_EQ(s->sourceProduct(), PCMProductID::pcm91);
     EXPECT_TRUE(logContains(*s, "Offline: opened R0 1.4 from the offline bank"));
-    ASSERT_EQ(s->parts().editHistory.undoEntries().size(), 1u);
-    EXPECT_EQ(s->parts().editHistory.undoEntries()[0].name, "Load R0 1.4 Stored");
+    ASSERT_EQ(s->parts().history.editHistory().undoEntries().size(), 1u);
+    EXPECT_EQ(s->parts().history.editHistory().undoEntries()[0].name, "Load R0 1.4 Stored");
 }
 
 TEST(FilesOpening, ALockedControlsMixSurvivesAndShowsAsAnEdit)

@@ -10,6 +10,7 @@
 
 #include "editor/session/EditorSessionViewAdapter.h"
 #include "editor/session/wiring/EditorSessionParts.h"
+#include "editor/session/snapshots/ComparisonSnapshots.h"
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
@@ -401,8 +402,8 @@ TEST(RegisterBankCache, SnapshotStatusNamesWhatTheSessionHolds)
     auto session = h.injected();
     session->setEffect(effectNamed("Edit"));
     session->parts().library.bankCache().putReceivedBank(10, registerBank(10, "x"));
-    session->parts().comparisonSnapshots.refreshStatus();
-    EXPECT_EQ(session->parts().comparisonSnapshots.statusLine(), "Snapshot contains: Current Edit Buffer + R1");
+    session->parts().snapshots.comparisonSnapshots().refreshStatus();
+    EXPECT_EQ(session->parts().snapshots.comparisonSnapshots().statusLine(), "Snapshot contains: Current Edit Buffer + R1");
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "LiveTestSupport.h"
 
 #include "editor/session/wiring/EditorSessionParts.h"
+#include "editor/session/history/EditHistory.h"
 #include <gtest/gtest.h>
 
 namespace ostrel {
@@ -48,7 +49,7 @@ TEST(ExpertDrag, TwoDragsAreTwoStepsAndFeedbackIsHeldOff)
     ASSERT_TRUE(second);
     EXPECT_NE(*first, *second);
     s.parts().soundEdits.commitDrag(type1, 12, plain(42), *second);
-    ASSERT_EQ(s.parts().editHistory.undoEntries().size(), 2u);
+    ASSERT_EQ(s.parts().history.editHistory().undoEntries().size(), 2u);
     EXPECT_EQ(sentNumbers(h), (std::vector<uint16_t>{40, 41, 42}));
 }
 
@@ -69,7 +70,7 @@ TEST(ExpertDrag, ANewEffectMakesTheDragStale)
     h.queue.advance(0.5);
     EXPECT_EQ(sentNumbers(h), std::vector<uint16_t>{40});
     EXPECT_EQ(s.effect()->type1Parameters[12], plain(12));
-    EXPECT_TRUE(s.parts().editHistory.undoEntries().empty());
+    EXPECT_TRUE(s.parts().history.editHistory().undoEntries().empty());
 }
 
 TEST(ExpertDrag, ARunningReadGivesNoToken)

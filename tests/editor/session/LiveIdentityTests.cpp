@@ -4,6 +4,7 @@
 
 #include "editor/session/library/RegisterBankCache.h"
 #include "editor/session/wiring/EditorSessionParts.h"
+#include "editor/session/history/EditHistory.h"
 #include <algorithm>
 
 namespace ostrel {
@@ -29,8 +30,8 @@ TEST(PresetIdentity, OnlyASoundConfirmedInItsRegisterIsRenamed)
     EXPECT_EQ(s.parts().soundIdentity.confirmedLoadedRegisterPreset(), r0_12);
     s.parts().soundEdits.setPresetName("A name of twenty ch");
     EXPECT_EQ(s.effect()->name, "A name of tw");
-    ASSERT_EQ(s.parts().editHistory.undoEntries().size(), 1u);
-    EXPECT_EQ(s.parts().editHistory.undoEntries()[0].name, "Preset Name");
+    ASSERT_EQ(s.parts().history.editHistory().undoEntries().size(), 1u);
+    EXPECT_EQ(s.parts().history.editHistory().undoEntries()[0].name, "Preset Name");
     EXPECT_TRUE(h.fake->sentSysEx().empty()); // the name reaches the device with the sound
 }
 

@@ -1,5 +1,6 @@
 #include "LiveTestSupport.h"
 #include "editor/session/wiring/EditorSessionParts.h"
+#include "editor/session/history/EditHistory.h"
 
 #include <gtest/gtest.h>
 
@@ -80,7 +81,7 @@ TEST(PatchEdits, AnEditWithFallingPivotSourcesIsRefused)
     EXPECT_EQ(s.readStatus(), "Patch 1: pivot Sources must rise from Pivot 1 to Pivot 3 (would be 10 · 5 · 20); the "
                               "edit was not applied.");
     EXPECT_TRUE(logContains(s, "Patch 1 edit rejected: pivot Sources must rise"));
-    EXPECT_TRUE(s.parts().editHistory.undoEntries().empty());
+    EXPECT_TRUE(s.parts().history.editHistory().undoEntries().empty());
     h.queue.advance(1.0);
     EXPECT_TRUE(h.fake->sentSysEx().empty());
 }
@@ -125,8 +126,8 @@ TEST(PatchEdits, OfflineEditsStayLocalAndGesturesKeyTheirUndoSteps)
     s.parts().offline.restore(true);
     const UUID gesture = s.makeToken();
     s.parts().soundEdits.editPatch(0, gesture, [](PCMPatch& p) { connect(p); });
-    ASSERT_EQ(s.parts().editHistory.undoEntries().size(), 1u);
-    EXPECT_EQ(s.parts().editHistory.undoEntries()[0].name, "Patch 1");
+    ASSERT_EQ(s.parts().history.editHistory().undoEntries().size(), 1u);
+    EXPECT_EQ(s.parts().history.editHistory().undoEntries()[0].name, "Patch 1");
     EXPECT_TRUE(s.parts().liveEdits.state().patchUploadTokens.empty());
     h.queue.advance(1.0);
     EXPECT_TRUE(h.fake->sentSysEx().empty());

@@ -6,6 +6,7 @@
 #include "editor/session/wiring/EditorSessionParts.h"
 #include "midi/MIDITransportError.h"
 #include "protocol/PCM91SysEx.h"
+#include "editor/session/history/EditHistory.h"
 
 #include <fmt/format.h>
 
@@ -71,7 +72,7 @@ struct LiveHarness : SessionHarness {
             result.push_back(std::get<PCMParameterValueMessage>(PCM91SysEx::decode(m)));
         return result;
     }
-    size_t undoCount() const { return session->parts().editHistory.undoEntries().size(); }
+    size_t undoCount() const { return session->parts().history.editHistory().undoEntries().size(); }
 };
 
 } // namespace ostrel::sessiontest

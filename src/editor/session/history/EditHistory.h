@@ -1,10 +1,10 @@
 #pragma once
 
-#include "editor/session/presentation/EditorHistoryState.h"
 #include "editor/session/core/SessionContext.h"
 #include "editor/session/core/SessionPhases.h"
 #include "editor/session/history/EditHistoryStep.h"
 #include "editor/session/history/EffectHistoryEntry.h"
+#include "editor/session/presentation/EditorHistoryState.h"
 
 #include <cstdint>
 #include <functional>

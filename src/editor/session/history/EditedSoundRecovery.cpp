@@ -9,9 +9,8 @@ const std::string restoreLabel = "Restore Edited Sound";
 } // namespace
 
 EditedSoundRecovery::EditedSoundRecovery(ObservableObject& owner, SessionContext& context, DeviceLink& link,
-                                         RestoreEditor& editor, EditHistory& history, HistoryRestore& restore)
-    : context_(context), link_(link), editor_(editor), history_(history), restore_(restore),
-      pending_(owner, std::nullopt)
+                                         HistoryHost& host, EditHistory& history, HistoryRestore& restore)
+    : context_(context), link_(link), host_(host), history_(history), restore_(restore), pending_(owner, std::nullopt)
 {
 }
 
@@ -33,7 +32,7 @@ void EditedSoundRecovery::restoreToPCM(const PCMStateRecovery& answered)
         return;
     const PCMStateRecovery recovery = answered; // the caller may hand in the pending offer itself, cleared below
     // The edit gate also holds while a Creative action or an Undo still owns the device.
-    if (!context_.canStartOperation("Restore to PCM") || !editor_.canEditParameters()) {
+    if (!context_.canStartOperation("Restore to PCM") || !host_.canEditParameters()) {
         context_.showStatus("Wait for the pending PCM state read or Creative action to finish, then choose Restore "
                             "to PCM again.");
         pending_ = recovery; // the question stays, under the same id
@@ -43,9 +42,9 @@ void EditedSoundRecovery::restoreToPCM(const PCMStateRecovery& answered)
 
     std::optional<PCMLibraryPreset> current = link_.devicePreset();
     if (!current)
-        current = editor_.loadedPreset();
+        current = host_.loadedPreset();
     if (!current)
-        current = editor_.factoryBasePreset();
+        current = host_.factoryBasePreset();
     if (const auto& base = recovery.base;
         base && !isRegisterBank(base->bank) && (!current || current->id() != base->id()))
         if (const auto wireBank = link_.wireBank(base->bank, base->program, restoreLabel))
@@ -53,7 +52,7 @@ void EditedSoundRecovery::restoreToPCM(const PCMStateRecovery& answered)
 
     // The device already plays the base, or it may not be selected: write the difference to what it holds.
     restore_.recordAndApplySound(recovery.effect, restoreLabel, "recover:");
-    editor_.setBaseline(recovery.baseline);
+    host_.setBaseline(recovery.baseline);
     context_.editedSoundChanged();
     context_.log(restoreLabel + ": sent the edited state back to the PCM");
 }
@@ -61,7 +60,7 @@ void EditedSoundRecovery::restoreToPCM(const PCMStateRecovery& answered)
 EditorHistoryState EditedSoundRecovery::stateOnBase(const PCMStateRecovery& recovery,
                                                     const PCMLibraryPreset& base) const
 {
-    EditorHistoryState state = editor_.currentState();
+    EditorHistoryState state = host_.currentState();
     state.effect = recovery.effect;
     state.loadedEffectBaseline = recovery.baseline;
     state.loadedLibraryPreset = base;
@@ -83,9 +82,9 @@ void EditedSoundRecovery::restoreByRecallingBase(const PCMStateRecovery& recover
     const std::optional<uint8_t> previousAlgorithm =
         edited ? std::optional<uint8_t>(edited->algorithmID) : std::nullopt;
     // The device gets the whole sound once its base has settled, not piecemeal while it changes.
-    editor_.setSoundAwaitsSend(true);
-    restore_.recordAndApply(editor_.currentState(), stateOnBase(recovery, base), HistoryScope::fullContext,
-                            restoreLabel, "recover:");
+    host_.setSoundAwaitsSend(true);
+    restore_.recordAndApply(host_.currentState(), stateOnBase(recovery, base), HistoryScope::fullContext, restoreLabel,
+                            "recover:");
 
     const std::string location = PCMLibraryPreset::locationLabel(base.bank, base.program);
     context_.log(restoreLabel + ": recalling " + location + " " + base.name + ", then the whole edited sound");
@@ -108,7 +107,7 @@ void EditedSoundRecovery::baseDidSelect(const std::optional<std::string>& error,
         if (!context_.effect())
             return;
         const PCMEffect sound = *context_.effect();
-        editor_.setSoundAwaitsSend(false);
+        host_.setSoundAwaitsSend(false);
         restore_.uploadEffect(sound, restoreLabel, restoreLabel + " · " + location + " with the edited sound.",
                               !previousAlgorithm || sound.algorithmID != *previousAlgorithm);
     });
@@ -122,20 +121,20 @@ void EditedSoundRecovery::keepOfflineSound(const UUID& id)
     pending_ = std::nullopt;
     std::optional<PCMLibraryPreset> location = link_.devicePreset();
     if (!location)
-        location = editor_.factoryBasePreset();
+        location = host_.factoryBasePreset();
     EditorHistoryState state;
     if (recovery.base) {
         state = stateOnBase(recovery, *recovery.base);
         state.currentDevicePreset = location;
     } else {
-        state = editor_.currentState();
+        state = host_.currentState();
         state.effect = recovery.effect;
         state.loadedEffectBaseline = recovery.baseline;
     }
     // Nothing goes to the device: Send does that when the user asks.
-    editor_.setSoundAwaitsSend(true);
+    host_.setSoundAwaitsSend(true);
     history_.whileApplying([&] { restore_.apply(state, HistoryScope::fullContext, "Kept the offline sound"); });
-    editor_.takeOfflineSoundMetadataFromMap();
+    host_.takeOfflineSoundMetadataFromMap();
     context_.showStatus("The editor keeps your offline sound; Send puts it into the PCM.");
     context_.log("Kept the offline sound in the editor; the PCM keeps its state");
 }
@@ -181,7 +180,7 @@ void EditedSoundRecovery::didSaveAsNativePreset(const std::filesystem::path& fil
     context_.showStatus("Saved the edited sound as Native Preset \u201C" + file.stem().string() + "\u201D in " +
                         file.parent_path().string() + "; the PCM keeps its current state.");
     context_.log("Saved the edited sound as Native Preset " + file.string() + "; kept the PCM state");
-    editor_.rescanNativePresets();
+    host_.rescanNativePresets();
 }
 
 } // namespace ostrel

@@ -5,8 +5,8 @@
 #include "editor/session/core/PCMStateRecovery.h"
 #include "editor/session/core/SessionContext.h"
 #include "editor/session/history/EditHistory.h"
+#include "editor/session/history/HistoryHost.h"
 #include "editor/session/history/HistoryRestore.h"
-#include "editor/session/history/RestoreEditor.h"
 #include "platform/Published.h"
 
 #include <filesystem>
@@ -28,7 +28,7 @@ namespace ostrel {
 class EditedSoundRecovery {
 public:
     // All four must outlive the recovery (the session owns them); `owner` announces the offer's changes.
-    EditedSoundRecovery(ObservableObject& owner, SessionContext& context, DeviceLink& link, RestoreEditor& editor,
+    EditedSoundRecovery(ObservableObject& owner, SessionContext& context, DeviceLink& link, HistoryHost& host,
                         EditHistory& history, HistoryRestore& restore);
     EditedSoundRecovery(const EditedSoundRecovery&) = delete;
     EditedSoundRecovery& operator=(const EditedSoundRecovery&) = delete;
@@ -60,7 +60,7 @@ private:
 
     SessionContext& context_;
     DeviceLink& link_;
-    RestoreEditor& editor_;
+    HistoryHost& host_;
     EditHistory& history_;
     HistoryRestore& restore_;
     Published<std::optional<PCMStateRecovery>> pending_;

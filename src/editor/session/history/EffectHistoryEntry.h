@@ -1,7 +1,7 @@
 #pragma once
 
-#include "editor/session/presentation/EditorHistoryState.h"
 #include "editor/session/core/SessionPhases.h"
+#include "editor/session/presentation/EditorHistoryState.h"
 #include "platform/ISO8601.h"
 #include "platform/MainQueue.h"
 

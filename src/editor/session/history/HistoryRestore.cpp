@@ -6,9 +6,9 @@
 
 namespace ostrel {
 
-HistoryRestore::HistoryRestore(SessionContext& context, DeviceLink& link, RestoreEditor& editor, UndoRedoFade& fade,
+HistoryRestore::HistoryRestore(SessionContext& context, DeviceLink& link, HistoryHost& host, UndoRedoFade& fade,
                                EditHistory& history)
-    : context_(context), link_(link), editor_(editor), fade_(fade), history_(history)
+    : context_(context), link_(link), host_(host), fade_(fade), history_(history)
 {
 }
 
@@ -17,7 +17,7 @@ void HistoryRestore::applyStep(bool isUndo)
     const std::string word = isUndo ? "Undo" : "Redo";
     if (!context_.canStartOperation(word))
         return;
-    if (editor_.creativeActionPending() || recall_) {
+    if (host_.creativeActionPending() || recall_) {
         context_.showStatus("Wait for the pending PCM state read or Creative action to finish before using " + word +
                             ".");
         return;
@@ -25,7 +25,7 @@ void HistoryRestore::applyStep(bool isUndo)
     const bool applied = history_.applyStep(isUndo, [this](const EditorHistoryState& state, HistoryScope scope,
                                                            const std::string& label) { apply(state, scope, label); });
     if (applied)
-        editor_.publishUndoRedoState();
+        context_.deviceBusyChanged();
 }
 
 void HistoryRestore::apply(const EditorHistoryState& state, HistoryScope scope, const std::string& label)
@@ -38,7 +38,7 @@ void HistoryRestore::apply(const EditorHistoryState& state, HistoryScope scope, 
         link_.ignoreUnsolicitedEffectsFor(std::max(std::max(t.readTimeoutDelay, EditorSessionPacing::readTimeoutFloor),
                                                    t.historyProgramRecallSettleDelay));
     }
-    editor_.restoreLocally(state, scope);
+    host_.restoreLocally(state, scope);
     context_.showStatus(label);
     context_.log(label);
     synchronizeDevice(state, scope, label, previous, oldProduct);
@@ -49,7 +49,7 @@ bool HistoryRestore::record(const EditorHistoryState& before, const EditorHistor
 {
     if (!history_.record(before, after, scope, label, key))
         return false;
-    editor_.publishUndoRedoState();
+    context_.deviceBusyChanged();
     return true;
 }
 
@@ -57,7 +57,7 @@ void HistoryRestore::recordSoundEdit(const PCMEffect& before, const PCMEffect& a
                                      const std::string& key, HistoryScope scope)
 {
     // Undoing the edit brings back the snapshot that was active before it.
-    EditorHistoryState beforeState = editor_.currentState();
+    EditorHistoryState beforeState = host_.currentState();
     beforeState.effect = before;
     record(beforeState, currentStateWith(after), scope, label, key);
 }
@@ -65,12 +65,13 @@ void HistoryRestore::recordSoundEdit(const PCMEffect& before, const PCMEffect& a
 void HistoryRestore::recordLoad(const EditorHistoryState& before, const std::string& label)
 {
     // A fresh key each time: a load never merges with the step before it, not even another load.
-    record(before, currentState(), HistoryScope::fullContext, label, "preset-load:" + context_.makeToken().uuidString());
+    record(before, currentState(), HistoryScope::fullContext, label,
+           "preset-load:" + context_.makeToken().uuidString());
 }
 
 EditorHistoryState HistoryRestore::currentStateWith(const std::optional<PCMEffect>& sound) const
 {
-    EditorHistoryState state = editor_.currentState();
+    EditorHistoryState state = host_.currentState();
     state.effect = sound;
     state.activeComparisonSnapshotSlot.reset();
     return state;
@@ -93,7 +94,7 @@ void HistoryRestore::recordAndApplySound(const std::optional<PCMEffect>& sound, 
 void HistoryRestore::abandon()
 {
     if (recall_)
-        editor_.cancelKnownScalarTransition();
+        host_.cancelKnownScalarTransition();
     recall_.reset();
     uploadID_.reset();
 }
@@ -101,7 +102,7 @@ void HistoryRestore::abandon()
 void HistoryRestore::synchronizeDevice(const EditorHistoryState& state, HistoryScope scope, const std::string& label,
                                        const std::optional<PCMEffect>& previous, PCMProductID oldProduct)
 {
-    if (!state.effect || !editor_.deviceFollowsRestores())
+    if (!state.effect || !host_.deviceFollowsRestores())
         return;
     const PCMEffect& target = *state.effect;
     const bool refreshesMetadata =
@@ -111,7 +112,7 @@ void HistoryRestore::synchronizeDevice(const EditorHistoryState& state, HistoryS
     case HistoryScope::fullContext:
         if (state.exactUnlocatedCurrentBufferRestoreAvailable)
             return upload(label + " restored the exact startup Current Edit Buffer without Store.");
-        if (const auto location = editor_.restorablePresetLocation(state))
+        if (const auto location = host_.restorablePresetLocation(state))
             return startProgramRecall(state, previous.value_or(target), *location, label);
         context_.showStatus(label + " restored locally, but the previous PCM program location is unknown.");
         context_.showError("The saved Random FX history has neither a safe bank/program address nor a live Current "
@@ -119,7 +120,7 @@ void HistoryRestore::synchronizeDevice(const EditorHistoryState& state, HistoryS
         return;
     case HistoryScope::parametersOnly:
         if (previous && previous->algorithmID == target.algorithmID) {
-            fade_.startUndoRedoFade(*previous, target, label, editor_.scalarDifferenceCount(*previous, target));
+            fade_.startUndoRedoFade(*previous, target, label, host_.scalarDifferenceCount(*previous, target));
             return;
         }
         return upload(label);
@@ -139,26 +140,26 @@ void HistoryRestore::synchronizeDevice(const EditorHistoryState& state, HistoryS
 void HistoryRestore::restoreScalars(const PCMEffect& from, const PCMEffect& to, const std::string& label,
                                     bool refreshesMetadata)
 {
-    editor_.sendChangedCustomControlNames(from, to, label + " · Custom Control Name");
+    host_.sendChangedCustomControlNames(from, to, label + " · Custom Control Name");
     const bool patchesGo = link_.liveEditingEnabled() && link_.hasDestination();
     for (size_t i = 0; i < std::min(from.patches.size(), to.patches.size()); ++i) {
         if (from.patches[i] == to.patches[i])
             continue;
-        editor_.forgetPatchUpload(int(i));
+        host_.forgetPatchUpload(int(i));
         const PCMPatch& patch = to.patches[i];
         if (!patchesGo || patch.tempoMode)
             continue;
         const std::string patchLabel = fmt::format("{} · Patch {}", label, i + 1);
         if (!patch.isConnected || patch.pointCount == 0) {
-            editor_.sendPatchAssignment(patch, 127, patchLabel); // 127 disconnects the patch
+            host_.sendPatchAssignment(patch, 127, patchLabel); // 127 disconnects the patch
             continue;
         }
         const auto entry = EditorParameterMetadata::entry(patch.destinationListID, patch.destinationListIndex,
                                                           context_.parameterMetadata());
         if (entry && entry->key.offset >= 0 && entry->key.offset < 127)
-            editor_.sendPatchAssignment(patch, entry->key.offset, patchLabel);
+            host_.sendPatchAssignment(patch, entry->key.offset, patchLabel);
     }
-    const int count = editor_.scalarDifferenceCount(from, to);
+    const int count = host_.scalarDifferenceCount(from, to);
     if (count == 0)
         return;
     if (!fade_.startUndoRedoFade(from, to, label, count))
@@ -200,16 +201,16 @@ std::optional<std::string> HistoryRestore::scalarRestoreRefusal(const PCMEffect&
     for (size_t i = 0; i < to.type1Parameters.size(); ++i) {
         if (from.type1Parameters[i] == to.type1Parameters[i])
             continue;
-        const auto write = editor_.scalarWriteMetadata(to.algorithmID, PCMParameterType::patchable, int(i));
-        if (!editor_.transitionWrites(from, to, PCMParameterType::patchable, int(i)) || !write || !write->active ||
+        const auto write = host_.scalarWriteMetadata(to.algorithmID, PCMParameterType::patchable, int(i));
+        if (!host_.transitionWrites(from, to, PCMParameterType::patchable, int(i)) || !write || !write->active ||
             (to.type1Parameters[i].tempoMode && !(write->flags & EditorParameterMetadata::tempoLinkableFlag)))
             return fmt::format("Type 1 #{} cannot be written singly", i);
     }
     for (size_t i = 0; i < to.type2Parameters.size(); ++i) {
         if (from.type2Parameters[i] == to.type2Parameters[i])
             continue;
-        const auto write = editor_.scalarWriteMetadata(to.algorithmID, PCMParameterType::nonPatchable, int(i));
-        if (!editor_.transitionWrites(from, to, PCMParameterType::nonPatchable, int(i)) || !write || !write->active)
+        const auto write = host_.scalarWriteMetadata(to.algorithmID, PCMParameterType::nonPatchable, int(i));
+        if (!host_.transitionWrites(from, to, PCMParameterType::nonPatchable, int(i)) || !write || !write->active)
             return fmt::format("Type 2 #{} cannot be written singly", i);
     }
     return std::nullopt;
@@ -228,12 +229,12 @@ void HistoryRestore::uploadEffect(const PCMEffect& sound, const std::string& lab
 {
     const UUID id = context_.makeToken();
     uploadID_ = id;
-    editor_.publishUndoRedoState();
+    context_.deviceBusyChanged();
     extendUnsolicitedEffectGuard();
-    editor_.uploadWholeBuffer(sound, label + " · Current Edit Buffer",
-                              [this, id, label, completionStatus, refreshesMetadata](bool sent) {
-                                  uploadDidComplete(id, label, completionStatus, refreshesMetadata, sent);
-                              });
+    host_.uploadWholeBuffer(sound, label + " · Current Edit Buffer",
+                            [this, id, label, completionStatus, refreshesMetadata](bool sent) {
+                                uploadDidComplete(id, label, completionStatus, refreshesMetadata, sent);
+                            });
 }
 
 void HistoryRestore::uploadDidComplete(const UUID& id, const std::string& label, const std::string& completionStatus,
@@ -247,16 +248,16 @@ void HistoryRestore::uploadDidComplete(const UUID& id, const std::string& label,
         context_.showError(label +
                            " is restored locally, but its Current Edit Buffer was not confirmed as sent to this "
                            "hardware route.");
-        editor_.publishUndoRedoState();
+        context_.deviceBusyChanged();
         return;
     }
     uploadSettlesAt_ = context_.now() + context_.timings().historyUploadSettleDelay;
     context_.showStatus(completionStatus);
-    editor_.publishUndoRedoState();
+    context_.deviceBusyChanged();
     if (refreshesMetadata)
         context_.after(EditorSessionPacing::restoredSoundMetadataRefreshDelay, [this] {
             if (!uploadID_)
-                editor_.refreshParameterMetadata();
+                host_.refreshParameterMetadata();
         });
 }
 
@@ -271,15 +272,15 @@ void HistoryRestore::startProgramRecall(const EditorHistoryState& state, const P
     const auto wireBank = link_.wireBank(preset.bank, preset.program, label + " hardware restore");
     if (!wireBank) {
         recall_.reset();
-        editor_.publishUndoRedoState();
+        context_.deviceBusyChanged();
         return;
     }
-    const auto products = editor_.wireProducts(*state.effect, label);
+    const auto products = host_.wireProducts(*state.effect, label);
     if (products.empty()) {
         recall_.reset();
         context_.showStatus(label +
                             " restored locally, but no safe scalar product header is available for this route.");
-        editor_.publishUndoRedoState();
+        context_.deviceBusyChanged();
         return;
     }
     // A register is written back only when the state held that very register, loaded and confirmed.
@@ -293,7 +294,7 @@ void HistoryRestore::startProgramRecall(const EditorHistoryState& state, const P
     const std::string location = PCMLibraryPreset::locationLabel(preset.bank, preset.program);
     context_.showStatus(label + " · selecting " + location +
                         ", then applying every saved scalar value without Read PCM…");
-    editor_.publishUndoRedoState();
+    context_.deviceBusyChanged();
     link_.selectProgram(*wireBank, preset.program,
                         [this, id](const std::optional<std::string>& error) { programDidSelect(id, error); });
 }
@@ -313,11 +314,11 @@ void HistoryRestore::programDidSelect(const UUID& id, const std::optional<std::s
         return failProgramRecall(id, "PCM could not recall " + location + ": " + *error);
     recall_->phase = HistoryHardwareRestorePhase::settlingProgram;
     if (isRegisterBank(preset.bank) && recall_->confirmRegisterAuthority)
-        editor_.devicePlays(preset, preset, preset);
+        host_.devicePlays(preset, preset, preset);
     else if (isRegisterBank(preset.bank))
-        editor_.devicePlays(std::nullopt, std::nullopt, preset);
+        host_.devicePlays(std::nullopt, std::nullopt, preset);
     else
-        editor_.devicePlays(preset, std::nullopt, preset);
+        host_.devicePlays(preset, std::nullopt, preset);
     context_.showStatus(recall_->label + " · " + location +
                         " selected; applying all saved scalars after the hardware settle interval…");
     context_.after(context_.timings().historyProgramRecallSettleDelay, [this, id] { programDidSettle(id); });
@@ -335,7 +336,7 @@ void HistoryRestore::programDidSettle(const UUID& id)
     // A factory program the device map knows needs only the saved changes from it.
     std::optional<PCMEffect> factory;
     if (!isRegisterBank(preset.bank))
-        if (auto stored = editor_.factoryEffect(preset.bank, preset.program);
+        if (auto stored = host_.factoryEffect(preset.bank, preset.program);
             stored && stored->algorithmID == target.algorithmID)
             factory = std::move(stored);
     const PCMEffect start = factory ? *factory : recall_->startingEffect;
@@ -343,7 +344,7 @@ void HistoryRestore::programDidSettle(const UUID& id)
                                       "; no Current Edit Buffer readback…"
                                 : label + " · applying every saved Type 1/Type 2 value; no Current Edit Buffer "
                                           "readback…");
-    const bool started = editor_.startKnownScalarTransition(
+    const bool started = host_.startKnownScalarTransition(
         label, location, start, target, recall_->wireProducts, !factory, factory.has_value(),
         [this, id] { return isRecall(id, HistoryHardwareRestorePhase::applyingSavedScalars); },
         [this, id](int count) { programRecallDidFinish(id, count); }, [this, id] { programRecallLeftValues(id); },
@@ -360,9 +361,9 @@ void HistoryRestore::programRecallWasCancelled(const UUID& id, const PCMEffect& 
     if (!recall_ || recall_->id != id)
         return;
     recall_.reset();
-    editor_.setEffect(target);
-    editor_.forgetDisplayValues();
-    editor_.publishUndoRedoState();
+    host_.setEffect(target);
+    host_.forgetDisplayValues();
+    context_.deviceBusyChanged();
 }
 
 void HistoryRestore::programRecallDidFinish(const UUID& id, int count)
@@ -371,16 +372,16 @@ void HistoryRestore::programRecallDidFinish(const UUID& id, int count)
         return;
     const PendingHistoryHardwareRestore done = *recall_;
     recall_.reset();
-    editor_.setEffect(done.state.effect);
+    host_.setEffect(done.state.effect);
     const std::string line = fmt::format("{} restored {} with {} exact scalar values and no readback.", done.label,
                                          PCMLibraryPreset::locationLabel(done.preset.bank, done.preset.program), count);
     context_.showStatus(line);
     context_.log(line);
-    editor_.publishUndoRedoState();
-    if (editor_.hearsDevice())
+    context_.deviceBusyChanged();
+    if (link_.hasSource())
         context_.after(EditorSessionPacing::restoredSoundMetadataRefreshDelay, [this] {
             if (!recall_)
-                editor_.refreshParameterMetadata();
+                host_.refreshParameterMetadata();
         });
 }
 
@@ -391,8 +392,8 @@ void HistoryRestore::programRecallLeftValues(const UUID& id)
         return;
     const PendingHistoryHardwareRestore done = *recall_;
     recall_.reset();
-    editor_.setEffect(done.state.effect);
-    editor_.publishUndoRedoState();
+    host_.setEffect(done.state.effect);
+    context_.deviceBusyChanged();
 }
 
 void HistoryRestore::failProgramRecall(const UUID& id, const std::string& message)
@@ -403,7 +404,7 @@ void HistoryRestore::failProgramRecall(const UUID& id, const std::string& messag
     context_.showStatus("Undo/Redo restored the editor locally, but hardware scalar synchronization failed.");
     context_.showError(message);
     context_.log("Undo/Redo hardware restore failed: " + message);
-    editor_.publishUndoRedoState();
+    context_.deviceBusyChanged();
 }
 
 } // namespace ostrel

@@ -1,12 +1,12 @@
 #pragma once
 
 #include "editor/session/core/DeviceLink.h"
-#include "editor/session/presentation/EditorHistoryState.h"
 #include "editor/session/core/PCMLibraryPreset.h"
 #include "editor/session/core/SessionContext.h"
 #include "editor/session/core/SessionPhases.h"
 #include "editor/session/history/EditHistory.h"
-#include "editor/session/history/RestoreEditor.h"
+#include "editor/session/history/HistoryHost.h"
+#include "editor/session/presentation/EditorHistoryState.h"
 #include "editor/session/transitions/UndoRedoFade.h"
 #include "platform/UUID.h"
 
@@ -30,9 +30,9 @@ struct PendingHistoryHardwareRestore {
 };
 
 // Recording the editor's changes as steps, and applying a recorded state: Undo and Redo, Revert,
-// Restore to PCM and the end of a Creative action that failed. The editor takes the state at once; the device is brought along by the cheapest
-// safe route: the changed values singly, a fade of the parameters, the whole Current Edit Buffer,
-// or the program the state came from followed by its saved values.
+// Restore to PCM and the end of a Creative action that failed. The editor takes the state at once; the device is
+// brought along by the cheapest safe route: the changed values singly, a fade of the parameters, the whole Current Edit
+// Buffer, or the program the state came from followed by its saved values.
 //
 // The device's part, one at a time:
 //   idle -> uploading the whole buffer -> (sent: settling until `uploadSettlesAt`) -> idle
@@ -47,13 +47,13 @@ struct PendingHistoryHardwareRestore {
 class HistoryRestore {
 public:
     // All three must outlive the restore (the session owns them).
-    HistoryRestore(SessionContext& context, DeviceLink& link, RestoreEditor& editor, UndoRedoFade& fade,
+    HistoryRestore(SessionContext& context, DeviceLink& link, HistoryHost& host, UndoRedoFade& fade,
                    EditHistory& history);
     HistoryRestore(const HistoryRestore&) = delete;
     HistoryRestore& operator=(const HistoryRestore&) = delete;
 
     // The editor's state as a history entry records it and a restore puts it back.
-    EditorHistoryState currentState() const { return editor_.currentState(); }
+    EditorHistoryState currentState() const { return host_.currentState(); }
     // Undo or Redo now; refused, with the reason shown, while something else owns the editor or
     // the device still takes the previous step.
     void applyStep(bool isUndo);
@@ -112,7 +112,7 @@ private:
 
     SessionContext& context_;
     DeviceLink& link_;
-    RestoreEditor& editor_;
+    HistoryHost& host_;
     UndoRedoFade& fade_;
     EditHistory& history_;
     std::optional<PendingHistoryHardwareRestore> recall_;

@@ -4,29 +4,29 @@
 
 namespace ostrel {
 
-LoadedPresetRevert::LoadedPresetRevert(SessionContext& context, Editor& editor, HistoryRestore& restore)
-    : context_(context), editor_(editor), restore_(restore)
+LoadedPresetRevert::LoadedPresetRevert(SessionContext& context, HistoryHost& host, HistoryRestore& restore)
+    : context_(context), host_(host), restore_(restore)
 {
 }
 
 bool LoadedPresetRevert::canRevert() const
 {
     const auto& current = context_.effect();
-    const auto& baseline = editor_.loadedBaseline();
+    const auto& baseline = host_.loadedBaseline();
     return current && baseline && !isSameSound(*current, *baseline, context_.deviceMap());
 }
 
 void LoadedPresetRevert::revert()
 {
-    if (!context_.canStartOperation("Revert") || !editor_.canEditParameters())
+    if (!context_.canStartOperation("Revert") || !host_.canEditParameters())
         return;
-    if (editor_.creativeActionRuns() || restore_.programRecall()) {
+    if (host_.creativeActionRuns() || restore_.programRecall()) {
         context_.showStatus("Wait for the pending PCM state read or Creative action to finish before using Revert.");
         return;
     }
-    if (!editor_.loadedBaseline() || !canRevert())
+    if (!host_.loadedBaseline() || !canRevert())
         return;
-    restore_.recordAndApplySound(editor_.loadedBaseline(), "Revert to Loaded Preset", "revert:");
+    restore_.recordAndApplySound(host_.loadedBaseline(), "Revert to Loaded Preset", "revert:");
 }
 
 } // namespace ostrel

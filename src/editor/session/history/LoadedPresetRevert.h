@@ -1,6 +1,7 @@
 #pragma once
 
 #include "editor/session/core/SessionContext.h"
+#include "editor/session/history/HistoryHost.h"
 #include "editor/session/history/HistoryRestore.h"
 #include "protocol/PCMEffect.h"
 
@@ -18,19 +19,8 @@ namespace ostrel {
 // Called by the session's Revert command and the views that offer it; main thread only.
 class LoadedPresetRevert {
 public:
-    class Editor {
-    public:
-        virtual ~Editor() = default;
-        // The edit gate: false, with the reason shown, while something else owns the editor.
-        virtual bool canEditParameters() = 0;
-        // A Creative action runs or waits for its start.
-        virtual bool creativeActionRuns() const = 0;
-        // The sound as it was loaded or read; none before the first.
-        virtual const std::optional<PCMEffect>& loadedBaseline() const = 0;
-    };
-
     // All three must outlive the revert (the session owns them).
-    LoadedPresetRevert(SessionContext& context, Editor& editor, HistoryRestore& restore);
+    LoadedPresetRevert(SessionContext& context, HistoryHost& host, HistoryRestore& restore);
     LoadedPresetRevert(const LoadedPresetRevert&) = delete;
     LoadedPresetRevert& operator=(const LoadedPresetRevert&) = delete;
 
@@ -40,7 +30,7 @@ public:
 
 private:
     SessionContext& context_;
-    Editor& editor_;
+    HistoryHost& host_;
     HistoryRestore& restore_;
 };
 

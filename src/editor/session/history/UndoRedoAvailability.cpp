@@ -4,7 +4,7 @@ namespace ostrel {
 
 void UndoRedoAvailability::refresh()
 {
-    const bool held = held_ && held_();
+    const bool held = host_.holdsUndoRedo();
     const auto& undo = history_.undoEntries();
     const auto& redo = history_.redoEntries();
     canUndo_.setIfChanged(!held && !undo.empty());

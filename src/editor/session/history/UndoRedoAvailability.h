@@ -1,9 +1,9 @@
 #pragma once
 
 #include "editor/session/history/EditHistory.h"
+#include "editor/session/history/HistoryHost.h"
 #include "platform/Published.h"
 
-#include <functional>
 #include <optional>
 #include <string>
 #include <utility>
@@ -21,13 +21,11 @@ namespace ostrel {
 // (a read, an opened session). Main thread only.
 class UndoRedoAvailability {
 public:
-    // True while something holds the device, so that no step may run now.
-    using Hold = std::function<bool()>;
-
-    // `owner` announces the changes; it and `history` outlive this state (the session owns all three).
-    UndoRedoAvailability(ObservableObject& owner, const EditHistory& history, Hold held)
-        : history_(history), held_(std::move(held)), canUndo_(owner, false), canRedo_(owner, false),
-          undoActionName_(owner, {}), redoActionName_(owner, {}), unavailableReason_(owner, std::nullopt)
+    // `owner` announces the changes; it, `history` and `host` (which says whether something holds
+    // the device, so that no step may run now) outlive this state (the session owns them all).
+    UndoRedoAvailability(ObservableObject& owner, const EditHistory& history, const HistoryHost& host)
+        : history_(history), host_(host), canUndo_(owner, false), canRedo_(owner, false), undoActionName_(owner, {}),
+          redoActionName_(owner, {}), unavailableReason_(owner, std::nullopt)
     {
     }
     UndoRedoAvailability(const UndoRedoAvailability&) = delete;
@@ -35,10 +33,7 @@ public:
 
     // Offers again what the record and the hold allow now.
     void refresh();
-    void setUnavailableReason(std::optional<std::string> reason)
-    {
-        unavailableReason_.setIfChanged(std::move(reason));
-    }
+    void setUnavailableReason(std::optional<std::string> reason) { unavailableReason_.setIfChanged(std::move(reason)); }
 
     Published<bool>& canUndo() { return canUndo_; }
     Published<bool>& canRedo() { return canRedo_; }
@@ -53,7 +48,7 @@ public:
 
 private:
     const EditHistory& history_;
-    Hold held_;
+    const HistoryHost& host_;
     Published<bool> canUndo_;
     Published<bool> canRedo_;
     Published<std::string> undoActionName_;

@@ -27,8 +27,8 @@ std::string trimmed(const std::string& text)
 
 } // namespace
 
-ComparisonSnapshots::ComparisonSnapshots(SessionContext& context, Editor& editor, ObservableObject& owner)
-    : context_(context), editor_(editor), slots_(owner, Slots(slotCount)), setName_(owner, "Untitled Snapshots"),
+ComparisonSnapshots::ComparisonSnapshots(SessionContext& context, SnapshotsHost& host, ObservableObject& owner)
+    : context_(context), host_(host), slots_(owner, Slots(slotCount)), setName_(owner, "Untitled Snapshots"),
       activeSlot_(owner, std::nullopt), status_(owner, "Snapshot: no PCM data captured yet")
 {
 }
@@ -89,21 +89,21 @@ std::optional<UUID> ComparisonSnapshots::snapshotID(int slot) const
 
 bool ComparisonSnapshots::canCapture() const
 {
-    return context_.effect() && !editor_.isReading() && editor_.startingPreset() && !editor_.recallPending() &&
-           !editor_.creativeActionPending() && !editor_.registerWritePending() && !editor_.deviceIsSettling();
+    return context_.effect() && !host_.isReading() && host_.startingPreset().first && !host_.recallPending() &&
+           !host_.creativeActionPending() && !host_.registerWritePending() && !host_.deviceIsSettling();
 }
 
 void ComparisonSnapshots::capture(int slot)
 {
     if (!context_.canStartOperation("capturing another Snapshot"))
         return;
-    if (editor_.creativeActionPending()) {
+    if (host_.creativeActionPending()) {
         context_.showStatus("Creative Random is still loading and confirming its final PCM state · wait before "
                             "capturing the Snapshot.");
         context_.log("Blocked Snapshot capture during Creative Random confirmation");
         return;
     }
-    if (editor_.registerWritePending()) {
+    if (host_.registerWritePending()) {
         context_.showStatus("Store/Copy is still pending · wait before capturing the Snapshot.");
         context_.log("Blocked Snapshot capture during Store/Copy confirmation");
         return;
@@ -112,8 +112,8 @@ void ComparisonSnapshots::capture(int slot)
     const auto& sound = context_.effect();
     if (slot < 0 || size_t(slot) >= slots.size() || !sound)
         return;
-    const auto base = editor_.startingPreset();
-    if (editor_.isReading() || !base) {
+    const auto base = host_.startingPreset().first;
+    if (host_.isReading() || !base) {
         context_.showError("A comparison Snapshot needs a known starting preset. Open a factory or Native Preset, or "
                            "load an R0/R1 preset from the PCM and let Read PCM finish, then capture the Snapshot.");
         return;
@@ -221,9 +221,9 @@ void ComparisonSnapshots::refreshStatus()
     std::vector<std::string> items;
     if (context_.effect())
         items.push_back("Current Edit Buffer");
-    if (editor_.hasRegisterBank(9))
+    if (host_.hasRegisterBank(9))
         items.push_back("R0");
-    if (editor_.hasRegisterBank(10))
+    if (host_.hasRegisterBank(10))
         items.push_back("R1");
     if (items.empty()) {
         status_ = "Snapshot: no PCM data captured yet";

@@ -2,9 +2,10 @@
 
 #include "editor/documents/PCM91ComparisonSnapshot.h"
 #include "editor/documents/PCM91SnapshotSet.h"
-#include "editor/session/presentation/EditorHistoryState.h"
 #include "editor/session/core/PCMLibraryPreset.h"
 #include "editor/session/core/SessionContext.h"
+#include "editor/session/presentation/EditorHistoryState.h"
+#include "editor/session/snapshots/SnapshotsHost.h"
 #include "platform/Published.h"
 
 #include <cstddef>
@@ -36,28 +37,8 @@ public:
     static constexpr size_t slotCount = 24;
     using Slots = std::vector<std::optional<PCM91ComparisonSnapshot>>;
 
-    // What a capture asks of the rest of the session. The root implements it.
-    class Editor {
-    public:
-        virtual ~Editor() = default;
-
-        // The preset the edited sound started from, when it is known.
-        virtual std::optional<PCMLibraryPreset> startingPreset() const = 0;
-        // The device's Current Edit Buffer is being read into the editor.
-        virtual bool isReading() const = 0;
-        virtual bool creativeActionPending() const = 0;
-        // A Store or Copy into a register waits for the device's confirmation.
-        virtual bool registerWritePending() const = 0;
-        // A program selection or a send has not yet settled on the device.
-        virtual bool deviceIsSettling() const = 0;
-        // A snapshot recall owns the device.
-        virtual bool recallPending() const = 0;
-        // The register bank `bank` (9 is R0, 10 is R1) was received from the device.
-        virtual bool hasRegisterBank(uint8_t bank) const = 0;
-    };
-
     // `owner` announces the published changes; all three outlive the slots (the session owns them).
-    ComparisonSnapshots(SessionContext& context, Editor& editor, ObservableObject& owner);
+    ComparisonSnapshots(SessionContext& context, SnapshotsHost& host, ObservableObject& owner);
     ComparisonSnapshots(const ComparisonSnapshots&) = delete;
     ComparisonSnapshots& operator=(const ComparisonSnapshots&) = delete;
 
@@ -107,7 +88,7 @@ private:
     bool holds(int slot) const;
 
     SessionContext& context_;
-    Editor& editor_;
+    SnapshotsHost& host_;
     Published<Slots> slots_;
     Published<std::string> setName_;
     Published<std::optional<int>> activeSlot_;

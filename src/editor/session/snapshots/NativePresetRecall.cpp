@@ -6,9 +6,9 @@
 
 namespace ostrel {
 
-NativePresetRecall::NativePresetRecall(SessionContext& context, DeviceLink& link, Editor& editor,
+NativePresetRecall::NativePresetRecall(SessionContext& context, DeviceLink& link, SnapshotsHost& host,
                                        KnownScalarTransitions& transitions)
-    : context_(context), link_(link), editor_(editor), transitions_(transitions)
+    : context_(context), link_(link), host_(host), transitions_(transitions)
 {
 }
 
@@ -18,7 +18,7 @@ void NativePresetRecall::recall(NativePresetRecallRequest request)
     const PCMLibraryPreset base = request.base;
     if (link_.isOffline()) {
         forget();
-        editor_.takeOfflineSoundMetadata();
+        host_.takeOfflineSoundMetadata();
         context_.showStatus("Offline · opened Native Preset " + name + " in the editor.");
         return;
     }
@@ -75,7 +75,7 @@ void NativePresetRecall::applyScalars(const NativePresetRecallRequest& request)
     const PCMEffect& target = request.effect;
     std::optional<PCMEffect> known;
     if (!isRegisterBank(request.base.bank))
-        if (auto factory = editor_.knownFactorySound(request.base.bank, request.base.program);
+        if (auto factory = host_.knownFactorySound(request.base.bank, request.base.program);
             factory && factory->algorithmID == target.algorithmID)
             known = std::move(factory);
     const std::string location = PCMLibraryPreset::locationLabel(request.base.bank, request.base.program);
@@ -95,11 +95,11 @@ void NativePresetRecall::applyScalars(const NativePresetRecallRequest& request)
     };
     send.leftValues = [this, request] {
         forget();
-        editor_.setSound(request.effect);
+        host_.setSound(request.effect);
     };
     send.failed = [this, request](const std::string& error) { failed(error, request); };
     if (!transitions_.startWhole("Native Preset " + target.name, start, target, request.wireProducts, !knownStart,
-                                 knownStart, editor_.fadeSeconds(), std::move(send))) {
+                                 knownStart, host_.fadeSeconds(), std::move(send))) {
         forget();
         context_.showError("Native Preset is open in the editor, but its scalar synchronization could not start.");
     }
@@ -111,7 +111,7 @@ void NativePresetRecall::finished(const ScalarFadeTiming& timing, int count, con
     if (!isCurrent(request))
         return;
     forget();
-    editor_.adoptSound(request.effect);
+    host_.adoptSound(request.effect);
     const std::string fade =
         timing.effectiveDuration > 0 ? fmt::format(" over {:.2f} s", timing.effectiveDuration) : std::string();
     context_.showStatus(fmt::format("Loaded Native Preset {} from {} · sent {}{} scalar values{}, no readback.",
@@ -119,10 +119,10 @@ void NativePresetRecall::finished(const ScalarFadeTiming& timing, int count, con
                                     PCMLibraryPreset::locationLabel(request.base.bank, request.base.program),
                                     knownStart ? "" : "all ", count, fade));
     context_.log("Applied Native Preset " + request.preset.name + " as scalar values");
-    editor_.publishUndoRedoState();
+    context_.deviceBusyChanged();
     if (link_.hasSource())
         context_.after(EditorSessionPacing::restoredSoundMetadataRefreshDelay,
-                       [this] { editor_.refreshParameterMetadata(); });
+                       [this] { host_.refreshParameterMetadata(); });
 }
 
 void NativePresetRecall::failed(const std::string& error, const NativePresetRecallRequest& request)
@@ -130,10 +130,10 @@ void NativePresetRecall::failed(const std::string& error, const NativePresetReca
     if (!isCurrent(request))
         return;
     forget();
-    editor_.setSound(request.effect);
+    host_.setSound(request.effect);
     context_.editedSoundChanged();
     context_.showError("Native Preset is open in the editor, but its scalar synchronization failed: " + error);
-    editor_.publishUndoRedoState();
+    context_.deviceBusyChanged();
 }
 
 } // namespace ostrel

@@ -3,6 +3,7 @@
 #include "editor/session/core/DeviceLink.h"
 #include "editor/session/core/NativePresetRecallRequest.h"
 #include "editor/session/core/SessionContext.h"
+#include "editor/session/snapshots/SnapshotsHost.h"
 #include "editor/session/transitions/KnownScalarTransitions.h"
 
 #include <cstdint>
@@ -25,28 +26,9 @@ namespace ostrel {
 // only.
 class NativePresetRecall {
 public:
-    // What the recall asks of the editor and the device link around it. The root implements it;
-    // the completions it is handed run only while the session exists.
-    class Editor {
-    public:
-        virtual ~Editor() = default;
-
-        // Offline, the sound's names and Soft Row come from the device map.
-        virtual void takeOfflineSoundMetadata() = 0;
-        // The device map's factory sound at `bank`/`program` when the device is known to hold
-        // exactly that content.
-        virtual std::optional<PCMEffect> knownFactorySound(uint8_t bank, uint8_t program) const = 0;
-        // The user's Snapshot Fade, in seconds.
-        virtual double fadeSeconds() const = 0;
-        // The editor's sound becomes `sound`; adopted, it is also what edits are measured against.
-        virtual void setSound(const PCMEffect& sound) = 0;
-        virtual void adoptSound(const PCMEffect& sound) = 0;
-        virtual void publishUndoRedoState() = 0;
-        virtual void refreshParameterMetadata() = 0;
-    };
-
     // All three outlive the recall (the session owns them).
-    NativePresetRecall(SessionContext& context, DeviceLink& link, Editor& editor, KnownScalarTransitions& transitions);
+    NativePresetRecall(SessionContext& context, DeviceLink& link, SnapshotsHost& host,
+                       KnownScalarTransitions& transitions);
     NativePresetRecall(const NativePresetRecall&) = delete;
     NativePresetRecall& operator=(const NativePresetRecall&) = delete;
 
@@ -69,7 +51,7 @@ private:
 
     SessionContext& context_;
     DeviceLink& link_;
-    Editor& editor_;
+    SnapshotsHost& host_;
     KnownScalarTransitions& transitions_;
     std::optional<UUID> pendingID_;
 };

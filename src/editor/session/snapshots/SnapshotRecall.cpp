@@ -31,9 +31,9 @@ int recallSlot(const PendingComparisonSnapshotRecall& recall)
 
 } // namespace
 
-SnapshotRecall::SnapshotRecall(SessionContext& context, DeviceLink& link, Editor& editor, ComparisonSnapshots& slots,
-                               ScalarFades& fades, ScalarFrameSender& frames)
-    : context_(context), link_(link), editor_(editor), slots_(slots), fades_(fades), frames_(frames)
+SnapshotRecall::SnapshotRecall(SessionContext& context, DeviceLink& link, SnapshotsHost& host,
+                               ComparisonSnapshots& slots, ScalarFades& fades, ScalarFrameSender& frames)
+    : context_(context), link_(link), host_(host), slots_(slots), fades_(fades), frames_(frames)
 {
 }
 
@@ -54,7 +54,7 @@ bool SnapshotRecall::requiresBaseChange(const PCM91ComparisonSnapshot& snapshot)
     const bool registerBase = isRegisterBase(snapshot);
     if ((!registerBase && snapshot.baseFactoryBank >= 9) || (registerBase && !isRegisterBank(snapshot.baseFactoryBank)))
         return true;
-    const auto current = editor_.startingPreset().first;
+    const auto current = host_.startingPreset().first;
     if (!current || current->bank != snapshot.baseFactoryBank)
         return true;
     return current->program != snapshot.baseFactoryProgram;
@@ -86,7 +86,7 @@ void SnapshotRecall::recall(int slot, double fadeDuration)
                            " has an invalid starting bank/program and cannot be recalled.");
         return;
     }
-    if (editor_.registerWritePending()) {
+    if (host_.registerWritePending()) {
         context_.showError("Finish the current Store/Copy operation before recalling a comparison Snapshot.");
         context_.showStatus("Snapshot recall was not started while a register write is pending.");
         return;
@@ -97,8 +97,8 @@ void SnapshotRecall::recall(int slot, double fadeDuration)
         return;
     }
     const bool baseChange = requiresBaseChange(snapshot);
-    const bool online = editor_.isOnline();
-    const auto provenance = editor_.startingPreset();
+    const bool online = link_.hasDestination() && !link_.isOffline();
+    const auto provenance = host_.startingPreset();
     const bool hardwareBaseIsConfirmed = !baseChange && provenance.first && provenance.second;
     double fade = std::isfinite(fadeDuration) && fadeDuration > 0 ? fadeDuration : 0.0;
     fade = std::min(fade, EditorSessionPacing::longestScalarFade);
@@ -111,14 +111,14 @@ void SnapshotRecall::recall(int slot, double fadeDuration)
         return;
     }
     successor_.reset();
-    const PCMEffect target = editor_.withControlsMixLock(snapshot.effect);
+    const PCMEffect target = host_.withControlsMixLock(snapshot.effect);
     const PCMLibraryPreset start = base(snapshot);
     const std::string label = "Snapshot " + snapshot.name;
     if (online && baseChange && !link_.wireBank(start.bank, start.program, label))
         return;
     PCMProductID product = snapshot.effect.algorithmID > 4 ? PCMProductID::pcm91 : snapshot.sourceProduct;
     const bool preservesMetadata = !baseChange && sound->algorithmID == snapshot.effect.algorithmID &&
-                                   link_.wireProduct() == product && editor_.metadataContextIsCurrent();
+                                   link_.wireProduct() == product && host_.metadataContextIsCurrent();
     std::vector<PCMProductID> products;
     if (online) {
         products = transitionProducts(target, link_.provenProduct(), label, context_);
@@ -128,8 +128,8 @@ void SnapshotRecall::recall(int slot, double fadeDuration)
             product = products.front();
     }
     const UUID id = context_.makeToken();
-    editor_.cancelOtherActivity();
-    editor_.forgetEditHistory();
+    host_.cancelOtherActivity();
+    host_.forgetEditHistory();
     PendingComparisonSnapshotRecall recall;
     recall.id = id;
     recall.phase = baseChange ? ComparisonSnapshotRecallPhase::selectingFactoryBase
@@ -160,7 +160,7 @@ void SnapshotRecall::recall(int slot, double fadeDuration)
     pending_.reset();
     if (link_.isOffline()) {
         context_.showStatus("Offline · recalled " + snapshot.name + " in the editor.");
-        editor_.showOfflineRecall();
+        host_.showOfflineRecall();
     } else {
         context_.showStatus("Recalled " + snapshot.name + " offline because " +
                             link_.routeUnavailableReason(false, true) + ".");
@@ -170,8 +170,8 @@ void SnapshotRecall::recall(int slot, double fadeDuration)
 void SnapshotRecall::apply(const PendingComparisonSnapshotRecall& recall, int slot, std::optional<PCMProductID> product,
                            const PCMEffect& sound)
 {
-    editor_.adoptRecalledSound(sound, recall.base, product.value_or(recall.snapshot->sourceProduct),
-                               !recall.requiresBaseChange, recall.hardwareBaseIsConfirmed);
+    host_.adoptRecalledSound(sound, recall.base, product.value_or(recall.snapshot->sourceProduct),
+                             !recall.requiresBaseChange, recall.hardwareBaseIsConfirmed);
     slots_.setActiveSlot(slot);
     link_.ignoreHardwareFeedbackUntil(context_.now() + EditorSessionPacing::soundChangeFeedbackGuard);
     slots_.refreshStatus();
@@ -183,7 +183,7 @@ void SnapshotRecall::selectBase(const UUID& id)
         return;
     // The device's preset is unknown until the recall's base is selected.
     link_.setDevicePreset(std::nullopt);
-    editor_.forgetRegisterConfirmation();
+    host_.forgetRegisterConfirmation();
     slots_.setActiveSlot(std::nullopt);
     const PCMLibraryPreset start = pending_->base;
     const auto wireBank = link_.wireBank(start.bank, start.program, "Snapshot " + recallName(*pending_));
@@ -221,7 +221,7 @@ void SnapshotRecall::morph(const UUID& id, std::optional<uint8_t> wireBank)
     std::optional<PCMEffect> known;
     const bool factoryBase = !isRegisterBank(recall.base.bank);
     const auto factory = recall.requiresBaseChange && factoryBase
-                             ? editor_.factorySound(recall.base.bank, recall.base.program)
+                             ? host_.factorySound(recall.base.bank, recall.base.program)
                              : std::nullopt;
     if (!recall.requiresBaseChange) {
         // The Soft Row is not a scalar value: the device keeps the one it has.
@@ -243,7 +243,7 @@ void SnapshotRecall::morph(const UUID& id, std::optional<uint8_t> wireBank)
     recall.wireProduct = product;
     if (recall.wireProducts.empty())
         recall.wireProducts = {product};
-    recall.allowedParameterKeys = editor_.allowedKeys(start, target);
+    recall.allowedParameterKeys = host_.allowedKeys(start, target);
     recall.appliedEffect = target;
     const bool forceAll = recall.requiresBaseChange && !known;
     const int n = transitionScalarCount(start, target, recall.allowedParameterKeys, forceAll);
@@ -255,9 +255,9 @@ void SnapshotRecall::morph(const UUID& id, std::optional<uint8_t> wireBank)
     const ScalarFadeTiming timing = fades_.timing(n * int(recall.wireProducts.size()), recall.fadeDuration);
     const Seconds now = context_.now();
     if (wireBank)
-        editor_.extendEchoGuard(*wireBank, recall.base.program,
-                                now + timing.effectiveDuration + context_.timings().scalarMessageCompletionTimeout +
-                                    EditorSessionPacing::snapshotMorphEchoGuardMargin);
+        host_.extendEchoGuard(*wireBank, recall.base.program,
+                              now + timing.effectiveDuration + context_.timings().scalarMessageCompletionTimeout +
+                                  EditorSessionPacing::snapshotMorphEchoGuardMargin);
     recall.phase = ComparisonSnapshotRecallPhase::morphingParameters;
     recall.morphedValueCount = n;
     recall.effectiveFadeDuration = timing.effectiveDuration;
@@ -265,8 +265,8 @@ void SnapshotRecall::morph(const UUID& id, std::optional<uint8_t> wireBank)
     recall.fadeMinimumSmoothDuration = timing.minimumSmoothDuration;
     recall.fadeLinkDescription = timing.linkDescription;
     recall.fadeRoundCount = timing.rounds;
-    editor_.showTarget(target, product, recall.requiresBaseChange);
-    const double wait = editor_.writesWaitFor();
+    host_.showTarget(target, product, recall.requiresBaseChange);
+    const double wait = host_.writesWaitFor();
     const ComparisonSnapshotMorphPlan plan{start,    target, recall.wireProducts, recall.allowedParameterKeys,
                                            forceAll, timing, now + wait};
     if (wait > 0) {
@@ -330,7 +330,7 @@ bool SnapshotRecall::messageCompleted(const UUID& id, const ComparisonSnapshotMo
         return false;
     }
     // The recall ended while this message was on the wire.
-    editor_.endedRecallLeftTheWire();
+    host_.endedRecallLeftTheWire();
     return false;
 }
 
@@ -341,7 +341,7 @@ void SnapshotRecall::frameSent(const UUID& id, const ComparisonSnapshotMorphPlan
     if (!isMorphing(id))
         return;
     fades_.recordFrame(id, messages);
-    editor_.showFrame(frameEffect);
+    host_.showFrame(frameEffect);
     if (successor_)
         return supersede(frameEffect);
     if (frame < plan.timing.rounds) {
@@ -398,15 +398,15 @@ void SnapshotRecall::complete(const UUID& id)
     else
         context_.showStatus(fmt::format("{} · changed {} parameters only.", kept, n));
     const PCMEffect applied = done.appliedEffect ? *done.appliedEffect : done.snapshot->effect;
-    editor_.sendChangedPatches(done.startingEffect, applied, fmt::format("Snapshot {}", recallSlot(done) + 1),
-                               done.requiresBaseChange);
+    host_.sendChangedPatches(done.startingEffect, applied, fmt::format("Snapshot {}", recallSlot(done) + 1),
+                             done.requiresBaseChange);
     context_.log(fmt::format("Recalled comparison Snapshot {}: {}", recallSlot(done) + 1, name));
     if (!link_.hasSource())
         return;
     if (done.preservesMetadataContext)
-        return editor_.requestPriorityDisplays();
+        return host_.requestPriorityDisplays();
     const double margin = EditorSessionPacing::recalledSnapshotMetadataQuietMargin;
-    const double untilQuiet = editor_.metadataQuietAt() + margin - context_.now();
+    const double untilQuiet = host_.metadataQuietAt() + margin - context_.now();
     context_.after(untilQuiet >= 0 ? untilQuiet : margin, [this, done] { refreshMetadataAfter(done); });
 }
 
@@ -418,12 +418,12 @@ void SnapshotRecall::refreshMetadataAfter(const PendingComparisonSnapshotRecall&
     const auto device = link_.devicePreset();
     if (context_.effect() == applied && device && device->bank == done.base.bank &&
         device->program == done.base.program)
-        editor_.refreshParameterMetadata();
+        host_.refreshParameterMetadata();
 }
 
 void SnapshotRecall::forgetBeliefs()
 {
-    editor_.forgetRecallBeliefs();
+    host_.forgetRecallBeliefs();
     slots_.setActiveSlot(std::nullopt);
 }
 
@@ -487,8 +487,8 @@ void SnapshotRecall::supersede(const PCMEffect& lastFrame)
     const PendingComparisonSnapshotRecall superseded = *std::exchange(pending_, std::nullopt);
     fades_.logTally(superseded.id, fmt::format("Snapshot {} (superseded)", recallSlot(superseded) + 1));
     if (superseded.requiresBaseChange)
-        editor_.keepSupersededBase(superseded.base, superseded.hardwareBaseIsConfirmed);
-    editor_.setBaseline(lastFrame);
+        host_.keepSupersededBase(superseded.base, superseded.hardwareBaseIsConfirmed);
+    host_.setBaseline(lastFrame);
     slots_.setActiveSlot(std::nullopt);
     recall(next.slot, next.fadeDuration);
 }

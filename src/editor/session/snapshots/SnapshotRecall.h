@@ -6,8 +6,9 @@
 #include "editor/session/core/SessionContext.h"
 #include "editor/session/core/SessionPhases.h"
 #include "editor/session/snapshots/ComparisonSnapshots.h"
+#include "editor/session/snapshots/SnapshotsHost.h"
 #include "editor/session/transitions/ScalarFades.h"
-#include "editor/session/transitions/ScalarTransitionEditor.h"
+#include "editor/session/transitions/ScalarFrameSender.h"
 
 #include <cstdint>
 #include <functional>
@@ -57,63 +58,8 @@ struct PendingComparisonSnapshotRecall {
 // thread only.
 class SnapshotRecall {
 public:
-    // What a recall asks of the editor and the device link around it. The root implements it over
-    // the other concerns; the completions it is handed run only while the session exists.
-    class Editor : public ScalarTransitionEditor {
-    public:
-
-        // ---- Where the editor and the device stand
-        // The preset the edited sound started from, and whether the device is known to hold it.
-        virtual std::pair<std::optional<PCMLibraryPreset>, bool> startingPreset() const = 0;
-        virtual bool registerWritePending() const = 0;
-        // A destination is chosen and the editor is online.
-        virtual bool isOnline() const = 0;
-        virtual bool metadataContextIsCurrent() const = 0;
-        // The device map's factory sound at `bank`/`program` (a proven VOR 91 holds exactly that).
-        virtual std::optional<PCMEffect> factorySound(uint8_t bank, uint8_t program) const = 0;
-        virtual PCMEffect withControlsMixLock(const PCMEffect& sound) const = 0;
-        // How long until the device accepts writes after a Program Change.
-        virtual double writesWaitFor() const = 0;
-
-        // ---- The device
-        // Ends every other read, scan, discovery and upload: the recall alone talks to the device.
-        virtual void cancelOtherActivity() = 0;
-        virtual void forgetEditHistory() = 0;
-        // No register slot is proven to hold the sound until the recall's base is selected.
-        virtual void forgetRegisterConfirmation() = 0;
-        // The device's echo of this Program Change is the editor's own until `until`.
-        virtual void extendEchoGuard(uint8_t wireBank, uint8_t program, Seconds until) = 0;
-        // A message of a recall that has ended completed: what waited for the wire goes on.
-        virtual void endedRecallLeftTheWire() = 0;
-        // The patches `to` changed from `from` (every one with `forceAll`), singly when the device
-        // takes them so.
-        virtual void sendChangedPatches(const PCMEffect& from, const PCMEffect& to, const std::string& label,
-                                        bool forceAll) = 0;
-        virtual void requestPriorityDisplays() = 0;
-        // When the metadata replies of the cancelled discovery stop counting.
-        virtual Seconds metadataQuietAt() const = 0;
-        virtual void refreshParameterMetadata() = 0;
-
-        // ---- The editor
-        // The morph's target is in the editor, for `product`, with no display texts yet; after a
-        // base change without the Soft Row assignments and control names of the preset before.
-        virtual void showTarget(const PCMEffect& sound, PCMProductID product, bool baseChanged) = 0;
-        // A frame the device took is in the editor, with no display texts yet.
-        virtual void showFrame(const PCMEffect& sound) = 0;
-        // The recalled sound is the editor's, started from `base`.
-        virtual void adoptRecalledSound(const PCMEffect& sound, const PCMLibraryPreset& base, PCMProductID product,
-                                        bool keepsSoftRowMetadata, bool hardwareConfirmed) = 0;
-        // A recall offline: the sound is the editor's alone and the metadata its algorithm's.
-        virtual void showOfflineRecall() = 0;
-        // After a failure or a cancel nothing is known of the preset the device holds.
-        virtual void forgetRecallBeliefs() = 0;
-        // A superseded recall that selected `base` leaves it as the sound's start.
-        virtual void keepSupersededBase(const PCMLibraryPreset& base, bool confirmed) = 0;
-        virtual void setBaseline(const PCMEffect& sound) = 0;
-    };
-
     // All four outlive the recall (the session owns them).
-    SnapshotRecall(SessionContext& context, DeviceLink& link, Editor& editor, ComparisonSnapshots& slots,
+    SnapshotRecall(SessionContext& context, DeviceLink& link, SnapshotsHost& host, ComparisonSnapshots& slots,
                    ScalarFades& fades, ScalarFrameSender& frames);
     SnapshotRecall(const SnapshotRecall&) = delete;
     SnapshotRecall& operator=(const SnapshotRecall&) = delete;
@@ -164,7 +110,7 @@ private:
 
     SessionContext& context_;
     DeviceLink& link_;
-    Editor& editor_;
+    SnapshotsHost& host_;
     ComparisonSnapshots& slots_;
     ScalarFades& fades_;
     ScalarFrameSender& frames_;

@@ -22,9 +22,9 @@ struct KnownScalarTransitions::WholePass {
     std::shared_ptr<const WholeScalarSend> send;
 };
 
-KnownScalarTransitions::KnownScalarTransitions(SessionContext& context, DeviceLink& link, Editor& editor,
+KnownScalarTransitions::KnownScalarTransitions(SessionContext& context, DeviceLink& link, TransitionsHost& host,
                                                ScalarFades& fades, ScalarFrameSender& frames)
-    : context_(context), link_(link), editor_(editor), fades_(fades), frames_(frames)
+    : context_(context), link_(link), host_(host), fades_(fades), frames_(frames)
 {
 }
 
@@ -42,33 +42,33 @@ std::optional<UUID> KnownScalarTransitions::start(const std::string& label, cons
         if (replaced.cancellation)
             replaced.cancellation();
     }
-    const ParameterKeySet allowed = editor_.allowedKeys(startingEffect, targetEffect);
+    const ParameterKeySet allowed = host_.allowedKeys(startingEffect, targetEffect);
     const int n = transitionScalarCount(startingEffect, targetEffect, allowed, forceAllTypeValues);
     const int total = n * int(wireProducts.size());
     const ScalarFadeTiming timing = fades_.timing(std::max(total, 1), fadeDuration);
     const UUID id = context_.makeToken();
     const bool exact = leavesPCMExact || forceAllTypeValues;
     if (total < 1) {
-        editor_.setSound(targetEffect);
-        editor_.sendChangedPatches(startingEffect, targetEffect, label, forceAllTypeValues);
+        host_.setSound(targetEffect);
+        host_.sendChangedPatches(startingEffect, targetEffect, label, forceAllTypeValues);
         if (exact)
-            editor_.trustDisplays();
+            host_.trustDisplays();
         if (completion)
             completion(timing, 0);
         return id;
     }
     const Seconds now = context_.now();
-    const double wait = editor_.writesWaitFor();
+    const double wait = host_.writesWaitFor();
     if (wait > 0)
         context_.log(
             fmt::format("{} · waiting {:.2f} s until the PCM accepts writes after the Program Change", label, wait));
     own(PendingKnownScalarTransition{id, label, startingEffect, targetEffect, wireProducts, allowed, forceAllTypeValues,
                                      exact, timing, now + wait, n, std::move(completion), std::move(failure),
                                      std::move(cancellation)});
-    editor_.showStart(startingEffect);
+    host_.showStart(startingEffect);
     link_.extendHardwareFeedbackIgnore(now + wait + timing.effectiveDuration +
                                        EditorSessionPacing::soundChangeFeedbackGuard);
-    editor_.publishUndoRedoState();
+    context_.deviceBusyChanged();
     const double delay = wait + ScalarFades::slotStart(timing, 1);
     if (delay <= 0)
         sendFrame(id, startingEffect, 1);
@@ -88,7 +88,7 @@ bool KnownScalarTransitions::startWhole(const std::string& label, const PCMEffec
                                         WholeScalarSend send)
 {
     const int planned = transitionScalarCount(startingEffect, targetEffect,
-                                              editor_.allowedKeys(startingEffect, targetEffect), forceAllTypeValues);
+                                              host_.allowedKeys(startingEffect, targetEffect), forceAllTypeValues);
     const WholePass pass{label,
                          startingEffect,
                          targetEffect,
@@ -129,7 +129,7 @@ void KnownScalarTransitions::sendWhenDiscoveryIsQuiet(const WholePass& pass, int
 {
     if (!pass.send->isCurrent())
         return;
-    if (editor_.discoveryIsBusy()) {
+    if (host_.discoveryIsBusy()) {
         if (context_.now() >= deadline)
             return passLeftValues(pass, sent);
         context_.after(EditorSessionPacing::describedValuesPollInterval,
@@ -155,7 +155,7 @@ void KnownScalarTransitions::passLeftValues(const WholePass& pass, int sent)
                                  send.subject, unsent, pass.planned));
         WholePass next = pass;
         next.afterDescription = true;
-        editor_.describeParameters([this, next, sent](bool described) {
+        host_.describeParameters([this, next, sent](bool described) {
             if (!next.send->isCurrent())
                 return;
             if (!described)
@@ -172,8 +172,8 @@ void KnownScalarTransitions::passLeftValues(const WholePass& pass, int sent)
     context_.log(fmt::format("{}: {} of {} scalar values were not sent", send.subject, unsent, pass.planned));
     if (send.leftValues)
         send.leftValues();
-    editor_.soundAwaitsSend();
-    editor_.publishUndoRedoState();
+    host_.soundAwaitsSend();
+    context_.deviceBusyChanged();
 }
 
 bool KnownScalarTransitions::isCurrent(const UUID& id) const
@@ -186,7 +186,7 @@ void KnownScalarTransitions::fail(const std::string& error)
     auto failed = *std::exchange(pending_, std::nullopt);
     if (failed.failure)
         failed.failure(error);
-    editor_.publishUndoRedoState();
+    context_.deviceBusyChanged();
 }
 
 void KnownScalarTransitions::sendFrame(const UUID& id, const PCMEffect& previous, int frame)
@@ -208,7 +208,7 @@ void KnownScalarTransitions::sendFrame(const UUID& id, const PCMEffect& previous
     on.messageCompleted = [this, id](const ComparisonSnapshotMorphMessage&, const std::optional<std::string>& error,
                                      bool failed) {
         if (!isCurrent(id)) {
-            editor_.endedTransitionLeftTheWire();
+            host_.endedTransitionLeftTheWire();
             return false;
         }
         if (failed) {
@@ -231,7 +231,7 @@ void KnownScalarTransitions::frameSent(const UUID& id, int frame, const PCMEffec
         return;
     // The device holds this frame now: the editor shows it, and its old display texts are gone.
     const auto next = fades_.frameSent(id, frame, messages, pending_->timing, pending_->startedAt, frameStart);
-    editor_.showFrame(frameEffect);
+    host_.showFrame(frameEffect);
     if (next) {
         context_.after(next->delay, [this, id, frameEffect, n = next->frame] { sendFrame(id, frameEffect, n); });
         return;
@@ -255,13 +255,13 @@ void KnownScalarTransitions::finish(const UUID& id, int sent)
         return;
     const PendingKnownScalarTransition done = *std::exchange(pending_, std::nullopt);
     // The patches go once the values are known taken: their read-back answers then are theirs.
-    editor_.sendChangedPatches(done.startingEffect, done.targetEffect, done.label, done.forceAllTypeValues);
+    host_.sendChangedPatches(done.startingEffect, done.targetEffect, done.label, done.forceAllTypeValues);
     if (done.leavesPCMExact)
-        editor_.trustDisplays();
-    editor_.refreshChangedDisplays(done.startingEffect, done.targetEffect, done.allowedParameterKeys);
+        host_.trustDisplays();
+    host_.refreshChangedDisplays(done.startingEffect, done.targetEffect, done.allowedParameterKeys);
     if (done.completion)
         done.completion(done.timing, sent);
-    editor_.publishUndoRedoState();
+    context_.deviceBusyChanged();
 }
 
 bool KnownScalarTransitions::cancel()
@@ -272,7 +272,7 @@ bool KnownScalarTransitions::cancel()
     auto cancelled = *std::exchange(pending_, std::nullopt);
     if (cancelled.cancellation)
         cancelled.cancellation();
-    editor_.publishUndoRedoState();
+    context_.deviceBusyChanged();
     return active;
 }
 

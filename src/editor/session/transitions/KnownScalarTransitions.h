@@ -4,7 +4,8 @@
 #include "editor/session/core/DeviceLink.h"
 #include "editor/session/core/SessionContext.h"
 #include "editor/session/transitions/ScalarFades.h"
-#include "editor/session/transitions/ScalarTransitionEditor.h"
+#include "editor/session/transitions/ScalarFrameSender.h"
+#include "editor/session/transitions/TransitionsHost.h"
 
 #include <functional>
 #include <optional>
@@ -61,41 +62,8 @@ struct WholeScalarSend {
 // front-panel follow and the Failure replies; main thread only.
 class KnownScalarTransitions {
 public:
-    // What a transition asks of the editor and the link around it. The root implements it; the
-    // completions it is handed run only while the session exists.
-    class Editor : public ScalarTransitionEditor {
-    public:
-        // How long until the device accepts writes after a Program Change.
-        virtual double writesWaitFor() const = 0;
-        // A message of a transition that has ended completed: the front panel's selection goes on.
-        virtual void endedTransitionLeftTheWire() = 0;
-        // The patches `to` changed from `from` (every one with `forceAll`), singly when the device
-        // takes them so.
-        virtual void sendChangedPatches(const PCMEffect& from, const PCMEffect& to, const std::string& label,
-                                        bool forceAll) = 0;
-        // The editor's sound becomes `sound`.
-        virtual void setSound(const PCMEffect& sound) = 0;
-        // The editor shows `sound` with no display texts: the transition's start, or a frame the
-        // device holds.
-        virtual void showStart(const PCMEffect& sound) = 0;
-        virtual void showFrame(const PCMEffect& sound) = 0;
-        // The display texts the device shows are again those of the editor's values.
-        virtual void trustDisplays() = 0;
-        // Asks for the display texts of the values `to` changed from `from`.
-        virtual void refreshChangedDisplays(const PCMEffect& from, const PCMEffect& to,
-                                            const ParameterKeySet& allowed) = 0;
-        virtual void publishUndoRedoState() = 0;
-        // ---- What a whole send needs when values could not go
-        // A discovery of the device's parameters runs, or its replies are still arriving.
-        virtual bool discoveryIsBusy() const = 0;
-        // Asks the device to describe its parameters; `described` says whether it did.
-        virtual void describeParameters(std::function<void(bool described)> described) = 0;
-        // The device plays something between the sound before and the editor's: it waits for Send.
-        virtual void soundAwaitsSend() = 0;
-    };
-
     // All three outlive the transitions (the session owns them).
-    KnownScalarTransitions(SessionContext& context, DeviceLink& link, Editor& editor, ScalarFades& fades,
+    KnownScalarTransitions(SessionContext& context, DeviceLink& link, TransitionsHost& host, ScalarFades& fades,
                            ScalarFrameSender& frames);
     KnownScalarTransitions(const KnownScalarTransitions&) = delete;
     KnownScalarTransitions& operator=(const KnownScalarTransitions&) = delete;
@@ -139,7 +107,7 @@ private:
 
     SessionContext& context_;
     DeviceLink& link_;
-    Editor& editor_;
+    TransitionsHost& host_;
     ScalarFades& fades_;
     ScalarFrameSender& frames_;
     std::optional<PendingKnownScalarTransition> pending_;

@@ -34,8 +34,8 @@ struct PacedScalarSend::List {
     }
 };
 
-PacedScalarSend::PacedScalarSend(SessionContext& context, Editor& editor, ScalarFades& fades)
-    : context_(context), editor_(editor), fades_(fades)
+PacedScalarSend::PacedScalarSend(SessionContext& context, TransitionsHost& host, ScalarFades& fades)
+    : context_(context), host_(host), fades_(fades)
 {
 }
 
@@ -50,7 +50,7 @@ void PacedScalarSend::sendFrame(const ComparisonSnapshotMorphPlan& plan, const P
     const PCMEffect& base = frame >= rounds ? plan.start : previous;
     std::vector<ComparisonSnapshotMorphMessage> messages;
     try {
-        messages = editor_.frameMessages(base, frameEffect, plan.products, plan.allowed, plan.forceAll);
+        messages = host_.frameMessages(base, frameEffect, plan.products, plan.allowed, plan.forceAll);
     } catch (const std::exception& error) {
         return handlers.unencodable(error.what());
     }
@@ -103,9 +103,10 @@ void PacedScalarSend::tick(const ListPointer& list)
         fades_.armWatchdog(*list->on->sender);
     auto sendReturned = std::make_shared<bool>(false);
     const bool last = list->nextIndex >= list->messages.size();
-    editor_.send(message.data, last, [this, list, id, sendReturned](const std::optional<std::string>& error) {
-        completed(list, id, *sendReturned, error);
-    });
+    host_.sendScalarMessage(message.data, last,
+                            [this, list, id, sendReturned](const std::optional<std::string>& error) {
+                                completed(list, id, *sendReturned, error);
+                            });
     *sendReturned = true;
     list->lastSendAt = context_.now();
     if (list->inFlight && list->currentMessageID == id) {

@@ -2,7 +2,8 @@
 
 #include "editor/session/core/SessionContext.h"
 #include "editor/session/transitions/ScalarFades.h"
-#include "editor/session/transitions/ScalarTransitionEditor.h"
+#include "editor/session/transitions/ScalarFrameSender.h"
+#include "editor/session/transitions/TransitionsHost.h"
 
 #include <cstdint>
 #include <functional>
@@ -26,25 +27,8 @@ namespace ostrel {
 // main thread only.
 class PacedScalarSend final : public ScalarFrameSender {
 public:
-    // The link and the frame's messages, as the root provides them.
-    class Editor {
-    public:
-        virtual ~Editor() = default;
-
-        // Sends one scalar message; `last` ends its frame. `completed` gets the send's error, none
-        // when it went, and may run before this returns.
-        virtual void send(const std::vector<uint8_t>& message, bool last,
-                          std::function<void(const std::optional<std::string>& error)> completed) = 0;
-        // The messages that take the device from `from` to `to`, for each product in order.
-        // Throws the message builder's error.
-        virtual std::vector<ComparisonSnapshotMorphMessage> frameMessages(const PCMEffect& from, const PCMEffect& to,
-                                                                          const std::vector<PCMProductID>& products,
-                                                                          const ParameterKeySet& allowed,
-                                                                          bool forceAll) = 0;
-    };
-
     // All three outlive the sender (the session owns them).
-    PacedScalarSend(SessionContext& context, Editor& editor, ScalarFades& fades);
+    PacedScalarSend(SessionContext& context, TransitionsHost& host, ScalarFades& fades);
     PacedScalarSend(const PacedScalarSend&) = delete;
     PacedScalarSend& operator=(const PacedScalarSend&) = delete;
 
@@ -65,7 +49,7 @@ private:
     void armPacing(const ListPointer& list, double delay);
 
     SessionContext& context_;
-    Editor& editor_;
+    TransitionsHost& host_;
     ScalarFades& fades_;
 };
 

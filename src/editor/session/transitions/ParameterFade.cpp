@@ -7,9 +7,9 @@
 
 namespace ostrel {
 
-ParameterFade::ParameterFade(SessionContext& context, DeviceLink& link, Editor& editor, ScalarFades& fades,
+ParameterFade::ParameterFade(SessionContext& context, DeviceLink& link, TransitionsHost& host, ScalarFades& fades,
                              ScalarFrameSender& frames)
-    : context_(context), link_(link), editor_(editor), fades_(fades), frames_(frames)
+    : context_(context), link_(link), host_(host), fades_(fades), frames_(frames)
 {
 }
 
@@ -28,7 +28,7 @@ bool ParameterFade::start(ParameterFadeWork work, const PCMEffect& start, const 
 {
     if (!link_.hasDestination() || start.algorithmID != target.algorithmID)
         return false;
-    const ParameterKeySet allowed = editor_.allowedKeys(start, target);
+    const ParameterKeySet allowed = host_.allowedKeys(start, target);
     const auto products = transitionProducts(target, link_.provenProduct(), label, context_);
     if (products.empty()) {
         context_.showStatus(label +
@@ -46,7 +46,7 @@ bool ParameterFade::start(ParameterFadeWork work, const PCMEffect& start, const 
     link_.extendHardwareFeedbackIgnore(now + timing.effectiveDuration +
                                        EditorSessionPacing::parameterFadeFeedbackGuard);
     showStartStatus(label, n, timing);
-    editor_.publishUndoRedoState();
+    context_.deviceBusyChanged();
     const double delay = ScalarFades::slotStart(timing, 1);
     if (delay <= 0)
         sendFrame(id, start, start, 1);
@@ -110,7 +110,7 @@ void ParameterFade::frameSent(const UUID& id, const PCMEffect& start, int frame,
         return;
     // The device holds this frame now: the editor shows it, and its old display texts are gone.
     const auto next = fades_.frameSent(id, frame, messages, pending_->timing, pending_->startedAt, frameStart);
-    editor_.showFrame(frameEffect);
+    host_.showFrame(frameEffect);
     if (next) {
         context_.after(next->delay,
                        [this, id, start, frameEffect, n = next->frame] { sendFrame(id, start, frameEffect, n); });
@@ -118,7 +118,7 @@ void ParameterFade::frameSent(const UUID& id, const PCMEffect& start, int frame,
     }
     const PendingRandomParameterTransition done = *std::exchange(pending_, std::nullopt);
     fades_.logTally(id, done.label);
-    editor_.refreshDisplays(changedScalarKeys(start, done.target, done.allowedParameterKeys));
+    host_.refreshDisplays(changedScalarKeys(start, done.target, done.allowedParameterKeys));
     const auto& timing = done.timing;
     std::string suffix;
     if (timing.requestedDuration < timing.effectiveDuration)
@@ -131,14 +131,14 @@ void ParameterFade::frameSent(const UUID& id, const PCMEffect& start, int frame,
                              timing.rounds, timing.linkDescription);
     context_.showStatus(
         fmt::format("{} · {} parameter values complete; preset unchanged.{}", done.label, done.changedCount, suffix));
-    editor_.publishUndoRedoState();
+    context_.deviceBusyChanged();
 }
 
 void ParameterFade::fail(const std::string& error)
 {
     pending_.reset();
     context_.showError(error);
-    editor_.publishUndoRedoState();
+    context_.deviceBusyChanged();
 }
 
 } // namespace ostrel

@@ -4,7 +4,8 @@
 #include "editor/session/core/DeviceLink.h"
 #include "editor/session/core/SessionContext.h"
 #include "editor/session/transitions/ScalarFades.h"
-#include "editor/session/transitions/ScalarTransitionEditor.h"
+#include "editor/session/transitions/ScalarFrameSender.h"
+#include "editor/session/transitions/TransitionsHost.h"
 #include "editor/session/transitions/UndoRedoFade.h"
 
 #include <optional>
@@ -45,19 +46,8 @@ struct PendingRandomParameterTransition {
 // a recorded state (Revert, the end of a Creative action that failed); main thread only.
 class ParameterFade final : public UndoRedoFade {
 public:
-    // What the fade asks of the editor and the link around it. The root implements it.
-    class Editor : public ScalarTransitionEditor {
-    public:
-        // A frame the device took is in the editor, with no display texts yet.
-        virtual void showFrame(const PCMEffect& sound) = 0;
-        // Asks the device for the display texts of `keys` once its writes have settled.
-        virtual void refreshDisplays(const std::vector<PCMParameterKey>& keys) = 0;
-        // Undo and Redo are offered again or held.
-        virtual void publishUndoRedoState() = 0;
-    };
-
     // All three outlive the fade (the session owns them).
-    ParameterFade(SessionContext& context, DeviceLink& link, Editor& editor, ScalarFades& fades,
+    ParameterFade(SessionContext& context, DeviceLink& link, TransitionsHost& host, ScalarFades& fades,
                   ScalarFrameSender& frames);
     ParameterFade(const ParameterFade&) = delete;
     ParameterFade& operator=(const ParameterFade&) = delete;
@@ -87,7 +77,7 @@ private:
 
     SessionContext& context_;
     DeviceLink& link_;
-    Editor& editor_;
+    TransitionsHost& host_;
     ScalarFades& fades_;
     ScalarFrameSender& frames_;
     std::optional<PendingRandomParameterTransition> pending_;

@@ -31,7 +31,7 @@ uint8_t interpolatedControl(uint8_t from, uint8_t to, double fraction)
 
 } // namespace
 
-ScalarFades::ScalarFades(SessionContext& context, Editor& editor) : context_(context), editor_(editor) {}
+ScalarFades::ScalarFades(SessionContext& context, TransitionsHost& host) : context_(context), host_(host) {}
 
 ScalarFadeTiming ScalarFades::timing(int messageCount, double duration) const
 {
@@ -39,7 +39,7 @@ ScalarFadeTiming ScalarFades::timing(int messageCount, double duration) const
     double d = std::isfinite(duration) ? duration : 0.0;
     d = std::min(std::max(d, 0.0), EditorSessionPacing::longestScalarFade);
     const int n = std::max(messageCount, 1);
-    const auto [linkInterval, description] = linkPacing(editor_.linkKind());
+    const auto [linkInterval, description] = linkPacing(host_.linkKind());
     const double interval = std::max(timings.comparisonSnapshotMorphMessageIntervalOverride.value_or(linkInterval),
                                      EditorSessionPacing::scalarMessageIntervalFloor);
 

@@ -4,7 +4,7 @@
 #include "editor/session/core/ScalarDifferences.h"
 #include "editor/session/core/ScalarFadeTiming.h"
 #include "editor/session/core/SessionContext.h"
-#include "midi/MIDIOutputLinkKind.h"
+#include "editor/session/transitions/TransitionsHost.h"
 #include "platform/UUID.h"
 #include "protocol/PCMEffect.h"
 
@@ -44,19 +44,11 @@ struct ComparisonSnapshotMorphPlan {
 // main thread only.
 class ScalarFades {
 public:
-    // What the pacing asks of the session: the link the messages go on and the session's timings.
-    class Editor {
-    public:
-        virtual ~Editor() = default;
-
-        virtual MIDIOutputLinkKind linkKind() const = 0;
-    };
-
     // The transitions whose messages are watched while they go out.
     enum class Sender { snapshotMorph, knownScalar };
 
     // Both outlive the fades (the session owns them).
-    ScalarFades(SessionContext& context, Editor& editor);
+    ScalarFades(SessionContext& context, TransitionsHost& host);
     ScalarFades(const ScalarFades&) = delete;
     ScalarFades& operator=(const ScalarFades&) = delete;
 
@@ -104,7 +96,7 @@ private:
     const std::optional<Seconds>& watchdog(Sender sender) const;
 
     SessionContext& context_;
-    Editor& editor_;
+    TransitionsHost& host_;
     std::map<UUID, ScalarSendTally> tallies_;
     std::optional<Seconds> morphWatchdog_;
     std::optional<Seconds> knownScalarWatchdog_;

@@ -2,6 +2,8 @@
 
 #include "editor/session/EditorSession.h"
 #include "editor/session/wiring/EditorSessionParts.h"
+#include "editor/session/history/HistoryRestore.h"
+#include "editor/session/history/UndoRedoAvailability.h"
 
 namespace ostrel {
 
@@ -37,7 +39,7 @@ const std::vector<EditorParameterMetadata>& EditorSessionContext::parameterMetad
 bool EditorSessionContext::deviceHasSettled() const
 {
     // An Undo restore that uploaded the whole buffer gives the device a moment before the next step.
-    return !session_.hasPendingHardwareSynchronization() && now() >= parts_.historyRestore.uploadSettlesAt();
+    return !session_.hasPendingHardwareSynchronization() && now() >= parts_.history.historyRestore().uploadSettlesAt();
 }
 
 const std::optional<PCMEffect>& EditorSessionContext::effect() const
@@ -107,7 +109,7 @@ void EditorSessionContext::editedSoundChanged()
 
 void EditorSessionContext::deviceBusyChanged()
 {
-    parts_.undoRedoAvailability.refresh();
+    parts_.history.undoRedoAvailability().refresh();
 }
 
 } // namespace ostrel

@@ -5,13 +5,19 @@
 
 #include "editor/session/library/LibraryPresetLoads.h"
 #include "editor/session/wiring/EditorSessionParts.h"
+#include "editor/session/history/EditHistory.h"
+#include "editor/session/history/HistoryRestore.h"
+#include "editor/session/history/UndoRedoAvailability.h"
+#include "editor/session/snapshots/ComparisonSnapshots.h"
+#include "editor/session/transitions/KnownScalarTransitions.h"
+#include "editor/session/transitions/ParameterFade.h"
 #include <utility>
 
 namespace ostrel {
 
 void EditorSessionCreativeEditor::publishUndoRedoState()
 {
-    parts_.undoRedoAvailability.refresh();
+    parts_.history.undoRedoAvailability().refresh();
 }
 
 bool EditorSessionCreativeEditor::deferForStartupQuestion(CreativeRandomKind kind, std::function<void()> onLoaded,
@@ -75,7 +81,7 @@ bool EditorSessionCreativeEditor::identifyBeforeStart(const EditorHistoryState& 
 
 EditorHistoryState EditorSessionCreativeEditor::currentState() const
 {
-    return parts_.historyRestore.currentState();
+    return parts_.history.historyRestore().currentState();
 }
 
 std::optional<PCMLibraryPreset>
@@ -103,8 +109,8 @@ bool EditorSessionCreativeEditor::isHandoffFrom(CreativeProductProofRouteClass f
 
 void EditorSessionCreativeEditor::forgetUndoSteps(const std::string& reason)
 {
-    parts_.editHistory.forgetSteps();
-    parts_.undoRedoAvailability.setUnavailableReason(reason);
+    parts_.history.editHistory().forgetSteps();
+    parts_.history.undoRedoAvailability().setUnavailableReason(reason);
 }
 
 std::vector<PCMLibraryPreset>
@@ -163,25 +169,25 @@ bool EditorSessionCreativeEditor::sendFinalSound(const std::string& title, const
     send.finished = std::move(finished);
     send.leftValues = std::move(leftValues);
     send.failed = std::move(failed);
-    return parts_.knownScalarTransitions.startWhole(title, start, target, {parts_.productProof.wireProduct()},
+    return parts_.transitions.knownScalarTransitions().startWhole(title, start, target, {parts_.productProof.wireProduct()},
                                                     !startIsExact, startIsExact, fadeDuration,
                                                     whileAlive(session_, std::move(send)));
 }
 
 void EditorSessionCreativeEditor::abandonFinalSound()
 {
-    parts_.knownScalarTransitions.abandon();
+    parts_.transitions.knownScalarTransitions().abandon();
 }
 
 void EditorSessionCreativeEditor::recordStep(const EditorHistoryState& before, const EditorHistoryState& after,
                                              const std::string& label, const std::string& key)
 {
-    parts_.historyRestore.record(before, after, HistoryScope::fullContext, label, key);
+    parts_.history.historyRestore().record(before, after, HistoryScope::fullContext, label, key);
 }
 
 void EditorSessionCreativeEditor::restore(const EditorHistoryState& state, const std::string& label)
 {
-    parts_.historyRestore.apply(state, HistoryScope::fullContext, label);
+    parts_.history.historyRestore().apply(state, HistoryScope::fullContext, label);
 }
 
 void EditorSessionCreativeEditor::restoreEditorOnly(const EditorHistoryState& state)
@@ -192,8 +198,8 @@ void EditorSessionCreativeEditor::restoreEditorOnly(const EditorHistoryState& st
     parts_.soundIdentity.keepRecordedRegisterConfirmation(state);
     s.applyParameterCatalogStatus("Using offline parameter catalog", false);
     s.parts().context.editedSoundChanged();
-    s.parts().comparisonSnapshots.setActiveSlot(s.parts().comparisonSnapshots.restoredSlot(state));
-    parts_.comparisonSnapshots.refreshStatus();
+    s.parts().snapshots.comparisonSnapshots().setActiveSlot(s.parts().snapshots.comparisonSnapshots().restoredSlot(state));
+    parts_.snapshots.comparisonSnapshots().refreshStatus();
 }
 
 bool EditorSessionCreativeEditor::readsLoad(const std::optional<UUID>& readToken, uint64_t generation) const
@@ -278,13 +284,13 @@ void EditorSessionCreativeEditor::publishDisplayRevision()
 void EditorSessionCreativeEditor::recordParameterStep(const EditorHistoryState& before, const EditorHistoryState& after,
                                                       const std::string& label, const std::string& key)
 {
-    parts_.historyRestore.record(before, after, HistoryScope::parametersOnly, label, key);
+    parts_.history.historyRestore().record(before, after, HistoryScope::parametersOnly, label, key);
 }
 
 bool EditorSessionCreativeEditor::fade(const PCMEffect& start, const PCMEffect& target, const std::string& label,
                                        int changed, double fadeDuration)
 {
-    return parts_.parameterFade.start(ParameterFadeWork::randomParameters, start, target, label, changed, fadeDuration);
+    return parts_.transitions.parameterFade().start(ParameterFadeWork::randomParameters, start, target, label, changed, fadeDuration);
 }
 
 bool EditorSessionCreativeEditor::isReading() const

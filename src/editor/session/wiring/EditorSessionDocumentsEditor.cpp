@@ -4,6 +4,7 @@
 #include "editor/session/library/OfflineRegisters.h"
 #include "editor/session/library/RegisterBankCache.h"
 #include "editor/session/wiring/EditorSessionParts.h"
+#include "editor/session/snapshots/ComparisonSnapshots.h"
 
 namespace ostrel {
 
@@ -38,12 +39,12 @@ const std::map<uint8_t, PCM91SnapshotBank>& EditorSessionDocumentsEditor::offlin
 
 const std::vector<std::optional<PCM91ComparisonSnapshot>>& EditorSessionDocumentsEditor::comparisonSnapshots() const
 {
-    return parts_.comparisonSnapshots.snapshots();
+    return parts_.snapshots.comparisonSnapshots().snapshots();
 }
 
 const std::string& EditorSessionDocumentsEditor::comparisonSnapshotSetName() const
 {
-    return parts_.comparisonSnapshots.setName().get();
+    return parts_.snapshots.comparisonSnapshots().setName().get();
 }
 
 void EditorSessionDocumentsEditor::clearError()
@@ -58,7 +59,7 @@ void EditorSessionDocumentsEditor::openPCMBackup(const PCM91Snapshot& backup)
 
 void EditorSessionDocumentsEditor::loadComparisonSnapshotSet(const PCM91SnapshotSet& set)
 {
-    parts_.comparisonSnapshots.loadSet(set);
+    parts_.snapshots.comparisonSnapshots().loadSet(set);
 }
 
 } // namespace ostrel

@@ -4,6 +4,7 @@
 #include "editor/session/EditorSession.h"
 #include "editor/session/wiring/EditorSessionParts.h"
 #include "editor/session/core/FactoryPresetMatches.h"
+#include "editor/session/snapshots/ComparisonSnapshots.h"
 
 namespace ostrel {
 namespace {
@@ -59,12 +60,12 @@ void EditorSessionIdentityEditor::setModified(bool modified)
 
 bool EditorSessionIdentityEditor::holdsComparisonSnapshot() const
 {
-    return parts_.comparisonSnapshots.active().has_value();
+    return parts_.snapshots.comparisonSnapshots().active().has_value();
 }
 
 void EditorSessionIdentityEditor::leaveComparisonSnapshot()
 {
-    parts_.comparisonSnapshots.setActiveSlot(std::nullopt);
+    parts_.snapshots.comparisonSnapshots().setActiveSlot(std::nullopt);
 }
 
 std::optional<std::string> EditorSessionIdentityEditor::selectedSourceID() const

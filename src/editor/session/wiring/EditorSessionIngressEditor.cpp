@@ -11,6 +11,8 @@
 #include "editor/session/library/RegisterWrites.h"
 #include "editor/session/wiring/EditorSessionParts.h"
 #include "protocol/PCM91SysEx.h"
+#include "editor/session/snapshots/SnapshotRecall.h"
+#include "editor/session/transitions/KnownScalarTransitions.h"
 
 #include <fmt/format.h>
 #include <type_traits>
@@ -231,9 +233,9 @@ void EditorSessionIngressEditor::adopt(const PCMSingleEffectDump& dump, size_t b
 bool EditorSessionIngressEditor::scalarTransitionTakesFailure(const PCMSysExHeader& header)
 {
     const bool addressesUs = header.deviceID == 127 || header.deviceID == parts_.settings.deviceID();
-    const bool taken = parts_.knownScalarTransitions.failureReplyArrived(header.product, addressesUs);
+    const bool taken = parts_.transitions.knownScalarTransitions().failureReplyArrived(header.product, addressesUs);
     // A transition the Failure ended owns none of its other values' answers.
-    if (taken && !parts_.knownScalarTransitions.isRunning())
+    if (taken && !parts_.transitions.knownScalarTransitions().isRunning())
         parts_.answerOrder.settle(AnswerLane::scalarValues);
     return taken;
 }
@@ -265,7 +267,7 @@ bool EditorSessionIngressEditor::registerWriteTakesFailure()
 
 bool EditorSessionIngressEditor::snapshotRecallTakesFailure(const PCMSysExHeader& header)
 {
-    auto& recall = parts_.snapshotRecall;
+    auto& recall = parts_.snapshots.snapshotRecall();
     if (!recall.isRunning())
         return false;
     recall.failureReplyArrived(header.product, header.deviceID == 127 || header.deviceID == parts_.settings.deviceID());

@@ -7,6 +7,7 @@
 #include "editor/session/core/EffectComparisons.h"
 #include "editor/session/core/RegisterStorageForm.h"
 #include "editor/session/core/SessionSendErrors.h"
+#include "editor/session/history/UndoRedoAvailability.h"
 #include "editor/session/library/LibraryScans.h"
 #include "editor/session/library/OfflineRegisters.h"
 #include "editor/session/library/RegisterBankCache.h"
@@ -14,6 +15,7 @@
 #include "editor/session/library/RegisterRenames.h"
 #include "editor/session/library/RegisterStore.h"
 #include "editor/session/library/RegisterWrites.h"
+#include "editor/session/snapshots/ComparisonSnapshots.h"
 #include "editor/session/wiring/EditorSessionParts.h"
 
 #include <fmt/format.h>
@@ -168,7 +170,7 @@ void EditorSessionLibraryHost::setAsideCreativeWork()
 {
     parts_.creativeStartup.cancelQuestion("the user chose another Library preset", false);
     parts_.randomParameters.cancel("the user chose another Library preset", false);
-    parts_.undoRedoAvailability.refresh();
+    parts_.history.undoRedoAvailability().refresh();
 }
 
 bool EditorSessionLibraryHost::retireStartupRead(const std::string& reason, bool showsStatus)
@@ -188,7 +190,7 @@ void EditorSessionLibraryHost::takeDumpedSound(const PCMLibraryPreset& preset, c
     parts_.parameterDisplayTexts.setValuesAreTheDevicesOwn(false);
     parts_.soundIdentity.setSnapshotRecallProvenanceInvalidated(false);
     s.setEffect(dumped);
-    s.parts().comparisonSnapshots.setActiveSlot(std::nullopt);
+    s.parts().snapshots.comparisonSnapshots().setActiveSlot(std::nullopt);
     s.parts().soundIdentity.setLoadedLibraryPreset(preset);
     parts_.soundIdentity.setCreativeRestorePreset(preset);
     parts_.soundIdentity.updateActiveFactoryBase(preset);
@@ -400,7 +402,7 @@ void EditorSessionLibraryHost::receivedBanksChanged()
 
 void EditorSessionLibraryHost::refreshSnapshotStatus()
 {
-    parts_.comparisonSnapshots.refreshStatus();
+    parts_.snapshots.comparisonSnapshots().refreshStatus();
 }
 
 } // namespace ostrel

@@ -4,6 +4,7 @@
 
 #include "editor/session/library/LibraryPresetLoads.h"
 #include "editor/session/wiring/EditorSessionParts.h"
+#include "editor/session/history/HistoryRestore.h"
 #include <utility>
 
 namespace ostrel {
@@ -45,7 +46,7 @@ void EditorSessionLiveEditor::setSound(const PCMEffect& sound)
 void EditorSessionLiveEditor::recordEdit(const PCMEffect& before, const PCMEffect& after, const std::string& label,
                                          const std::string& mergeKey)
 {
-    parts_.historyRestore.recordSoundEdit(before, after, label, mergeKey, HistoryScope::effectOnly);
+    parts_.history.historyRestore().recordSoundEdit(before, after, label, mergeKey, HistoryScope::effectOnly);
 }
 
 const std::optional<PCMEffect>& EditorSessionLiveEditor::baseline() const

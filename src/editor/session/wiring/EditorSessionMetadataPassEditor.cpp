@@ -10,6 +10,7 @@
 #include "editor/session/library/RegisterBankReads.h"
 #include "editor/session/library/RegisterWrites.h"
 #include "editor/session/wiring/EditorSessionParts.h"
+#include "editor/session/snapshots/SnapshotRecall.h"
 #include <algorithm>
 #include <utility>
 
@@ -298,7 +299,7 @@ std::optional<std::string> EditorSessionMetadataPassEditor::discoveryBlockedBy()
         parts_.library.writes().metadataStoppedForRequest();
         return "Suppressed metadata discovery while a reply-heavy PCM read is active";
     }
-    if (s.parts().snapshotRecall.isRunning() || parts_.metadataReplyQuarantine.ignoresReplies())
+    if (s.parts().snapshots.snapshotRecall().isRunning() || parts_.metadataReplyQuarantine.ignoresReplies())
         return "Suppressed metadata discovery while a reply-heavy PCM read is active";
     // A register write takes any Failure within its window as its own refusal: a declined
     // metadata request then would fail a write the device accepted.

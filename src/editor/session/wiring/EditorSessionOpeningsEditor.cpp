@@ -7,6 +7,12 @@
 #include "editor/session/library/OfflineRegisters.h"
 #include "editor/session/library/RegisterBankCache.h"
 #include "editor/session/wiring/EditorSessionParts.h"
+#include "editor/session/history/EditHistory.h"
+#include "editor/session/history/HistoryRestore.h"
+#include "editor/session/history/UndoRedoAvailability.h"
+#include "editor/session/snapshots/ComparisonSnapshots.h"
+#include "editor/session/snapshots/NativePresetRecall.h"
+#include "editor/session/transitions/KnownScalarTransitions.h"
 
 namespace ostrel {
 
@@ -15,7 +21,7 @@ void EditorSessionOpeningsEditor::adoptOpenedSound(const OpenedSound& sound)
     auto& s = session_;
     parts_.creativeStartup.cancelQuestion(sound.cancelReason, true);
     s.parts().randomParameters.cancel(sound.cancelReason, true);
-    s.parts().undoRedoAvailability.refresh();
+    s.parts().history.undoRedoAvailability().refresh();
     parts_.startupRead.retire(sound.retireReason, true, true);
     // The discovery asks about the preset the device holds. An offline sound is not that preset,
     // even of the same algorithm: the device's answers would replace its Soft Row and names.
@@ -24,21 +30,21 @@ void EditorSessionOpeningsEditor::adoptOpenedSound(const OpenedSound& sound)
             "Ended the metadata discovery of the device's preset: an offline sound was opened");
     std::optional<EditorHistoryState> before;
     if (sound.undoLabel && s.effect()) {
-        before = s.parts().historyRestore.currentState();
+        before = s.parts().history.historyRestore().currentState();
         s.supersedePresetOperations(
             {.cancelsCreativeWork = true, .disarmsCommittedRecall = true, .preservesStartupActions = false});
-        s.parts().editHistory.forgetLoad();
-        s.parts().editHistory.dropQueuedSteps();
+        s.parts().history.editHistory().forgetLoad();
+        s.parts().history.editHistory().dropQueuedSteps();
     } else {
         s.resetEditHistory(true);
     }
     if (sound.nativeRecallID)
-        s.parts().nativePresetRecall.own(*sound.nativeRecallID);
+        s.parts().snapshots.nativePresetRecall().own(*sound.nativeRecallID);
     parts_.parameterDisplayTexts.setValuesAreTheDevicesOwn(false);
     parts_.soundIdentity.setSnapshotRecallProvenanceInvalidated(false);
     s.setEffect(sound.effect);
     s.adoptSourceProduct(sound.product);
-    s.parts().comparisonSnapshots.setActiveSlot(std::nullopt);
+    s.parts().snapshots.comparisonSnapshots().setActiveSlot(std::nullopt);
     s.parts().soundIdentity.setLoadedLibraryPreset(sound.loaded);
     parts_.soundIdentity.setCreativeRestorePreset(sound.base);
     parts_.soundIdentity.updateActiveFactoryBase(sound.base);
@@ -58,9 +64,9 @@ void EditorSessionOpeningsEditor::adoptOpenedSound(const OpenedSound& sound)
             parts_.deviceMapMetadata.showSoftRows();
     }
     s.parts().context.editedSoundChanged();
-    parts_.comparisonSnapshots.refreshStatus();
+    parts_.snapshots.comparisonSnapshots().refreshStatus();
     if (before)
-        s.parts().historyRestore.recordLoad(*before, *sound.undoLabel);
+        s.parts().history.historyRestore().recordLoad(*before, *sound.undoLabel);
 }
 
 PCMEffect EditorSessionOpeningsEditor::withControlsMixLock(const PCMEffect& effect) const
@@ -111,13 +117,13 @@ void EditorSessionOpeningsEditor::acceptEffectBankDump(const PCMEffectBankDump& 
 
 void EditorSessionOpeningsEditor::dropStaleNativePresetRecall()
 {
-    if (!parts_.knownScalarTransitions.isRunning())
-        parts_.nativePresetRecall.forget();
+    if (!parts_.transitions.knownScalarTransitions().isRunning())
+        parts_.snapshots.nativePresetRecall().forget();
 }
 
 void EditorSessionOpeningsEditor::recallNativePreset(NativePresetRecallRequest request)
 {
-    parts_.nativePresetRecall.recall(std::move(request));
+    parts_.snapshots.nativePresetRecall().recall(std::move(request));
 }
 
 } // namespace ostrel

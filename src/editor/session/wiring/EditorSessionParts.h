@@ -2,36 +2,31 @@
 
 #include "editor/session/EditorSession.h"
 #include "editor/session/library/Library.h"
-#include "editor/session/wiring/EditorSessionComparisonSnapshotsEditor.h"
 #include "editor/session/wiring/EditorSessionContext.h"
 #include "editor/session/wiring/EditorSessionCreativeEditor.h"
 #include "editor/session/wiring/EditorSessionDeviceLink.h"
 #include "editor/session/wiring/EditorSessionDeviceSettingsEditor.h"
 #include "editor/session/wiring/EditorSessionDocumentsEditor.h"
+#include "editor/session/wiring/EditorSessionHistoryHost.h"
 #include "editor/session/wiring/EditorSessionIdentityEditor.h"
 #include "editor/session/wiring/EditorSessionIngressEditor.h"
-#include "editor/session/wiring/EditorSessionKnownScalarTransitionsEditor.h"
 #include "editor/session/wiring/EditorSessionLastSessionEditor.h"
 #include "editor/session/wiring/EditorSessionLibraryHost.h"
 #include "editor/session/wiring/EditorSessionLiveEditor.h"
 #include "editor/session/wiring/EditorSessionMetadataEditor.h"
 #include "editor/session/wiring/EditorSessionMetadataPassEditor.h"
-#include "editor/session/wiring/EditorSessionNativePresetRecallEditor.h"
 #include "editor/session/wiring/EditorSessionOfflineEditor.h"
 #include "editor/session/wiring/EditorSessionOpeningsEditor.h"
-#include "editor/session/wiring/EditorSessionPacedScalarSendEditor.h"
 #include "editor/session/wiring/EditorSessionParameterDisplayEditor.h"
-#include "editor/session/wiring/EditorSessionParameterFadeEditor.h"
 #include "editor/session/wiring/EditorSessionPresetLoadsEditor.h"
 #include "editor/session/wiring/EditorSessionProgramSelectionEditor.h"
 #include "editor/session/EditorSessionPublishTrace.h"
 #include "editor/session/wiring/EditorSessionReadingEditor.h"
 #include "editor/session/wiring/EditorSessionReplyAdoptionEditor.h"
-#include "editor/session/wiring/EditorSessionRestoreEditor.h"
 #include "editor/session/wiring/EditorSessionSavedRecordEditor.h"
-#include "editor/session/wiring/EditorSessionScalarFadesEditor.h"
-#include "editor/session/wiring/EditorSessionSnapshotRecallEditor.h"
+#include "editor/session/wiring/EditorSessionSnapshotsHost.h"
 #include "editor/session/wiring/EditorSessionStartupReadEditor.h"
+#include "editor/session/wiring/EditorSessionTransitionsHost.h"
 #include "editor/session/SessionEventLog.h"
 #include "editor/session/creative/CreativeActions.h"
 #include "editor/session/creative/CreativeProductProbe.h"
@@ -41,11 +36,7 @@
 #include "editor/session/files/OfflineMode.h"
 #include "editor/session/files/SavedSessionRecord.h"
 #include "editor/session/files/SoundOpenings.h"
-#include "editor/session/history/EditHistory.h"
-#include "editor/session/history/EditedSoundRecovery.h"
-#include "editor/session/history/HistoryRestore.h"
-#include "editor/session/history/LoadedPresetRevert.h"
-#include "editor/session/history/UndoRedoAvailability.h"
+#include "editor/session/history/History.h"
 #include "editor/session/identity/FactoryOrigin.h"
 #include "editor/session/identity/SoundIdentity.h"
 #include "editor/session/live/LiveEdits.h"
@@ -71,6 +62,8 @@
 #include "editor/session/reading/ReadingLanes.h"
 #include "editor/session/reading/SelectedEndpoints.h"
 #include "editor/session/reading/VerboseMode.h"
+#include "editor/session/snapshots/Snapshots.h"
+#include "editor/session/transitions/Transitions.h"
 
 namespace ostrel {
 
@@ -93,16 +86,15 @@ struct EditorSessionParts {
                              [this] { session.sendWillChange(); }};
     // Which request each answer of the device belongs to, in send order across the lanes.
     DeviceAnswerOrder answerOrder{context};
-    EditorSessionRestoreEditor restoreEditor{session, *this};
-    EditHistory editHistory{context, [this](bool isUndo) { historyRestore.applyStep(isUndo); }};
-    HistoryRestore historyRestore{context, deviceLink, restoreEditor, parameterFade, editHistory};
-    EditedSoundRecovery editedSoundRecovery{session, context, deviceLink, restoreEditor, editHistory, historyRestore};
-    LoadedPresetRevert revert{context, restoreEditor, historyRestore};
+    // Every paced scalar change of the device; the snapshots' recalls and the history's restores
+    // go through it.
+    EditorSessionTransitionsHost transitionsHost{session, *this};
+    Transitions transitions{context, deviceLink, transitionsHost};
+    EditorSessionSnapshotsHost snapshotsHost{session, *this};
+    Snapshots snapshots{context, deviceLink, snapshotsHost, session, transitions};
     // Undo and Redo wait while a Creative action or a transition holds the device.
-    UndoRedoAvailability undoRedoAvailability{session, editHistory, [this] {
-                                                  return creativeActions.holdsUndo() ||
-                                                         session.hasPendingHardwareSynchronization();
-                                              }};
+    EditorSessionHistoryHost historyHost{session, *this};
+    History history{context, deviceLink, historyHost, session, transitions};
     EditorSessionLastSessionEditor lastSessionEditor{session, *this};
     LastSessionFile lastSession{context, lastSessionEditor, session.environment().paths.lastSessionFile()};
     EditorSessionDocumentsEditor documentsEditor{session, *this};
@@ -125,21 +117,6 @@ struct EditorSessionParts {
     LiveEdits liveEdits{context, deviceLink, liveEditor};
     SoundEdits soundEdits{context, deviceLink, liveEditor, liveEdits};
     SoundUploads uploads{context, deviceLink, liveEditor};
-    EditorSessionComparisonSnapshotsEditor comparisonSnapshotsEditor{session, *this};
-    ComparisonSnapshots comparisonSnapshots{context, comparisonSnapshotsEditor, session};
-    EditorSessionScalarFadesEditor scalarFadesEditor{session, *this};
-    ScalarFades scalarFades{context, scalarFadesEditor};
-    EditorSessionPacedScalarSendEditor pacedSendEditor{session, *this};
-    PacedScalarSend pacedScalarSend{context, pacedSendEditor, scalarFades};
-    EditorSessionSnapshotRecallEditor snapshotRecallEditor{session, *this};
-    SnapshotRecall snapshotRecall{context,     deviceLink,     snapshotRecallEditor, comparisonSnapshots,
-                                  scalarFades, pacedScalarSend};
-    EditorSessionParameterFadeEditor parameterFadeEditor{session, *this};
-    ParameterFade parameterFade{context, deviceLink, parameterFadeEditor, scalarFades, pacedScalarSend};
-    EditorSessionKnownScalarTransitionsEditor knownScalarEditor{session, *this};
-    KnownScalarTransitions knownScalarTransitions{context, deviceLink, knownScalarEditor, scalarFades, pacedScalarSend};
-    EditorSessionNativePresetRecallEditor nativeRecallEditor{session, *this};
-    NativePresetRecall nativePresetRecall{context, deviceLink, nativeRecallEditor, knownScalarTransitions};
     EditorSessionMetadataPassEditor metadataPassEditor{session, *this};
     EditorSessionMetadataEditor metadataEditor{session, *this};
     DeviceMapMetadata deviceMapMetadata{context, metadataEditor};

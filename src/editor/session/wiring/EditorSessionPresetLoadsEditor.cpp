@@ -6,6 +6,10 @@
 #include "editor/session/library/RegisterNameProbes.h"
 #include "editor/session/wiring/EditorSessionParts.h"
 #include "editor/session/EditorSessionWhileAlive.h"
+#include "editor/session/history/EditHistory.h"
+#include "editor/session/history/HistoryRestore.h"
+#include "editor/session/history/UndoRedoAvailability.h"
+#include "editor/session/snapshots/ComparisonSnapshots.h"
 
 namespace ostrel {
 
@@ -39,7 +43,7 @@ void EditorSessionPresetLoadsEditor::cancelStartupActions(const std::string& rea
 {
     parts_.creativeStartup.cancelQuestion(reason, true);
     parts_.randomParameters.cancel(reason, true);
-    parts_.undoRedoAvailability.refresh();
+    parts_.history.undoRedoAvailability().refresh();
 }
 
 void EditorSessionPresetLoadsEditor::holdLibraryLoad(const PCMLibraryPreset& preset, std::function<void()> completion)
@@ -74,12 +78,12 @@ void EditorSessionPresetLoadsEditor::forgetFactoryBase()
 
 void EditorSessionPresetLoadsEditor::leaveComparisonSnapshot()
 {
-    parts_.comparisonSnapshots.setActiveSlot(std::nullopt);
+    parts_.snapshots.comparisonSnapshots().setActiveSlot(std::nullopt);
 }
 
 EditorHistoryState EditorSessionPresetLoadsEditor::currentState() const
 {
-    return parts_.historyRestore.currentState();
+    return parts_.history.historyRestore().currentState();
 }
 
 bool EditorSessionPresetLoadsEditor::canRestoreExactly(const EditorHistoryState& state) const
@@ -90,12 +94,12 @@ bool EditorSessionPresetLoadsEditor::canRestoreExactly(const EditorHistoryState&
 void EditorSessionPresetLoadsEditor::rememberBeforeLoad(uint64_t generation, const EditorHistoryState& state,
                                                         const std::string& label)
 {
-    parts_.editHistory.rememberBeforeLoad({generation, state, label});
+    parts_.history.editHistory().rememberBeforeLoad({generation, state, label});
 }
 
 void EditorSessionPresetLoadsEditor::forgetBeforeLoad()
 {
-    parts_.editHistory.forgetLoad();
+    parts_.history.editHistory().forgetLoad();
 }
 
 void EditorSessionPresetLoadsEditor::loadReadArmed(uint64_t generation, const UUID& token)

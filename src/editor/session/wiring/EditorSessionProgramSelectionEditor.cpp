@@ -4,6 +4,12 @@
 #include "editor/session/library/LibraryScans.h"
 #include "editor/session/wiring/EditorSessionParts.h"
 #include "editor/session/EditorSessionWhileAlive.h"
+#include "editor/session/history/EditHistory.h"
+#include "editor/session/history/UndoRedoAvailability.h"
+#include "editor/session/snapshots/ComparisonSnapshots.h"
+#include "editor/session/snapshots/SnapshotRecall.h"
+#include "editor/session/transitions/KnownScalarTransitions.h"
+#include "editor/session/transitions/ScalarFades.h"
 
 namespace ostrel {
 
@@ -65,12 +71,12 @@ void EditorSessionProgramSelectionEditor::retireStartupRead(const std::string& r
 
 bool EditorSessionProgramSelectionEditor::cancelScalarTransition()
 {
-    return parts_.knownScalarTransitions.cancel();
+    return parts_.transitions.knownScalarTransitions().cancel();
 }
 
 bool EditorSessionProgramSelectionEditor::cancelSnapshotRecall(uint8_t bank, uint8_t program)
 {
-    return parts_.snapshotRecall.isRunning() && parts_.snapshotRecall.cancelForExternalSelection(bank, program);
+    return parts_.snapshots.snapshotRecall().isRunning() && parts_.snapshots.snapshotRecall().cancelForExternalSelection(bank, program);
 }
 
 void EditorSessionProgramSelectionEditor::cancelCreativeFinalState()
@@ -86,17 +92,17 @@ void EditorSessionProgramSelectionEditor::supersedePresetOperations()
 
 void EditorSessionProgramSelectionEditor::forgetRedoSteps()
 {
-    parts_.editHistory.forgetRedoSteps();
+    parts_.history.editHistory().forgetRedoSteps();
 }
 
 void EditorSessionProgramSelectionEditor::updateUndoRedo()
 {
-    parts_.undoRedoAvailability.refresh();
+    parts_.history.undoRedoAvailability().refresh();
 }
 
 bool EditorSessionProgramSelectionEditor::scalarMayBeSending() const
 {
-    return parts_.scalarFades.anyMayBeSending();
+    return parts_.transitions.scalarFades().anyMayBeSending();
 }
 
 bool EditorSessionProgramSelectionEditor::readMayGoWithoutQuietWait() const
@@ -106,7 +112,7 @@ bool EditorSessionProgramSelectionEditor::readMayGoWithoutQuietWait() const
 
 void EditorSessionProgramSelectionEditor::leaveComparisonSnapshot()
 {
-    parts_.comparisonSnapshots.setActiveSlot(std::nullopt);
+    parts_.snapshots.comparisonSnapshots().setActiveSlot(std::nullopt);
 }
 
 void EditorSessionProgramSelectionEditor::readWhenQuiet(int followGeneration,

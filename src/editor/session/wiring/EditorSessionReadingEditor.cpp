@@ -6,6 +6,7 @@
 #include "editor/session/library/RegisterStore.h"
 #include "editor/session/wiring/EditorSessionParts.h"
 #include "editor/session/EditorSessionWhileAlive.h"
+#include "editor/session/transitions/ScalarFades.h"
 
 namespace ostrel {
 
@@ -99,7 +100,7 @@ void EditorSessionReadingEditor::readOnceQuiet(PresetReadQuiescenceOwner owner, 
 
 bool EditorSessionReadingEditor::morphMaySend() const
 {
-    return parts_.scalarFades.mayBeSending(ScalarFades::Sender::snapshotMorph);
+    return parts_.transitions.scalarFades().mayBeSending(ScalarFades::Sender::snapshotMorph);
 }
 
 bool EditorSessionReadingEditor::programChangeOnItsWay() const

@@ -11,6 +11,11 @@
 #include "editor/session/library/RegisterStore.h"
 #include "editor/session/library/RegisterWrites.h"
 #include "editor/session/wiring/EditorSessionParts.h"
+#include "editor/session/history/EditHistory.h"
+#include "editor/session/history/EditedSoundRecovery.h"
+#include "editor/session/history/HistoryRestore.h"
+#include "editor/session/history/UndoRedoAvailability.h"
+#include "editor/session/snapshots/ComparisonSnapshots.h"
 #include <utility>
 #include <vector>
 
@@ -132,10 +137,10 @@ void EditorSessionReplyAdoptionEditor::loadSoftRowsFromDeviceMap()
 
 std::function<void()> EditorSessionReplyAdoptionEditor::takeLoadHistory(uint64_t generation)
 {
-    auto load = parts_.editHistory.takeLoad(generation);
+    auto load = parts_.history.editHistory().takeLoad(generation);
     if (!load)
         return {};
-    return [&s = session_, load = std::move(*load)] { s.parts().historyRestore.recordLoad(load.state, load.label); };
+    return [&s = session_, load = std::move(*load)] { s.parts().history.historyRestore().recordLoad(load.state, load.label); };
 }
 
 void EditorSessionReplyAdoptionEditor::resetHistory()
@@ -145,12 +150,12 @@ void EditorSessionReplyAdoptionEditor::resetHistory()
 
 void EditorSessionReplyAdoptionEditor::dropQueuedHistorySteps()
 {
-    parts_.editHistory.dropQueuedSteps();
+    parts_.history.editHistory().dropQueuedSteps();
 }
 
 void EditorSessionReplyAdoptionEditor::clearUndoUnavailableReason()
 {
-    parts_.undoRedoAvailability.setUnavailableReason(std::nullopt);
+    parts_.history.undoRedoAvailability().setUnavailableReason(std::nullopt);
 }
 
 void EditorSessionReplyAdoptionEditor::setEffect(const PCMEffect& sound)
@@ -226,17 +231,17 @@ void EditorSessionReplyAdoptionEditor::adoptSourceProduct(PCMProductID product)
 
 void EditorSessionReplyAdoptionEditor::leaveComparisonSnapshot()
 {
-    parts_.comparisonSnapshots.setActiveSlot(std::nullopt);
+    parts_.snapshots.comparisonSnapshots().setActiveSlot(std::nullopt);
 }
 
 std::optional<PCMLibraryPreset> EditorSessionReplyAdoptionEditor::snapshotBaseLocation(const PCMEffect& sound) const
 {
-    return parts_.comparisonSnapshots.uniqueBaseLocation(sound);
+    return parts_.snapshots.comparisonSnapshots().uniqueBaseLocation(sound);
 }
 
 void EditorSessionReplyAdoptionEditor::refreshSnapshotStatus()
 {
-    parts_.comparisonSnapshots.refreshStatus();
+    parts_.snapshots.comparisonSnapshots().refreshStatus();
 }
 
 std::optional<LiveParameterMetadataContext> EditorSessionReplyAdoptionEditor::liveMetadataContext() const
@@ -344,7 +349,7 @@ void EditorSessionReplyAdoptionEditor::refreshActiveFactoryBaseFromFoundOrigin(b
 void EditorSessionReplyAdoptionEditor::offerRecovery(PCMStateRecovery::Reason reason, const KeptEdit& kept,
                                                      const std::string& differences)
 {
-    parts_.editedSoundRecovery.offer(reason, kept.effect, kept.baseline, kept.base, differences);
+    parts_.history.editedSoundRecovery().offer(reason, kept.effect, kept.baseline, kept.base, differences);
 }
 
 } // namespace ostrel

@@ -4,12 +4,14 @@
 #include "editor/session/EditorSession.h"
 #include "editor/session/library/OfflineRegisters.h"
 #include "editor/session/wiring/EditorSessionParts.h"
+#include "editor/session/history/HistoryRestore.h"
+#include "editor/session/snapshots/ComparisonSnapshots.h"
 
 namespace ostrel {
 
 EditorHistoryState EditorSessionSavedRecordEditor::currentState() const
 {
-    return parts_.historyRestore.currentState();
+    return parts_.history.historyRestore().currentState();
 }
 
 std::optional<EditorHistoryState> EditorSessionSavedRecordEditor::stateBeforeCreativeAction() const
@@ -54,12 +56,12 @@ bool EditorSessionSavedRecordEditor::controlsMixLocked() const
 
 const std::string& EditorSessionSavedRecordEditor::comparisonSnapshotSetName() const
 {
-    return parts_.comparisonSnapshots.currentSetName();
+    return parts_.snapshots.comparisonSnapshots().currentSetName();
 }
 
 const std::vector<std::optional<PCM91ComparisonSnapshot>>& EditorSessionSavedRecordEditor::comparisonSnapshots() const
 {
-    return parts_.comparisonSnapshots.snapshots();
+    return parts_.snapshots.comparisonSnapshots().snapshots();
 }
 
 std::optional<std::vector<PCM91SnapshotBank>> EditorSessionSavedRecordEditor::offlineRegisterBanks() const
@@ -118,7 +120,7 @@ void EditorSessionSavedRecordEditor::restoreOfflineRegisterBanks(std::map<uint8_
 void EditorSessionSavedRecordEditor::restoreComparisonSnapshots(
     const std::string& setName, std::vector<std::optional<PCM91ComparisonSnapshot>> slots)
 {
-    parts_.comparisonSnapshots.restore(setName, std::move(slots));
+    parts_.snapshots.comparisonSnapshots().restore(setName, std::move(slots));
 }
 
 void EditorSessionSavedRecordEditor::setIsDirty(bool dirty)
@@ -150,7 +152,7 @@ void EditorSessionSavedRecordEditor::rebuildMetadata(bool fromMap)
 
 void EditorSessionSavedRecordEditor::refreshSnapshotStatus()
 {
-    parts_.comparisonSnapshots.refreshStatus();
+    parts_.snapshots.comparisonSnapshots().refreshStatus();
 }
 
 void EditorSessionSavedRecordEditor::keepEditForStartupRead()

@@ -3,6 +3,7 @@
 #include "editor/session/EditorSession.h"
 
 #include "editor/session/wiring/EditorSessionParts.h"
+#include "editor/session/history/UndoRedoAvailability.h"
 #include <algorithm>
 
 namespace ostrel {
@@ -55,7 +56,7 @@ void EditorSessionStartupReadEditor::cancelStartupActions(const std::string& rea
 {
     parts_.creativeStartup.cancelQuestion(reason, true);
     parts_.randomParameters.cancel(reason, true);
-    parts_.undoRedoAvailability.refresh();
+    parts_.history.undoRedoAvailability().refresh();
 }
 
 void EditorSessionStartupReadEditor::offerReadToRandomParameters(const std::optional<UUID>& token)

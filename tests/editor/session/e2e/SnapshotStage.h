@@ -7,6 +7,7 @@
 #include "devicemap/DeviceMap.h"
 #include "editor/session/wiring/EditorSessionParts.h"
 #include "editor/catalog/EditorParameterMetadata.h"
+#include "editor/session/snapshots/SnapshotRecall.h"
 
 #include <gtest/gtest.h>
 
@@ -123,7 +124,7 @@ struct SnapshotStage {
         edit(0, 90);
         edit(1, 60);
     }
-    bool recalling() const { return s.parts().snapshotRecall.pending().has_value(); }
+    bool recalling() const { return s.parts().snapshots.snapshotRecall().pending().has_value(); }
 };
 
 } // namespace ostrel::e2e

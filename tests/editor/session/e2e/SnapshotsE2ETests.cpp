@@ -5,6 +5,7 @@
 #include "editor/documents/SnapshotFadeDuration.h"
 #include "editor/documents/SnapshotSetFileDocument.h"
 #include "editor/session/wiring/EditorSessionParts.h"
+#include "editor/session/snapshots/NativePresetRecall.h"
 
 #include <gtest/gtest.h>
 
@@ -367,7 +368,7 @@ struct NativePresetStage {
         preset.effect.type1Parameters[1] = plain(33);
     }
     // The window shows the recall in flight only in the status texts the tests judge.
-    bool recalling() const { return s.parts().nativePresetRecall.pending().has_value(); }
+    bool recalling() const { return s.parts().snapshots.nativePresetRecall().pending().has_value(); }
     // The keys the device was sent a value for since `from`.
     std::set<std::pair<int, int>> writtenKeys(size_t from) const
     {

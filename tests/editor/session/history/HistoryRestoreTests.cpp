@@ -1,5 +1,5 @@
-#include "FakeRestoreEditor.h"
 #include "../FakeSessionContext.h"
+#include "FakeHistoryHost.h"
 
 #include "editor/session/history/EditedSoundRecovery.h"
 #include "editor/session/history/HistoryRestore.h"
@@ -32,7 +32,7 @@ const PCMLibraryPreset hallOnP0{0, 11, "Hall", ""};
 
 struct Fixture {
     FakeSessionContext context;
-    FakeRestoreEditor editor;
+    FakeHistoryHost editor;
     ObservableObject owner;
     EditHistory history{context, [this](bool isUndo) { restore.applyStep(isUndo); }};
     HistoryRestore restore{context, editor, editor, editor, history};
@@ -56,10 +56,10 @@ TEST(HistoryRestore, TakesTheCheapestSafeRouteToTheDevice)
         const char* what;
         HistoryScope scope;
         PCMEffect target;
-        std::function<void(FakeRestoreEditor&)> setUp;
+        std::function<void(FakeHistoryHost&)> setUp;
         std::vector<std::string> calls;
     };
-    const auto none = [](FakeRestoreEditor&) {};
+    const auto none = [](FakeHistoryHost&) {};
     const Case cases[] = {
         {"one value differs", HistoryScope::effectOnly, sound("A", 1, {10, 21, 30}), none, {"fade Undo to A (1)"}},
         {"the name differs",
@@ -70,18 +70,14 @@ TEST(HistoryRestore, TakesTheCheapestSafeRouteToTheDevice)
         {"the fade cannot start",
          HistoryScope::effectOnly,
          sound("A", 1, {10, 21, 30}),
-         [](FakeRestoreEditor& e) { e.fadeStarts = false; },
+         [](FakeHistoryHost& e) { e.fadeStarts = false; },
          {"fade Undo to A (1)", "upload Undo · Current Edit Buffer A"}},
         {"editing offline",
          HistoryScope::effectOnly,
          sound("A", 1, {10, 21, 30}),
-         [](FakeRestoreEditor& e) { e.onlineEdits = false; },
+         [](FakeHistoryHost& e) { e.onlineEdits = false; },
          {}},
-        {"no destination",
-         HistoryScope::effectOnly,
-         sound("B", 2),
-         [](FakeRestoreEditor& e) { e.follows = false; },
-         {}},
+        {"no destination", HistoryScope::effectOnly, sound("B", 2), [](FakeHistoryHost& e) { e.follows = false; }, {}},
         {"parameters of one algorithm",
          HistoryScope::parametersOnly,
          sound("B", 1, {1, 2, 3}),
@@ -95,7 +91,7 @@ TEST(HistoryRestore, TakesTheCheapestSafeRouteToTheDevice)
         {"a context on a known program",
          HistoryScope::fullContext,
          sound("B", 2),
-         [](FakeRestoreEditor& e) { e.location = hallOnP0; },
+         [](FakeHistoryHost& e) { e.location = hallOnP0; },
          {"select 0 11"}},
         {"a context nowhere", HistoryScope::fullContext, sound("B", 2), none, {}},
     };
@@ -258,10 +254,10 @@ TEST(HistoryRestore, ASoundEditIsRecordedInTheEditorsContextAndItsUndoBringsBack
     EXPECT_FALSE(entry.after.activeComparisonSnapshotSlot) << "an edited sound is no snapshot";
     EXPECT_EQ(entry.scope, HistoryScope::parametersOnly);
     EXPECT_EQ(entry.coalescingKey, "mix");
-    EXPECT_EQ(f.editor.undoRedoPublished, 1);
+    EXPECT_EQ(f.context.deviceBusyChanges, 1);
 
     EXPECT_FALSE(f.restore.record(stateOf(sound("B")), stateOf(sound("B")), HistoryScope::effectOnly, "Edit", "x"));
-    EXPECT_EQ(f.editor.undoRedoPublished, 1) << "nothing recorded, nothing to tell";
+    EXPECT_EQ(f.context.deviceBusyChanges, 1) << "nothing recorded, nothing to tell";
     EXPECT_EQ(f.restore.currentStateWith(sound("C")).effect, sound("C"));
     EXPECT_FALSE(f.restore.currentStateWith(sound("C")).activeComparisonSnapshotSlot);
 }

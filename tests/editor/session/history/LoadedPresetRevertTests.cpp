@@ -1,5 +1,5 @@
-#include "FakeRestoreEditor.h"
 #include "../FakeSessionContext.h"
+#include "FakeHistoryHost.h"
 
 #include "editor/session/history/LoadedPresetRevert.h"
 
@@ -17,22 +17,10 @@ PCMEffect sound(const std::string& name, uint8_t mix)
     return effect;
 }
 
-// What Revert asks of the editor beside the restore's own needs.
-class FakeRevertEditor : public LoadedPresetRevert::Editor {
-public:
-    bool editable = true;
-    bool creativeRuns = false;
-    std::optional<PCMEffect> baseline;
-
-    bool canEditParameters() override { return editable; }
-    bool creativeActionRuns() const override { return creativeRuns; }
-    const std::optional<PCMEffect>& loadedBaseline() const override { return baseline; }
-};
-
 struct Fixture {
     FakeSessionContext context;
-    FakeRestoreEditor restoreEditor;
-    FakeRevertEditor editor;
+    FakeHistoryHost restoreEditor;
+    FakeHistoryHost editor;
     EditHistory history{context, [this](bool isUndo) { restore.applyStep(isUndo); }};
     HistoryRestore restore{context, restoreEditor, restoreEditor, restoreEditor, history};
     LoadedPresetRevert revert{context, editor, restore};

@@ -1,4 +1,5 @@
 #include "../FakeSessionContext.h"
+#include "FakeHistoryHost.h"
 
 #include "editor/session/history/UndoRedoAvailability.h"
 
@@ -39,7 +40,9 @@ TEST(UndoRedoAvailability, OffersTheNewestStepOnEachSideUnlessTheDeviceIsHeld)
             history.applyStep(true, [](const EditorHistoryState&, HistoryScope, const std::string&) {});
 
         ObservableObject owner;
-        UndoRedoAvailability availability(owner, history, [&] { return c.held; });
+        FakeHistoryHost host;
+        host.undoRedoHeld = c.held;
+        UndoRedoAvailability availability(owner, history, host);
         availability.refresh();
         SCOPED_TRACE(testing::Message() << "undone " << c.undone << (c.held ? ", held" : ""));
         EXPECT_EQ(availability.canUndo().get(), c.canUndo);
@@ -55,15 +58,15 @@ TEST(UndoRedoAvailability, UnchangedInputsAnnounceNothing)
     FakeSessionContext context;
     EditHistory history(context, [](bool) {});
     history.record(stateNamed("0"), stateNamed("A"), HistoryScope::effectOnly, "Edit A", "");
-    bool held = false;
+    FakeHistoryHost host;
     ObservableObject owner;
-    UndoRedoAvailability availability(owner, history, [&] { return held; });
+    UndoRedoAvailability availability(owner, history, host);
     availability.refresh();
     int announcements = 0;
     const auto watch = owner.objectWillChange().connect([&] { ++announcements; });
     availability.refresh();
     EXPECT_EQ(announcements, 0);
-    held = true;
+    host.undoRedoHeld = true;
     availability.refresh();
     EXPECT_GT(announcements, 0);
 }

@@ -1,7 +1,7 @@
 #include "editor/session/snapshots/ComparisonSnapshots.h"
 
 #include "../FakeSessionContext.h"
-#include "FakeComparisonSnapshotsEditor.h"
+#include "FakeSnapshotsHost.h"
 
 #include <gtest/gtest.h>
 
@@ -34,7 +34,7 @@ struct Fixture {
         editor.starting = PCMLibraryPreset{2, 15, "Bright Hall", "Halls"};
     }
     FakeSessionContext context;
-    FakeComparisonSnapshotsEditor editor;
+    FakeSnapshotsHost editor;
     ObservableObject owner;
     ComparisonSnapshots slots{context, editor, owner};
 };
@@ -178,7 +178,7 @@ TEST(ComparisonSnapshots, WhatHoldsTheDeviceRefusesACaptureAndSaysWhy)
         }
     }
     // What only greys the command out: the device is settling or a recall owns it.
-    for (auto hold : {&FakeComparisonSnapshotsEditor::settling, &FakeComparisonSnapshotsEditor::recall}) {
+    for (auto hold : {&FakeSnapshotsHost::settling, &FakeSnapshotsHost::recall}) {
         Fixture f;
         f.editor.*hold = true;
         EXPECT_FALSE(f.slots.canCapture());

@@ -1,9 +1,8 @@
-#include "../FakeDeviceLink.h"
 #include "editor/session/snapshots/NativePresetRecall.h"
 
 #include "../FakeSessionContext.h"
-#include "../transitions/FakeKnownScalarTransitionsEditor.h"
-#include "../transitions/FakeScalarFadesEditor.h"
+#include "../transitions/FakeTransitionsHost.h"
+#include "FakeSnapshotsHost.h"
 
 #include <gtest/gtest.h>
 
@@ -11,47 +10,6 @@
 
 namespace ostrel {
 namespace {
-
-// The editor and the device link around the recall: Program Changes wait until the test completes
-// them.
-class FakeRecallEditor : public NativePresetRecall::Editor, public FakeDeviceLink {
-public:
-    FakeRecallEditor()
-    {
-        proven = PCMProductID::pcm91;
-        unavailableReason = [](bool, bool) { return std::string("no MIDI output is selected"); };
-    }
-
-    struct Selection {
-        uint8_t wireBank;
-        uint8_t program;
-        std::function<void(const std::optional<std::string>&)> selected;
-    };
-    bool provenRoute = true;
-    std::optional<PCMEffect> factory;
-    std::vector<Selection> selections;
-    std::vector<PCMEffect> sounds;
-    std::optional<PCMEffect> adopted;
-    int offlineMetadata = 0;
-    int metadataRefreshes = 0;
-
-    void takeOfflineSoundMetadata() override { ++offlineMetadata; }
-    std::optional<uint8_t> wireBank(uint8_t bank, uint8_t, const std::string&) override
-    {
-        return provenRoute ? std::optional<uint8_t>(bank) : std::nullopt;
-    }
-    void selectProgram(uint8_t wireBank, uint8_t program,
-                       std::function<void(const std::optional<std::string>& error)> selected) override
-    {
-        selections.push_back({wireBank, program, std::move(selected)});
-    }
-    std::optional<PCMEffect> knownFactorySound(uint8_t, uint8_t) const override { return factory; }
-    double fadeSeconds() const override { return 0; }
-    void setSound(const PCMEffect& sound) override { sounds.push_back(sound); }
-    void adoptSound(const PCMEffect& sound) override { adopted = sound; }
-    void publishUndoRedoState() override {}
-    void refreshParameterMetadata() override { ++metadataRefreshes; }
-};
 
 PCMEffect sound(uint16_t a, uint16_t b)
 {
@@ -80,11 +38,11 @@ struct Fixture {
     }
 
     FakeSessionContext context;
-    FakeScalarFadesEditor link;
+    FakeTransitionsHost link;
     ScalarFades fades{context, link};
-    FakeKnownScalarTransitionsEditor transitionEditor;
+    FakeTransitionsHost transitionEditor;
     KnownScalarTransitions transitions{context, transitionEditor, transitionEditor, fades, transitionEditor};
-    FakeRecallEditor editor;
+    FakeSnapshotsHost editor;
     NativePresetRecall recall{context, editor, editor, transitions};
     NativePresetRecallRequest request;
 };
@@ -155,7 +113,7 @@ TEST(NativePresetRecall, TheBaseIsSelectedThenTheSavedValuesGoAndTheSoundIsTheEd
         // No Failure within the reply lane's quiet interval: the device took every value.
         f.context.advance(metadataReplyQuietInterval(f.context.timings()));
         EXPECT_FALSE(f.recall.isRunning());
-        EXPECT_EQ(f.editor.adopted, f.request.effect);
+        EXPECT_EQ(f.editor.adoptedSound, f.request.effect);
         EXPECT_EQ(f.context.statuses.back(), c.loaded);
         EXPECT_EQ(f.context.logLines.back(), "Applied Native Preset Warm as scalar values");
         f.context.advance(0.35);

@@ -1,9 +1,8 @@
 #include "editor/session/snapshots/SnapshotRecall.h"
 
 #include "../FakeSessionContext.h"
-#include "FakeComparisonSnapshotsEditor.h"
-#include "../transitions/FakeScalarFadesEditor.h"
-#include "FakeSnapshotRecallEditor.h"
+#include "../transitions/FakeTransitionsHost.h"
+#include "FakeSnapshotsHost.h"
 
 #include <gtest/gtest.h>
 
@@ -28,7 +27,12 @@ const PCMLibraryPreset brightHall{2, 15, "Bright Hall", "Halls"};
 const PCMLibraryPreset smallRoom{3, 4, "Small Room", "Rooms"};
 
 struct Fixture {
-    Fixture() { context.sound = sound("Now"); }
+    Fixture()
+    {
+        context.sound = sound("Now");
+        editor.sourceChosen = false;
+        editor.wireBankOffset = 100;
+    }
 
     // Captures `name`, started from `base`, into `slot`; the editor goes back to the sound "Now".
     void hold(int slot, const std::string& name, const PCMLibraryPreset& base)
@@ -43,12 +47,12 @@ struct Fixture {
     const PendingComparisonSnapshotRecall& running() const { return *recall.pending(); }
 
     FakeSessionContext context;
-    FakeComparisonSnapshotsEditor slotsEditor;
+    FakeSnapshotsHost slotsEditor;
     ObservableObject owner;
     ComparisonSnapshots slots{context, slotsEditor, owner};
-    FakeScalarFadesEditor link;
+    FakeTransitionsHost link;
     ScalarFades fades{context, link};
-    FakeSnapshotRecallEditor editor;
+    FakeSnapshotsHost editor;
     SnapshotRecall recall{context, editor, editor, slots, fades, editor};
 };
 
@@ -95,7 +99,7 @@ TEST(SnapshotRecall, WithoutTheDeviceTheSnapshotGoesIntoTheEditorAlone)
                           Case{false, "Recalled Warm offline because no MIDI output is selected.", 0}}) {
         Fixture f;
         f.hold(5, "Warm", brightHall);
-        f.editor.online = false;
+        f.editor.destination.reset();
         f.editor.offline = c.offline;
         f.recall.recall(5, 2.0);
 

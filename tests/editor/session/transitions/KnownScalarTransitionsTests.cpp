@@ -1,8 +1,7 @@
 #include "editor/session/transitions/KnownScalarTransitions.h"
 
 #include "../FakeSessionContext.h"
-#include "FakeKnownScalarTransitionsEditor.h"
-#include "FakeScalarFadesEditor.h"
+#include "FakeTransitionsHost.h"
 
 #include <gtest/gtest.h>
 
@@ -25,9 +24,9 @@ const std::vector<PCMProductID> pcm91{PCMProductID::pcm91};
 
 struct Fixture {
     FakeSessionContext context;
-    FakeScalarFadesEditor link;
+    FakeTransitionsHost link;
     ScalarFades fades{context, link};
-    FakeKnownScalarTransitionsEditor editor;
+    FakeTransitionsHost editor;
     KnownScalarTransitions transitions{context, editor, editor, fades, editor};
     std::vector<std::string> ends;
 
@@ -66,7 +65,7 @@ TEST(KnownScalarTransitions, TheFramesGoAfterTheDeviceAcceptsWritesAndTheEndCoun
     ASSERT_TRUE(id);
     ASSERT_TRUE(f.transitions.isRunning());
     EXPECT_EQ(f.editor.sounds, std::vector<PCMEffect>{sound(0, 0)}) << "the editor shows the start";
-    EXPECT_EQ(f.editor.undoPublications, 1);
+    EXPECT_EQ(f.context.deviceBusyChanges, 1);
     EXPECT_EQ(f.context.logLines.back(), "Undo · waiting 0.40 s until the PCM accepts writes after the Program Change");
     f.context.advance(0.39);
     EXPECT_TRUE(f.editor.frames.empty());
@@ -90,7 +89,7 @@ TEST(KnownScalarTransitions, TheFramesGoAfterTheDeviceAcceptsWritesAndTheEndCoun
     EXPECT_EQ(f.ends, std::vector<std::string>{"sent 1"}) << "the last frame's messages are every value that went";
     EXPECT_EQ(f.editor.patchLabels, std::vector<std::string>{"Undo"});
     EXPECT_EQ(f.editor.displayRefreshes, 1);
-    EXPECT_EQ(f.editor.undoPublications, 2);
+    EXPECT_EQ(f.context.deviceBusyChanges, 2);
     EXPECT_EQ(f.editor.sounds.size(), size_t(timing.rounds + 1));
 }
 

@@ -1,7 +1,7 @@
 #include "editor/session/transitions/PacedScalarSend.h"
 
 #include "../FakeSessionContext.h"
-#include "FakeScalarFadesEditor.h"
+#include "FakeTransitionsHost.h"
 
 #include <gtest/gtest.h>
 
@@ -12,41 +12,6 @@ namespace ostrel {
 namespace {
 
 using Sender = ScalarFades::Sender;
-
-// A link whose messages complete when the test says so, or at once, and the messages of a frame
-// as the test wants them.
-class FakeLink : public PacedScalarSend::Editor {
-public:
-    struct Sent {
-        Seconds at;
-        std::vector<uint8_t> bytes;
-        bool last;
-        std::function<void(const std::optional<std::string>&)> completed;
-    };
-    FakeSessionContext& context;
-    bool completesAtOnce = false;
-    std::vector<ComparisonSnapshotMorphMessage> messages;
-    std::optional<std::string> unencodable;
-    std::vector<Sent> sent;
-
-    explicit FakeLink(FakeSessionContext& context) : context(context) {}
-
-    void send(const std::vector<uint8_t>& message, bool last,
-              std::function<void(const std::optional<std::string>& error)> completed) override
-    {
-        sent.push_back({context.now(), message, last, completed});
-        if (completesAtOnce)
-            completed(std::nullopt);
-    }
-    std::vector<ComparisonSnapshotMorphMessage> frameMessages(const PCMEffect&, const PCMEffect&,
-                                                              const std::vector<PCMProductID>&, const ParameterKeySet&,
-                                                              bool) override
-    {
-        if (unencodable)
-            throw std::runtime_error(*unencodable);
-        return messages;
-    }
-};
 
 struct Fixture {
     Fixture()
@@ -77,9 +42,9 @@ struct Fixture {
     }
 
     FakeSessionContext context;
-    FakeScalarFadesEditor fadesLink;
+    FakeTransitionsHost fadesLink;
     ScalarFades fades{context, fadesLink};
-    FakeLink link{context};
+    FakeTransitionsHost link{&context};
     PacedScalarSend send{context, link, fades};
     ComparisonSnapshotMorphPlan plan;
     bool current = true;

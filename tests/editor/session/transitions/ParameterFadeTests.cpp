@@ -1,9 +1,7 @@
-#include "../FakeDeviceLink.h"
 #include "editor/session/transitions/ParameterFade.h"
 
 #include "../FakeSessionContext.h"
-#include "FakeScalarFadesEditor.h"
-#include "SentFrame.h"
+#include "FakeTransitionsHost.h"
 
 #include <gtest/gtest.h>
 
@@ -11,27 +9,6 @@
 
 namespace ostrel {
 namespace {
-
-// The editor and the link around the fade: frames wait until the test completes them.
-class FakeFadeEditor : public ParameterFade::Editor, public ScalarFrameSender, public FakeDeviceLink {
-public:
-    FakeFadeEditor() { proven = PCMProductID::pcm91; }
-
-    std::vector<SentFrame> frames;
-    std::vector<PCMEffect> shown;
-    std::vector<std::vector<PCMParameterKey>> refreshed;
-    int undoPublications = 0;
-
-    ParameterKeySet allowedKeys(const PCMEffect&, const PCMEffect&) const override { return {{2, 0}, {2, 1}}; }
-    void sendFrame(const ComparisonSnapshotMorphPlan& plan, const PCMEffect&, int frame,
-                   ScalarFadeFrameHandlers on) override
-    {
-        frames.push_back({plan, frame, std::move(on)});
-    }
-    void showFrame(const PCMEffect& sound) override { shown.push_back(sound); }
-    void refreshDisplays(const std::vector<PCMParameterKey>& keys) override { refreshed.push_back(keys); }
-    void publishUndoRedoState() override { ++undoPublications; }
-};
 
 PCMEffect sound(uint16_t a, uint16_t b, uint8_t algorithm = 1)
 {
@@ -43,9 +20,9 @@ PCMEffect sound(uint16_t a, uint16_t b, uint8_t algorithm = 1)
 
 struct Fixture {
     FakeSessionContext context;
-    FakeScalarFadesEditor link;
+    FakeTransitionsHost link;
     ScalarFades fades{context, link};
-    FakeFadeEditor editor;
+    FakeTransitionsHost editor;
     ParameterFade fade{context, editor, editor, fades, editor};
 
     // The last frame sent goes out whole and the device holds it.
@@ -104,7 +81,7 @@ TEST(ParameterFade, EachFrameGoesAfterThePreviousAtItsMomentAndTheEndAsksForTheD
     ASSERT_GT(timing.rounds, 2);
     EXPECT_EQ(f.context.statuses.back(), "Random Parameters · Medium · fading 2 parameter values over 0.50 s…");
     EXPECT_EQ(f.editor.feedbackIgnoredUntil, f.context.now() + timing.effectiveDuration + 1.0);
-    EXPECT_EQ(f.editor.undoPublications, 1) << "Undo is held while the fade runs";
+    EXPECT_EQ(f.context.deviceBusyChanges, 1) << "Undo is held while the fade runs";
 
     const Seconds startedAt = f.fade.pending()->startedAt;
     ASSERT_EQ(f.editor.frames.size(), 1u) << "the first frame goes at once";
@@ -127,7 +104,7 @@ TEST(ParameterFade, EachFrameGoesAfterThePreviousAtItsMomentAndTheEndAsksForTheD
     EXPECT_EQ(f.context.logLines.back(), "Random Parameters · Medium · sent " + rounds + " scalar messages (" +
                                              std::to_string(2 * timing.rounds) + " bytes) in " + rounds +
                                              " Fade frames");
-    EXPECT_EQ(f.editor.undoPublications, 2);
+    EXPECT_EQ(f.context.deviceBusyChanges, 2);
 }
 
 TEST(ParameterFade, AMessageTheDeviceDidNotTakeOrCannotBeEncodedEndsTheFade)
@@ -151,7 +128,7 @@ TEST(ParameterFade, AMessageTheDeviceDidNotTakeOrCannotBeEncodedEndsTheFade)
         c.fail(f.editor.frames.back().on);
         EXPECT_FALSE(f.fade.isRunning());
         EXPECT_EQ(f.context.alert, c.error);
-        EXPECT_EQ(f.editor.undoPublications, 2);
+        EXPECT_EQ(f.context.deviceBusyChanges, 2);
         EXPECT_FALSE(f.editor.frames.back().on.isCurrent());
     }
 }

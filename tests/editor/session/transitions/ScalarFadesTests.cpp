@@ -3,7 +3,7 @@
 #include "editor/catalog/EditorParameterMetadata.h"
 
 #include "../FakeSessionContext.h"
-#include "FakeScalarFadesEditor.h"
+#include "FakeTransitionsHost.h"
 
 #include <gtest/gtest.h>
 
@@ -15,7 +15,7 @@ namespace {
 
 struct Fixture {
     FakeSessionContext context;
-    FakeScalarFadesEditor link;
+    FakeTransitionsHost link;
     ScalarFades fades{context, link};
 };
 

@@ -2,24 +2,27 @@
 
 #include "../FakeDeviceLink.h"
 #include "../transitions/SentFrame.h"
-#include "editor/session/snapshots/SnapshotRecall.h"
+#include "editor/session/snapshots/SnapshotsHost.h"
+#include "editor/session/transitions/ScalarFrameSender.h"
 
 #include <functional>
 #include <optional>
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace ostrel {
 
-// The editor and the device around a snapshot recall as a test sets them up: where the device
-// stands, and a record of what the recall did to the editor and sent to the device. Program
-// Changes and frames wait until the test completes them.
-class FakeSnapshotRecallEditor : public SnapshotRecall::Editor, public ScalarFrameSender, public FakeDeviceLink {
+// The session and the device around the snapshots and the recalls as a test sets them up: a
+// starting preset or none, whatever else holds the device right now, and a record of what the
+// recalls did to the editor and sent to the device. Program Changes and frames wait until the
+// test completes them.
+class FakeSnapshotsHost : public SnapshotsHost, public ScalarFrameSender, public FakeDeviceLink {
 public:
-    FakeSnapshotRecallEditor()
+    FakeSnapshotsHost()
     {
         proven = PCMProductID::pcm91;
-        sourceChosen = false;
         unavailableReason = [](bool, bool) { return std::string("no MIDI output is selected"); };
     }
 
@@ -36,16 +39,29 @@ public:
         std::function<void(const std::optional<std::string>&)> selected;
     };
 
+    // ---- Where the editor and the device stand
     std::optional<PCMLibraryPreset> starting;
     bool startingIsOnDevice = false;
-    bool online = true;
+    bool reading = false;
+    bool creative = false;
     bool registerWrite = false;
+    bool settling = false;
+    bool recall = false;
+    std::set<uint8_t> registerBanks;
+    // The route takes the program's bank (a Program Change's bank byte is the bank plus the offset).
+    bool provenRoute = true;
+    uint8_t wireBankOffset = 0;
+    // The factory sound the device is known to hold; none unless set.
+    std::optional<PCMEffect> factory;
     Seconds metadataQuiet = 0;
 
+    // ---- What the recalls did
     std::vector<Selection> selections;
     std::vector<SentFrame> frames;
     std::vector<Adopted> adopted;
     std::vector<PCMEffect> shown;
+    std::vector<PCMEffect> sounds;
+    std::optional<PCMEffect> adoptedSound;
     std::vector<std::string> patchLabels;
     std::vector<PCMEffect> baselines;
     int cancelledActivities = 0;
@@ -54,28 +70,38 @@ public:
     int forgottenBeliefs = 0;
     int wireLeftByEndedRecall = 0;
     int metadataRefreshes = 0;
+    int offlineMetadata = 0;
 
     std::pair<std::optional<PCMLibraryPreset>, bool> startingPreset() const override
     {
         return {starting, startingIsOnDevice};
     }
+    bool isReading() const override { return reading; }
+    bool creativeActionPending() const override { return creative; }
     bool registerWritePending() const override { return registerWrite; }
-    bool isOnline() const override { return online; }
-    std::optional<uint8_t> wireBank(uint8_t bank, uint8_t, const std::string&) override { return uint8_t(bank + 100); }
+    bool deviceIsSettling() const override { return settling; }
+    bool recallPending() const override { return recall; }
+    bool hasRegisterBank(uint8_t bank) const override { return registerBanks.count(bank) > 0; }
     bool metadataContextIsCurrent() const override { return true; }
     std::optional<PCMEffect> factorySound(uint8_t, uint8_t) const override { return std::nullopt; }
+    std::optional<PCMEffect> knownFactorySound(uint8_t, uint8_t) const override { return factory; }
     PCMEffect withControlsMixLock(const PCMEffect& sound) const override { return sound; }
     ParameterKeySet allowedKeys(const PCMEffect&, const PCMEffect&) const override { return {{2, 0}, {2, 1}, {2, 2}}; }
     double writesWaitFor() const override { return 0; }
-
-    void cancelOtherActivity() override { ++cancelledActivities; }
-    void forgetEditHistory() override { ++forgottenHistories; }
-    void forgetRegisterConfirmation() override {}
+    double fadeSeconds() const override { return 0; }
+    std::optional<uint8_t> wireBank(uint8_t bank, uint8_t, const std::string&) override
+    {
+        return provenRoute ? std::optional<uint8_t>(uint8_t(bank + wireBankOffset)) : std::nullopt;
+    }
     void selectProgram(uint8_t wireBank, uint8_t program,
                        std::function<void(const std::optional<std::string>& error)> selected) override
     {
         selections.push_back({wireBank, program, std::move(selected)});
     }
+
+    void cancelOtherActivity() override { ++cancelledActivities; }
+    void forgetEditHistory() override { ++forgottenHistories; }
+    void forgetRegisterConfirmation() override {}
     void extendEchoGuard(uint8_t, uint8_t, Seconds) override {}
     void sendFrame(const ComparisonSnapshotMorphPlan& plan, const PCMEffect&, int frame,
                    ScalarFadeFrameHandlers on) override
@@ -102,6 +128,9 @@ public:
     void forgetRecallBeliefs() override { ++forgottenBeliefs; }
     void keepSupersededBase(const PCMLibraryPreset& base, bool) override { playing = base; }
     void setBaseline(const PCMEffect& sound) override { baselines.push_back(sound); }
+    void setSound(const PCMEffect& sound) override { sounds.push_back(sound); }
+    void adoptSound(const PCMEffect& sound) override { adoptedSound = sound; }
+    void takeOfflineSoundMetadata() override { ++offlineMetadata; }
 
     // The last frame sent goes out whole: every message completes and the device holds it.
     void finishFrame(Seconds now)

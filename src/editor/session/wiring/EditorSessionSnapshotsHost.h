@@ -1,24 +1,33 @@
 #pragma once
 
-#include "editor/session/wiring/EditorSessionScalarTransitionEditor.h"
+#include "editor/session/snapshots/SnapshotsHost.h"
 
 namespace ostrel {
 
 class EditorSession;
+struct EditorSessionParts;
 
-// The editor and the device link as a snapshot recall sees them: the root owns one and hands it
-// to the recall.
-class EditorSessionSnapshotRecallEditor final : public EditorSessionScalarTransitionEditor<SnapshotRecall::Editor> {
+// The rest of the session as the comparison snapshots and the recalls see it: the sound's identity,
+// the reads, the Library's writes, the metadata and the editor. The parts own one and hand it to
+// the snapshots.
+class EditorSessionSnapshotsHost final : public SnapshotsHost {
 public:
-    using EditorSessionScalarTransitionEditor::EditorSessionScalarTransitionEditor;
+    EditorSessionSnapshotsHost(EditorSession& session, EditorSessionParts& parts) : session_(session), parts_(parts) {}
 
     std::pair<std::optional<PCMLibraryPreset>, bool> startingPreset() const override;
+    bool isReading() const override;
+    bool creativeActionPending() const override;
     bool registerWritePending() const override;
-    bool isOnline() const override;
+    bool deviceIsSettling() const override;
+    bool recallPending() const override;
+    bool hasRegisterBank(uint8_t bank) const override;
     bool metadataContextIsCurrent() const override;
     std::optional<PCMEffect> factorySound(uint8_t bank, uint8_t program) const override;
+    std::optional<PCMEffect> knownFactorySound(uint8_t bank, uint8_t program) const override;
     PCMEffect withControlsMixLock(const PCMEffect& sound) const override;
+    ParameterKeySet allowedKeys(const PCMEffect& from, const PCMEffect& to) const override;
     double writesWaitFor() const override;
+    double fadeSeconds() const override;
 
     void cancelOtherActivity() override;
     void forgetEditHistory() override;
@@ -39,6 +48,13 @@ public:
     void forgetRecallBeliefs() override;
     void keepSupersededBase(const PCMLibraryPreset& base, bool confirmed) override;
     void setBaseline(const PCMEffect& sound) override;
+    void setSound(const PCMEffect& sound) override;
+    void adoptSound(const PCMEffect& sound) override;
+    void takeOfflineSoundMetadata() override;
+
+private:
+    EditorSession& session_;
+    EditorSessionParts& parts_;
 };
 
 } // namespace ostrel

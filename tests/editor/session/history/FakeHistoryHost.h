@@ -1,7 +1,7 @@
 #pragma once
 
 #include "../FakeDeviceLink.h"
-#include "editor/session/history/RestoreEditor.h"
+#include "editor/session/history/HistoryHost.h"
 #include "editor/session/transitions/UndoRedoFade.h"
 
 #include <fmt/format.h>
@@ -14,15 +14,18 @@
 
 namespace ostrel {
 
-// The editor and the device link as the restores see them: what they asked for is written down in
-// `calls`, and each send waits until the test completes it.
-class FakeRestoreEditor : public RestoreEditor, public UndoRedoFade, public FakeDeviceLink {
+// The session and the device link as the history sees them: what the restores asked for is written
+// down in `calls`, and each send waits until the test completes it; Revert's loaded sound and what
+// holds the editor or the device are as the test sets them.
+class FakeHistoryHost : public HistoryHost, public UndoRedoFade, public FakeDeviceLink {
 public:
     std::optional<PCMEffect>* sound = nullptr; // the context's edited sound, which setEffect changes
     std::optional<int> activeSlot;             // the comparison snapshot active in the editor
-    int undoRedoPublished = 0;
     bool creativePending = false;
+    bool creativeRuns = false;
+    bool undoRedoHeld = false;
     bool editable = true;
+    std::optional<PCMEffect> baseline; // the sound as it was loaded
     bool follows = true;
     bool soundAwaitsSend = false;
     std::optional<PCMLibraryPreset> location; // where a full-context state can be recalled
@@ -39,9 +42,10 @@ public:
     std::function<void()> transitionCancelled;
 
     bool creativeActionPending() const override { return creativePending; }
+    bool creativeActionRuns() const override { return creativeRuns; }
+    bool holdsUndoRedo() const override { return undoRedoHeld; }
     bool canEditParameters() override { return editable; }
     bool deviceFollowsRestores() const override { return follows && !soundAwaitsSend; }
-    bool hearsDevice() const override { return true; }
 
     EditorHistoryState currentState() const override
     {
@@ -54,7 +58,6 @@ public:
     void setEffect(const std::optional<PCMEffect>& effect) override { *sound = effect; }
     void setBaseline(const PCMEffect& baseline) override { calls.push_back("baseline " + baseline.name); }
     void forgetDisplayValues() override { calls.push_back("forget displays"); }
-    void publishUndoRedoState() override { ++undoRedoPublished; }
     void setSoundAwaitsSend(bool awaits) override
     {
         soundAwaitsSend = awaits;
@@ -68,6 +71,7 @@ public:
         return location;
     }
     std::optional<PCMLibraryPreset> loadedPreset() const override { return std::nullopt; }
+    const std::optional<PCMEffect>& loadedBaseline() const override { return baseline; }
     std::optional<PCMLibraryPreset> factoryBasePreset() const override { return std::nullopt; }
     void devicePlays(const std::optional<PCMLibraryPreset>& current, const std::optional<PCMLibraryPreset>&,
                      const PCMLibraryPreset&) override

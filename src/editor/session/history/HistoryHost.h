@@ -1,9 +1,9 @@
 #pragma once
 
-#include "editor/session/presentation/EditorHistoryState.h"
 #include "editor/session/core/PCMLibraryPreset.h"
 #include "editor/session/core/ScalarFadeTiming.h"
 #include "editor/session/core/SessionPhases.h"
+#include "editor/session/presentation/EditorHistoryState.h"
 #include "platform/MainQueue.h"
 #include "protocol/PCMEffect.h"
 #include "protocol/PCMParameterType.h"
@@ -17,41 +17,53 @@
 
 namespace ostrel {
 
-// What restoring a recorded state asks of the editor and the device link around it: the local
-// restore, and the sends (single values, the whole buffer, a program change, a paced scalar
-// transition) that bring the device along. The root implements it over the other concerns; every
-// completion it is handed runs only while the session still exists.
-class RestoreEditor {
+// Everything the history (the record, its restores, the edited sound's recovery, Revert and what
+// Undo and Redo offer) asks of the rest of the session beside its context, the device link and the
+// transitions' fade: the local restore, and the sends (single values, the whole buffer, a program
+// change, a paced scalar transition) that bring the device along. The session implements it once
+// (EditorSessionHistoryHost); every completion it is handed runs only while the session still
+// exists.
+class HistoryHost {
 public:
-    virtual ~RestoreEditor() = default;
+    virtual ~HistoryHost() = default;
 
+    // ---- What holds the editor or the device
     // A Creative action or its start-up question owns the editor.
     virtual bool creativeActionPending() const = 0;
+    // A Creative action runs or waits for its start.
+    virtual bool creativeActionRuns() const = 0;
+    // A Creative action or a transition holds the device: Undo and Redo may not run now.
+    virtual bool holdsUndoRedo() const = 0;
     // The edit gate: false, with the reason shown, while something else owns the editor.
     virtual bool canEditParameters() = 0;
     // A destination is chosen and no offline sound waits for Send: the device follows restores.
     virtual bool deviceFollowsRestores() const = 0;
-    // A source is chosen: the device's names and display texts can be read back.
-    virtual bool hearsDevice() const = 0;
 
     // ---- The editor
+    // The editor's state as a history entry records it.
     virtual EditorHistoryState currentState() const = 0;
     // Puts `state` into the editor: the whole context (presets, baseline, product, metadata read
     // anew, preset work in flight ended) or only the sound.
     virtual void restoreLocally(const EditorHistoryState& state, HistoryScope scope) = 0;
+    // The editor's sound, and the sound edits are measured against, become these.
     virtual void setEffect(const std::optional<PCMEffect>& effect) = 0;
     virtual void setBaseline(const PCMEffect& baseline) = 0;
     // The display texts read for the previous sound no longer apply.
     virtual void forgetDisplayValues() = 0;
-    virtual void publishUndoRedoState() = 0;
     // The sound waits in the editor until the user sends it; no edit reaches the device meanwhile.
     virtual void setSoundAwaitsSend(bool awaits) = 0;
+    // Offline, the sound's names and Soft Row come from the device map.
     virtual void takeOfflineSoundMetadataFromMap() = 0;
+    // A Native Preset file was saved: the list of them is read again.
     virtual void rescanNativePresets() = 0;
 
     // ---- Where the device stands
+    // The program a recorded full context can be recalled from; none when no program holds it.
     virtual std::optional<PCMLibraryPreset> restorablePresetLocation(const EditorHistoryState& state) const = 0;
+    // The preset loaded into the editor, and the factory preset the sound started from.
     virtual std::optional<PCMLibraryPreset> loadedPreset() const = 0;
+    // The sound as it was loaded or read; none before the first.
+    virtual const std::optional<PCMEffect>& loadedBaseline() const = 0;
     virtual std::optional<PCMLibraryPreset> factoryBasePreset() const = 0;
     // The device now plays `current`; `confirmedRegister` is the register it holds unchanged.
     virtual void devicePlays(const std::optional<PCMLibraryPreset>& current,
@@ -61,14 +73,18 @@ public:
     virtual std::optional<PCMEffect> factoryEffect(uint8_t bank, uint8_t program) const = 0;
 
     // ---- Scalar writes
+    // How many values a transition from `from` to `to` writes.
     virtual int scalarDifferenceCount(const PCMEffect& from, const PCMEffect& to) const = 0;
     // The transition from `from` to `to` may write this value singly.
     virtual bool transitionWrites(const PCMEffect& from, const PCMEffect& to, PCMParameterType type,
                                   int offset) const = 0;
+    // How the value is written singly, when the device may take it so.
     virtual std::optional<ScalarWriteMetadata> scalarWriteMetadata(uint8_t algorithmID, PCMParameterType type,
                                                                    int offset) const = 0;
 
     // ---- Sends
+    // The Custom Control names `to` changed from `from`, the patches one by one (a patch upload
+    // once forgotten goes again), and the whole Current Edit Buffer.
     virtual void sendChangedCustomControlNames(const PCMEffect& from, const PCMEffect& to,
                                                const std::string& label) = 0;
     virtual void forgetPatchUpload(int index) = 0;
@@ -89,6 +105,7 @@ public:
                                             std::function<void(const std::string& error)> failed,
                                             std::function<void()> cancelled) = 0;
     virtual void cancelKnownScalarTransition() = 0;
+    // Asks the device to describe the parameters of the restored sound.
     virtual void refreshParameterMetadata() = 0;
 };
 

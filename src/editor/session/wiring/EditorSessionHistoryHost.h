@@ -1,33 +1,31 @@
 #pragma once
 
-#include "editor/session/history/LoadedPresetRevert.h"
-#include "editor/session/history/RestoreEditor.h"
+#include "editor/session/history/HistoryHost.h"
 
 namespace ostrel {
 
 class EditorSession;
 struct EditorSessionParts;
 
-// The editor and the device link as the history's restores see them: the root owns one and hands
-// it to the restore, the edited-sound recovery and Revert. Completions it is handed run only while
-// the session exists.
-class EditorSessionRestoreEditor final : public RestoreEditor, public LoadedPresetRevert::Editor {
+// The rest of the session as the history sees it: the editor, the sound's identity, the Creative
+// actions, the live edits and uploads, and the known-scalar transitions. The parts own one and hand
+// it to the history. Completions it is handed run only while the session exists.
+class EditorSessionHistoryHost final : public HistoryHost {
 public:
-    EditorSessionRestoreEditor(EditorSession& session, EditorSessionParts& parts) : session_(session), parts_(parts) {}
+    EditorSessionHistoryHost(EditorSession& session, EditorSessionParts& parts) : session_(session), parts_(parts) {}
 
     bool creativeActionPending() const override;
     bool canEditParameters() override;
     bool creativeActionRuns() const override;
+    bool holdsUndoRedo() const override;
     const std::optional<PCMEffect>& loadedBaseline() const override;
     bool deviceFollowsRestores() const override;
-    bool hearsDevice() const override;
 
     EditorHistoryState currentState() const override;
     void restoreLocally(const EditorHistoryState& state, HistoryScope scope) override;
     void setEffect(const std::optional<PCMEffect>& effect) override;
     void setBaseline(const PCMEffect& baseline) override;
     void forgetDisplayValues() override;
-    void publishUndoRedoState() override;
     void setSoundAwaitsSend(bool awaits) override;
     void takeOfflineSoundMetadataFromMap() override;
     void rescanNativePresets() override;

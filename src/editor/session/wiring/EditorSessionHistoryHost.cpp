@@ -1,67 +1,69 @@
-#include "editor/session/wiring/EditorSessionRestoreEditor.h"
+#include "editor/session/wiring/EditorSessionHistoryHost.h"
 
 #include "devicemap/DeviceMap.h"
 #include "editor/session/EditorSession.h"
 #include "editor/session/EditorSessionWhileAlive.h"
 
 #include "editor/session/library/NativePresetFiles.h"
+#include "editor/session/snapshots/ComparisonSnapshots.h"
+#include "editor/session/transitions/KnownScalarTransitions.h"
 #include "editor/session/wiring/EditorSessionParts.h"
 #include <utility>
 
 namespace ostrel {
 
-bool EditorSessionRestoreEditor::creativeActionPending() const
+bool EditorSessionHistoryHost::creativeActionPending() const
 {
     return parts_.creativeActions.holdsUndo();
 }
 
-bool EditorSessionRestoreEditor::canEditParameters()
+bool EditorSessionHistoryHost::canEditParameters()
 {
     return session_.canEditParameters();
 }
 
-bool EditorSessionRestoreEditor::creativeActionRuns() const
+bool EditorSessionHistoryHost::creativeActionRuns() const
 {
     const auto& creative = parts_.creativeActions;
     return creative.transaction() || creative.deferredStart();
 }
 
-const std::optional<PCMEffect>& EditorSessionRestoreEditor::loadedBaseline() const
+bool EditorSessionHistoryHost::holdsUndoRedo() const
+{
+    return parts_.creativeActions.holdsUndo() || session_.hasPendingHardwareSynchronization();
+}
+
+const std::optional<PCMEffect>& EditorSessionHistoryHost::loadedBaseline() const
 {
     return parts_.soundIdentity.loadedEffectBaseline();
 }
 
-bool EditorSessionRestoreEditor::deviceFollowsRestores() const
+bool EditorSessionHistoryHost::deviceFollowsRestores() const
 {
     return session_.transport().selectedDestinationID() && !parts_.offline.soundAwaitsSend();
 }
 
-bool EditorSessionRestoreEditor::hearsDevice() const
-{
-    return session_.transport().selectedSourceID().has_value();
-}
-
-EditorHistoryState EditorSessionRestoreEditor::currentState() const
+EditorHistoryState EditorSessionHistoryHost::currentState() const
 {
     const auto& s = session_;
     EditorHistoryState state;
     state.effect = s.effect();
     parts_.soundIdentity.record(state);
     state.sourceProduct = s.sourceProduct();
-    state.activeComparisonSnapshotSlot = s.parts().comparisonSnapshots.active();
-    if (const auto slot = s.parts().comparisonSnapshots.active())
-        state.activeComparisonSnapshotID = s.parts().comparisonSnapshots.snapshotID(*slot);
+    state.activeComparisonSnapshotSlot = s.parts().snapshots.comparisonSnapshots().active();
+    if (const auto slot = s.parts().snapshots.comparisonSnapshots().active())
+        state.activeComparisonSnapshotID = s.parts().snapshots.comparisonSnapshots().snapshotID(*slot);
     return state;
 }
 
-void EditorSessionRestoreEditor::restoreLocally(const EditorHistoryState& state, HistoryScope scope)
+void EditorSessionHistoryHost::restoreLocally(const EditorHistoryState& state, HistoryScope scope)
 {
     auto& s = session_;
     if (scope != HistoryScope::fullContext) {
         s.setEffect(state.effect);
         s.publishMetadataDiscoveryStatus("Using offline parameter catalog");
         s.parts().context.editedSoundChanged();
-        s.parts().comparisonSnapshots.setActiveSlot(std::nullopt);
+        s.parts().snapshots.comparisonSnapshots().setActiveSlot(std::nullopt);
         return;
     }
     // Whatever preset work was running is over: the restored context owns the device now. A Follow
@@ -80,65 +82,61 @@ void EditorSessionRestoreEditor::restoreLocally(const EditorHistoryState& state,
     s.publishMetadataDiscoveryStatus("Restoring exact PCM parameter catalog…");
     parts_.parameterDisplayTexts.publishNow();
     s.parts().context.editedSoundChanged();
-    s.parts().comparisonSnapshots.setActiveSlot(s.parts().comparisonSnapshots.restoredSlot(state));
+    s.parts().snapshots.comparisonSnapshots().setActiveSlot(
+        s.parts().snapshots.comparisonSnapshots().restoredSlot(state));
 }
 
-void EditorSessionRestoreEditor::setEffect(const std::optional<PCMEffect>& effect)
+void EditorSessionHistoryHost::setEffect(const std::optional<PCMEffect>& effect)
 {
     session_.setEffect(effect);
 }
 
-void EditorSessionRestoreEditor::setBaseline(const PCMEffect& baseline)
+void EditorSessionHistoryHost::setBaseline(const PCMEffect& baseline)
 {
     parts_.soundIdentity.setLoadedEffectBaseline(baseline);
 }
 
-void EditorSessionRestoreEditor::forgetDisplayValues()
+void EditorSessionHistoryHost::forgetDisplayValues()
 {
     parts_.parameterDisplayTexts.forgetShown();
     session_.parameterDisplayPresentation().raiseRevision();
     parts_.context.editedSoundChanged();
 }
 
-void EditorSessionRestoreEditor::publishUndoRedoState()
-{
-    parts_.undoRedoAvailability.refresh();
-}
-
-void EditorSessionRestoreEditor::setSoundAwaitsSend(bool awaits)
+void EditorSessionHistoryHost::setSoundAwaitsSend(bool awaits)
 {
     parts_.offline.setSoundAwaitsSend(awaits);
 }
 
-void EditorSessionRestoreEditor::takeOfflineSoundMetadataFromMap()
+void EditorSessionHistoryHost::takeOfflineSoundMetadataFromMap()
 {
     parts_.offline.soundBecameEditorOnly();
 }
 
-void EditorSessionRestoreEditor::rescanNativePresets()
+void EditorSessionHistoryHost::rescanNativePresets()
 {
     parts_.library.nativePresetFiles().scan();
 }
 
 std::optional<PCMLibraryPreset>
-EditorSessionRestoreEditor::restorablePresetLocation(const EditorHistoryState& state) const
+EditorSessionHistoryHost::restorablePresetLocation(const EditorHistoryState& state) const
 {
     return parts_.soundIdentity.restorablePresetLocation(state);
 }
 
-std::optional<PCMLibraryPreset> EditorSessionRestoreEditor::loadedPreset() const
+std::optional<PCMLibraryPreset> EditorSessionHistoryHost::loadedPreset() const
 {
     return parts_.soundIdentity.loadedLibraryPreset();
 }
 
-std::optional<PCMLibraryPreset> EditorSessionRestoreEditor::factoryBasePreset() const
+std::optional<PCMLibraryPreset> EditorSessionHistoryHost::factoryBasePreset() const
 {
     return parts_.soundIdentity.activeFactoryBasePreset();
 }
 
-void EditorSessionRestoreEditor::devicePlays(const std::optional<PCMLibraryPreset>& current,
-                                             const std::optional<PCMLibraryPreset>& confirmedRegister,
-                                             const PCMLibraryPreset& factoryBase)
+void EditorSessionHistoryHost::devicePlays(const std::optional<PCMLibraryPreset>& current,
+                                           const std::optional<PCMLibraryPreset>& confirmedRegister,
+                                           const PCMLibraryPreset& factoryBase)
 {
     parts_.soundIdentity.setDevicePreset(current);
     if (confirmedRegister)
@@ -148,7 +146,7 @@ void EditorSessionRestoreEditor::devicePlays(const std::optional<PCMLibraryPrese
     parts_.soundIdentity.updateActiveFactoryBase(factoryBase);
 }
 
-std::optional<PCMEffect> EditorSessionRestoreEditor::factoryEffect(uint8_t bank, uint8_t program) const
+std::optional<PCMEffect> EditorSessionHistoryHost::factoryEffect(uint8_t bank, uint8_t program) const
 {
     return parts_.productProof.provenFactorySound(bank, program);
 }
@@ -162,26 +160,26 @@ ParameterKeySet allowedKeys(const EditorSession& session, const PCMEffect& from,
 
 } // namespace
 
-int EditorSessionRestoreEditor::scalarDifferenceCount(const PCMEffect& from, const PCMEffect& to) const
+int EditorSessionHistoryHost::scalarDifferenceCount(const PCMEffect& from, const PCMEffect& to) const
 {
     return ostrel::scalarDifferenceCount(from, to, allowedKeys(session_, from, to));
 }
 
-bool EditorSessionRestoreEditor::transitionWrites(const PCMEffect& from, const PCMEffect& to, PCMParameterType type,
-                                                  int offset) const
+bool EditorSessionHistoryHost::transitionWrites(const PCMEffect& from, const PCMEffect& to, PCMParameterType type,
+                                                int offset) const
 {
     return allowedKeys(session_, from, to).count({rawValue(type), offset}) > 0;
 }
 
 std::optional<ScalarWriteMetadata>
-EditorSessionRestoreEditor::scalarWriteMetadata(uint8_t algorithmID, PCMParameterType type, int offset) const
+EditorSessionHistoryHost::scalarWriteMetadata(uint8_t algorithmID, PCMParameterType type, int offset) const
 {
-    return ostrel::scalarWriteMetadata(algorithmID, rawValue(type), offset, session_.effect(), session_.editorMetadata(),
-                                       session_.deviceMap().get());
+    return ostrel::scalarWriteMetadata(algorithmID, rawValue(type), offset, session_.effect(),
+                                       session_.editorMetadata(), session_.deviceMap().get());
 }
 
-void EditorSessionRestoreEditor::sendChangedCustomControlNames(const PCMEffect& from, const PCMEffect& to,
-                                                               const std::string& label)
+void EditorSessionHistoryHost::sendChangedCustomControlNames(const PCMEffect& from, const PCMEffect& to,
+                                                             const std::string& label)
 {
     constexpr int adjust = 4; // the ADJUST knob's name follows the four Custom Controls
     for (int index = 0; index <= adjust; ++index) {
@@ -194,24 +192,24 @@ void EditorSessionRestoreEditor::sendChangedCustomControlNames(const PCMEffect& 
     }
 }
 
-void EditorSessionRestoreEditor::forgetPatchUpload(int index)
+void EditorSessionHistoryHost::forgetPatchUpload(int index)
 {
     parts_.liveEdits.forgetPatchUpload(index);
 }
 
-void EditorSessionRestoreEditor::sendPatchAssignment(const PCMPatch& patch, int destinationOffset,
-                                                     const std::string& label)
+void EditorSessionHistoryHost::sendPatchAssignment(const PCMPatch& patch, int destinationOffset,
+                                                   const std::string& label)
 {
     parts_.liveEdits.trySendPatchAssignment(patch, destinationOffset, label);
 }
 
-void EditorSessionRestoreEditor::uploadWholeBuffer(const PCMEffect& sound, const std::string& label,
-                                                   std::function<void(bool sent)> done)
+void EditorSessionHistoryHost::uploadWholeBuffer(const PCMEffect& sound, const std::string& label,
+                                                 std::function<void(bool sent)> done)
 {
     parts_.uploads.sendEditBufferForRoute(sound, label, whileAlive(session_, std::move(done)));
 }
 
-std::vector<PCMProductID> EditorSessionRestoreEditor::wireProducts(const PCMEffect& effect, const std::string& label)
+std::vector<PCMProductID> EditorSessionHistoryHost::wireProducts(const PCMEffect& effect, const std::string& label)
 {
     auto products = transitionProducts(effect, parts_.productProof.provenProduct());
     if (products.empty())
@@ -219,7 +217,7 @@ std::vector<PCMProductID> EditorSessionRestoreEditor::wireProducts(const PCMEffe
     return products;
 }
 
-bool EditorSessionRestoreEditor::startKnownScalarTransition(
+bool EditorSessionHistoryHost::startKnownScalarTransition(
     const std::string& label, const std::string& location, const PCMEffect& start, const PCMEffect& target,
     std::vector<PCMProductID> products, bool forceAllValues, bool leavesDeviceExact, std::function<bool()> stillWanted,
     std::function<void(int valueCount)> finished, std::function<void()> leftValues,
@@ -235,16 +233,17 @@ bool EditorSessionRestoreEditor::startKnownScalarTransition(
     send.leftValues = std::move(leftValues);
     send.failed = std::move(failed);
     send.cancelled = std::move(cancelled);
-    return parts_.knownScalarTransitions.startWhole(label, start, target, std::move(products), forceAllValues,
-                                                    leavesDeviceExact, 0, whileAlive(session_, std::move(send)));
+    return parts_.transitions.knownScalarTransitions().startWhole(label, start, target, std::move(products),
+                                                                  forceAllValues, leavesDeviceExact, 0,
+                                                                  whileAlive(session_, std::move(send)));
 }
 
-void EditorSessionRestoreEditor::cancelKnownScalarTransition()
+void EditorSessionHistoryHost::cancelKnownScalarTransition()
 {
-    parts_.knownScalarTransitions.cancel();
+    parts_.transitions.knownScalarTransitions().cancel();
 }
 
-void EditorSessionRestoreEditor::refreshParameterMetadata()
+void EditorSessionHistoryHost::refreshParameterMetadata()
 {
     parts_.metadataDiscovery.refresh({});
 }

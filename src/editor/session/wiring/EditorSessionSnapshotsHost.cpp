@@ -1,0 +1,259 @@
+#include "editor/session/wiring/EditorSessionSnapshotsHost.h"
+
+#include "devicemap/DeviceMap.h"
+#include "editor/documents/SnapshotFadeDuration.h"
+#include "editor/session/EditorSession.h"
+#include "editor/session/library/LibraryScans.h"
+#include "editor/session/library/RegisterBankCache.h"
+#include "editor/session/library/RegisterBankReads.h"
+#include "editor/session/library/RegisterStore.h"
+#include "editor/session/library/RegisterWrites.h"
+#include "editor/session/snapshots/SnapshotRecall.h"
+#include "editor/session/wiring/EditorSessionParts.h"
+
+namespace ostrel {
+
+// ---- Where the editor and the device stand
+
+std::pair<std::optional<PCMLibraryPreset>, bool> EditorSessionSnapshotsHost::startingPreset() const
+{
+    return parts_.soundIdentity.snapshotProvenancePreset();
+}
+
+bool EditorSessionSnapshotsHost::isReading() const
+{
+    return parts_.currentEditBufferReads.token().has_value();
+}
+
+bool EditorSessionSnapshotsHost::creativeActionPending() const
+{
+    return parts_.creativeActions.transaction().has_value();
+}
+
+bool EditorSessionSnapshotsHost::registerWritePending() const
+{
+    return parts_.library.writes().token() || parts_.library.store().pendingCopy();
+}
+
+bool EditorSessionSnapshotsHost::deviceIsSettling() const
+{
+    return session_.presetSelectionIsUnsettled() || session_.hasPendingHardwareSynchronization();
+}
+
+bool EditorSessionSnapshotsHost::recallPending() const
+{
+    return parts_.snapshots.snapshotRecall().isRunning();
+}
+
+bool EditorSessionSnapshotsHost::hasRegisterBank(uint8_t bank) const
+{
+    return parts_.library.bankCache().receivedBanks().count(bank) > 0;
+}
+
+bool EditorSessionSnapshotsHost::metadataContextIsCurrent() const
+{
+    return parts_.metadataContext.liveIsCurrent();
+}
+
+std::optional<PCMEffect> EditorSessionSnapshotsHost::factorySound(uint8_t bank, uint8_t program) const
+{
+    const auto map = session_.deviceMap();
+    return map ? map->factoryEffect(bank, program) : std::nullopt;
+}
+
+std::optional<PCMEffect> EditorSessionSnapshotsHost::knownFactorySound(uint8_t bank, uint8_t program) const
+{
+    return parts_.productProof.provenFactorySound(bank, program);
+}
+
+PCMEffect EditorSessionSnapshotsHost::withControlsMixLock(const PCMEffect& sound) const
+{
+    return CreativeActions::withControlsMix(sound, parts_.creativeActions.lockedControlsMix());
+}
+
+ParameterKeySet EditorSessionSnapshotsHost::allowedKeys(const PCMEffect& from, const PCMEffect& to) const
+{
+    return parts_.metadataCatalog.transitionAllowedKeys(from, to);
+}
+
+double EditorSessionSnapshotsHost::writesWaitFor() const
+{
+    return parts_.liveEdits.writesWaitFor();
+}
+
+double EditorSessionSnapshotsHost::fadeSeconds() const
+{
+    return SnapshotFadeDuration::current(*session_.defaults_).seconds();
+}
+
+// ---- The device
+
+void EditorSessionSnapshotsHost::cancelOtherActivity()
+{
+    auto& s = session_;
+    if (parts_.startupRead.retire("the user recalled a comparison Snapshot", false, false))
+        parts_.eventLog.log("Cancelled the scheduled startup Current Edit Buffer read before Snapshot recall");
+    parts_.programSelection.supersedeFollow();
+    s.supersedePresetOperations(
+        {.cancelsCreativeWork = true, .disarmsCommittedRecall = true, .preservesStartupActions = false});
+    parts_.library.store().forgetCopy();
+    const bool wasReading = parts_.library.scans().isReading() || parts_.library.bankReads().isRequesting();
+    parts_.library.scans().cancel();
+    parts_.library.bankReads().end();
+    if (wasReading)
+        parts_.library.scans().status().setIfChanged("Library/bank read cancelled by comparison Snapshot recall.");
+    parts_.metadataResets.endDiscoveryForRestoredContext();
+    parts_.displayRefresh.stop();
+    parts_.liveEdits.forgetPatchUploads();
+}
+
+void EditorSessionSnapshotsHost::forgetEditHistory()
+{
+    session_.resetEditHistory(false);
+}
+
+void EditorSessionSnapshotsHost::forgetRegisterConfirmation()
+{
+    parts_.soundIdentity.setConfirmedRegisterSnapshotPreset(std::nullopt);
+}
+
+void EditorSessionSnapshotsHost::extendEchoGuard(uint8_t wireBank, uint8_t program, Seconds until)
+{
+    parts_.programSelection.extendEchoGuard(wireBank, program, until);
+}
+
+void EditorSessionSnapshotsHost::endedRecallLeftTheWire()
+{
+    parts_.readQuiescence.keepDraining();
+    parts_.programSelection.reassertAfterSupersededSend();
+}
+
+void EditorSessionSnapshotsHost::sendChangedPatches(const PCMEffect& from, const PCMEffect& to,
+                                                    const std::string& label, bool forceAll)
+{
+    parts_.liveEdits.sendChangedPatches(from, to, label, forceAll);
+}
+
+void EditorSessionSnapshotsHost::requestPriorityDisplays()
+{
+    parts_.displayRefresh.requestPriority();
+}
+
+Seconds EditorSessionSnapshotsHost::metadataQuietAt() const
+{
+    return parts_.metadataReplyQuarantine.repliesIgnoredUntil();
+}
+
+void EditorSessionSnapshotsHost::refreshParameterMetadata()
+{
+    parts_.metadataDiscovery.refresh({});
+}
+
+// ---- The editor
+
+void EditorSessionSnapshotsHost::showTarget(const PCMEffect& sound, PCMProductID product, bool baseChanged)
+{
+    auto& s = session_;
+    s.setEffect(sound);
+    s.adoptSourceProduct(product);
+    // The device plays the new base from its Program Change on: the names of the preset before
+    // are not shown over the morph.
+    if (baseChanged) {
+        parts_.softRowMetadataCache.clear();
+        parts_.metadataResets.forgetPresetSoftRows();
+    }
+    parts_.parameterDisplayTexts.forgetShown();
+    s.setIsDirty(false);
+}
+
+void EditorSessionSnapshotsHost::showFrame(const PCMEffect& sound)
+{
+    auto& s = session_;
+    s.setEffect(sound);
+    parts_.parameterDisplayTexts.forgetShown();
+    s.parameterDisplayPresentation().raiseRevision();
+    s.setIsDirty(false);
+}
+
+void EditorSessionSnapshotsHost::adoptRecalledSound(const PCMEffect& sound, const PCMLibraryPreset& base,
+                                                    PCMProductID product, bool keepsSoftRowMetadata,
+                                                    bool hardwareConfirmed)
+{
+    auto& s = session_;
+    auto& id = parts_.soundIdentity;
+    id.setSnapshotRecallProvenanceInvalidated(false);
+    const bool addressable = !isRegisterBank(base.bank) || (hardwareConfirmed && id.confirmedRegisterSnapshotPreset() &&
+                                                            id.confirmedRegisterSnapshotPreset()->id() == base.id());
+    s.setEffect(sound);
+    id.setCreativeRestorePreset(base);
+    s.adoptSourceProduct(product);
+    id.setLoadedLibraryPreset(addressable ? std::optional<PCMLibraryPreset>(base) : std::nullopt);
+    id.updateActiveFactoryBase(base);
+    id.setDevicePreset(hardwareConfirmed && addressable ? std::optional<PCMLibraryPreset>(base) : std::nullopt);
+    parts_.programSelection.forgetReadback();
+    if (!addressable)
+        id.setConfirmedRegisterSnapshotPreset(std::nullopt);
+    id.setLoadedEffectBaseline(sound);
+    parts_.parameterDisplayTexts.setValuesAreTheDevicesOwn(hardwareConfirmed);
+    // The values have gone by now, so the specifications of a context the recall left may go too.
+    if (!keepsSoftRowMetadata)
+        parts_.softRowMetadataCache.clear();
+    s.applyParameterCatalogStatus(hardwareConfirmed ? "Refreshing exact PCM parameter catalog…"
+                                                    : "Using offline parameter catalog",
+                                  keepsSoftRowMetadata);
+    s.setIsDirty(false);
+}
+
+void EditorSessionSnapshotsHost::showOfflineRecall()
+{
+    parts_.offline.setSoundIsEditorOnly(true);
+    parts_.metadataCatalog.rebuild();
+    if (!parts_.deviceMapMetadata.loadedFactoryPreset())
+        parts_.deviceMapMetadata.showSoftRows();
+}
+
+void EditorSessionSnapshotsHost::forgetRecallBeliefs()
+{
+    auto& id = parts_.soundIdentity;
+    id.setDevicePreset(std::nullopt);
+    id.setConfirmedRegisterSnapshotPreset(std::nullopt);
+    if (id.loadedLibraryPreset())
+        id.setLoadedLibraryPreset(std::nullopt);
+    id.setCreativeRestorePreset(std::nullopt);
+    id.updateActiveFactoryBase(std::nullopt);
+    id.setSnapshotRecallProvenanceInvalidated(true);
+}
+
+void EditorSessionSnapshotsHost::keepSupersededBase(const PCMLibraryPreset& base, bool confirmed)
+{
+    auto& id = parts_.soundIdentity;
+    id.setCreativeRestorePreset(base);
+    id.updateActiveFactoryBase(base);
+    const auto believed = confirmed ? std::optional<PCMLibraryPreset>(base) : std::nullopt;
+    id.setDevicePreset(believed);
+    id.setLoadedLibraryPreset(believed);
+}
+
+void EditorSessionSnapshotsHost::setBaseline(const PCMEffect& sound)
+{
+    parts_.soundIdentity.setLoadedEffectBaseline(sound);
+}
+
+void EditorSessionSnapshotsHost::setSound(const PCMEffect& sound)
+{
+    session_.setEffect(sound);
+}
+
+void EditorSessionSnapshotsHost::adoptSound(const PCMEffect& sound)
+{
+    session_.setEffect(sound);
+    parts_.soundIdentity.setLoadedEffectBaseline(sound);
+    session_.setIsDirty(false);
+}
+
+void EditorSessionSnapshotsHost::takeOfflineSoundMetadata()
+{
+    parts_.offline.soundBecameEditorOnly();
+}
+
+} // namespace ostrel

@@ -1,0 +1,133 @@
+#include "editor/session/wiring/EditorSessionTransitionsHost.h"
+
+#include "editor/session/EditorSession.h"
+#include "editor/session/EditorSessionWhileAlive.h"
+#include "editor/session/wiring/EditorSessionParts.h"
+
+#include <utility>
+
+namespace ostrel {
+
+// ---- The link and the messages on it
+
+MIDIOutputLinkKind EditorSessionTransitionsHost::linkKind() const
+{
+    return session_.transport().selectedDestinationLinkKind();
+}
+
+void EditorSessionTransitionsHost::sendScalarMessage(
+    const std::vector<uint8_t>& message, bool last,
+    std::function<void(const std::optional<std::string>& error)> completed)
+{
+    // The device answers a value only when it refuses it: the message may own a Failure until the
+    // reply lane's quiet interval after the output confirmed it.
+    auto& order = parts_.answerOrder;
+    const auto& timings = session_.timings();
+    const auto ticket =
+        order.sentSilent(AnswerLane::scalarValues, session_.mainQueue().now() + timings.scalarMessageCompletionTimeout +
+                                                       metadataReplyQuietInterval(timings));
+    MIDISendCompletion completion = [this, &order, ticket,
+                                     completed = std::move(completed)](const MIDISendResult& result) {
+        order.keepUntil(ticket, session_.mainQueue().now() + metadataReplyQuietInterval(session_.timings()));
+        completed(result.failed() ? std::optional<std::string>(result.errorDescription()) : std::nullopt);
+    };
+    session_.transport().sendPacedScalar(message, last, whileAlive(session_, std::move(completion)));
+}
+
+std::vector<ComparisonSnapshotMorphMessage>
+EditorSessionTransitionsHost::frameMessages(const PCMEffect& from, const PCMEffect& to,
+                                            const std::vector<PCMProductID>& products, const ParameterKeySet& allowed,
+                                            bool forceAll)
+{
+    // Live writes after a transition compare with what the device holds now, not before it.
+    parts_.liveEdits.forgetLastWrites();
+    const ScalarWriteLookup writes = [this](uint8_t algorithmID, uint8_t type, int offset) {
+        return scalarWriteMetadata(algorithmID, type, offset, session_.effect(), session_.editorMetadata(),
+                                   session_.deviceMap().get());
+    };
+    return scalarFrameMessages(from, to, products, parts_.settings.deviceID(), allowed, forceAll, writes);
+}
+
+ParameterKeySet EditorSessionTransitionsHost::allowedKeys(const PCMEffect& from, const PCMEffect& to) const
+{
+    return parts_.metadataCatalog.transitionAllowedKeys(from, to);
+}
+
+double EditorSessionTransitionsHost::writesWaitFor() const
+{
+    return parts_.liveEdits.writesWaitFor();
+}
+
+void EditorSessionTransitionsHost::endedTransitionLeftTheWire()
+{
+    parts_.programSelection.reassertAfterSupersededSend();
+}
+
+void EditorSessionTransitionsHost::sendChangedPatches(const PCMEffect& from, const PCMEffect& to,
+                                                      const std::string& label, bool forceAll)
+{
+    parts_.liveEdits.sendChangedPatches(from, to, label, forceAll);
+}
+
+// ---- The editor
+
+void EditorSessionTransitionsHost::setSound(const PCMEffect& sound)
+{
+    session_.setEffect(sound);
+}
+
+void EditorSessionTransitionsHost::showStart(const PCMEffect& sound)
+{
+    session_.setEffect(sound);
+    parts_.parameterDisplayTexts.forgetShown();
+    session_.parameterDisplayPresentation().raiseRevision();
+}
+
+void EditorSessionTransitionsHost::showFrame(const PCMEffect& sound)
+{
+    showStart(sound);
+    parts_.context.editedSoundChanged();
+}
+
+void EditorSessionTransitionsHost::trustDisplays()
+{
+    parts_.parameterDisplayTexts.setValuesAreTheDevicesOwn(true);
+}
+
+void EditorSessionTransitionsHost::refreshChangedDisplays(const PCMEffect& from, const PCMEffect& to,
+                                                          const ParameterKeySet& allowed)
+{
+    if (!session_.effect())
+        return;
+    for (const auto& key : changedScalarKeys(from, to, allowed)) {
+        parts_.displayRefresh.refreshLater(
+            key, key.type == rawValue(PCMParameterType::patchable)
+                     ? to.type1Parameters[size_t(key.offset)]
+                     : PCMParameterValue::fromAbsoluteValue(to.type2Parameters[size_t(key.offset)]));
+    }
+}
+
+void EditorSessionTransitionsHost::refreshDisplays(const std::vector<PCMParameterKey>& keys)
+{
+    parts_.displayRefresh.refreshAfterFade(keys);
+}
+
+void EditorSessionTransitionsHost::soundAwaitsSend()
+{
+    session_.setIsDirty(true);
+    parts_.offline.setSoundAwaitsSend(true);
+}
+
+// ---- The device's description of its parameters
+
+bool EditorSessionTransitionsHost::discoveryIsBusy() const
+{
+    return parts_.metadataDiscovery.token() || !parts_.metadataReplyLane.isQuiet();
+}
+
+void EditorSessionTransitionsHost::describeParameters(std::function<void(bool described)> described)
+{
+    parts_.metadataDiscovery.refresh(whileAlive(session_, std::move(described)));
+}
+
+} // namespace ostrel
