@@ -9,6 +9,9 @@
 #include "editor/session/library/RegisterBankReads.h"
 #include "editor/session/library/RegisterWrites.h"
 #include "editor/session/wiring/EditorSessionParts.h"
+#include "editor/session/metadata/DeviceMapMetadata.h"
+#include "editor/session/metadata/MetadataResets.h"
+#include "editor/session/metadata/SoftRowMetadataCache.h"
 #include "midi/MidiSystem.h"
 #include "midi/SystemMIDITransport.h"
 #include "platform/UserDefaults.h"
@@ -83,11 +86,11 @@ EditorSession::EditorSession(ConstructionKey, EditorSessionEnvironment environme
     parts_ = std::make_unique<EditorSessionParts>(*this);
 
     // The Library's first list is the session's first use of the device map, which loads it.
-    auto presets = parts_->deviceMapMetadata.factoryLibraryPresets();
+    auto presets = parts_->metadata.deviceMap().factoryLibraryPresets();
     const auto& registers = PCMLibraryPreset::registerPlaceholders();
     presets.insert(presets.end(), registers.begin(), registers.end());
     parts_->library.scans().presets() = std::move(presets);
-    parts_->library.scans().status() = parts_->deviceMapMetadata.libraryCatalogStatus();
+    parts_->library.scans().status() = parts_->metadata.deviceMap().libraryCatalogStatus();
 
     const std::string decodeLabel = "com.cantorel.sysex-decode";
     parts_->sysExIngress.useDecodeQueue(env.makeSerialQueue ? env.makeSerialQueue(decodeLabel)
@@ -335,7 +338,7 @@ void EditorSession::setSourceProduct(PCMProductID product)
 void EditorSession::adoptSourceProduct(PCMProductID product)
 {
     if (edit_.sourceProduct.setIfChanged(product))
-        parts_->metadataResets.sourceProductChanged();
+        parts_->metadata.resets().sourceProductChanged();
 }
 
 bool EditorSession::isDirty() const
@@ -456,16 +459,16 @@ const PresetLibraryFolders& EditorSession::libraryFolders() const
 
 std::optional<EditorParameterMetadata> EditorSession::mappedSoftRowMetadata(const std::string& name)
 {
-    return parts_->softRowMetadataCache.mappedEntry(name, editorMetadata());
+    return parts_->metadata.softRowCache().mappedEntry(name, editorMetadata());
 }
 
 std::optional<EditorParameterMetadata> EditorSession::softRowMetadata(uint8_t number,
                                                                       const std::optional<std::string>& name)
 {
-    return parts_->softRowMetadataCache.entryAt(
+    return parts_->metadata.softRowCache().entryAt(
         number, effect(),
         [&] {
-            return name ? name : parts_->deviceMapMetadata.softRowName(number, softRowPresentation_.descriptors.get());
+            return name ? name : parts_->metadata.deviceMap().softRowName(number, softRowPresentation_.descriptors.get());
         },
         editorMetadata());
 }

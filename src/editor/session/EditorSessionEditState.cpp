@@ -1,5 +1,8 @@
 #include "editor/session/EditorSession.h"
 #include "editor/session/wiring/EditorSessionParts.h"
+#include "editor/session/metadata/MetadataResets.h"
+#include "editor/session/metadata/ParameterDisplayTexts.h"
+#include "editor/session/metadata/SoftRowMetadataCache.h"
 
 // The edited sound and its flags are the session's own: every concern reads them through the
 // context, and the session arbitrates what a change of sound ends in the others.
@@ -11,15 +14,15 @@ void EditorSession::setEffect(std::optional<PCMEffect> newEffect)
     const std::optional<PCMEffect> old = effect();
     if (old != newEffect)
         edit_.effectStorage = newEffect;
-    parts_->parameterDisplayTexts.soundChanged(old, newEffect);
+    parts_->metadata.displayTexts().soundChanged(old, newEffect);
     parts_->liveEdits.soundChanged();
     const bool algorithmChanged =
         old.has_value() != newEffect.has_value() || (old && newEffect && old->algorithmID != newEffect->algorithmID);
     if (!algorithmChanged)
         return;
     // Metadata, Soft Row and display knowledge belong to one algorithm.
-    parts_->metadataResets.forgetEverythingLearned();
-    parts_->softRowMetadataCache.clear();
+    parts_->metadata.resets().forgetEverythingLearned();
+    parts_->metadata.softRowCache().clear();
 }
 
 void EditorSession::setIsDirty(bool dirty)

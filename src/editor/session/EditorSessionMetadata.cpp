@@ -1,5 +1,7 @@
 #include "editor/session/EditorSession.h"
 #include "editor/session/wiring/EditorSessionParts.h"
+#include "editor/session/metadata/MetadataResets.h"
+#include "editor/session/metadata/SoftRowMetadataCache.h"
 
 namespace ostrel {
 
@@ -7,7 +9,7 @@ void EditorSession::setEditorMetadata(std::vector<EditorParameterMetadata> recor
 {
     // Announced by the presentation object only; the session's own observers are not woken.
     if (metadataPresentation_.editorMetadata.setIfChanged(std::move(records)))
-        parts_->softRowMetadataCache.clear();
+        parts_->metadata.softRowCache().clear();
 }
 
 void EditorSession::publishMetadataDiscoveryStatus(const std::string& status)
@@ -17,7 +19,7 @@ void EditorSession::publishMetadataDiscoveryStatus(const std::string& status)
 
 void EditorSession::applyParameterCatalogStatus(const std::string& fallback, bool keepsPresetSoftRowMetadata)
 {
-    parts_->metadataResets.applyParameterCatalogStatus(fallback, keepsPresetSoftRowMetadata);
+    parts_->metadata.resets().applyParameterCatalogStatus(fallback, keepsPresetSoftRowMetadata);
 }
 
 void EditorSession::publishSoftRowDescriptors(const std::map<uint8_t, std::string>& descriptors)
@@ -28,7 +30,7 @@ void EditorSession::publishSoftRowDescriptors(const std::map<uint8_t, std::strin
     if (descriptors.empty())
         softRowPresentation_.catalog.setIfChanged({});
     // What a Soft Row look-up found was found by the old names.
-    parts_->softRowMetadataCache.clear();
+    parts_->metadata.softRowCache().clear();
 }
 
 } // namespace ostrel

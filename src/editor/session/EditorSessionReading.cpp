@@ -7,6 +7,10 @@
 #include "editor/session/history/UndoRedoAvailability.h"
 #include "editor/session/snapshots/NativePresetRecall.h"
 #include <algorithm>
+#include "editor/session/metadata/CustomControlNameReads.h"
+#include "editor/session/metadata/DisplayRefresh.h"
+#include "editor/session/metadata/MetadataResets.h"
+#include "editor/session/metadata/SoftRowAssignmentReads.h"
 
 namespace ostrel {
 
@@ -23,10 +27,10 @@ void EditorSession::closeLibraryPresetLoadLane()
 void EditorSession::pauseCompetingRequestsForRead()
 {
     // The stopped pass's requests may still be answered: the read's request waits for the quiet.
-    parts_->metadataResets.endRunningDiscovery();
-    parts_->softRowAssignmentReads.reset(true);
-    parts_->customControlNameReads.reset(true);
-    parts_->displayRefresh.reset();
+    parts_->metadata.resets().endRunningDiscovery();
+    parts_->metadata.softRowAssignments().reset(true);
+    parts_->metadata.customNames().reset(true);
+    parts_->metadata.displayRefresh().reset();
     if (parts_->library.scans().isReading()) {
         parts_->library.scans().cancel();
         parts_->library.scans().status().setIfChanged("Library scan paused for a reply-heavy PCM read.");

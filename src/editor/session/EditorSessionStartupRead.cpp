@@ -1,5 +1,8 @@
 #include "editor/session/EditorSession.h"
 #include "editor/session/wiring/EditorSessionParts.h"
+#include "editor/session/metadata/MetadataCatalog.h"
+#include "editor/session/metadata/MetadataContext.h"
+#include "editor/session/metadata/MetadataResets.h"
 
 namespace ostrel {
 
@@ -18,12 +21,12 @@ void EditorSession::handleRouteChange()
     }
     if (parts_->creativeActions.deferredStart() && !parts_->productProof.selectedRouteKey())
         parts_->creativeStartup.cancelParkedStart("the MIDI route disconnected");
-    if (const auto& context = parts_->metadataContext.live()) {
+    if (const auto& context = parts_->metadata.context().live()) {
         if (context->sourceID != transport().selectedSourceID() ||
             context->destinationID != transport().selectedDestinationID()) {
             // What was learned on the old route belongs to another device.
-            parts_->metadataResets.forgetEverythingLearned();
-            parts_->metadataCatalog.rebuild();
+            parts_->metadata.resets().forgetEverythingLearned();
+            parts_->metadata.catalog().rebuild();
             publishMetadataDiscoveryStatus("Connect and read PCM metadata for this MIDI route");
             setMetadataProgress(0);
         }

@@ -2,6 +2,9 @@
 #include "editor/session/EditorSession.h"
 #include "editor/session/library/RegisterStore.h"
 #include "editor/session/wiring/EditorSessionParts.h"
+#include "editor/session/metadata/DeviceMapMetadata.h"
+#include "editor/session/metadata/MetadataDiscovery.h"
+#include "editor/session/metadata/OfflineValueTexts.h"
 #include "editor/session/EditorSessionViewAdapter.h"
 #include "editor/session/snapshots/ComparisonSnapshots.h"
 #include "editor/session/snapshots/SnapshotRecall.h"
@@ -23,13 +26,13 @@ EditorPresetFacts EditorSessionViewAdapter::presetFacts() const
             note->location, note->name,
             note->originalName.empty() ? std::nullopt : std::make_optional(note->originalName)};
     }
-    facts.algorithmName = s.parts().deviceMapMetadata.algorithmName();
+    facts.algorithmName = s.parts().metadata.deviceMap().algorithmName();
     facts.modification = s.parts().soundIdentity.presetModificationState();
     facts.isEditingRegisterPreset = s.parts().soundIdentity.isEditingRegisterPreset();
     facts.factoryPresetDescription = factoryPresetDescription();
     facts.factoryPresetAdjustDescription = factoryPresetAdjustDescription();
-    facts.adjustPatchSummary = s.parts().offlineValueTexts.adjustPatchSummary();
-    facts.adjustPatchDestinations = s.parts().offlineValueTexts.adjustPatchDestinations();
+    facts.adjustPatchSummary = s.parts().metadata.offlineTexts().adjustPatchSummary();
+    facts.adjustPatchDestinations = s.parts().metadata.offlineTexts().adjustPatchDestinations();
     return facts;
 }
 
@@ -40,7 +43,7 @@ void EditorSessionViewAdapter::setPresetName(const std::string& text)
 
 void EditorSessionViewAdapter::refreshParameterMetadata()
 {
-    session_->parts().metadataDiscovery.refresh({});
+    session_->parts().metadata.discovery().refresh({});
 }
 
 EditorMetadataDiscoveryPresentationState& EditorSessionViewAdapter::metadataDiscoveryPresentation()
@@ -55,7 +58,7 @@ EditorSoftRowPresentationState& EditorSessionViewAdapter::softRowPresentation()
 
 std::optional<DeviceMapPreset> EditorSessionViewAdapter::loadedFactoryPresetForCurrentAlgorithm() const
 {
-    return session_->parts().deviceMapMetadata.loadedFactoryPreset();
+    return session_->parts().metadata.deviceMap().loadedFactoryPreset();
 }
 
 bool EditorSessionViewAdapter::offlineSoundUsesMap() const

@@ -2,6 +2,8 @@
 #include "editor/session/EditorSessionViewAdapter.h"
 
 #include "editor/session/wiring/EditorSessionParts.h"
+#include "editor/session/metadata/OfflineValueTexts.h"
+#include "editor/session/metadata/ParameterCardTexts.h"
 #include <fmt/format.h>
 
 // The parameter pages' side of the view-facing interface: the session's parameter values, texts,
@@ -46,17 +48,17 @@ std::optional<PCMParameterValue> EditorSessionViewAdapter::parameterValue(PCMPar
 
 std::string EditorSessionViewAdapter::parameterDisplayText(const PCMParameterKey& key, const PCMParameterValue& value)
 {
-    return session_->parts().cardTexts.text(key, value);
+    return session_->parts().metadata.cardTexts().text(key, value);
 }
 
 std::optional<PCMMatrixLayout> EditorSessionViewAdapter::pcmMatrixLayout()
 {
-    return session_->parts().offlineValueTexts.matrixLayout();
+    return session_->parts().metadata.offlineTexts().matrixLayout();
 }
 
 std::optional<std::vector<std::string>> EditorSessionViewAdapter::offlineValueTexts(const PCMParameterKey& key)
 {
-    auto table = session_->parts().offlineValueTexts.table(key);
+    auto table = session_->parts().metadata.offlineTexts().table(key);
     if (!table)
         return std::nullopt;
     return std::move(table->texts);
@@ -65,18 +67,18 @@ std::optional<std::vector<std::string>> EditorSessionViewAdapter::offlineValueTe
 std::vector<std::pair<PCMParameterKey, std::string>> EditorSessionViewAdapter::displayInfluencerKeys(PCMParameterType type,
                                                                                                      int offset)
 {
-    return session_->parts().offlineValueTexts.displayInfluencers(type, offset);
+    return session_->parts().metadata.offlineTexts().displayInfluencers(type, offset);
 }
 
 std::string EditorSessionViewAdapter::unitEntryExplanation(PCMParameterType type, int offset)
 {
-    return session_->parts().offlineValueTexts.unitEntryExplanation(type, offset);
+    return session_->parts().metadata.offlineTexts().unitEntryExplanation(type, offset);
 }
 
 std::optional<std::string> EditorSessionViewAdapter::deviceDisplayText(PCMParameterType type, int offset,
                                                                        const PCMParameterValue& value) const
 {
-    return session_->parts().cardTexts.knownText(type, offset, value);
+    return session_->parts().metadata.cardTexts().knownText(type, offset, value);
 }
 
 bool EditorSessionViewAdapter::parameterDiffersFromBaseline(PCMParameterType type, int offset) const

@@ -5,6 +5,7 @@
 #include "editor/session/history/HistoryRestore.h"
 #include "editor/session/history/UndoRedoAvailability.h"
 #include <set>
+#include "editor/session/metadata/DeviceMapMetadata.h"
 
 namespace ostrel {
 namespace {
@@ -90,7 +91,7 @@ TEST(CreativeRandomFX, CandidatesLeaveOutTheProtectedBanksAndTheCurrentSlot)
     };
     for (const Case& c : {Case{false, std::nullopt, 250}, Case{true, std::nullopt, 450}, Case{true, "2:17", 449},
                          Case{false, "7:1", 250}}) {
-        const auto candidates = CreativeActions::presetCandidates(s.parts().deviceMapMetadata.factoryLibraryPresets(),
+        const auto candidates = CreativeActions::presetCandidates(s.parts().metadata.deviceMap().factoryLibraryPresets(),
                                                                   c.protectedBanks, c.excluded);
         EXPECT_EQ(candidates.size(), c.count);
         EXPECT_EQ(candidates.front().id(), "0:0");
@@ -101,7 +102,7 @@ TEST(CreativeRandomFX, CandidatesLeaveOutTheProtectedBanksAndTheCurrentSlot)
         }
     }
     const auto list =
-        CreativeActions::presetCandidates(s.parts().deviceMapMetadata.factoryLibraryPresets(), true, std::nullopt);
+        CreativeActions::presetCandidates(s.parts().metadata.deviceMap().factoryLibraryPresets(), true, std::nullopt);
     EXPECT_EQ(CreativeActions::matchingPreset(3, 17, list)->id(), "3:17");
     EXPECT_FALSE(CreativeActions::matchingPreset(9, 0, list));
 

@@ -10,6 +10,9 @@
 #include "editor/session/history/EditedSoundRecovery.h"
 #include "editor/session/history/HistoryRestore.h"
 #include <functional>
+#include "editor/session/metadata/MetadataCatalog.h"
+#include "editor/session/metadata/MetadataContext.h"
+#include "editor/session/metadata/ParameterDisplayTexts.h"
 
 namespace ostrel {
 namespace {
@@ -338,12 +341,12 @@ TEST(CurrentEditBufferReply, LiveMetadataStaysForTheSameContextOnly)
     ReadingHarness h;
     auto& s = h.s();
     s.setEffect(effectNamed("Same", 1));
-    s.parts().metadataContext.setLive(s.parts().metadataContext.forReply(pcm91, 0));
+    s.parts().metadata.context().setLive(s.parts().metadata.context().forReply(pcm91, 0));
     PCMParameterSpecification described;
     described.type = PCMParameterType::patchable;
     described.offset = 5;
-    s.parts().metadataCatalog.putSpecification(described);
-    s.parts().parameterDisplayTexts.show({1, 5}, "5 dB");
+    s.parts().metadata.catalog().putSpecification(described);
+    s.parts().metadata.displayTexts().show({1, 5}, "5 dB");
     h.device.currentEditBuffer = effectNamed("Same Algo", 1);
     // The request waits for the stopped discovery's replies to fall quiet.
     const auto readUntilAdopted = [&] {
@@ -352,14 +355,14 @@ TEST(CurrentEditBufferReply, LiveMetadataStaysForTheSameContextOnly)
     };
     s.parts().currentEditBufferReads.arm(pcm91, 0, false);
     readUntilAdopted();
-    EXPECT_TRUE(s.parts().metadataCatalog.specifications().count({1, 5}));
-    EXPECT_TRUE(s.parts().parameterDisplayTexts.shown().empty());
+    EXPECT_TRUE(s.parts().metadata.catalog().specifications().count({1, 5}));
+    EXPECT_TRUE(s.parts().metadata.displayTexts().shown().empty());
     EXPECT_EQ(s.metadataStatus(), "Using confirmed PCM parameter catalog");
 
     h.device.currentEditBuffer = effectNamed("Other Algo", 2);
     s.parts().currentEditBufferReads.arm(pcm91, 0, false);
     readUntilAdopted();
-    EXPECT_TRUE(s.parts().metadataCatalog.specifications().empty());
+    EXPECT_TRUE(s.parts().metadata.catalog().specifications().empty());
     EXPECT_EQ(s.metadataStatus(), "Using offline parameter catalog");
 
     // A refresh planned for a load that another one has replaced is skipped.

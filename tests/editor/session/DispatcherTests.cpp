@@ -12,6 +12,14 @@
 #include "editor/session/wiring/EditorSessionParts.h"
 #include "editor/session/snapshots/SnapshotRecall.h"
 #include <functional>
+#include "editor/session/metadata/MetadataCatalog.h"
+#include "editor/session/metadata/MetadataDiscovery.h"
+#include "editor/session/metadata/MetadataReplyQuarantine.h"
+#include "editor/session/metadata/ParameterDisplayReads.h"
+#include "editor/session/metadata/ParameterDisplayTexts.h"
+#include "editor/session/metadata/ParameterSpecificationReads.h"
+#include "editor/session/metadata/SoftRowAssignmentReads.h"
+#include "editor/session/metadata/SoftRowDisplayReads.h"
 
 namespace ostrel {
 namespace {
@@ -375,15 +383,15 @@ TEST(FailureReplies, EachFailureGoesToTheOneLaneThatOwnsIt)
              // Loading an algorithm resets its assignment pass, so the pass starts after it.
              s.setEffect(effectNamed("Rows"));
              h.advance(1);
-             s.parts().metadataDiscovery.setToken(s.makeToken());
-             s.parts().metadataDiscovery.setRoute(selectedRoute(s, pcm91, 0));
-             s.parts().softRowAssignmentReads.begin(*s.parts().metadataDiscovery.token(), {});
+             s.parts().metadata.discovery().setToken(s.makeToken());
+             s.parts().metadata.discovery().setRoute(selectedRoute(s, pcm91, 0));
+             s.parts().metadata.softRowAssignments().begin(*s.parts().metadata.discovery().token(), {});
              return ReceivedSysExCorrelation{};
          },
          header(pcm91, 0, 0x7C),
          {"PCM declined Soft Row Assignment 0x12 slot 1; the unconfirmed row is hidden in Simple", closing},
          [](ReadingHarness& h) {
-             EXPECT_EQ(h.s().parts().softRowAssignmentReads.unconfirmedSlots(), std::set<int>{0});
+             EXPECT_EQ(h.s().parts().metadata.softRowAssignments().unconfirmedSlots(), std::set<int>{0});
          }},
     };
     for (const auto& c : cases)
@@ -468,10 +476,10 @@ void startSpecificationPass(ReadingHarness& h)
     h.device.dropNextReplies(1 << 30);
     s.setEffect(effectNamed("Metadata", 1));
     h.advance(1); // the reply quarantine that follows a new algorithm is over
-    s.parts().metadataDiscovery.setToken(s.makeToken());
-    s.parts().metadataDiscovery.setExpectedAlgorithm(1);
-    s.parts().metadataDiscovery.setRoute(selectedRoute(s, pcm91, 0));
-    s.parts().parameterSpecificationReads.begin(*s.parts().metadataDiscovery.token(), {{1, 5}, {1, 6}});
+    s.parts().metadata.discovery().setToken(s.makeToken());
+    s.parts().metadata.discovery().setExpectedAlgorithm(1);
+    s.parts().metadata.discovery().setRoute(selectedRoute(s, pcm91, 0));
+    s.parts().metadata.specifications().begin(*s.parts().metadata.discovery().token(), {{1, 5}, {1, 6}});
 }
 
 TEST(MetadataReplies, ParameterSpecificationsOfThePassOrLate)
@@ -483,15 +491,15 @@ TEST(MetadataReplies, ParameterSpecificationsOfThePassOrLate)
     s.parts().messageDispatch.dispatch(specification(1, 6), 40, {});
     EXPECT_EQ(newestLog(s), "Ignored Parameter Specification 0x16 outside its algorithm/device/route request context");
 
-    s.parts().metadataReplyQuarantine.ignoreRepliesUntil(h.queue.now() + 1);
+    s.parts().metadata.quarantine().ignoreRepliesUntil(h.queue.now() + 1);
     s.parts().messageDispatch.dispatch(specification(1, 5), 40, {});
     EXPECT_EQ(newestLog(s), "Ignored stale parameter specification after context Undo/Redo");
-    EXPECT_FALSE(s.parts().metadataCatalog.specifications().count({1, 5}));
+    EXPECT_FALSE(s.parts().metadata.catalog().specifications().count({1, 5}));
 
-    s.parts().metadataReplyQuarantine.ignoreRepliesUntil(distantPast);
+    s.parts().metadata.quarantine().ignoreRepliesUntil(distantPast);
     s.parts().messageDispatch.dispatch(specification(1, 5), 40, {});
-    const auto& reads = s.parts().parameterSpecificationReads;
-    EXPECT_TRUE(s.parts().metadataCatalog.specifications().count({1, 5}));
+    const auto& reads = s.parts().metadata.specifications();
+    EXPECT_TRUE(s.parts().metadata.catalog().specifications().count({1, 5}));
     EXPECT_TRUE(reads.resolvedKeys().count({1, 5}));
     EXPECT_FALSE(reads.awaits({1, 5}, 0));
 
@@ -503,7 +511,7 @@ TEST(MetadataReplies, ParameterSpecificationsOfThePassOrLate)
     s.parts().messageDispatch.dispatch(specification(1, 6), 40, {});
     EXPECT_EQ(newestLog(s), "Accepted late Parameter Specification 0x16 for 1:6");
     EXPECT_EQ(s.metadataStatus(), "Accepted a late Parameter Specification 0x16 · live range updated");
-    EXPECT_TRUE(s.parts().metadataCatalog.specifications().count({1, 6}));
+    EXPECT_TRUE(s.parts().metadata.catalog().specifications().count({1, 6}));
     s.parts().messageDispatch.dispatch(specification(1, 6), 40, {});
     EXPECT_EQ(newestLog(s), "Ignored Parameter Specification 0x16 outside its algorithm/device/route request context");
 }
@@ -521,17 +529,17 @@ TEST(MetadataReplies, ParameterDisplaysAreTakenOnlyForTheValueAskedFor)
     display(3, "3 dB");
     EXPECT_EQ(newestLog(s), "Ignored unsolicited Parameter Display 0x17 without a value-correlated request");
 
-    ASSERT_TRUE(s.parts().parameterDisplayTexts.memory().expectLabel({1, {1, 3}, false, 3, 0}));
+    ASSERT_TRUE(s.parts().metadata.displayTexts().memory().expectLabel({1, {1, 3}, false, 3, 0}));
     display(3, "3 dB");
     EXPECT_EQ(newestLog(s), "Parameter Display 0x17 key=1:3 raw=3 stored=true text=\"3 dB\"");
-    EXPECT_EQ(s.parts().parameterDisplayTexts.shown().at({1, 3}), "3 dB");
-    EXPECT_TRUE(s.parts().parameterDisplays.isDraining({1, 3}));
+    EXPECT_EQ(s.parts().metadata.displayTexts().shown().at({1, 3}), "3 dB");
+    EXPECT_TRUE(s.parts().metadata.displays().isDraining({1, 3}));
 
     // A label for a value the parameter no longer holds is remembered but not shown.
-    ASSERT_TRUE(s.parts().parameterDisplayTexts.memory().expectLabel({1, {1, 4}, false, 9, 0}));
+    ASSERT_TRUE(s.parts().metadata.displayTexts().memory().expectLabel({1, {1, 4}, false, 9, 0}));
     display(4, "9 ms");
     EXPECT_EQ(newestLog(s), "Parameter Display 0x17 key=1:4 raw=9 stored=true text=\"9 ms\"");
-    EXPECT_FALSE(s.parts().parameterDisplayTexts.shown().count({1, 4}));
+    EXPECT_FALSE(s.parts().metadata.displayTexts().shown().count({1, 4}));
 }
 
 TEST(MetadataReplies, SoftRowCataloguesAndAssignments)
@@ -557,12 +565,12 @@ TEST(MetadataReplies, SoftRowCataloguesAndAssignments)
 
     // The current algorithm's catalogue arriving after its request ended while the pass still runs.
     h.device.dropNextReplies(1 << 30);
-    s.parts().metadataDiscovery.setToken(s.makeToken());
-    s.parts().metadataDiscovery.setRoute(selectedRoute(s, pcm91, 0));
-    s.parts().softRowDisplayReads.beginPreflight(*s.parts().metadataDiscovery.token());
+    s.parts().metadata.discovery().setToken(s.makeToken());
+    s.parts().metadata.discovery().setRoute(selectedRoute(s, pcm91, 0));
+    s.parts().metadata.softRowDisplays().beginPreflight(*s.parts().metadata.discovery().token());
     h.advance(0.05);
-    ASSERT_TRUE(s.parts().softRowDisplayReads.isRequesting());
-    s.parts().softRowDisplayReads.end();
+    ASSERT_TRUE(s.parts().metadata.softRowDisplays().isRequesting());
+    s.parts().metadata.softRowDisplays().end();
     catalogue(127, {{0, 2, "Width"}});
     EXPECT_EQ(s.metadataStatus(), "Soft Row catalogue arrived late · continuing PCM metadata discovery");
     EXPECT_TRUE(logContains(s, "Accepted a late Soft Row Display 0x24 reply after its response timeout"));

@@ -7,6 +7,7 @@
 #include "editor/session/wiring/EditorSessionParts.h"
 #include "editor/session/snapshots/ComparisonSnapshots.h"
 #include <gtest/gtest.h>
+#include "editor/session/metadata/ParameterDisplayTexts.h"
 
 namespace ostrel {
 namespace {
@@ -313,14 +314,14 @@ TEST(EditorSessionState, ChangeOnlyAccessorsAndEffectChangeNotes)
 
     PCMEffect effect = effectNamed("Notes");
     session->setEffect(effect);
-    session->parts().parameterDisplayTexts.show({1, 7}, "1.2 s");
+    session->parts().metadata.displayTexts().show({1, 7}, "1.2 s");
     session->parts().liveEdits.beginGesture({1, 7});
     session->setEffect(effect);
-    EXPECT_EQ(session->parts().parameterDisplayTexts.shown().size(), 1u);      // nothing changed: texts kept
+    EXPECT_EQ(session->parts().metadata.displayTexts().shown().size(), 1u);      // nothing changed: texts kept
     EXPECT_TRUE(session->parts().liveEdits.state().expertParameterGestures.empty()); // the drag ended with it
     effect.type1Parameters[7].tempoMode = true;
     session->setEffect(effect);
-    EXPECT_TRUE(session->parts().parameterDisplayTexts.shown().empty());
+    EXPECT_TRUE(session->parts().metadata.displayTexts().shown().empty());
 }
 
 TEST(EditorSessionWithEmulator, StartsLogsItsFileAndShutsDownCleanly)

@@ -10,6 +10,8 @@
 #include "editor/session/history/LoadedPresetRevert.h"
 #include "editor/session/snapshots/ComparisonSnapshots.h"
 #include <algorithm>
+#include "editor/session/metadata/MetadataDiscovery.h"
+#include "editor/session/metadata/ParameterDisplayTexts.h"
 
 namespace ostrel {
 namespace {
@@ -27,15 +29,15 @@ TEST(FilesDeviceID, ANewIDRestartsRouteProofAndForgetsWhatTheOldOneTaught)
     SessionHarness h;
     auto s = h.injected();
     const UUID pass = s->makeToken();
-    s->parts().metadataDiscovery.setToken(pass);
-    s->parts().parameterDisplayTexts.setValuesAreTheDevicesOwn(true);
+    s->parts().metadata.discovery().setToken(pass);
+    s->parts().metadata.displayTexts().setValuesAreTheDevicesOwn(true);
     PendingCreativeProductProbe probe;
     probe.action = "Random FX";
     s->parts().creativeActions.startProbe(probe);
 
     s->parts().settings.setDeviceID(s->parts().settings.deviceID()); // the same ID: nothing happens
     EXPECT_TRUE(h.fake->routeVerificationDeviceIDs().empty());
-    EXPECT_EQ(s->parts().metadataDiscovery.token(), pass);
+    EXPECT_EQ(s->parts().metadata.discovery().token(), pass);
     EXPECT_TRUE(s->parts().creativeActions.probe());
 
     // Settings that do not address the device reset nothing either.
@@ -44,13 +46,13 @@ TEST(FilesDeviceID, ANewIDRestartsRouteProofAndForgetsWhatTheOldOneTaught)
     s->parts().settings.setOnlineEditing(false);
     EXPECT_EQ(s->parts().settings.midiChannel(), 4);
     EXPECT_EQ(s->parts().settings.adjustFeedbackCC(), 12);
-    EXPECT_EQ(s->parts().metadataDiscovery.token(), pass);
+    EXPECT_EQ(s->parts().metadata.discovery().token(), pass);
 
     s->parts().settings.setDeviceID(16);
     EXPECT_EQ(s->parts().settings.deviceID(), 16);
     EXPECT_EQ(h.fake->routeVerificationDeviceIDs(), std::vector<uint8_t>{16});
-    EXPECT_FALSE(s->parts().metadataDiscovery.token());
-    EXPECT_FALSE(s->parts().parameterDisplayTexts.valuesAreTheDevicesOwn());
+    EXPECT_FALSE(s->parts().metadata.discovery().token());
+    EXPECT_FALSE(s->parts().metadata.displayTexts().valuesAreTheDevicesOwn());
     EXPECT_FALSE(s->parts().creativeActions.probe());
     ASSERT_TRUE(s->errorText());
     EXPECT_EQ(s->errorText()->rfind("Random FX stopped while identifying VOR 91 because the Device ID changed", 0), 0u);

@@ -6,6 +6,9 @@
 #include "editor/session/library/LibraryScans.h"
 #include "editor/session/library/RegisterBankReads.h"
 #include "editor/session/wiring/EditorSessionParts.h"
+#include "editor/session/metadata/MetadataContext.h"
+#include "editor/session/metadata/ParameterDisplayReads.h"
+#include "editor/session/metadata/ParameterDisplayTexts.h"
 #include <functional>
 
 namespace ostrel {
@@ -409,8 +412,8 @@ TEST(RejectedSysEx, ABrokenParameterDisplayIsRetriedOnceAndPublishedOnce)
     auto& s = h.s();
     s.setEffect(effectNamed("Display", 1));
     h.advance(1); // the reply quarantine that follows a new algorithm is over
-    s.parts().metadataContext.setLive(s.parts().metadataContext.forReply(s.parts().productProof.wireProduct(), 0));
-    s.parts().parameterDisplayTexts.setValuesAreTheDevicesOwn(
+    s.parts().metadata.context().setLive(s.parts().metadata.context().forReply(s.parts().productProof.wireProduct(), 0));
+    s.parts().metadata.displayTexts().setValuesAreTheDevicesOwn(
         true); // the retry is sent only for the device's own values
     const PCMParameterKey five{1, 5}, six{1, 6};
     for (const auto& key : {five, six}) {
@@ -419,7 +422,7 @@ TEST(RejectedSysEx, ABrokenParameterDisplayIsRetriedOnceAndPublishedOnce)
             e.type1Parameters[size_t(key.offset)] = PCMParameterValue{false, 5, 0};
             return e;
         }());
-        ASSERT_TRUE(s.parts().parameterDisplayTexts.memory().expectLabel({1, key, false, 5, 0}));
+        ASSERT_TRUE(s.parts().metadata.displayTexts().memory().expectLabel({1, key, false, 5, 0}));
     }
     const auto revision = s.parameterDisplayPresentation().revision.get();
 
@@ -439,7 +442,7 @@ TEST(RejectedSysEx, ABrokenParameterDisplayIsRetriedOnceAndPublishedOnce)
     };
     h.advance(1);
     EXPECT_EQ(displayRequests(), 2);
-    EXPECT_EQ(s.parts().parameterDisplays.retriedKeys().size(), 2u);
+    EXPECT_EQ(s.parts().metadata.displays().retriedKeys().size(), 2u);
     // Unanswered after the retry: reported, and published once for both keys.
     EXPECT_TRUE(logContains(s, "Parameter Display 0x17 did not answer for 1:5 within "));
     EXPECT_EQ(s.parameterDisplayPresentation().revision.get(), revision + 2);

@@ -6,6 +6,7 @@
 #include "protocol/PCM91SysEx.h"
 
 #include "editor/session/wiring/EditorSessionParts.h"
+#include "editor/session/metadata/MetadataWireSends.h"
 #include <string>
 #include <tuple>
 #include <variant>
@@ -28,7 +29,7 @@ struct SentRegisterWrite {
 inline void holdRegisterWrite(ReadingHarness& h)
 {
     h.wire->sendCompletionDelay = 3600;
-    h.s().parts().metadataWireSends.send()(
+    h.s().parts().metadata.wireSends().send()(
         {0xF0, PCM91SysEx::lexiconManufacturerID, rawValue(PCMProductID::pcm91), 0x05, 0x17, 0x00, 0x00, 0xF7},
         [](const MIDISendResult&) {});
     h.wire->sendCompletionDelay = 0;

@@ -1,6 +1,8 @@
 #include "LiveTestSupport.h"
 
 #include "editor/session/wiring/EditorSessionParts.h"
+#include "editor/session/metadata/DisplayRefresh.h"
+#include "editor/session/metadata/ParameterDisplayTexts.h"
 #include <gtest/gtest.h>
 
 namespace ostrel {
@@ -24,19 +26,19 @@ TEST(ControlValues, AMovedControlRefreshesTheParametersItsPatchesDrive)
     e.patches[1].isConnected = false; // disconnected: skipped
     e.patches[1].destinationListIndex = 8;
     s.setEffect(e);
-    s.parts().displayRefresh.stop();
+    s.parts().metadata.displayRefresh().stop();
     const auto generations = [&](int offset) {
-        const auto& all = s.parts().parameterDisplayTexts.memory().valueGenerations();
+        const auto& all = s.parts().metadata.displayTexts().memory().valueGenerations();
         const auto it = all.find({e.algorithmID, PCMParameterKey{1, offset}});
         return it == all.end() ? 0 : it->second;
     };
     const int before = generations(12);
     s.parts().soundEdits.sendControlValue(1, 40);
     EXPECT_EQ(generations(12), before + 1);
-    EXPECT_EQ(s.parts().displayRefresh.pendingValues().size(), 1u);
-    EXPECT_EQ(s.parts().displayRefresh.pendingValues().at({1, 12}), e.type1Parameters[12]);
+    EXPECT_EQ(s.parts().metadata.displayRefresh().pendingValues().size(), 1u);
+    EXPECT_EQ(s.parts().metadata.displayRefresh().pendingValues().at({1, 12}), e.type1Parameters[12]);
     s.parts().soundEdits.applyControlValue(0, 5); // custom control 1 drives nothing
-    EXPECT_EQ(s.parts().displayRefresh.pendingValues().size(), 1u);
+    EXPECT_EQ(s.parts().metadata.displayRefresh().pendingValues().size(), 1u);
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "editor/session/wiring/EditorSessionParts.h"
 #include "editor/session/history/EditHistory.h"
 #include <gtest/gtest.h>
+#include "editor/session/metadata/DisplayRefresh.h"
 
 namespace ostrel {
 namespace {
@@ -31,7 +32,7 @@ TEST(ExpertDrag, TheLatestPreviewAwaitsItsDisplayText)
         h.queue.advance(0.005);
     }
     h.queue.advance(0.1);
-    EXPECT_EQ(s.parts().displayRefresh.pendingValues().at({1, 12}), plain(50));
+    EXPECT_EQ(s.parts().metadata.displayRefresh().pendingValues().at({1, 12}), plain(50));
 }
 
 TEST(ExpertDrag, TwoDragsAreTwoStepsAndFeedbackIsHeldOff)

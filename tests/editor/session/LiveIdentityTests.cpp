@@ -6,6 +6,11 @@
 #include "editor/session/wiring/EditorSessionParts.h"
 #include "editor/session/history/EditHistory.h"
 #include <algorithm>
+#include "editor/session/metadata/DeviceMapMetadata.h"
+#include "editor/session/metadata/MetadataContext.h"
+#include "editor/session/metadata/ParameterCardTexts.h"
+#include "editor/session/metadata/ParameterDisplayTexts.h"
+#include "editor/session/metadata/SoftRowMetadataCache.h"
 
 namespace ostrel {
 namespace {
@@ -57,7 +62,7 @@ TEST(PresetIdentity, RegisterSoundsAndModificationStates)
     EXPECT_EQ(s.parts().soundIdentity.presetModificationState(), PCM91PresetModificationState::unsaved);
     s.setEffect(std::nullopt);
     EXPECT_EQ(s.parts().soundIdentity.presetModificationState(), PCM91PresetModificationState::unmodified);
-    EXPECT_EQ(s.parts().deviceMapMetadata.algorithmName(), "No algorithm");
+    EXPECT_EQ(s.parts().metadata.deviceMap().algorithmName(), "No algorithm");
 }
 
 TEST(PresetIdentity, RegisterFileDocuments)
@@ -109,27 +114,27 @@ TEST(ParameterDisplayTexts, KnownLabelsOrADeviceRequest)
         return count;
     };
     // The values are the device's own, on this route.
-    s.parts().parameterDisplayTexts.setValuesAreTheDevicesOwn(true);
-    s.parts().metadataContext.setLive(s.parts().metadataContext.forReply(s.parts().productProof.wireProduct(), 0));
+    s.parts().metadata.displayTexts().setValuesAreTheDevicesOwn(true);
+    s.parts().metadata.context().setLive(s.parts().metadata.context().forReply(s.parts().productProof.wireProduct(), 0));
     // Nothing known, offline: the dash, and the device is not asked.
     s.parts().offline.restore(true);
-    EXPECT_EQ(s.parts().cardTexts.text(key, plain(40)), "—");
+    EXPECT_EQ(s.parts().metadata.cardTexts().text(key, plain(40)), "—");
     h.queue.advance(1);
     EXPECT_EQ(displayRequests(), 0u);
     // Live, the missing text is asked of the device, once for the value.
     s.parts().offline.restore(false);
-    EXPECT_EQ(s.parts().cardTexts.text(key, plain(40)), "—");
-    EXPECT_EQ(s.parts().cardTexts.text(key, plain(40)), "—");
+    EXPECT_EQ(s.parts().metadata.cardTexts().text(key, plain(40)), "—");
+    EXPECT_EQ(s.parts().metadata.cardTexts().text(key, plain(40)), "—");
     h.queue.runUntilIdle();
     EXPECT_EQ(displayRequests(), 1u);
     // A label the device gave for this value is shown.
-    auto& memory = s.parts().parameterDisplayTexts.memory();
+    auto& memory = s.parts().metadata.displayTexts().memory();
     ASSERT_TRUE(memory.acceptLabel("-12 dB", s.effect()->algorithmID, key));
-    EXPECT_EQ(s.parts().cardTexts.text(key, plain(40)), "-12 dB");
-    EXPECT_EQ(s.parts().cardTexts.knownText(PCMParameterType::patchable, 12, plain(40)), "-12 dB");
-    EXPECT_EQ(s.parts().cardTexts.knownText(PCMParameterType::patchable, 12, plain(41)), std::nullopt);
+    EXPECT_EQ(s.parts().metadata.cardTexts().text(key, plain(40)), "-12 dB");
+    EXPECT_EQ(s.parts().metadata.cardTexts().knownText(PCMParameterType::patchable, 12, plain(40)), "-12 dB");
+    EXPECT_EQ(s.parts().metadata.cardTexts().knownText(PCMParameterType::patchable, 12, plain(41)), std::nullopt);
     s.setEffect(std::nullopt);
-    EXPECT_EQ(s.parts().cardTexts.text(key, plain(40)), "—");
+    EXPECT_EQ(s.parts().metadata.cardTexts().text(key, plain(40)), "—");
 }
 
 TEST(ParameterDisplayTexts, ABlockedRequestAsksTheCardsAgainAtMostTwentyFiveTimes)
@@ -137,26 +142,26 @@ TEST(ParameterDisplayTexts, ABlockedRequestAsksTheCardsAgainAtMostTwentyFiveTime
     LiveHarness h;
     auto& s = h.s();
     const PCMParameterKey key{1, 12};
-    s.parts().parameterDisplayTexts.setValuesAreTheDevicesOwn(true);
-    s.parts().metadataContext.setLive(s.parts().metadataContext.forReply(s.parts().productProof.wireProduct(), 0));
+    s.parts().metadata.displayTexts().setValuesAreTheDevicesOwn(true);
+    s.parts().metadata.context().setLive(s.parts().metadata.context().forReply(s.parts().productProof.wireProduct(), 0));
     s.parts().currentEditBufferReads.setToken(s.makeToken()); // a reply-heavy read blocks every display request
     const auto revision = [&] { return s.parameterDisplayPresentation().revision.get(); };
     const auto before = revision();
-    EXPECT_EQ(s.parts().cardTexts.text(key, plain(40)), "—");
-    EXPECT_EQ(s.parts().cardTexts.text(key, plain(40)), "—"); // one retry is queued, not two
+    EXPECT_EQ(s.parts().metadata.cardTexts().text(key, plain(40)), "—");
+    EXPECT_EQ(s.parts().metadata.cardTexts().text(key, plain(40)), "—"); // one retry is queued, not two
     h.queue.advance(0.47);
     EXPECT_EQ(revision(), before);
     h.queue.advance(0.01);
     EXPECT_EQ(revision(), before + 1) << "0.4 s, then the coalesced publication";
     for (int i = 0; i < 40; ++i) {
-        s.parts().cardTexts.text(key, plain(40));
+        s.parts().metadata.cardTexts().text(key, plain(40));
         h.queue.advance(0.5);
     }
     EXPECT_EQ(s.parts().liveEdits.state().blockedParameterDisplayRetryCount, 25);
     EXPECT_EQ(revision(), before + 25);
     // A request that is not blocked starts the count again.
     s.parts().currentEditBufferReads.setToken(std::nullopt);
-    s.parts().cardTexts.text(key, plain(40));
+    s.parts().metadata.cardTexts().text(key, plain(40));
     EXPECT_EQ(s.parts().liveEdits.state().blockedParameterDisplayRetryCount, 0);
 }
 
@@ -165,16 +170,16 @@ TEST(SoftRowTexts, CachedLookups)
     LiveHarness h;
     auto& s = h.s();
     EXPECT_FALSE(s.mappedSoftRowMetadata("Nothing Here"));
-    ASSERT_TRUE(s.parts().softRowMetadataCache.forName("Nothing Here"));
+    ASSERT_TRUE(s.parts().metadata.softRowCache().forName("Nothing Here"));
     // The cached answer stands until the caches are emptied.
-    s.parts().softRowMetadataCache.rememberForName("Nothing Here", measured(1, 12, 100));
+    s.parts().metadata.softRowCache().rememberForName("Nothing Here", measured(1, 12, 100));
     EXPECT_EQ(s.mappedSoftRowMetadata("Nothing Here"), measured(1, 12, 100));
-    s.parts().softRowMetadataCache.clear();
+    s.parts().metadata.softRowCache().clear();
     EXPECT_FALSE(s.mappedSoftRowMetadata("Nothing Here"));
 
     s.setEffect(std::nullopt);
     EXPECT_FALSE(s.softRowMetadata(0x01, std::string("Level")));
-    EXPECT_FALSE(s.parts().softRowMetadataCache.atPosition(0x01)); // nothing is cached without an effect
+    EXPECT_FALSE(s.parts().metadata.softRowCache().atPosition(0x01)); // nothing is cached without an effect
 }
 
 } // namespace

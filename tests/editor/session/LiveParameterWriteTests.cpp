@@ -3,6 +3,8 @@
 #include "midi/MIDITransportError.h"
 
 #include "editor/session/wiring/EditorSessionParts.h"
+#include "editor/session/metadata/MetadataDiscovery.h"
+#include "editor/session/metadata/ParameterDisplayTexts.h"
 #include <gtest/gtest.h>
 
 namespace ostrel {
@@ -58,13 +60,13 @@ TEST(LiveParameterWrite, TheEffectSetterPublishesChangesOnlyAndEndsMetadataOnANe
     EXPECT_EQ(s.parts().liveEdits.state().expertParameterEffectGeneration, generation + 1);
     EXPECT_TRUE(s.parts().liveEdits.state().expertParameterGestures.empty());
 
-    s.parts().metadataDiscovery.setToken(s.makeToken());
-    s.parts().parameterDisplayTexts.setValuesAreTheDevicesOwn(true);
+    s.parts().metadata.discovery().setToken(s.makeToken());
+    s.parts().metadata.displayTexts().setValuesAreTheDevicesOwn(true);
     s.setEffect(effectNamed("Live", 1)); // same algorithm: discovery goes on
-    EXPECT_TRUE(s.parts().metadataDiscovery.token());
+    EXPECT_TRUE(s.parts().metadata.discovery().token());
     s.setEffect(effectNamed("Other", 3));
-    EXPECT_FALSE(s.parts().metadataDiscovery.token());
-    EXPECT_FALSE(s.parts().parameterDisplayTexts.valuesAreTheDevicesOwn());
+    EXPECT_FALSE(s.parts().metadata.discovery().token());
+    EXPECT_FALSE(s.parts().metadata.displayTexts().valuesAreTheDevicesOwn());
 }
 
 } // namespace

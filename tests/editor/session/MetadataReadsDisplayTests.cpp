@@ -1,6 +1,14 @@
 #include "MetadataReadsTestSupport.h"
 
 #include "editor/session/wiring/EditorSessionParts.h"
+#include "editor/session/metadata/DisplayRefresh.h"
+#include "editor/session/metadata/MetadataCatalog.h"
+#include "editor/session/metadata/MetadataContext.h"
+#include "editor/session/metadata/MetadataDiscovery.h"
+#include "editor/session/metadata/MetadataReplies.h"
+#include "editor/session/metadata/ParameterDisplayReads.h"
+#include "editor/session/metadata/ParameterDisplayTexts.h"
+#include "editor/session/metadata/ParameterSpecificationReads.h"
 #include <gtest/gtest.h>
 
 namespace ostrel {
@@ -16,8 +24,8 @@ const PCMParameterKey five{1, 5};
 struct DisplayHarness : DiscoveryHarness {
     DisplayHarness()
     {
-        s().parts().metadataDiscovery.setToken(std::nullopt);
-        s().parts().parameterDisplayTexts.setValuesAreTheDevicesOwn(true);
+        s().parts().metadata.discovery().setToken(std::nullopt);
+        s().parts().metadata.displayTexts().setValuesAreTheDevicesOwn(true);
     }
     void setValue(const PCMParameterKey& key, uint8_t low)
     {
@@ -27,7 +35,7 @@ struct DisplayHarness : DiscoveryHarness {
     }
     void reply(const PCMParameterKey& key, std::string text)
     {
-        s().parts().metadataReplies.route(
+        s().parts().metadata.replies().route(
             PCMParameterDisplay{header(displayID), patchable, uint8_t(key.offset), std::move(text)});
     }
 };
@@ -39,13 +47,13 @@ TEST(ParameterDisplayRequest, AnAnswerAfterTheRetryWasReportedIsStillShown)
     DisplayHarness h;
     auto& s = h.s();
     h.setValue(five, 20);
-    EXPECT_EQ(s.parts().displayRefresh.refresh(1, 5, PCMParameterValue{false, 20, 0}), false);
+    EXPECT_EQ(s.parts().metadata.displayRefresh().refresh(1, 5, PCMParameterValue{false, 20, 0}), false);
     h.advance(0.36);
     EXPECT_EQ(h.requestCount(displayID), 2u); // the request and its one retry
     h.advance(5);
     EXPECT_TRUE(logContains(s, "Parameter Display 0x17 did not answer for 1:5"));
     h.reply(five, "20 ms");
-    EXPECT_EQ(s.parts().parameterDisplayTexts.shown().at(five), "20 ms");
+    EXPECT_EQ(s.parts().metadata.displayTexts().shown().at(five), "20 ms");
 }
 
 TEST(ParameterDisplayRequest, ANewValueIsAskedForOnceTheOldValuesAnswersDrained)
@@ -53,21 +61,21 @@ TEST(ParameterDisplayRequest, ANewValueIsAskedForOnceTheOldValuesAnswersDrained)
     DisplayHarness h;
     auto& s = h.s();
     h.setValue(five, 20);
-    ASSERT_EQ(s.parts().displayRefresh.refresh(1, 5, PCMParameterValue{false, 20, 0}), false);
+    ASSERT_EQ(s.parts().metadata.displayRefresh().refresh(1, 5, PCMParameterValue{false, 20, 0}), false);
     h.advance(0.1);
     h.setValue(five, 30);
     h.advance(0.26); // the retry timer finds the value moved on: the old request is retired
     EXPECT_EQ(h.requestCount(displayID), 1u);
-    ASSERT_TRUE(s.parts().parameterDisplays.isDraining(five));
+    ASSERT_TRUE(s.parts().metadata.displays().isDraining(five));
 
     // The old value's answer arrives during the drain: kept for that value, never shown for the new one.
     h.reply(five, "20 ms");
-    EXPECT_FALSE(s.parts().parameterDisplayTexts.shown().count(five));
+    EXPECT_FALSE(s.parts().metadata.displayTexts().shown().count(five));
     h.advance(0.34);
     EXPECT_EQ(h.requestCount(displayID), 1u);
     h.advance(0.02);
     ASSERT_EQ(h.requestCount(displayID), 2u);
-    EXPECT_TRUE(s.parts().parameterDisplayTexts.memory().hasExpectation({1, five, false, 30, 0}));
+    EXPECT_TRUE(s.parts().metadata.displayTexts().memory().hasExpectation({1, five, false, 30, 0}));
 }
 
 TEST(ParameterDisplayRefresh, ABurstOfLiveEditsAsksOnceForTheLastValueAfterTheSettle)
@@ -96,7 +104,7 @@ TEST(ParameterDisplayRefresh, ABurstOfLiveEditsAsksOnceForTheLastValueAfterTheSe
     EXPECT_EQ(h.requestCount(displayID), 0u);
     h.advance(0.02);
     EXPECT_EQ(h.requestCount(displayID), 1u);
-    EXPECT_TRUE(s.parts().parameterDisplayTexts.memory().hasExpectation({1, five, false, 19, 0}));
+    EXPECT_TRUE(s.parts().metadata.displayTexts().memory().hasExpectation({1, five, false, 19, 0}));
     h.advance(2);
     EXPECT_EQ(h.requestedOffsets(), std::vector<int>({5, 5})); // the request and its one retry
 }
@@ -105,16 +113,16 @@ TEST(ParameterDisplayRefresh, ABurstOfLiveEditsAsksOnceForTheLastValueAfterTheSe
 struct DisplayPassHarness : DiscoveryHarness {
     explicit DisplayPassHarness(int keys)
     {
-        s().parts().parameterDisplayTexts.setValuesAreTheDevicesOwn(true);
+        s().parts().metadata.displayTexts().setValuesAreTheDevicesOwn(true);
         for (int offset = 0; offset < keys; ++offset)
-            s().parts().metadataCatalog.putSpecification(specification(header(0x16), 1, uint8_t(offset)));
-        s().parts().metadataCatalog.putSpecification(
+            s().parts().metadata.catalog().putSpecification(specification(header(0x16), 1, uint8_t(offset)));
+        s().parts().metadata.catalog().putSpecification(
             specification(header(0x16), 1, 60, 100, EditorParameterMetadata::inactiveFlag));
     }
     // The device already named every current value of these parameters.
     void knowLabels(int keys)
     {
-        auto& memory = s().parts().parameterDisplayTexts.memory();
+        auto& memory = s().parts().metadata.displayTexts().memory();
         for (int offset = 0; offset < keys; ++offset) {
             const auto value = *s().parameterValue(patchable, offset);
             const PCMParameterKey key{1, offset};
@@ -131,7 +139,7 @@ TEST(ParameterDisplayPass, KnownLabelsSendNothingAndTheProgressClimbsInStepsOfEi
     h.knowLabels(20);
     std::vector<double> progress;
     auto sink = s.metadataDiscoveryPresentation().progress.sink([&](double p) { progress.push_back(p); });
-    s.parts().parameterSpecificationReads.goOnFromRanges(h.token);
+    s.parts().metadata.specifications().goOnFromRanges(h.token);
     EXPECT_EQ(s.metadataStatus(), "Reading the PCM display values…");
     h.advance(0.1);
     EXPECT_EQ(h.requestCount(displayID), 0u);
@@ -139,24 +147,24 @@ TEST(ParameterDisplayPass, KnownLabelsSendNothingAndTheProgressClimbsInStepsOfEi
     EXPECT_NEAR(progress[0], 0.748, 1e-9);
     EXPECT_NEAR(progress[1], 0.916, 1e-9);
     EXPECT_NEAR(progress[2], 1.0, 1e-9);
-    EXPECT_FALSE(s.parts().metadataDiscovery.token());
+    EXPECT_FALSE(s.parts().metadata.discovery().token());
     EXPECT_EQ(s.metadataStatus(), "PCM ranges loaded · 21 parameters · missing display labels remain unavailable");
     EXPECT_EQ(newestLog(s), "Loaded exact parameter catalog from VOR 91");
-    EXPECT_EQ(s.parts().metadataContext.completed(), s.parts().metadataContext.live());
+    EXPECT_EQ(s.parts().metadata.context().completed(), s.parts().metadata.context().live());
 }
 
 TEST(ParameterDisplayPass, PacesItsRequestsAndAsksOnlyForActiveParameters)
 {
     DisplayPassHarness h(3);
     auto& s = h.s();
-    s.parts().parameterSpecificationReads.goOnFromRanges(h.token);
+    s.parts().metadata.specifications().goOnFromRanges(h.token);
     h.advance(0.04);
     EXPECT_EQ(h.requestedOffsets(), std::vector<int>({0}));
     h.advance(0.01);
     EXPECT_EQ(h.requestedOffsets(), std::vector<int>({0, 1})); // 0.045 s after a confirmed send
     h.advance(0.1);
     EXPECT_EQ(h.requestedOffsets(), std::vector<int>({0, 1, 2}));
-    EXPECT_FALSE(s.parts().metadataDiscovery.token());
+    EXPECT_FALSE(s.parts().metadata.discovery().token());
     EXPECT_EQ(newestLog(s), "Loaded exact parameter catalog from VOR 91");
     // Their answers and retries follow the pass.
     h.advance(1);
@@ -169,9 +177,9 @@ TEST(ParameterDisplayPass, AnUnconfirmedSendOrARouteChangeEndsTheDiscovery)
         DisplayPassHarness h(3);
         auto& s = h.s();
         h.wire->sendCompletionDelay = 10;
-        s.parts().parameterSpecificationReads.goOnFromRanges(h.token);
+        s.parts().metadata.specifications().goOnFromRanges(h.token);
         h.advance(3.01);
-        EXPECT_FALSE(s.parts().metadataDiscovery.token());
+        EXPECT_FALSE(s.parts().metadata.discovery().token());
         EXPECT_EQ(s.metadataProgress(), 1.0);
         EXPECT_TRUE(logContains(s, "Parameter Display request failed: The MIDI transport did not confirm the Parameter "
                                    "Display request within 3.00 s."));
@@ -180,13 +188,13 @@ TEST(ParameterDisplayPass, AnUnconfirmedSendOrARouteChangeEndsTheDiscovery)
     {
         DisplayPassHarness h(3);
         auto& s = h.s();
-        s.parts().parameterSpecificationReads.goOnFromRanges(h.token);
+        s.parts().metadata.specifications().goOnFromRanges(h.token);
         h.advance(0); // the first request goes out
-        auto moved = *s.parts().metadataDiscovery.route();
+        auto moved = *s.parts().metadata.discovery().route();
         moved.destinationID = "another output";
-        s.parts().metadataDiscovery.setRoute(moved);
+        s.parts().metadata.discovery().setRoute(moved);
         h.advance(0.1);
-        EXPECT_FALSE(s.parts().metadataDiscovery.token());
+        EXPECT_FALSE(s.parts().metadata.discovery().token());
         EXPECT_EQ(s.metadataStatus(), "Parameter names loaded; MIDI destination changed");
         EXPECT_EQ(h.requestCount(displayID), 1u);
     }
@@ -196,9 +204,9 @@ TEST(ParameterDisplayPass, UnsynchronizedValuesEndTheDiscoveryWithRangesOnly)
 {
     DisplayPassHarness h(3);
     auto& s = h.s();
-    s.parts().parameterDisplayTexts.setValuesAreTheDevicesOwn(false);
-    s.parts().parameterSpecificationReads.goOnFromRanges(h.token);
-    EXPECT_FALSE(s.parts().metadataDiscovery.token());
+    s.parts().metadata.displayTexts().setValuesAreTheDevicesOwn(false);
+    s.parts().metadata.specifications().goOnFromRanges(h.token);
+    EXPECT_FALSE(s.parts().metadata.discovery().token());
     EXPECT_EQ(s.metadataStatus(), "Parameter ranges loaded; display values wait for PCM synchronization");
     EXPECT_EQ(s.metadataProgress(), 1.0);
     h.advance(1);

@@ -3,6 +3,12 @@
 #include "midi/MIDITransportError.h"
 
 #include "editor/session/wiring/EditorSessionParts.h"
+#include "editor/session/metadata/MetadataCatalog.h"
+#include "editor/session/metadata/MetadataDiscovery.h"
+#include "editor/session/metadata/MetadataRefusals.h"
+#include "editor/session/metadata/MetadataReplies.h"
+#include "editor/session/metadata/ParameterSpecificationReads.h"
+#include "editor/session/metadata/SoftRowAssignmentReads.h"
 #include <gtest/gtest.h>
 
 namespace ostrel {
@@ -27,25 +33,25 @@ TEST(ParameterSpecificationPass, AsksOneKeyAtATimeAndEndsWithRangesAwaitingSynch
     std::vector<double> progress;
     auto sink = s.metadataDiscoveryPresentation().progress.sink([&](double p) { progress.push_back(p); });
 
-    s.parts().parameterSpecificationReads.schedule(h.token, type1Keys(10));
+    s.parts().metadata.specifications().schedule(h.token, type1Keys(10));
     h.advance(0.09);
     EXPECT_EQ(h.requestCount(specID), 0u); // the pass starts 0.1 s after it is scheduled
     h.advance(0.02);
     for (int offset = 0; offset < 10; ++offset) {
         ASSERT_EQ(h.requestCount(specID), size_t(offset + 1));
         EXPECT_EQ(h.lastRequestParameter(specID, 1), offset);
-        s.parts().metadataReplies.route(specification(h.header(specID), 1, uint8_t(offset)));
+        s.parts().metadata.replies().route(specification(h.header(specID), 1, uint8_t(offset)));
         h.advance(0.04);
         EXPECT_EQ(h.requestCount(specID), size_t(offset + 1)) << "the next key waits 0.045 s after an answer";
         h.advance(0.01);
     }
-    EXPECT_EQ(s.parts().metadataCatalog.specifications().size(), 10u);
+    EXPECT_EQ(s.parts().metadata.catalog().specifications().size(), 10u);
     EXPECT_EQ(progress, (std::vector<double>{8.0 / 10 * 0.58, 0.58}));
-    EXPECT_TRUE(s.parts().parameterSpecificationReads.isActive()); // draining before the end-of-pass check
+    EXPECT_TRUE(s.parts().metadata.specifications().isActive()); // draining before the end-of-pass check
 
     h.advance(0.6);
-    EXPECT_FALSE(s.parts().metadataDiscovery.token());
-    EXPECT_FALSE(s.parts().parameterSpecificationReads.isActive());
+    EXPECT_FALSE(s.parts().metadata.discovery().token());
+    EXPECT_FALSE(s.parts().metadata.specifications().isActive());
     EXPECT_EQ(s.metadataProgress(), 1.0);
     EXPECT_EQ(s.metadataStatus(), "Parameter ranges loaded; display values wait for PCM synchronization");
     EXPECT_TRUE(logContains(s, "Loaded 0x16/0x24 metadata without querying value-dependent 0x17 labels"));
@@ -57,7 +63,7 @@ TEST(ParameterSpecificationPass, ATimedOutKeyWaitsOutTheQuietLaneAndItsLateReply
     DiscoveryHarness h;
     auto& s = h.s();
     h.wire->sendCompletionDelay = 0.1; // the response wait starts at the confirmed send
-    s.parts().parameterSpecificationReads.begin(h.token, type1Keys(2));
+    s.parts().metadata.specifications().begin(h.token, type1Keys(2));
     h.advance(0.44);
     EXPECT_FALSE(logContains(s, "unavailable"));
     h.advance(0.02);
@@ -68,23 +74,23 @@ TEST(ParameterSpecificationPass, ATimedOutKeyWaitsOutTheQuietLaneAndItsLateReply
     EXPECT_EQ(h.requestCount(specID), 1u);
     h.advance(0.1);
     ASSERT_EQ(h.requestCount(specID), 2u); // after the 0.6 s quiet lane
-    s.parts().metadataReplies.route(specification(h.header(specID), 1, 1));
-    for (int step = 0; step < 200 && s.parts().metadataDiscovery.token(); ++step)
+    s.parts().metadata.replies().route(specification(h.header(specID), 1, 1));
+    for (int step = 0; step < 200 && s.parts().metadata.discovery().token(); ++step)
         h.advance(0.01);
-    EXPECT_FALSE(s.parts().metadataDiscovery.token());
-    EXPECT_EQ(s.parts().parameterSpecificationReads.failures().size(), 1u);
+    EXPECT_FALSE(s.parts().metadata.discovery().token());
+    EXPECT_EQ(s.parts().metadata.specifications().failures().size(), 1u);
 
     // Right after the discovery, the first key's answer arrives: still taken while its context holds
     // and its reply lane has not yet gone quiet.
-    s.parts().metadataReplies.route(specification(h.header(specID), 1, 0));
-    EXPECT_TRUE(s.parts().metadataCatalog.specifications().count({1, 0}));
-    EXPECT_TRUE(s.parts().parameterSpecificationReads.failures().empty());
+    s.parts().metadata.replies().route(specification(h.header(specID), 1, 0));
+    EXPECT_TRUE(s.parts().metadata.catalog().specifications().count({1, 0}));
+    EXPECT_TRUE(s.parts().metadata.specifications().failures().empty());
     EXPECT_EQ(s.metadataStatus(), "Accepted a late Parameter Specification 0x16 · live range updated");
     EXPECT_TRUE(logContains(s, "Accepted late Parameter Specification 0x16 for 1:0"));
 
     // A key never asked for since the last reset is not taken, even from the right device.
-    s.parts().metadataReplies.route(specification(h.header(specID), 1, 9));
-    EXPECT_FALSE(s.parts().metadataCatalog.specifications().count({1, 9}));
+    s.parts().metadata.replies().route(specification(h.header(specID), 1, 9));
+    EXPECT_FALSE(s.parts().metadata.catalog().specifications().count({1, 9}));
     EXPECT_EQ(newestLog(s), "Ignored Parameter Specification 0x16 outside its algorithm/device/route request context");
 }
 
@@ -92,12 +98,12 @@ TEST(ParameterSpecificationPass, ALateReplyIsRefusedOnceTheDeviceIDChanged)
 {
     DiscoveryHarness h;
     auto& s = h.s();
-    s.parts().parameterSpecificationReads.begin(h.token, type1Keys(1));
+    s.parts().metadata.specifications().begin(h.token, type1Keys(1));
     h.advance(5);
-    ASSERT_EQ(s.parts().parameterSpecificationReads.failures().size(), 1u);
+    ASSERT_EQ(s.parts().metadata.specifications().failures().size(), 1u);
     s.parts().settings.setDeviceID(5);
-    s.parts().metadataReplies.route(specification(h.header(specID, 127), 1, 0));
-    EXPECT_FALSE(s.parts().metadataCatalog.specifications().count({1, 0}));
+    s.parts().metadata.replies().route(specification(h.header(specID, 127), 1, 0));
+    EXPECT_FALSE(s.parts().metadata.catalog().specifications().count({1, 0}));
 }
 
 TEST(ParameterSpecificationPass, AnUnconfirmedSendStopsTheWholeDiscovery)
@@ -105,11 +111,11 @@ TEST(ParameterSpecificationPass, AnUnconfirmedSendStopsTheWholeDiscovery)
     DiscoveryHarness h;
     auto& s = h.s();
     h.wire->sendCompletionDelay = 10;
-    s.parts().parameterSpecificationReads.begin(h.token, type1Keys(3));
+    s.parts().metadata.specifications().begin(h.token, type1Keys(3));
     h.advance(2.99);
-    EXPECT_TRUE(s.parts().metadataDiscovery.token());
+    EXPECT_TRUE(s.parts().metadata.discovery().token());
     h.advance(0.02);
-    EXPECT_FALSE(s.parts().metadataDiscovery.token());
+    EXPECT_FALSE(s.parts().metadata.discovery().token());
     EXPECT_EQ(s.metadataStatus(),
               "MIDI output did not confirm Parameter Specification 0x16 for Type 1, offset 0 within "
               "3.00 s; no PCM response timeout was claimed. This parameter remains read-only; no "
@@ -126,7 +132,7 @@ TEST(ParameterSpecificationPass, SendErrorsAndUnencodableKeysAreCountedAsReadOnl
     auto& s = h.s();
     h.wire->sendResult = MIDISendResult::failure(MIDITransportError::destinationNotSelected());
     // Offset 300 does not fit the request's one offset byte.
-    s.parts().parameterSpecificationReads.begin(h.token, {{1, 0}, {1, 300}, {1, 2}});
+    s.parts().metadata.specifications().begin(h.token, {{1, 0}, {1, 300}, {1, 2}});
     h.advance(0);
     EXPECT_TRUE(logContains(s, "Parameter metadata request failed: "));
     EXPECT_NE(s.metadataStatus().find("MIDI output rejected Parameter Specification 0x16 for Type 1, offset 0 ("),
@@ -139,19 +145,19 @@ TEST(ParameterSpecificationPass, SendErrorsAndUnencodableKeysAreCountedAsReadOnl
     h.advance(0.05);
     EXPECT_EQ(h.lastRequestParameter(specID, 1), 2); // 0.045 s after the encoding failure
     using Kind = MetadataSpecificationRequestFailure::Kind;
-    EXPECT_EQ(s.parts().parameterSpecificationReads.failures().at({1, 0}).kind, Kind::sendFailed);
-    EXPECT_EQ(s.parts().parameterSpecificationReads.failures().at({1, 300}).kind, Kind::encodingFailed);
+    EXPECT_EQ(s.parts().metadata.specifications().failures().at({1, 0}).kind, Kind::sendFailed);
+    EXPECT_EQ(s.parts().metadata.specifications().failures().at({1, 300}).kind, Kind::encodingFailed);
 }
 
 TEST(ParameterSpecificationPass, ADeclinedRequiredSlotStaysReadOnlyAndTheNextKeyWaitsForQuiet)
 {
     DiscoveryHarness h;
     auto& s = h.s();
-    s.parts().parameterSpecificationReads.begin(h.token, type1Keys(2));
+    s.parts().metadata.specifications().begin(h.token, type1Keys(2));
     h.advance(0);
-    EXPECT_TRUE(s.parts().metadataRefusals.failureArrived(h.header(0x7C)) == false);
+    EXPECT_TRUE(s.parts().metadata.refusals().failureArrived(h.header(0x7C)) == false);
     EXPECT_TRUE(logContains(s, "PCM declined required Parameter Specification 0x16 1:0; it was not cached or skipped"));
-    EXPECT_EQ(s.parts().parameterSpecificationReads.failures().at({1, 0}).message,
+    EXPECT_EQ(s.parts().metadata.specifications().failures().at({1, 0}).message,
               "PCM declined a required mapped parameter slot");
     h.advance(0.59);
     EXPECT_EQ(h.requestCount(specID), 1u);
@@ -163,15 +169,15 @@ TEST(ParameterSpecificationPass, KeysAnsweredBeforeAreNotAskedAgainButFailedOnes
 {
     DiscoveryHarness h;
     auto& s = h.s();
-    const auto& reads = s.parts().parameterSpecificationReads;
-    s.parts().parameterSpecificationReads.begin(h.token, type1Keys(2));
+    const auto& reads = s.parts().metadata.specifications();
+    s.parts().metadata.specifications().begin(h.token, type1Keys(2));
     h.advance(0);
-    s.parts().metadataReplies.route(specification(h.header(specID), 1, 0));
+    s.parts().metadata.replies().route(specification(h.header(specID), 1, 0));
     h.advance(0.05);
     ASSERT_EQ(h.lastRequestParameter(specID, 1), 1);
     h.advance(0.4); // offset 1 is not answered
     ASSERT_EQ(reads.failures().size(), 1u);
-    s.parts().parameterSpecificationReads.begin(h.token, type1Keys(3));
+    s.parts().metadata.specifications().begin(h.token, type1Keys(3));
     EXPECT_EQ(reads.keys(), (std::vector<PCMParameterKey>{{1, 1}, {1, 2}}));
 }
 
@@ -180,20 +186,20 @@ TEST(ParameterSpecificationFailureSummary, FollowsTheUnconfirmedSoftRowSlots)
 {
     DiscoveryHarness h;
     auto& s = h.s();
-    EXPECT_FALSE(s.parts().parameterSpecificationReads.failureSummary());
-    EXPECT_EQ(s.parts().parameterSpecificationReads.withIncompleteReads("Text"), "Text");
-    s.parts().parameterSpecificationReads.begin(h.token, {{1, 3}});
+    EXPECT_FALSE(s.parts().metadata.specifications().failureSummary());
+    EXPECT_EQ(s.parts().metadata.specifications().withIncompleteReads("Text"), "Text");
+    s.parts().metadata.specifications().begin(h.token, {{1, 3}});
     h.advance(0.4); // no answer
     const std::string summary = "0x16 incomplete · 1 read-only parameter(s): Type 1:3 · PCM response wait 0.35 s · "
                                 "metadata discovery continued; late replies remain accepted";
-    EXPECT_EQ(s.parts().parameterSpecificationReads.failureSummary(), summary);
+    EXPECT_EQ(s.parts().metadata.specifications().failureSummary(), summary);
     // The device refuses the first two Soft Row slots.
-    auto& rows = s.parts().softRowAssignmentReads;
+    auto& rows = s.parts().metadata.softRowAssignments();
     rows.begin(h.token, {});
     ASSERT_TRUE(rows.takeRefusal(h.header(0x7C)));
     h.advance(0.61); // the quiet lane before the next slot
     ASSERT_TRUE(rows.takeRefusal(h.header(0x7C)));
-    EXPECT_EQ(s.parts().parameterSpecificationReads.withIncompleteReads("Text"),
+    EXPECT_EQ(s.parts().metadata.specifications().withIncompleteReads("Text"),
               "Text · 0x12 incomplete · unconfirmed Simple slot(s) 1, 2 hidden · " + summary);
 }
 

@@ -3,6 +3,11 @@
 #include <gtest/gtest.h>
 
 #include "editor/session/wiring/EditorSessionParts.h"
+#include "editor/session/metadata/CustomControlNameReads.h"
+#include "editor/session/metadata/MetadataDiscovery.h"
+#include "editor/session/metadata/MetadataReplies.h"
+#include "editor/session/metadata/ParameterSpecificationReads.h"
+#include "editor/session/metadata/SoftRowAssignmentReads.h"
 #include <algorithm>
 #include <functional>
 
@@ -27,7 +32,7 @@ struct SoftRowHarness : DiscoveryHarness {
     }
     void answer(int slot, uint8_t byte, uint8_t deviceID = 0)
     {
-        s().parts().metadataReplies.route(PCMSoftRowAssignment{header(assignmentID, deviceID), uint8_t(slot),
+        s().parts().metadata.replies().route(PCMSoftRowAssignment{header(assignmentID, deviceID), uint8_t(slot),
                                                                uint8_t(byte >> 4), uint8_t(byte & 15)});
     }
     // Answers each request of the pass with the byte the device holds, as soon as it goes out.
@@ -36,7 +41,7 @@ struct SoftRowHarness : DiscoveryHarness {
                          const std::function<void(int)>& beforeAnswer = {})
     {
         size_t handled = 0;
-        for (double t = 0; t < 10 && s().parts().softRowAssignmentReads.isRunning(); t += 0.005) {
+        for (double t = 0; t < 10 && s().parts().metadata.softRowAssignments().isRunning(); t += 0.005) {
             const auto all = requests(assignmentID);
             for (; handled < all.size(); ++handled) {
                 const int slot = all[handled][6];
@@ -57,7 +62,7 @@ TEST(SoftRowAssignmentPass, TenAgreeingAnswersConfirmEverySlotAndHandOverToTheRa
 {
     SoftRowHarness h(preset);
     auto& s = h.s();
-    s.parts().softRowAssignmentReads.begin(h.token, {{1, 0}});
+    s.parts().metadata.softRowAssignments().begin(h.token, {{1, 0}});
     std::vector<double> sentAt;
     h.answerEverySlot(preset, {}, [&](int slot) {
         EXPECT_EQ(slot, int(sentAt.size()));
@@ -71,7 +76,7 @@ TEST(SoftRowAssignmentPass, TenAgreeingAnswersConfirmEverySlotAndHandOverToTheRa
     EXPECT_FALSE(s.isDirty());
     EXPECT_EQ(s.softRowPresentation().presetAssignments.get(),
               std::vector<std::optional<uint8_t>>(preset.begin(), preset.end()));
-    EXPECT_FALSE(s.parts().softRowAssignmentReads.isRunning());
+    EXPECT_FALSE(s.parts().metadata.softRowAssignments().isRunning());
     // No custom control on a confirmed slot: the ranges are read next, 0.1 s later.
     h.advance(0.11);
     EXPECT_EQ(h.requestCount(0x16), 1u);
@@ -84,7 +89,7 @@ TEST(SoftRowAssignmentPass, ThePCMsByteCorrectsTheEffectAndItsBaseline)
     device[1] = 0x21;
     SoftRowHarness h(preset);
     auto& s = h.s();
-    s.parts().softRowAssignmentReads.begin(h.token, {});
+    s.parts().metadata.softRowAssignments().begin(h.token, {});
     h.answerEverySlot(device);
     EXPECT_EQ(s.effect()->softRowAssignments[1], 0x21);
     EXPECT_EQ(s.parts().soundIdentity.loadedEffectBaseline()->softRowAssignments[1], 0x21);
@@ -96,7 +101,7 @@ TEST(SoftRowAssignmentPass, ASlotUnansweredFourTimesIsHiddenUntilItsLateAnswer)
 {
     SoftRowHarness h(preset);
     auto& s = h.s();
-    s.parts().softRowAssignmentReads.begin(h.token, {});
+    s.parts().metadata.softRowAssignments().begin(h.token, {});
     // Slots 1-6 answer, slot 7 never does, 8-10 answer.
     h.answerEverySlot(preset, {6});
     int slot7Requests = 0;
@@ -115,7 +120,7 @@ TEST(SoftRowAssignmentPass, ASlotUnansweredFourTimesIsHiddenUntilItsLateAnswer)
     // The same preset's late answer still confirms the slot.
     h.answer(6, 0x16);
     EXPECT_EQ(s.softRowPresentation().presetAssignments.get()[6], std::optional<uint8_t>(0x16));
-    EXPECT_TRUE(s.parts().softRowAssignmentReads.unconfirmedSlots().empty());
+    EXPECT_TRUE(s.parts().metadata.softRowAssignments().unconfirmedSlots().empty());
     EXPECT_EQ(newestLog(s), "Accepted late Soft Row Assignment 0x12 slot 7 for the current preset");
 }
 
@@ -123,28 +128,28 @@ TEST(SoftRowAssignmentPass, AnAnswerWhileARetryWaitsDropsTheRetryAndWaitsForQuie
 {
     SoftRowHarness h(preset);
     auto& s = h.s();
-    s.parts().softRowAssignmentReads.begin(h.token, {});
+    s.parts().metadata.softRowAssignments().begin(h.token, {});
     h.advance(0.3); // attempt 1 timed out at 0.25 s; its retry waits for 0.6 s of quiet
-    ASSERT_EQ(s.parts().softRowAssignmentReads.lane().phase(), DeviceRequestLane::Phase::waitingToRetry);
+    ASSERT_EQ(s.parts().metadata.softRowAssignments().lane().phase(), DeviceRequestLane::Phase::waitingToRetry);
     h.answer(0, 0x10);
-    EXPECT_FALSE(s.parts().softRowAssignmentReads.lane().isOpen());
+    EXPECT_FALSE(s.parts().metadata.softRowAssignments().lane().isOpen());
     h.advance(0.59);
     EXPECT_EQ(h.requestCount(assignmentID), 1u) << "no retry, and the next slot waits a fresh quiet lane";
     h.advance(0.02);
     EXPECT_EQ(h.requestCount(assignmentID), 2u);
     EXPECT_EQ(h.lastRequestParameter(assignmentID), 1);
-    EXPECT_EQ(s.parts().softRowAssignmentReads.slots()[0], std::optional<uint8_t>(0x10));
+    EXPECT_EQ(s.parts().metadata.softRowAssignments().slots()[0], std::optional<uint8_t>(0x10));
 }
 
 TEST(SoftRowAssignmentPass, AnAnswerForAnotherSlotLeavesTheAwaitedRequestOpen)
 {
     SoftRowHarness h(preset);
     auto& s = h.s();
-    s.parts().softRowAssignmentReads.begin(h.token, {});
+    s.parts().metadata.softRowAssignments().begin(h.token, {});
     h.advance(0.1);
     h.answer(3, 0x13); // slot 4 was never asked for
-    EXPECT_EQ(s.parts().softRowAssignmentReads.lane().phase(), DeviceRequestLane::Phase::awaitingAnswer);
-    EXPECT_FALSE(s.parts().softRowAssignmentReads.slots()[3]);
+    EXPECT_EQ(s.parts().metadata.softRowAssignments().lane().phase(), DeviceRequestLane::Phase::awaitingAnswer);
+    EXPECT_FALSE(s.parts().metadata.softRowAssignments().slots()[3]);
     h.advance(0.16); // slot 1's own time-out still runs from its confirmed send
     EXPECT_TRUE(logContains(s, "Soft Row Assignment 0x12 slot 1 attempt 1/4 did not complete (response timed out)"));
     EXPECT_EQ(h.requestCount(assignmentID), 1u);
@@ -155,11 +160,11 @@ TEST(SoftRowAssignmentPass, AnUnconfirmedSendEndsTheDiscovery)
     SoftRowHarness h(preset);
     auto& s = h.s();
     h.wire->sendCompletionDelay = 20;
-    s.parts().softRowAssignmentReads.begin(h.token, {});
+    s.parts().metadata.softRowAssignments().begin(h.token, {});
     const auto sent = h.wire->sentSysEx().size();
     h.advance(3.01);
-    EXPECT_FALSE(s.parts().metadataDiscovery.token());
-    EXPECT_FALSE(s.parts().softRowAssignmentReads.isRunning());
+    EXPECT_FALSE(s.parts().metadata.discovery().token());
+    EXPECT_FALSE(s.parts().metadata.softRowAssignments().isRunning());
     EXPECT_EQ(s.metadataStatus(), "MIDI output did not confirm Soft Row Assignment 0x12 slot 1 within 3.00 s; no later "
                                   "metadata request was sent, and parameters remain read-only. Retry after MIDI output "
                                   "recovers.");
@@ -172,10 +177,10 @@ TEST(SoftRowAssignmentPass, AllDevicesMatchesEitherWay)
     for (const auto& [passDevice, replyDevice] : {std::pair{16, 127}, std::pair{127, 16}}) {
         SoftRowHarness h(preset, uint8_t(passDevice));
         auto& s = h.s();
-        s.parts().softRowAssignmentReads.begin(h.token, {});
+        s.parts().metadata.softRowAssignments().begin(h.token, {});
         h.advance(0);
         h.answer(0, 0x10, uint8_t(replyDevice));
-        EXPECT_EQ(s.parts().softRowAssignmentReads.slots()[0], std::optional<uint8_t>(0x10))
+        EXPECT_EQ(s.parts().metadata.softRowAssignments().slots()[0], std::optional<uint8_t>(0x10))
             << passDevice << " / " << replyDevice;
     }
 }
@@ -183,23 +188,23 @@ TEST(SoftRowAssignmentPass, AllDevicesMatchesEitherWay)
 TEST(SoftRowAssignmentPass, AnEffectWithoutTenSlotsSkipsTheSoftRowStage)
 {
     SoftRowHarness h({0x10, 0x11});
-    h.s().parts().softRowAssignmentReads.begin(h.token, {});
+    h.s().parts().metadata.softRowAssignments().begin(h.token, {});
     h.advance(0.2);
     EXPECT_EQ(h.requestCount(assignmentID), 0u);
     EXPECT_EQ(h.requestCount(nameID), 0u);
     EXPECT_EQ(h.requestCount(0x16), 0u); // no keys to ask for
-    EXPECT_TRUE(h.s().parts().parameterSpecificationReads.isActive());
+    EXPECT_TRUE(h.s().parts().metadata.specifications().isActive());
 }
 
 TEST(SoftRowFollow, AFrontPanelChangeNeedsFollowTheExactDeviceAndNoRecentPass)
 {
     SoftRowHarness h(preset, 16);
     auto& s = h.s();
-    s.parts().metadataDiscovery.setToken(std::nullopt);
+    s.parts().metadata.discovery().setToken(std::nullopt);
     s.parts().settings.setFollowHardwareChanges(true);
     h.answer(2, 0x44, 127); // all-devices is no front panel
     EXPECT_EQ(s.effect()->softRowAssignments[2], 0x12);
-    s.parts().softRowAssignmentReads.reset(true);
+    s.parts().metadata.softRowAssignments().reset(true);
     h.answer(2, 0x44, 16); // within 0.315 s of a pass reset
     EXPECT_EQ(s.effect()->softRowAssignments[2], 0x12);
     h.advance(0.32);
@@ -215,19 +220,19 @@ TEST(CustomControlNamePass, AnUnconfirmedSendEndsTheDiscovery)
     const std::vector<uint8_t> slots{0xE1, 0x10, 0x11, 0x12, 0x13, 0x14, 0x15, 0x16, 0x17, 0x18};
     SoftRowHarness h(slots);
     auto& s = h.s();
-    s.parts().softRowAssignmentReads.begin(h.token, {});
+    s.parts().metadata.softRowAssignments().begin(h.token, {});
     h.answerEverySlot(slots, {}, [&](int slot) {
         if (slot == 9)
             h.wire->sendCompletionDelay = 20; // the name request is never confirmed
     });
     ASSERT_EQ(h.requestCount(nameID), 1u);
     h.advance(2.9);
-    EXPECT_TRUE(s.parts().metadataDiscovery.token());
+    EXPECT_TRUE(s.parts().metadata.discovery().token());
     h.advance(0.2);
-    EXPECT_FALSE(s.parts().metadataDiscovery.token());
+    EXPECT_FALSE(s.parts().metadata.discovery().token());
     EXPECT_EQ(s.metadataStatus(), "MIDI output did not confirm Custom Control Name 0x1C; no later metadata request was "
                                   "sent. Retry after MIDI output recovers.");
-    EXPECT_GT(s.parts().customControlNameReads.ignoresLateRepliesUntil(), h.queue.now());
+    EXPECT_GT(s.parts().metadata.customNames().ignoresLateRepliesUntil(), h.queue.now());
 }
 
 } // namespace

@@ -3,6 +3,8 @@
 #include "ReadingTestSupport.h"
 
 #include "editor/session/wiring/EditorSessionParts.h"
+#include "editor/session/metadata/MetadataContext.h"
+#include "editor/session/metadata/MetadataDiscovery.h"
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -24,12 +26,12 @@ struct DiscoveryHarness : ReadingHarness {
         // quarantine that follows is over before the discovery begins.
         advance(1);
         token = s.makeToken();
-        s.parts().metadataDiscovery.setToken(token);
-        s.parts().metadataDiscovery.setRoute(VerboseSuppressionRoute{
+        s.parts().metadata.discovery().setToken(token);
+        s.parts().metadata.discovery().setRoute(VerboseSuppressionRoute{
             s.parts().productProof.wireProduct(), deviceID, wire->selectedSourceID(), wire->selectedDestinationID()});
-        s.parts().metadataDiscovery.setExpectedAlgorithm(algorithm);
-        s.parts().metadataContext.setLive(
-            s.parts().metadataContext.forReply(s.parts().productProof.wireProduct(), deviceID));
+        s.parts().metadata.discovery().setExpectedAlgorithm(algorithm);
+        s.parts().metadata.context().setLive(
+            s.parts().metadata.context().forReply(s.parts().productProof.wireProduct(), deviceID));
     }
 
     // The data requests sent for one message, in order.

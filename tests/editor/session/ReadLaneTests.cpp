@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "editor/session/wiring/EditorSessionParts.h"
+#include "editor/session/metadata/MetadataDiscovery.h"
 #include <functional>
 
 namespace ostrel {
@@ -36,7 +37,7 @@ TEST(CurrentEditBufferRead, ReadsTheDeviceAndReleasesVerboseMode)
     // Verbose traffic is suspended before the request and restored once the read has ended; the
     // metadata discovery that the adopted sound starts then suspends it for its own requests.
     EXPECT_EQ(h.verboseCommands(), (Pairs{{0, 0x11}, {1, 0x11}, {0, 0x11}}));
-    EXPECT_TRUE(h.s().parts().metadataDiscovery.token());
+    EXPECT_TRUE(h.s().parts().metadata.discovery().token());
     EXPECT_TRUE(logContains(h.s(), "Sent read attempt 1: route-probe format, configured ID, product 11, ID 0"));
     EXPECT_TRUE(logContains(h.s(), "Received Current Edit Buffer"));
     EXPECT_TRUE(logContains(h.s(), "Accepted Current Edit Buffer ingress · packets=1, MIDI-bytes=2345, "

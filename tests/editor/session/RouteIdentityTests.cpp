@@ -1,6 +1,8 @@
 #include "ReadingTestSupport.h"
 
 #include "editor/session/wiring/EditorSessionParts.h"
+#include "editor/session/metadata/MetadataContext.h"
+#include "editor/session/metadata/MetadataDiscovery.h"
 #include <gtest/gtest.h>
 
 namespace ostrel {
@@ -151,9 +153,9 @@ TEST(RouteIdentity, AReplyOnTheRouteProvesVOR91AndKeepsLiveMetadata)
     auto& s = h.s();
     s.setEffect(effectNamed("Plate", 2));
     const LiveParameterMetadataContext gathered{2, pcm90, 0, std::string("fake-input"), std::string("fake-output")};
-    s.parts().metadataContext.setLive(gathered);
-    s.parts().metadataContext.setCompleted(gathered);
-    s.parts().metadataDiscovery.setRoute(VerboseSuppressionRoute{pcm90, 0, gathered.sourceID, gathered.destinationID});
+    s.parts().metadata.context().setLive(gathered);
+    s.parts().metadata.context().setCompleted(gathered);
+    s.parts().metadata.discovery().setRoute(VerboseSuppressionRoute{pcm90, 0, gathered.sourceID, gathered.destinationID});
 
     h.fromDevice(failureMessage(0x11));
     h.advance(0.01);
@@ -161,18 +163,18 @@ TEST(RouteIdentity, AReplyOnTheRouteProvesVOR91AndKeepsLiveMetadata)
     EXPECT_TRUE(logContains(s, "Confirmed PCM91 route identity from received 0x7C (Device ID 0)"));
     auto relabelled = gathered;
     relabelled.product = pcm91;
-    EXPECT_EQ(s.parts().metadataContext.live(), relabelled);
-    EXPECT_EQ(s.parts().metadataContext.completed(), relabelled);
-    EXPECT_EQ(s.parts().metadataDiscovery.route()->product, pcm91);
+    EXPECT_EQ(s.parts().metadata.context().live(), relabelled);
+    EXPECT_EQ(s.parts().metadata.context().completed(), relabelled);
+    EXPECT_EQ(s.parts().metadata.discovery().route()->product, pcm91);
     EXPECT_TRUE(logContains(s, "Retained live parameter metadata while canonicalizing its product from 0x08 to 0x11"));
 
     // Metadata of another algorithm is left as it was.
     ReadingHarness h2;
     auto& t = h2.s();
     t.setEffect(effectNamed("Plate", 3));
-    t.parts().metadataContext.setLive(gathered);
+    t.parts().metadata.context().setLive(gathered);
     t.parts().productProof.record(pcm91);
-    EXPECT_EQ(t.parts().metadataContext.live(), gathered);
+    EXPECT_EQ(t.parts().metadata.context().live(), gathered);
 }
 
 TEST(RouteIdentity, TheMDBT01KeepsItsProofAcrossItsOwnEndpoints)

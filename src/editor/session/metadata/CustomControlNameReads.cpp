@@ -17,10 +17,10 @@ constexpr uint8_t lastCustomControlCode = 0xE3;
 
 } // namespace
 
-CustomControlNameReads::CustomControlNameReads(SessionContext& context, DeviceLink& link, Editor& editor,
+CustomControlNameReads::CustomControlNameReads(SessionContext& context, DeviceLink& link, MetadataHost& host,
                                                MainQueue& queue, const SoftRowAssignmentReads& softRows)
-    : context_(context), link_(link), editor_(editor), softRows_(softRows),
-      pass_(context, link, editor, queue,
+    : context_(context), link_(link), host_(host), softRows_(softRows),
+      pass_(context, link, host, queue,
             {.interval = &EditorSessionTimings::softRowAssignmentRequestInterval,
              .responseTimeout = &EditorSessionTimings::parameterMetadataResponseTimeout},
             {.request = [this](const UUID& token, int index) { request(token, index); },
@@ -31,18 +31,18 @@ CustomControlNameReads::CustomControlNameReads(SessionContext& context, DeviceLi
 
 void CustomControlNameReads::begin(const UUID& token, std::vector<PCMParameterKey> keys)
 {
-    const auto route = editor_.readRoute();
+    const auto route = host_.readRoute();
     const auto& effect = context_.effect();
-    if (editor_.discoveryToken() != token || !effect || !route || !link_.routeIsStillSelected(*route))
+    if (host_.discoveryToken() != token || !effect || !route || !link_.routeIsStillSelected(*route))
         return;
     std::set<uint8_t> ids;
-    const auto& assignments = editor_.presetAssignments();
+    const auto& assignments = host_.presetAssignments();
     for (size_t slot = 0; slot < assignments.size() && slot < size_t(EditorSoftRowPresentationState::slotCount); ++slot)
         if (const auto& byte = assignments[slot];
             byte && *byte >= firstCustomControlCode && *byte <= lastCustomControlCode)
             ids.insert(uint8_t(*byte - firstCustomControlCode));
     if (ids.empty()) {
-        editor_.finishSoftRowStage(token, std::move(keys));
+        host_.finishSoftRowStage(token, std::move(keys));
         return;
     }
     controlIDs_.assign(ids.begin(), ids.end());
@@ -71,7 +71,7 @@ void CustomControlNameReads::request(const UUID& token, int index)
         pass_.moveOn(token, index);
         return;
     }
-    if (const auto context = editor_.contextForReply(product, device))
+    if (const auto context = host_.contextForReply(product, device))
         lateRequests_.remember(controlID, LateCustomControlNameRequest{*context, softRows_.presetGeneration()});
     DeviceRequestLane::Handlers on;
     on.failed = [this, token, index, controlID](int, DeviceRequestLane::Failure failure, const std::string& detail) {
@@ -109,7 +109,7 @@ void CustomControlNameReads::handleReply(const PCMCustomControlName& reply)
         pass_.answerIsAwaited(reply.header.deviceID, *index, softRows_.presetGeneration())) {
         const UUID token = *pass_.token();
         const int answered = *index;
-        if (!editor_.adoptProductForRemainingRequests(reply.header)) {
+        if (!host_.adoptProductForRemainingRequests(reply.header)) {
             context_.log("Ignored Custom Control Name without an active effect context");
             return;
         }
@@ -124,13 +124,13 @@ void CustomControlNameReads::handleReply(const PCMCustomControlName& reply)
         context_.log("Ignored stale or out-of-order Custom Control Name 0x1C");
         return;
     }
-    if (!editor_.adoptLateReplyProduct(reply.header)) {
+    if (!host_.adoptLateReplyProduct(reply.header)) {
         context_.log("Ignored late Custom Control Name without its preset metadata context");
         return;
     }
     lateRequests_.erase(reply.controlID);
     apply(reply);
-    if (editor_.extendQuietWait(reply.header))
+    if (host_.extendQuietWait(reply.header))
         context_.log("Accepted late Custom Control Name 0x1C and extended its response drain");
     else
         context_.log("Accepted late Custom Control Name 0x1C for the current preset");
@@ -142,7 +142,7 @@ bool CustomControlNameReads::takeRefusal(const PCMSysExHeader& header)
     if (!pass_.isOpen() || !deviceIDsAgree(pass_.target().deviceID, header.deviceID) || !expected ||
         *expected < 0 || size_t(*expected) >= controlIDs_.size())
         return false;
-    editor_.adoptProductForRemainingRequests(header);
+    host_.adoptProductForRemainingRequests(header);
     const int index = *expected;
     const uint8_t id = controlIDs_[size_t(index)];
     lateRequests_.erase(id);
@@ -158,13 +158,13 @@ void CustomControlNameReads::apply(const PCMCustomControlName& reply)
         context_.log("Custom Control Name 0x1C was empty; retaining the 0x24 name");
         return;
     }
-    editor_.showName(reply.controlID, reply.name);
+    host_.showName(reply.controlID, reply.name);
     context_.log(fmt::format("Loaded Custom Control {} name \"{}\"", reply.controlID + 1, reply.name));
 }
 
 void CustomControlNameReads::finish(const UUID& token)
 {
-    if (!pass_.belongsTo(token) || editor_.discoveryToken() != token) {
+    if (!pass_.belongsTo(token) || host_.discoveryToken() != token) {
         reset(false);
         return;
     }
@@ -174,7 +174,7 @@ void CustomControlNameReads::finish(const UUID& token)
         if (const auto* late = lateRequests_.find(id); late && late->presetGeneration == softRows_.presetGeneration())
             lateStillPossible = true;
     reset(lateStillPossible);
-    editor_.finishSoftRowStage(token, std::move(keys));
+    host_.finishSoftRowStage(token, std::move(keys));
 }
 
 void CustomControlNameReads::reset(bool ignoresLateReplies)

@@ -6,7 +6,7 @@
 #include "editor/session/core/SessionContext.h"
 #include "editor/session/core/SessionRouteRecords.h"
 #include "editor/session/metadata/MetadataPass.h"
-#include "editor/session/metadata/MetadataPassEditor.h"
+#include "editor/session/metadata/MetadataHost.h"
 #include "editor/session/metadata/SoftRowAssignmentReads.h"
 #include "platform/MainQueue.h"
 #include "platform/UUID.h"
@@ -34,15 +34,9 @@ namespace ostrel {
 // proved), by the reply routing (names and refusals) and by the reply quarantine; main thread only.
 class CustomControlNameReads {
 public:
-    // What only this pass asks beyond the Soft Row stage's editor.
-    class Editor : public virtual MetadataPassEditor {
-    public:
-        virtual void showName(uint8_t controlID, const std::string& name) = 0;
-    };
-
     // All of them outlive the pass (the session owns them). The names belong to the preset whose
     // Soft Row slots `softRows` read: its generation and late records hold for them too.
-    CustomControlNameReads(SessionContext& context, DeviceLink& link, Editor& editor, MainQueue& queue,
+    CustomControlNameReads(SessionContext& context, DeviceLink& link, MetadataHost& host, MainQueue& queue,
                            const SoftRowAssignmentReads& softRows);
     CustomControlNameReads(const CustomControlNameReads&) = delete;
     CustomControlNameReads& operator=(const CustomControlNameReads&) = delete;
@@ -80,7 +74,7 @@ private:
 
     SessionContext& context_;
     DeviceLink& link_;
-    Editor& editor_;
+    MetadataHost& host_;
     const SoftRowAssignmentReads& softRows_;
     MetadataPass pass_;
     std::vector<uint8_t> controlIDs_;

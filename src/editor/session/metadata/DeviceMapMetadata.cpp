@@ -28,11 +28,11 @@ std::string trimmedName(const std::string& name)
 
 } // namespace
 
-DeviceMapMetadata::DeviceMapMetadata(SessionContext& context, Editor& editor) : context_(context), editor_(editor) {}
+DeviceMapMetadata::DeviceMapMetadata(SessionContext& context, MetadataHost& host) : context_(context), host_(host) {}
 
 std::optional<DeviceMapPreset> DeviceMapMetadata::loadedFactoryPreset() const
 {
-    const auto base = editor_.factoryBase();
+    const auto base = host_.factoryBase();
     const auto& current = context_.effect();
     if (!base || base->bank == 9 || base->bank == 10 || !current)
         return std::nullopt;
@@ -59,7 +59,7 @@ bool DeviceMapMetadata::describesSound() const
 {
     const auto map = context_.deviceMap();
     return loadedFactoryPreset() ||
-           (editor_.soundUsesMap() && map && !map->valueTextDegradationReason() && offlineValueTextsAvailable());
+           (host_.soundUsesMap() && map && !map->valueTextDegradationReason() && offlineValueTextsAvailable());
 }
 
 std::vector<EditorParameterMetadata> DeviceMapMetadata::parameterEntries() const
@@ -138,7 +138,7 @@ std::optional<DeviceMapMetadata::SoftRows> DeviceMapMetadata::softRows() const
 void DeviceMapMetadata::showSoftRows()
 {
     if (const auto rows = softRows())
-        editor_.showSoftRows(*rows);
+        host_.showSoftRows(*rows);
 }
 
 std::optional<std::string> DeviceMapMetadata::softRowName(uint8_t position,

@@ -3,6 +3,7 @@
 #include "editor/catalog/EditorParameterMetadata.h"
 #include "editor/session/core/PCMLibraryPreset.h"
 #include "editor/session/core/SessionContext.h"
+#include "editor/session/metadata/MetadataHost.h"
 #include "protocol/PCM91Message.h"
 
 #include <cstdint>
@@ -31,27 +32,9 @@ struct DeviceMapPreset;
 // algorithm's and the Soft Row entries' names); main thread only.
 class DeviceMapMetadata {
 public:
-    // The Soft Rows of the edited sound as the map gives them.
-    struct SoftRows {
-        std::map<uint8_t, std::string> descriptors; // the names by matrix position
-        std::vector<PCMSoftRowDescriptor> catalogue;
-        std::vector<std::optional<uint8_t>> assignments; // the empty slot (127) as 255
-        std::map<uint8_t, std::string> customControlNames;
-        friend bool operator==(const SoftRows&, const SoftRows&) = default;
-    };
+    using SoftRows = DeviceMapSoftRows;
 
-    class Editor {
-    public:
-        virtual ~Editor() = default;
-        // The factory preset the edited sound is based on.
-        virtual std::optional<PCMLibraryPreset> factoryBase() const = 0;
-        // An offline sound that the device never received: its names come from the map.
-        virtual bool soundUsesMap() const = 0;
-        // The views show the map's Soft Rows: descriptors, catalogue (available), slots, names.
-        virtual void showSoftRows(const SoftRows& rows) = 0;
-    };
-
-    DeviceMapMetadata(SessionContext& context, Editor& editor);
+    DeviceMapMetadata(SessionContext& context, MetadataHost& host);
     DeviceMapMetadata(const DeviceMapMetadata&) = delete;
     DeviceMapMetadata& operator=(const DeviceMapMetadata&) = delete;
 
@@ -86,7 +69,7 @@ private:
     bool describesSound() const;
 
     SessionContext& context_;
-    Editor& editor_;
+    MetadataHost& host_;
 };
 
 } // namespace ostrel

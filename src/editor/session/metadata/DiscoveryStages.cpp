@@ -16,8 +16,8 @@
 
 namespace ostrel {
 
-DiscoveryStages::DiscoveryStages(SessionContext& context, Editor& editor, Passes passes)
-    : context_(context), editor_(editor), passes_(passes)
+DiscoveryStages::DiscoveryStages(SessionContext& context, MetadataHost& host, Passes passes)
+    : context_(context), host_(host), passes_(passes)
 {
 }
 
@@ -34,11 +34,11 @@ void DiscoveryStages::finishSoftRowStage(const UUID& token, std::vector<PCMParam
     passes_.context.markCompleted();
     const bool ready = passes_.context.liveIsCurrent() && passes_.specifications.hasRead(passes_.catalog.allKeys());
     discovery.resolveWaiter(token, ready);
-    const auto& assignments = editor_.presetAssignments();
+    const auto& assignments = host_.presetAssignments();
     const auto occupied =
         std::count_if(assignments.begin(), assignments.end(), [](const auto& byte) { return byte && *byte != 0xFF; });
-    editor_.setProgress(1.0);
-    editor_.publishStatus(passes_.specifications.withIncompleteReads(
+    host_.setProgress(1.0);
+    host_.publishStatus(passes_.specifications.withIncompleteReads(
         fmt::format("PCM ranges retained · {} confirmed occupied Soft Row slot(s) refreshed", occupied)));
     discovery.close(token);
 }
@@ -54,7 +54,7 @@ void DiscoveryStages::startDisplayPass(const UUID& token, std::vector<PCMParamet
     };
     const auto stop = [this, token](const std::string& status) {
         passes_.discovery.close(token);
-        editor_.publishStatus(status);
+        host_.publishStatus(status);
     };
     batch->routeChanged = [stop] { stop("Parameter names loaded; MIDI destination changed"); };
     batch->unencodable = [this, stop](const PCMParameterKey& key) {
@@ -65,11 +65,11 @@ void DiscoveryStages::startDisplayPass(const UUID& token, std::vector<PCMParamet
     };
     batch->stepped = [this, count](size_t index) {
         if (index % 8 == 7 || index + 1 == count)
-            editor_.setProgress(0.58 + 0.42 * double(index + 1) / double(count));
+            host_.setProgress(0.58 + 0.42 * double(index + 1) / double(count));
     };
     batch->sendFailed = [this, token](const MIDISendResult& result) {
         passes_.discovery.close(token);
-        editor_.setProgress(1.0);
+        host_.setProgress(1.0);
         passes_.catalog.refreshStatus();
         context_.log("Parameter Display request failed: " + result.errorDescription());
     };
@@ -82,14 +82,14 @@ void DiscoveryStages::closeDisplayPass(const UUID& token)
     const std::string tail = " · missing display labels remain unavailable";
     std::string text =
         fmt::format("PCM ranges loaded · {} parameters{}", passes_.catalog.specifications().size(), tail);
-    if (editor_.softRowCatalogueIsEmpty() && passes_.softRowDisplays.unavailableStatus())
+    if (host_.softRowCatalogueIsEmpty() && passes_.softRowDisplays.unavailableStatus())
         text = "PCM ranges loaded · " + *passes_.softRowDisplays.unavailableStatus() + tail;
     passes_.context.markCompleted();
     passes_.discovery.close(token);
-    editor_.setProgress(1.0);
+    host_.setProgress(1.0);
     // The pass does not wait for answers: the last keys' texts, retries and late answers follow.
     passes_.displayTexts.schedulePublication();
-    editor_.publishStatus(passes_.specifications.withIncompleteReads(text));
+    host_.publishStatus(passes_.specifications.withIncompleteReads(text));
     context_.log("Loaded exact parameter catalog from VOR 91");
 }
 

@@ -2,6 +2,7 @@
 
 #include "editor/catalog/PCMParameterKey.h"
 #include "editor/session/core/SessionContext.h"
+#include "editor/session/metadata/MetadataHost.h"
 #include "platform/UUID.h"
 
 #include <cstdint>
@@ -34,17 +35,6 @@ class SoftRowDisplayReads;
 // texts come next); main thread only.
 class DiscoveryStages {
 public:
-    class Editor {
-    public:
-        virtual ~Editor() = default;
-        // The preset's Soft Row slots as published (absent until confirmed).
-        virtual const std::vector<std::optional<uint8_t>>& presetAssignments() const = 0;
-        // No Soft Row catalogue is shown.
-        virtual bool softRowCatalogueIsEmpty() const = 0;
-        virtual void publishStatus(const std::string& text) = 0;
-        virtual void setProgress(double progress) = 0;
-    };
-
     struct Passes {
         MetadataDiscovery& discovery;
         MetadataContext& context;
@@ -55,7 +45,7 @@ public:
         DisplayRefresh& refresh;
     };
 
-    DiscoveryStages(SessionContext& context, Editor& editor, Passes passes);
+    DiscoveryStages(SessionContext& context, MetadataHost& host, Passes passes);
     DiscoveryStages(const DiscoveryStages&) = delete;
     DiscoveryStages& operator=(const DiscoveryStages&) = delete;
 
@@ -69,7 +59,7 @@ private:
     void closeDisplayPass(const UUID& token);
 
     SessionContext& context_;
-    Editor& editor_;
+    MetadataHost& host_;
     Passes passes_;
 };
 

@@ -17,9 +17,9 @@ VerboseSuppressionRoute routeOf(const ParameterDisplayTarget& target)
 
 } // namespace
 
-DisplayRefresh::DisplayRefresh(SessionContext& context, DeviceLink& link, Editor& editor,
+DisplayRefresh::DisplayRefresh(SessionContext& context, DeviceLink& link, MetadataHost& host,
                                ParameterDisplayReads& displays, const ParameterDisplayTexts& texts)
-    : context_(context), link_(link), editor_(editor), displays_(displays), texts_(texts)
+    : context_(context), link_(link), host_(host), displays_(displays), texts_(texts)
 {
 }
 
@@ -29,18 +29,18 @@ std::optional<bool> DisplayRefresh::refresh(uint8_t type, int offset, const PCMP
     const auto& current = context_.effect();
     if (!current)
         return std::nullopt;
-    if (editor_.hasOfflineText(type, offset, value))
+    if (host_.hasOfflineText(type, offset, value))
         return false; // the device map's text stands: nothing is asked of the device
     if (!parameterType || !texts_.valuesAreTheDevicesOwn())
         return std::nullopt;
     const PCMParameterKey key{type, offset};
-    if (editor_.wireIsBusy() || displays_.isDraining(key))
+    if (host_.wireIsBusy() || displays_.isDraining(key))
         return true;
-    if (editor_.remainingPostWriteSettle(key) > 0) {
+    if (host_.remainingPostWriteSettle(key) > 0) {
         refreshLater(key, value);
         return true;
     }
-    const auto address = editor_.displayAddress();
+    const auto address = host_.displayAddress();
     if (!address || !link_.hasDestination())
         return std::nullopt;
     if (const auto pending = displays_.memory().expectsAnyLabel(current->algorithmID, key)) {
@@ -83,7 +83,7 @@ void DisplayRefresh::schedule(const PCMParameterKey& key)
         delay = std::max(0.0, throttle - (context_.now() - last->second));
     const UUID token = context_.makeToken();
     tokens_[key] = token;
-    delay = std::max(delay, editor_.remainingPostWriteSettle(key));
+    delay = std::max(delay, host_.remainingPostWriteSettle(key));
     context_.after(delay, [this, key, token] { deferDuringRead(key, token); });
 }
 
@@ -96,7 +96,7 @@ void DisplayRefresh::deferDuringRead(const PCMParameterKey& key, const UUID& tok
     const auto pending = pending_.find(key);
     if (pending == pending_.end())
         return;
-    if (editor_.replyHeavyReadRuns()) {
+    if (host_.replyHeavyReadRuns()) {
         context_.log("Deferred parameter-display refresh during a reply-heavy PCM read");
         schedule(key);
         return;
@@ -111,14 +111,14 @@ void DisplayRefresh::deferDuringRead(const PCMParameterKey& key, const UUID& tok
 
 void DisplayRefresh::requestPriority(std::optional<VerboseSuppressionRoute> route)
 {
-    if (!texts_.valuesAreTheDevicesOwn() || editor_.discoveryRuns() || !context_.effect() || !link_.hasDestination())
+    if (!texts_.valuesAreTheDevicesOwn() || host_.discoveryRuns() || !context_.effect() || !link_.hasDestination())
         return;
-    auto keys = editor_.softRowKeys();
+    auto keys = host_.softRowKeys();
     if (keys.empty())
         return;
     requestPriority(std::move(keys), route ? ParameterDisplayTarget{route->product, route->deviceID, route->sourceID,
                                                                     route->destinationID}
-                                           : editor_.selectedTarget());
+                                           : host_.selectedTarget());
 }
 
 void DisplayRefresh::requestPriority(std::vector<PCMParameterKey> keys, const ParameterDisplayTarget& target)
@@ -153,7 +153,7 @@ void DisplayRefresh::refreshAfterFade(const std::vector<PCMParameterKey>& keys)
     fadeToken_ = token;
     const auto& effect = context_.effect();
     const std::optional<uint8_t> algorithm = effect ? std::optional<uint8_t>(effect->algorithmID) : std::nullopt;
-    const auto target = editor_.selectedTarget();
+    const auto target = host_.selectedTarget();
     context_.after(std::max(context_.timings().parameterDisplayPostWriteSettleDelay, 0.0),
                    [this, token, algorithm, target, unique] { requestAfterFade(token, algorithm, target, unique); });
 }

@@ -3,6 +3,7 @@
 #include "editor/catalog/PCMParameterKey.h"
 #include "editor/session/core/DeviceLink.h"
 #include "editor/session/core/SessionContext.h"
+#include "editor/session/metadata/MetadataHost.h"
 #include "editor/session/core/SessionRouteRecords.h"
 #include "editor/session/metadata/ParameterDisplayReads.h"
 #include "midi/MIDISendResult.h"
@@ -61,29 +62,9 @@ struct ParameterDisplayBatch {
 // discovery's display pass (run) and by the reads and loads that stop it; main thread only.
 class DisplayRefresh {
 public:
-    class Editor {
-    public:
-        virtual ~Editor() = default;
-        virtual bool hasOfflineText(uint8_t type, int offset, const PCMParameterValue& value) const = 0;
-        // A discovery, a read, a Library scan or a request whose refusal names no request owns the wire.
-        virtual bool wireIsBusy() const = 0;
-        // A read that brings many replies runs: refreshes wait for it.
-        virtual bool replyHeavyReadRuns() const = 0;
-        virtual bool discoveryRuns() const = 0;
-        // How long the device still settles after a write of the parameter.
-        virtual Seconds remainingPostWriteSettle(const PCMParameterKey& key) const = 0;
-        // The product and Device ID a refresh asks: the live metadata's, or a loaded factory
-        // preset's; none when neither holds.
-        virtual std::optional<std::pair<PCMProductID, uint8_t>> displayAddress() const = 0;
-        // The selected route, as a batch addresses it.
-        virtual ParameterDisplayTarget selectedTarget() const = 0;
-        // The parameters of the preset's Soft Row slots.
-        virtual std::vector<PCMParameterKey> softRowKeys() const = 0;
-    };
-
     // A text is asked for only while the texts say the values shown are the device's own: only
     // then can an answer be matched to them.
-    DisplayRefresh(SessionContext& context, DeviceLink& link, Editor& editor, ParameterDisplayReads& displays,
+    DisplayRefresh(SessionContext& context, DeviceLink& link, MetadataHost& host, ParameterDisplayReads& displays,
                    const ParameterDisplayTexts& texts);
     DisplayRefresh(const DisplayRefresh&) = delete;
     DisplayRefresh& operator=(const DisplayRefresh&) = delete;
@@ -125,7 +106,7 @@ private:
 
     SessionContext& context_;
     DeviceLink& link_;
-    Editor& editor_;
+    MetadataHost& host_;
     ParameterDisplayReads& displays_;
     const ParameterDisplayTexts& texts_;
     PendingValues pending_;

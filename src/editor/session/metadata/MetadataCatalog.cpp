@@ -7,7 +7,7 @@
 
 namespace ostrel {
 
-MetadataCatalog::MetadataCatalog(SessionContext& context, Editor& editor) : context_(context), editor_(editor) {}
+MetadataCatalog::MetadataCatalog(SessionContext& context, MetadataHost& host) : context_(context), host_(host) {}
 
 std::vector<EditorParameterMetadata> MetadataCatalog::entries() const
 {
@@ -15,12 +15,12 @@ std::vector<EditorParameterMetadata> MetadataCatalog::entries() const
     if (!current)
         return {};
     return EditorParameterMetadata::catalog(*current, {specifications_.begin(), specifications_.end()},
-                                            editor_.deviceMapEntries());
+                                            host_.deviceMapEntries());
 }
 
 void MetadataCatalog::rebuild()
 {
-    editor_.publishCatalog(entries());
+    host_.publishCatalog(entries());
 }
 
 std::vector<PCMParameterKey> MetadataCatalog::allKeys() const
@@ -40,21 +40,21 @@ std::vector<PCMParameterKey> MetadataCatalog::allKeys() const
 
 void MetadataCatalog::refreshStatus()
 {
-    if (editor_.discoveryIsRunning())
+    if (host_.discoveryRuns())
         return;
-    if (const auto summary = editor_.deviceMapSummary()) {
-        editor_.publishStatus(*summary);
+    if (const auto summary = host_.deviceMapSummary()) {
+        host_.publishStatus(*summary);
         return;
     }
     if (!specifications_.empty()) {
-        editor_.publishStatus("Using confirmed PCM parameter catalog");
+        host_.publishStatus("Using confirmed PCM parameter catalog");
         return;
     }
     if (const auto reason = mapDegradation()) {
-        editor_.publishStatus(*reason);
+        host_.publishStatus(*reason);
         return;
     }
-    editor_.publishStatus("Using offline parameter catalog");
+    host_.publishStatus("Using offline parameter catalog");
 }
 
 std::optional<std::string> MetadataCatalog::mapDegradation() const
@@ -77,7 +77,7 @@ void MetadataCatalog::apply(const PCMParameterSpecification& specification)
     specifications_[{rawValue(specification.type), specification.offset}] = specification;
     auto entry = EditorParameterMetadata::fromSpecification(specification);
     const auto key = entry.key;
-    const auto mapped = editor_.deviceMapEntries();
+    const auto mapped = host_.deviceMapEntries();
     if (auto it = std::find_if(mapped.begin(), mapped.end(), [&](const auto& e) { return e.key == key; });
         it != mapped.end()) {
         const bool active = entry.isActive();
@@ -97,7 +97,7 @@ void MetadataCatalog::apply(const PCMParameterSpecification& specification)
     if (*existing == entry)
         return;
     *existing = entry;
-    editor_.publishCatalog(std::move(records));
+    host_.publishCatalog(std::move(records));
 }
 
 } // namespace ostrel

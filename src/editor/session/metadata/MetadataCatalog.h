@@ -4,6 +4,7 @@
 #include "editor/catalog/PCMParameterKey.h"
 #include "editor/session/core/ScalarDifferences.h"
 #include "editor/session/core/SessionContext.h"
+#include "editor/session/metadata/MetadataHost.h"
 #include "protocol/PCM91Message.h"
 
 #include <optional>
@@ -27,22 +28,7 @@ class MetadataCatalog {
 public:
     using Specifications = std::unordered_map<PCMParameterKey, PCMParameterSpecification, PCMParameterKeyHash>;
 
-    class Editor {
-    public:
-        virtual ~Editor() = default;
-        // The device map's entries for the edited algorithm when the map describes it (a loaded
-        // factory preset, or an offline sound taken from a map with value texts); none otherwise.
-        virtual std::vector<EditorParameterMetadata> deviceMapEntries() const = 0;
-        // The status line of that map; none when it does not describe the edited algorithm.
-        virtual std::optional<std::string> deviceMapSummary() const = 0;
-        // The catalogue the cards show.
-        virtual void publishCatalog(std::vector<EditorParameterMetadata> entries) = 0;
-        virtual void publishStatus(const std::string& text) = 0;
-        // A discovery runs: it says what it reads itself.
-        virtual bool discoveryIsRunning() const = 0;
-    };
-
-    MetadataCatalog(SessionContext& context, Editor& editor);
+    MetadataCatalog(SessionContext& context, MetadataHost& host);
     MetadataCatalog(const MetadataCatalog&) = delete;
     MetadataCatalog& operator=(const MetadataCatalog&) = delete;
 
@@ -77,7 +63,7 @@ private:
     std::vector<EditorParameterMetadata> entries() const;
 
     SessionContext& context_;
-    Editor& editor_;
+    MetadataHost& host_;
     Specifications specifications_;
 };
 

@@ -6,9 +6,9 @@
 
 namespace ostrel {
 
-MetadataContext::MetadataContext(SessionContext& context, DeviceLink& link, Editor& editor,
+MetadataContext::MetadataContext(SessionContext& context, DeviceLink& link, MetadataHost& host,
                                  MetadataDiscovery& discovery)
-    : context_(context), link_(link), editor_(editor), discovery_(discovery)
+    : context_(context), link_(link), host_(host), discovery_(discovery)
 {
 }
 
@@ -23,7 +23,7 @@ std::optional<LiveParameterMetadataContext> MetadataContext::forReply(PCMProduct
     // over the reply's product byte.
     if (current->algorithmID >= 5)
         product = PCMProductID::pcm91;
-    else if (const auto proven = editor_.provenRouteProduct())
+    else if (const auto proven = link_.provenProduct())
         product = *proven;
     return LiveParameterMetadataContext{current->algorithmID, product, route.deviceID, route.sourceID,
                                         route.destinationID};
@@ -70,7 +70,7 @@ bool MetadataContext::adoptReplyProduct(const PCMSysExHeader& header)
             context_.log(fmt::format("Parameter metadata route adopted product 0x{:02X} from a device reply",
                                      rawValue(context->product)));
         else
-            editor_.forgetLiveMetadata(); // another algorithm, device or route: nothing read so far holds
+            host_.forgetLiveMetadata(); // another algorithm, device or route: nothing read so far holds
     }
     live_ = context;
     return true;
@@ -89,7 +89,7 @@ bool MetadataContext::adoptProductForRemainingRequests(const PCMSysExHeader& hea
     if (route->product == product)
         return true;
     discovery_.setRouteProduct(product);
-    editor_.passesAdoptProduct(product);
+    host_.passesAdoptProduct(product);
     context_.log(fmt::format("Remaining metadata requests will use product 0x{:02X}", rawValue(product)));
     return true;
 }

@@ -2,6 +2,7 @@
 
 #include "editor/session/core/DeviceLink.h"
 #include "editor/session/core/SessionContext.h"
+#include "editor/session/metadata/MetadataHost.h"
 #include "editor/session/core/SessionRouteRecords.h"
 #include "editor/session/metadata/MetadataDiscovery.h"
 #include "protocol/PCMSysExHeader.h"
@@ -25,17 +26,7 @@ namespace ostrel {
 // product proof (a route proven VOR 91); main thread only.
 class MetadataContext {
 public:
-    class Editor : public virtual MetadataPassEditor {
-    public:
-        // The product proven on the selected route, if one was.
-        virtual std::optional<PCMProductID> provenRouteProduct() const = 0;
-        // Nothing read in the old context holds: the live metadata starts over.
-        virtual void forgetLiveMetadata() = 0;
-        // The Soft Row passes in flight expect their answers in `product`.
-        virtual void passesAdoptProduct(PCMProductID product) = 0;
-    };
-
-    MetadataContext(SessionContext& context, DeviceLink& link, Editor& editor, MetadataDiscovery& discovery);
+    MetadataContext(SessionContext& context, DeviceLink& link, MetadataHost& host, MetadataDiscovery& discovery);
     MetadataContext(const MetadataContext&) = delete;
     MetadataContext& operator=(const MetadataContext&) = delete;
 
@@ -71,7 +62,7 @@ public:
 private:
     SessionContext& context_;
     DeviceLink& link_;
-    Editor& editor_;
+    MetadataHost& host_;
     MetadataDiscovery& discovery_;
     std::optional<LiveParameterMetadataContext> live_;
     std::optional<LiveParameterMetadataContext> completed_;

@@ -18,8 +18,8 @@ constexpr double softRowsOnlyProgress = 0.58;
 
 } // namespace
 
-MetadataDiscovery::MetadataDiscovery(SessionContext& context, DeviceLink& link, Editor& editor, Passes passes)
-    : context_(context), link_(link), editor_(editor), passes_(passes)
+MetadataDiscovery::MetadataDiscovery(SessionContext& context, DeviceLink& link, MetadataHost& host, Passes passes)
+    : context_(context), link_(link), host_(host), passes_(passes)
 {
 }
 
@@ -41,11 +41,11 @@ void MetadataDiscovery::refresh(std::function<void(bool liveMetadata)> completio
             context_.after(0, [completion = std::move(completion), value] { completion(value); });
     };
     if (link_.isOffline()) {
-        editor_.useOfflineCatalogue();
+        host_.useOfflineCatalogue();
         completeLater(true);
         return;
     }
-    if (const auto blocked = editor_.discoveryBlockedBy()) {
+    if (const auto blocked = host_.discoveryBlockedBy()) {
         context_.log(*blocked);
         if (completion)
             completion(false);
@@ -55,45 +55,45 @@ void MetadataDiscovery::refresh(std::function<void(bool liveMetadata)> completio
         context_.log("Skipped a background metadata refresh while a newer metadata pass is active");
         return;
     }
-    if (const auto summary = editor_.builtInCatalogueSummary()) {
+    if (const auto summary = host_.builtInCatalogueSummary()) {
         resetSoftRowPasses(true);
         stop();
-        editor_.useBuiltInCatalogue(*summary);
+        host_.useBuiltInCatalogue(*summary);
         context_.log("Used built-in device map; no factory 0x24/0x12/0x16 metadata request was sent");
         completeLater(true);
         return;
     }
-    if (editor_.canReadLive()) {
+    if (host_.canReadLive()) {
         startLivePass(std::move(completion));
         return;
     }
     const auto reason = passes_.catalog.mapDegradation();
     const std::string text = reason ? *reason + " Connect a MIDI output to read metadata live."
                                     : "Connect a MIDI output to read exact PCM labels and the Soft Row catalogue";
-    editor_.publishStatus(text);
-    editor_.setCatalogStateWhileEmpty(SoftRowCatalogState::unavailable(text));
+    host_.publishStatus(text);
+    host_.setCatalogStateWhileEmpty(SoftRowCatalogState::unavailable(text));
     if (completion)
         completion(false);
 }
 
 void MetadataDiscovery::startLivePass(std::function<void(bool liveMetadata)> completion)
 {
-    const bool softRowsOnly = editor_.onlyPresetSoftRowsMayHaveChanged();
+    const bool softRowsOnly = host_.onlyPresetSoftRowsMayHaveChanged();
     const UUID token = context_.makeToken();
     resetSoftRowPasses(false);
-    editor_.prepareLivePass();
+    host_.prepareLivePass();
     end(std::exchange(token_, token));
     if (completion)
         waiter_ = ReadyWaiter{token, std::move(completion)};
     expectedAlgorithm_ = context_.effect() ? std::optional<uint8_t>(context_.effect()->algorithmID) : std::nullopt;
     softRowsOnly_ = softRowsOnly;
     const VerboseSuppressionRoute route = requestRoute();
-    editor_.adoptLateReplyProduct(PCMSysExHeader{route.product, route.deviceID, 0});
+    host_.adoptLateReplyProduct(PCMSysExHeader{route.product, route.deviceID, 0});
     passes_.catalog.rebuild();
-    editor_.setProgress(softRowsOnly ? softRowsOnlyProgress : 0.0);
-    editor_.publishStatus(softRowsOnly ? "Reading this preset's Soft Row assignments and Custom Control names…"
+    host_.setProgress(softRowsOnly ? softRowsOnlyProgress : 0.0);
+    host_.publishStatus(softRowsOnly ? "Reading this preset's Soft Row assignments and Custom Control names…"
                                        : "Reading names and ranges from VOR 91…");
-    editor_.setCatalogStateWhileEmpty(SoftRowCatalogState::reading());
+    host_.setCatalogStateWhileEmpty(SoftRowCatalogState::reading());
     route_ = route;
     link_.suppressVerboseMode(token, route,
                               onVerboseModeRoute([this, token](const std::optional<VerboseSuppressionRoute>& suspended,
@@ -115,8 +115,8 @@ void MetadataDiscovery::verboseDisplaySuspended(const std::optional<VerboseSuppr
         route ? "Using offline catalog · MIDI destination changed before the Soft Row request"
               : "Using offline catalog · could not suspend verbose MIDI, so the Soft Row request was not sent";
     stop();
-    editor_.publishStatus(text);
-    editor_.setCatalogStateWhileEmpty(SoftRowCatalogState::unavailable(text));
+    host_.publishStatus(text);
+    host_.setCatalogStateWhileEmpty(SoftRowCatalogState::unavailable(text));
     if (!route)
         context_.log("Metadata read did not start: " + error);
 }
@@ -149,7 +149,7 @@ void MetadataDiscovery::end(const std::optional<UUID>& token)
     drain_.reset();
     passes_.quarantine.discoveryEnded();
     if (!token_)
-        editor_.noDiscoveryLeft();
+        host_.noDiscoveryLeft();
 }
 
 bool MetadataDiscovery::expectsCurrentAlgorithm() const
@@ -199,7 +199,7 @@ bool MetadataDiscovery::extendQuietWait(const PCMSysExHeader& header)
     if (token_ != drain_->owner || !link_.routeIsStillSelected(drain_->route) ||
         !deviceIDsAgree(drain_->route.deviceID, header.deviceID))
         return false;
-    editor_.adoptProductForRemainingRequests(header);
+    host_.adoptProductForRemainingRequests(header);
     if (!drain_)
         return true; // adopting the product ended the pass
     auto restarted = std::move(*drain_);

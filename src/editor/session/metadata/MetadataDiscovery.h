@@ -4,7 +4,7 @@
 #include "editor/session/core/SessionContext.h"
 #include "editor/session/core/SessionRouteRecords.h"
 #include "editor/session/presentation/SoftRowCatalogState.h"
-#include "editor/session/metadata/MetadataPassEditor.h"
+#include "editor/session/metadata/MetadataHost.h"
 #include "platform/UUID.h"
 #include "protocol/PCMSysExHeader.h"
 
@@ -39,32 +39,6 @@ class SoftRowDisplayReads;
 // reply extends the quiet lane); main thread only.
 class MetadataDiscovery {
 public:
-    class Editor : public virtual MetadataPassEditor {
-    public:
-        // Offline: the device map's or built-in catalogue and Soft Rows, complete at once.
-        virtual void useOfflineCatalogue() = 0;
-        // The line logged when a discovery must not start now (a reply-heavy read, a register
-        // write waiting for its answer); nothing when it may.
-        virtual std::optional<std::string> discoveryBlockedBy() const = 0;
-        // The built-in map's summary when it describes the loaded factory preset; nothing otherwise.
-        virtual std::optional<std::string> builtInCatalogueSummary() const = 0;
-        virtual void useBuiltInCatalogue(const std::string& summary) = 0;
-        // An effect to describe and an output to ask: a live pass can start.
-        virtual bool canReadLive() const = 0;
-        // Everything the algorithm has was read on this route before: only the preset's own Soft
-        // Row metadata can have changed.
-        virtual bool onlyPresetSoftRowsMayHaveChanged() const = 0;
-        // A live pass begins (the Soft Row passes started over): the names shown and the priority
-        // display batch go.
-        virtual void prepareLivePass() = 0;
-        virtual void setProgress(double progress) = 0;
-        virtual void publishStatus(const std::string& text) = 0;
-        virtual void setCatalogStateWhileEmpty(SoftRowCatalogState state) = 0;
-        // No discovery is left: a catalogue still "reading" becomes unavailable and deferred
-        // display retries resume.
-        virtual void noDiscoveryLeft() = 0;
-    };
-
     // The passes and the quarantine the discovery starts and ends; built after it, so it only
     // keeps them here.
     struct Passes {
@@ -76,7 +50,7 @@ public:
         ParameterSpecificationReads& specifications;
     };
 
-    MetadataDiscovery(SessionContext& context, DeviceLink& link, Editor& editor, Passes passes);
+    MetadataDiscovery(SessionContext& context, DeviceLink& link, MetadataHost& host, Passes passes);
     MetadataDiscovery(const MetadataDiscovery&) = delete;
     MetadataDiscovery& operator=(const MetadataDiscovery&) = delete;
 
@@ -151,7 +125,7 @@ private:
 
     SessionContext& context_;
     DeviceLink& link_;
-    Editor& editor_;
+    MetadataHost& host_;
     Passes passes_;
     std::optional<UUID> token_;
     std::optional<VerboseSuppressionRoute> route_;

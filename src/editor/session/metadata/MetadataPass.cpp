@@ -1,13 +1,15 @@
 #include "editor/session/metadata/MetadataPass.h"
 
+#include "editor/session/metadata/MetadataRequestPolicy.h"
+
 #include <utility>
 
 namespace ostrel {
 
-MetadataPass::MetadataPass(SessionContext& context, DeviceLink& link, MetadataPassEditor& editor, MainQueue& queue,
+MetadataPass::MetadataPass(SessionContext& context, DeviceLink& link, MetadataHost& host, MainQueue& queue,
                            Pacing pacing, Steps steps)
-    : context_(context), link_(link), editor_(editor), pacing_(pacing), steps_(std::move(steps)),
-      lane_(queue, link.metadataRequestSend())
+    : context_(context), link_(link), host_(host), pacing_(pacing), steps_(std::move(steps)),
+      lane_(queue, metadataSendThrough(link))
 {
 }
 
@@ -47,7 +49,7 @@ bool MetadataPass::algorithmHolds() const
 
 bool MetadataPass::requestIsCurrent(const UUID& token, int index, std::optional<uint64_t> presetGeneration)
 {
-    const auto discovery = editor_.discoveryToken();
+    const auto discovery = host_.discoveryToken();
     const bool current = token_ == token && discovery == token && expected_ == index && index >= 0 &&
                          index < count_ && target_.presetGeneration == presetGeneration && algorithmHolds();
     if (!current && token_ == token && discovery != token)
@@ -63,15 +65,15 @@ void MetadataPass::send(std::vector<uint8_t> request, DeviceRequestLane::Policy 
 
 bool MetadataPass::awaits(const UUID& token, int index) const
 {
-    return token_ == token && editor_.discoveryToken() == token && expected_ == index;
+    return token_ == token && host_.discoveryToken() == token && expected_ == index;
 }
 
 bool MetadataPass::answerIsAwaited(uint8_t deviceID, int index, std::optional<uint64_t> presetGeneration) const
 {
-    if (!token_ || editor_.discoveryToken() != token_ || expected_ != index || index < 0 || index >= count_ ||
+    if (!token_ || host_.discoveryToken() != token_ || expected_ != index || index < 0 || index >= count_ ||
         !deviceIDsAgree(target_.deviceID, deviceID) || target_.presetGeneration != presetGeneration)
         return false;
-    const auto route = editor_.readRoute();
+    const auto route = host_.readRoute();
     return route && link_.routeIsStillSelected(*route) && algorithmHolds();
 }
 
@@ -84,8 +86,8 @@ void MetadataPass::moveOn(const UUID& token, int index, bool afterQuiet)
     const auto& timings = context_.timings();
     if (afterQuiet) {
         // The metadata quiet lane: a late answer or Failure restarts the wait.
-        editor_.waitForQuietReplies(token, timings.parameterSpecificationResponseDrainDelay,
-                                    [this, token, index] { next(token, index); });
+        host_.waitForQuietReplies(token, timings.parameterSpecificationResponseDrainDelay,
+                                  [this, token, index] { next(token, index); });
     } else if (pacing_.finishesAtLastAnswer && index + 1 >= count_) {
         steps_.finish(token);
     } else {
@@ -112,7 +114,7 @@ void MetadataPass::stopUnconfirmed(const UUID& token, int index, const std::stri
     if (!awaits(token, index))
         return;
     steps_.reset(true);
-    editor_.stopForUnconfirmedSend(token, status, line);
+    host_.stopForUnconfirmedSend(token, status, line);
 }
 
 void MetadataPass::adoptProduct(PCMProductID product)

@@ -5,7 +5,7 @@
 #include "editor/session/core/DeviceRequestLane.h"
 #include "editor/session/core/EditorSessionTimings.h"
 #include "editor/session/core/SessionContext.h"
-#include "editor/session/metadata/MetadataPassEditor.h"
+#include "editor/session/metadata/MetadataHost.h"
 #include "platform/MainQueue.h"
 #include "platform/UUID.h"
 
@@ -52,7 +52,7 @@ public:
         std::function<void(bool ignoresLateReplies)> reset;
     };
 
-    MetadataPass(SessionContext& context, DeviceLink& link, MetadataPassEditor& editor, MainQueue& queue, Pacing pacing,
+    MetadataPass(SessionContext& context, DeviceLink& link, MetadataHost& host, MainQueue& queue, Pacing pacing,
                  Steps steps);
     MetadataPass(const MetadataPass&) = delete;
     MetadataPass& operator=(const MetadataPass&) = delete;
@@ -100,7 +100,7 @@ private:
 
     SessionContext& context_;
     DeviceLink& link_;
-    MetadataPassEditor& editor_;
+    MetadataHost& host_;
     Pacing pacing_;
     Steps steps_;
     DeviceRequestLane lane_;

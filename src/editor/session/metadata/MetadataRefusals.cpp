@@ -38,29 +38,29 @@ PCMSysExHeader headerOf(const std::vector<uint8_t>& bytes)
 
 } // namespace
 
-MetadataRefusals::MetadataRefusals(SessionContext& context, DeviceLink& link, Editor& editor, Passes passes)
-    : context_(context), link_(link), editor_(editor), passes_(passes)
+MetadataRefusals::MetadataRefusals(SessionContext& context, DeviceLink& link, MetadataHost& host, Passes passes)
+    : context_(context), link_(link), host_(host), passes_(passes)
 {
 }
 
 bool MetadataRefusals::adoptProduct(const PCMSysExHeader& header)
 {
     link_.recordProductProof(header.product);
-    return editor_.adoptProductForRemainingRequests(header);
+    return host_.adoptProductForRemainingRequests(header);
 }
 
 bool MetadataRefusals::failureArrived(const PCMSysExHeader& header)
 {
-    if (passes_.quarantine.discard(header, "unkeyed Failure") || editor_.extendQuietWait(header))
+    if (passes_.quarantine.discard(header, "unkeyed Failure") || host_.extendQuietWait(header))
         return true;
     const auto routeUsable = [&] {
-        const auto route = editor_.readRoute();
+        const auto route = host_.readRoute();
         return route && link_.routeIsStillSelected(*route);
     };
 
     auto& softRowDisplays = passes_.softRowDisplays;
     if (const auto owner = softRowDisplays.requestOwner(header.deviceID)) {
-        editor_.adoptProductForRemainingRequests(header);
+        host_.adoptProductForRemainingRequests(header);
         softRowDisplays.markUnavailable("PCM declined the optional Soft Row 0x24 request; catalogue unavailable, "
                                         "parameter metadata discovery continues");
         context_.log("PCM declined optional Soft Row Display 0x24; continuing metadata discovery");
@@ -75,12 +75,12 @@ bool MetadataRefusals::failureArrived(const PCMSysExHeader& header)
         return false;
 
     auto& specifications = passes_.specifications;
-    if (specifications.isActive() && routeUsable() && deviceIDsAgree(editor_.readRoute()->deviceID, header.deviceID)) {
-        editor_.adoptProductForRemainingRequests(header);
+    if (specifications.isActive() && routeUsable() && deviceIDsAgree(host_.readRoute()->deviceID, header.deviceID)) {
+        host_.adoptProductForRemainingRequests(header);
         return specifications.takeRefusal();
     }
 
-    if (!editor_.discoveryToken()) {
+    if (!host_.discoveryToken()) {
         context_.showStatus("PCM declined an optional SysEx request · continuing with local metadata.");
         context_.log("Unmatched PCM Failure response; no active read or register write");
     } else {
@@ -145,7 +145,7 @@ bool MetadataRefusals::displayRejected(const std::vector<uint8_t>& bytes, const 
 {
     const auto& live = passes_.context.live();
     const PCMParameterKey key{bytes[5], bytes[6]};
-    const auto displayKey = live && editor_.contextIsCurrent(*live) && deviceIDsAgree(live->deviceID, bytes[3])
+    const auto displayKey = live && host_.contextIsCurrent(*live) && deviceIDsAgree(live->deviceID, bytes[3])
                                 ? passes_.displayTexts.memory().expectsAnyLabel(context_.effect()->algorithmID, key)
                                 : std::nullopt;
     if (!displayKey)
@@ -158,9 +158,9 @@ bool MetadataRefusals::displayRejected(const std::vector<uint8_t>& bytes, const 
     context_.log(fmt::format("Rejected correlated Parameter Display 0x17 for {}:{}: {}", bytes[5], bytes[6], desc));
     passes_.displayTexts.schedulePublication();
     if (!alreadyHandled) {
-        editor_.publishStatus(fmt::format("PCM returned invalid Parameter Display 0x17 for Type {}, offset {} ({}) · "
-                                          "retrying once; Display remains read-only until a valid reply arrives",
-                                          bytes[5], bytes[6], desc));
+        host_.publishStatus(fmt::format("PCM returned invalid Parameter Display 0x17 for Type {}, offset {} ({}) · "
+                                        "retrying once; Display remains read-only until a valid reply arrives",
+                                        bytes[5], bytes[6], desc));
         displays.retry(*displayKey);
     } else {
         passes_.catalog.refreshStatus();

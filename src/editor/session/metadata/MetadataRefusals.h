@@ -2,7 +2,7 @@
 
 #include "editor/session/core/DeviceLink.h"
 #include "editor/session/core/SessionContext.h"
-#include "editor/session/metadata/MetadataPassEditor.h"
+#include "editor/session/metadata/MetadataHost.h"
 #include "protocol/PCMSysExHeader.h"
 
 #include <cstdint>
@@ -34,12 +34,6 @@ class SoftRowDisplayReads;
 // thread only.
 class MetadataRefusals {
 public:
-    // What a refusal needs beyond the passes and the link: the discovery's status line.
-    class Editor : public virtual MetadataPassEditor {
-    public:
-        virtual void publishStatus(const std::string& text) = 0;
-    };
-
     struct Passes {
         MetadataContext& context;
         MetadataCatalog& catalog;
@@ -54,7 +48,7 @@ public:
     };
 
     // All outlive the refusals (the session owns them).
-    MetadataRefusals(SessionContext& context, DeviceLink& link, Editor& editor, Passes passes);
+    MetadataRefusals(SessionContext& context, DeviceLink& link, MetadataHost& host, Passes passes);
     MetadataRefusals(const MetadataRefusals&) = delete;
     MetadataRefusals& operator=(const MetadataRefusals&) = delete;
 
@@ -73,7 +67,7 @@ private:
 
     SessionContext& context_;
     DeviceLink& link_;
-    Editor& editor_;
+    MetadataHost& host_;
     Passes passes_;
 };
 

@@ -18,8 +18,8 @@
 
 namespace ostrel {
 
-MetadataReplies::MetadataReplies(SessionContext& context, Editor& editor, Passes passes)
-    : context_(context), editor_(editor), passes_(passes)
+MetadataReplies::MetadataReplies(SessionContext& context, MetadataHost& host, Passes passes)
+    : context_(context), host_(host), passes_(passes)
 {
 }
 
@@ -49,7 +49,7 @@ void MetadataReplies::route(const PCMParameterDisplay& reply)
         return;
     }
     passes_.softRowDisplays.extendPreflightDrain(reply.header);
-    if (!editor_.adoptProductForRemainingRequests(reply.header)) {
+    if (!host_.adoptProductForRemainingRequests(reply.header)) {
         context_.log("Ignored exact-value reply from a different metadata context");
         return;
     }
@@ -69,7 +69,7 @@ void MetadataReplies::route(const PCMParameterDisplay& reply)
     const PCMParameterValue requested =
         PCMParameterValue{displayKey.tempoMode, displayKey.lowByte, displayKey.highByte};
     // A label for a value the parameter no longer holds is remembered, not shown.
-    if (accepted->stored && editor_.parameterValue(reply.type, reply.offset) == requested)
+    if (accepted->stored && host_.parameterValue(reply.type, reply.offset) == requested)
         texts.show(key, reply.display);
     std::string line =
         fmt::format("Parameter Display 0x17 key={}:{} raw={} stored={} text=\"{}\"", key.type, key.offset,
@@ -139,17 +139,17 @@ void MetadataReplies::route(const PCMSoftRowDisplay& reply)
             return;
         }
         if (softRows.catalogueArrived(contextToken)) {
-            editor_.publishStatus(passes_.discovery.token()
+            host_.publishStatus(passes_.discovery.token()
                                       ? "Soft Row catalogue arrived late · continuing PCM metadata discovery"
                                       : "Accepted a late Soft Row Display 0x24 catalogue");
             context_.log("Accepted a late Soft Row Display 0x24 reply after its response timeout");
         }
     }
-    if (!editor_.adoptProductForRemainingRequests(reply.header)) {
+    if (!host_.adoptProductForRemainingRequests(reply.header)) {
         context_.log("Ignored Soft Row catalog without an active effect context");
         return;
     }
-    editor_.showSoftRowCatalogue(reply.descriptors);
+    host_.showSoftRowCatalogue(reply.descriptors);
     context_.log(fmt::format("Loaded {} Soft Row matrix descriptors", reply.descriptors.size()));
     passes_.displayRefresh.requestPriority();
     if (contextToken)

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "editor/session/core/SessionContext.h"
-#include "editor/session/metadata/MetadataPassEditor.h"
+#include "editor/session/metadata/MetadataHost.h"
 #include "protocol/PCM91Message.h"
 #include "protocol/PCMParameterType.h"
 
@@ -35,14 +35,6 @@ class SoftRowDisplayReads;
 // only.
 class MetadataReplies {
 public:
-    class Editor : public virtual MetadataPassEditor {
-    public:
-        virtual std::optional<PCMParameterValue> parameterValue(PCMParameterType type, int offset) const = 0;
-        virtual void publishStatus(const std::string& text) = 0;
-        // The device's Soft Row catalogue is shown and its names published.
-        virtual void showSoftRowCatalogue(const std::vector<PCMSoftRowDescriptor>& descriptors) = 0;
-    };
-
     struct Passes {
         MetadataDiscovery& discovery;
         MetadataContext& context;
@@ -58,7 +50,7 @@ public:
         DisplayRefresh& displayRefresh;
     };
 
-    MetadataReplies(SessionContext& context, Editor& editor, Passes passes);
+    MetadataReplies(SessionContext& context, MetadataHost& host, Passes passes);
     MetadataReplies(const MetadataReplies&) = delete;
     MetadataReplies& operator=(const MetadataReplies&) = delete;
 
@@ -76,7 +68,7 @@ private:
     bool awaitsDisplay(const PCMSysExHeader& header, const PCMParameterKey& key) const;
 
     SessionContext& context_;
-    Editor& editor_;
+    MetadataHost& host_;
     Passes passes_;
 };
 

@@ -7,10 +7,10 @@
 
 namespace ostrel {
 
-MetadataReplyLane::MetadataReplyLane(SessionContext& context, Editor& editor, MetadataDiscovery& discovery,
+MetadataReplyLane::MetadataReplyLane(SessionContext& context, MetadataHost& host, MetadataDiscovery& discovery,
                                      MetadataReplyQuarantine& quarantine, const MetadataWireSends& wireSends,
                                      ParameterDisplayReads& displays)
-    : context_(context), editor_(editor), discovery_(discovery), quarantine_(quarantine), wireSends_(wireSends),
+    : context_(context), host_(host), discovery_(discovery), quarantine_(quarantine), wireSends_(wireSends),
       displays_(displays)
 {
 }
@@ -28,16 +28,16 @@ void MetadataReplyLane::stopForUnkeyedRequest()
         return;
     discovery_.stop();
     quarantine_.arm();
-    editor_.discoveryStoppedForRegisterRequest();
+    host_.discoveryStoppedForRegisterRequest();
 }
 
 void MetadataReplyLane::resumeAfterUnkeyedRequest()
 {
     context_.after(0, [this] {
-        if (editor_.registerRequestOwnsTheWire())
+        if (host_.registerRequestOwnsTheWire())
             return; // the next register request resumes it when it ends
         displays_.resumeDeferredRetries();
-        if (editor_.takeDiscoveryResume())
+        if (host_.takeDiscoveryResume())
             discovery_.refresh({});
     });
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "editor/session/core/SessionContext.h"
+#include "editor/session/metadata/MetadataHost.h"
 
 namespace ostrel {
 
@@ -22,21 +23,8 @@ class ParameterDisplayReads;
 // and the scalar transitions; main thread only.
 class MetadataReplyLane {
 public:
-    // What the lane needs to know of the register requests.
-    class Editor {
-    public:
-        virtual ~Editor() = default;
-
-        // The discovery stopped for a register request: the register writes owe it a restart.
-        virtual void discoveryStoppedForRegisterRequest() = 0;
-        // A register write or bank request is on the wire or waits for its answer.
-        virtual bool registerRequestOwnsTheWire() const = 0;
-        // True, once, when a discovery stopped for a register request is owed its restart.
-        virtual bool takeDiscoveryResume() = 0;
-    };
-
     // All outlive the lane (the session owns them).
-    MetadataReplyLane(SessionContext& context, Editor& editor, MetadataDiscovery& discovery,
+    MetadataReplyLane(SessionContext& context, MetadataHost& host, MetadataDiscovery& discovery,
                       MetadataReplyQuarantine& quarantine, const MetadataWireSends& wireSends,
                       ParameterDisplayReads& displays);
     MetadataReplyLane(const MetadataReplyLane&) = delete;
@@ -52,7 +40,7 @@ public:
 
 private:
     SessionContext& context_;
-    Editor& editor_;
+    MetadataHost& host_;
     MetadataDiscovery& discovery_;
     MetadataReplyQuarantine& quarantine_;
     const MetadataWireSends& wireSends_;

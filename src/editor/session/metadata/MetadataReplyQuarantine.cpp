@@ -11,9 +11,9 @@
 
 namespace ostrel {
 
-MetadataReplyQuarantine::MetadataReplyQuarantine(SessionContext& context, Editor& editor, MetadataWireSends& wireSends,
-                                                 Lanes lanes)
-    : context_(context), editor_(editor), wireSends_(wireSends), lanes_(lanes)
+MetadataReplyQuarantine::MetadataReplyQuarantine(SessionContext& context, MetadataHost& host,
+                                                 MetadataWireSends& wireSends, Lanes lanes)
+    : context_(context), host_(host), wireSends_(wireSends), lanes_(lanes)
 {
 }
 
@@ -24,7 +24,7 @@ Seconds MetadataReplyQuarantine::quietInterval() const
 
 bool MetadataReplyQuarantine::lanesAreBusy() const
 {
-    return editor_.lateRepliesAwaited() || wireSends_.inFlight() || wireSends_.hasRetired();
+    return host_.lateRepliesAwaited() || wireSends_.inFlight() || wireSends_.hasRetired();
 }
 
 void MetadataReplyQuarantine::restartQuietInterval()
@@ -62,13 +62,13 @@ void MetadataReplyQuarantine::arm()
 
 void MetadataReplyQuarantine::waitBeforeFirstRequest(const UUID& token)
 {
-    if (editor_.discoveryToken() != token)
+    if (host_.discoveryToken() != token)
         return;
     if (!lanes_.displays.sendsInFlight())
         arm();
     const Seconds now = context_.now();
     if (!armed_ && !wireSends_.hasRetired() && until_ <= now && retiredLaneUntil_ <= now) {
-        editor_.laneIsQuiet(token);
+        host_.laneIsQuiet(token);
         return;
     }
     armed_ = true;
@@ -80,7 +80,7 @@ void MetadataReplyQuarantine::discoveryEnded()
 {
     owner_.reset();
     confirmationWatchdog_.reset();
-    if (!editor_.discoveryToken())
+    if (!host_.discoveryToken())
         scheduleCleanup();
 }
 
@@ -91,7 +91,7 @@ bool MetadataReplyQuarantine::discard(const PCMSysExHeader& header, const std::s
     if (!deviceIDsAgree(context_.deviceID(), header.deviceID))
         return false; // not this device's business
     restartQuietInterval();
-    editor_.publishStatus(
+    host_.publishStatus(
         fmt::format("Discarded a late {} from the previous algorithm; waiting {:.2f} s of metadata silence before "
                     "sending the new requests",
                     replyName, quietInterval()));
@@ -110,7 +110,7 @@ void MetadataReplyQuarantine::retiredSendConfirmed()
 
 void MetadataReplyQuarantine::afterRepliesOrConfirmation()
 {
-    if (owner_ && owner_ == editor_.discoveryToken())
+    if (owner_ && owner_ == host_.discoveryToken())
         waitForQuietLane(*owner_);
     else
         scheduleCleanup();
@@ -118,7 +118,7 @@ void MetadataReplyQuarantine::afterRepliesOrConfirmation()
 
 void MetadataReplyQuarantine::waitForQuietLane(const UUID& token)
 {
-    if (editor_.discoveryToken() != token || owner_ != token)
+    if (host_.discoveryToken() != token || owner_ != token)
         return;
     if (!wireSends_.hasRetired()) {
         confirmationWatchdog_.reset();
@@ -126,18 +126,18 @@ void MetadataReplyQuarantine::waitForQuietLane(const UUID& token)
         if (wait <= 0) {
             owner_.reset();
             open();
-            editor_.laneIsQuiet(token);
+            host_.laneIsQuiet(token);
             return;
         }
-        editor_.publishStatus(fmt::format("Waiting {:.2f} s for the previous algorithm's metadata reply lane to "
-                                          "become quiet; no new 0x24/0x16 request has been sent yet",
-                                          wait));
+        host_.publishStatus(fmt::format("Waiting {:.2f} s for the previous algorithm's metadata reply lane to "
+                                        "become quiet; no new 0x24/0x16 request has been sent yet",
+                                        wait));
         context_.after(wait, [this, token] { waitForQuietLane(token); });
         return;
     }
-    editor_.publishStatus(fmt::format("Waiting for {} previous-algorithm metadata send completion(s); no new "
-                                      "0x24/0x16 request has been sent",
-                                      wireSends_.retiredCount()));
+    host_.publishStatus(fmt::format("Waiting for {} previous-algorithm metadata send completion(s); no new "
+                                    "0x24/0x16 request has been sent",
+                                    wireSends_.retiredCount()));
     if (confirmationWatchdog_)
         return;
     const UUID watchdog = context_.makeToken();
@@ -150,7 +150,7 @@ void MetadataReplyQuarantine::waitForQuietLane(const UUID& token)
 
 void MetadataReplyQuarantine::stopForUnconfirmedRetiredSends(const UUID& token, const UUID& watchdog, Seconds timeout)
 {
-    if (editor_.discoveryToken() != token || owner_ != token || confirmationWatchdog_ != watchdog ||
+    if (host_.discoveryToken() != token || owner_ != token || confirmationWatchdog_ != watchdog ||
         !wireSends_.hasRetired())
         return;
     confirmationWatchdog_.reset();
@@ -158,8 +158,8 @@ void MetadataReplyQuarantine::stopForUnconfirmedRetiredSends(const UUID& token, 
         fmt::format("MIDI output did not confirm {} retired metadata send(s) within {:.2f} s; no new 0x24/0x16 "
                     "request was sent, and parameters remain read-only. Retry after MIDI output recovers.",
                     wireSends_.retiredCount(), timeout);
-    editor_.setCatalogStateWhileEmpty(SoftRowCatalogState::unavailable(text));
-    editor_.stopForUnconfirmedSend(
+    host_.setCatalogStateWhileEmpty(SoftRowCatalogState::unavailable(text));
+    host_.stopForUnconfirmedSend(
         token, text, "Stopped metadata discovery because the previous algorithm's output completion never arrived");
 }
 
@@ -167,7 +167,7 @@ void MetadataReplyQuarantine::scheduleCleanup()
 {
     const Seconds now = context_.now();
     const Seconds deadline = quietAt();
-    if (editor_.discoveryToken() || owner_ || (!armed_ && !wireSends_.hasRetired() && deadline <= now)) {
+    if (host_.discoveryToken() || owner_ || (!armed_ && !wireSends_.hasRetired() && deadline <= now)) {
         cleanup_.reset();
         return;
     }
@@ -180,7 +180,7 @@ void MetadataReplyQuarantine::scheduleCleanup()
 
 void MetadataReplyQuarantine::releaseOwnerless(const UUID& cleanup)
 {
-    if (cleanup_ != cleanup || editor_.discoveryToken() || owner_)
+    if (cleanup_ != cleanup || host_.discoveryToken() || owner_)
         return;
     cleanup_.reset();
     if (!wireSends_.hasRetired()) {
@@ -189,7 +189,7 @@ void MetadataReplyQuarantine::releaseOwnerless(const UUID& cleanup)
             return;
         }
         open();
-        editor_.forgetLateReplies();
+        host_.forgetLateReplies();
         context_.log("Released ownerless metadata reply quarantine after the lane became quiet");
         return;
     }
@@ -197,7 +197,7 @@ void MetadataReplyQuarantine::releaseOwnerless(const UUID& cleanup)
     const size_t retired = wireSends_.retiredCount();
     const auto unconfirmed = wireSends_.giveUpRetired();
     if (std::find(unconfirmed.begin(), unconfirmed.end(), PCM91SysEx::parameterDisplayMessageID) != unconfirmed.end())
-        editor_.resetDisplays();
+        host_.resetDisplays();
     restartQuietInterval();
     context_.log(fmt::format("Metadata send-completion watchdog released {} ownerless retired send(s); waiting one "
                              "final quiet interval",

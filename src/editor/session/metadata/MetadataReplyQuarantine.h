@@ -2,7 +2,7 @@
 
 #include "editor/session/core/SessionContext.h"
 #include "editor/session/presentation/SoftRowCatalogState.h"
-#include "editor/session/metadata/MetadataPassEditor.h"
+#include "editor/session/metadata/MetadataHost.h"
 #include "editor/session/metadata/MetadataWireSends.h"
 #include "platform/UUID.h"
 #include "protocol/PCMSysExHeader.h"
@@ -34,20 +34,6 @@ class SoftRowAssignmentReads;
 // routing (discard) and by the wire sends (a retired send confirmed); main thread only.
 class MetadataReplyQuarantine {
 public:
-    class Editor : public virtual MetadataPassEditor {
-    public:
-        // A lane still takes a late answer, or a display value or quiet lane is still open.
-        virtual bool lateRepliesAwaited() const = 0;
-        virtual void publishStatus(const std::string& text) = 0;
-        virtual void setCatalogStateWhileEmpty(SoftRowCatalogState state) = 0;
-        // The lane is quiet: the discovery `token` sends its first request.
-        virtual void laneIsQuiet(const UUID& token) = 0;
-        // Nobody waits any longer: the late answers every lane still took are forgotten.
-        virtual void forgetLateReplies() = 0;
-        // Display sends were given up: the display texts start over.
-        virtual void resetDisplays() = 0;
-    };
-
     // The lanes whose late answers and sends the quarantine waits for, besides the metadata sends:
     // the Soft Row Assignment lane takes late answers for a while, display sends may be in flight.
     struct Lanes {
@@ -55,7 +41,7 @@ public:
         const ParameterDisplayReads& displays;
     };
 
-    MetadataReplyQuarantine(SessionContext& context, Editor& editor, MetadataWireSends& wireSends, Lanes lanes);
+    MetadataReplyQuarantine(SessionContext& context, MetadataHost& host, MetadataWireSends& wireSends, Lanes lanes);
     MetadataReplyQuarantine(const MetadataReplyQuarantine&) = delete;
     MetadataReplyQuarantine& operator=(const MetadataReplyQuarantine&) = delete;
 
@@ -93,7 +79,7 @@ private:
     void releaseOwnerless(const UUID& cleanup);
 
     SessionContext& context_;
-    Editor& editor_;
+    MetadataHost& host_;
     MetadataWireSends& wireSends_;
     Lanes lanes_;
     Seconds ignoreUntil_ = distantPast;

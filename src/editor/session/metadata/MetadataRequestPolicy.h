@@ -1,7 +1,11 @@
 #pragma once
 
+#include "editor/session/core/DeviceLink.h"
 #include "editor/session/core/DeviceRequestLane.h"
 #include "editor/session/core/EditorSessionTimings.h"
+
+#include <utility>
+#include <vector>
 
 namespace ostrel {
 
@@ -15,6 +19,15 @@ inline DeviceRequestLane::Policy metadataRequestPolicy(const EditorSessionTiming
             .attempts = attempts,
             .quietBeforeRetry = timings.parameterSpecificationResponseDrainDelay,
             .retriesFailedSends = true};
+}
+
+// The link's metadata send, asked for at each send: a lane is built before the link can hand the
+// send out, and nothing may call into the link while the session is being built.
+inline DeviceRequestLane::Send metadataSendThrough(DeviceLink& link)
+{
+    return [&link](std::vector<uint8_t> request, MIDISendCompletion completion) {
+        link.metadataRequestSend()(std::move(request), std::move(completion));
+    };
 }
 
 } // namespace ostrel

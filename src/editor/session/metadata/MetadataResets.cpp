@@ -17,8 +17,8 @@
 
 namespace ostrel {
 
-MetadataResets::MetadataResets(SessionContext& context, Editor& editor, Passes passes)
-    : context_(context), editor_(editor), passes_(passes)
+MetadataResets::MetadataResets(SessionContext& context, MetadataHost& host, Passes passes)
+    : context_(context), host_(host), passes_(passes)
 {
 }
 
@@ -26,7 +26,7 @@ void MetadataResets::forgetPresetSoftRowsOnly(bool ignoresLateReplies)
 {
     // The Soft Row assignments and custom-control names belong to the preset: a new generation
     // refuses the late answers of the old one, and both passes start afresh.
-    editor_.clearPresetSoftRows();
+    host_.clearPresetSoftRows();
     passes_.softRows.forgetPreset(ignoresLateReplies);
     passes_.customNames.forgetLateRequests();
     passes_.customNames.reset(ignoresLateReplies);
@@ -41,7 +41,7 @@ void MetadataResets::forgetLive()
     passes_.displayTexts.setValuesAreTheDevicesOwn(false);
     passes_.catalog.forgetSpecifications();
     passes_.specifications.forgetResults();
-    editor_.setSoftRowCatalogState(SoftRowCatalogState::idle());
+    host_.setSoftRowCatalogState(SoftRowCatalogState::idle());
     forgetPresetSoftRowsOnly(false);
     resetDisplays();
 }
@@ -51,7 +51,7 @@ void MetadataResets::forgetEverythingLearned()
     passes_.discovery.stop();
     passes_.softRows.reset(true);
     forgetLive();
-    editor_.clearSoftRowDescriptors();
+    host_.clearSoftRowDescriptors();
     passes_.displayTexts.setValuesAreTheDevicesOwn(false);
 }
 
@@ -79,14 +79,14 @@ void MetadataResets::applyParameterCatalogStatus(const std::string& fallback, bo
                                                            : summary.value_or(fallback);
     } else {
         forgetLive();
-        editor_.clearSoftRowDescriptors();
+        host_.clearSoftRowDescriptors();
         passes_.catalog.rebuild();
         const auto map = passes_.deviceMap.map();
         const auto reason = map ? map->degradationReason() : std::nullopt;
         status = summary ? *summary : reason ? *reason + " " + fallback : fallback;
     }
-    editor_.publishStatus(status);
-    editor_.setProgress(0.0);
+    host_.publishStatus(status);
+    host_.setProgress(0.0);
     passes_.displayTexts.schedulePublication();
 }
 
@@ -103,7 +103,7 @@ void MetadataResets::sourceProductChanged()
 void MetadataResets::resetDisplays()
 {
     passes_.displayTexts.forgetShown();
-    editor_.forgetDisplaySettles();
+    host_.forgetDisplaySettles();
     // The refresh stops first: a batch's step that a forgotten send completes finds it ended.
     passes_.refresh.reset();
     passes_.displays.reset();
@@ -128,7 +128,7 @@ void MetadataResets::endDiscoveryForRestoredContext()
 
 void MetadataResets::routeProvedVOR91()
 {
-    const auto route = editor_.provenVOR91Route();
+    const auto route = host_.provenVOR91Route();
     const auto& live = passes_.context.live();
     const auto& current = context_.effect();
     if (!route || !live || live->product != PCMProductID::pcm90 || !current ||

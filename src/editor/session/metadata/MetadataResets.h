@@ -1,6 +1,7 @@
 #pragma once
 
 #include "editor/session/core/SessionContext.h"
+#include "editor/session/metadata/MetadataHost.h"
 #include "editor/session/core/SessionRouteRecords.h"
 #include "editor/session/presentation/SoftRowCatalogState.h"
 
@@ -34,26 +35,9 @@ class SoftRowDisplayReads;
 //
 // Called by the session when the sound, its product, the settings or the route change, by reads,
 // preset loads and openings, by history restores and snapshot recalls, by the product proof (a
-// route proven VOR 91) and by the discovery's own editor; main thread only.
+// route proven VOR 91) and by the session's host for the discovery; main thread only.
 class MetadataResets {
 public:
-    class Editor {
-    public:
-        virtual ~Editor() = default;
-        // The views show no custom-control names and ten unconfirmed Soft Row slots.
-        virtual void clearPresetSoftRows() = 0;
-        // The views show no Soft Row descriptors, and so no catalogue.
-        virtual void clearSoftRowDescriptors() = 0;
-        virtual void setSoftRowCatalogState(SoftRowCatalogState state) = 0;
-        virtual void publishStatus(const std::string& text) = 0;
-        virtual void setProgress(double progress) = 0;
-        // The live edits forget which displays wait for their parameters to settle.
-        virtual void forgetDisplaySettles() = 0;
-        // The selected route (the configured Device ID, the ports) once it has proven to be a VOR 91
-        // on that Device ID; none before.
-        virtual std::optional<VerboseSuppressionRoute> provenVOR91Route() const = 0;
-    };
-
     struct Passes {
         MetadataDiscovery& discovery;
         MetadataContext& context;
@@ -72,7 +56,7 @@ public:
     // How long metadata replies are ignored after a restored context.
     static constexpr Seconds restoredContextQuiet = 0.55;
 
-    MetadataResets(SessionContext& context, Editor& editor, Passes passes);
+    MetadataResets(SessionContext& context, MetadataHost& host, Passes passes);
     MetadataResets(const MetadataResets&) = delete;
     MetadataResets& operator=(const MetadataResets&) = delete;
 
@@ -109,7 +93,7 @@ private:
     void forgetPresetSoftRowsOnly(bool ignoresLateReplies);
 
     SessionContext& context_;
-    Editor& editor_;
+    MetadataHost& host_;
     Passes passes_;
 };
 

@@ -12,10 +12,10 @@ constexpr const char* unknownText = "—";
 
 } // namespace
 
-ParameterCardTexts::ParameterCardTexts(SessionContext& context, DeviceLink& link, Editor& editor,
+ParameterCardTexts::ParameterCardTexts(SessionContext& context, DeviceLink& link, MetadataHost& host,
                                        const OfflineValueTexts& offline, const ParameterDisplayTexts& texts,
                                        DisplayRefresh& refresh)
-    : context_(context), link_(link), editor_(editor), offline_(offline), texts_(texts), refresh_(refresh)
+    : context_(context), link_(link), host_(host), offline_(offline), texts_(texts), refresh_(refresh)
 {
 }
 
@@ -41,12 +41,12 @@ std::string ParameterCardTexts::text(const PCMParameterKey& key, const PCMParame
     if (!link_.liveEditingEnabled())
         return unknownText;
     // While dependent displays settle, only the parameters that moved ask for their text.
-    if (editor_.displayWaitsForSettle(key))
+    if (host_.displayWaitsForSettle(key))
         return unknownText;
     if (refresh_.refresh(key.type, key.offset, value) == true)
-        editor_.retryBlockedDisplay();
+        host_.retryBlockedDisplay();
     else
-        editor_.displayRequestWentOut();
+        host_.displayRequestWentOut();
     return unknownText;
 }
 

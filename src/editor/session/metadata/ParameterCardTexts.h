@@ -3,6 +3,7 @@
 #include "editor/catalog/PCMParameterKey.h"
 #include "editor/session/core/DeviceLink.h"
 #include "editor/session/core/SessionContext.h"
+#include "editor/session/metadata/MetadataHost.h"
 #include "protocol/PCMParameterType.h"
 #include "protocol/PCMParameterValue.h"
 
@@ -25,18 +26,7 @@ class ParameterDisplayTexts;
 // Called by the views through the session's view adapter; main thread only.
 class ParameterCardTexts {
 public:
-    class Editor {
-    public:
-        virtual ~Editor() = default;
-        // A dependent display waits while the parameters it depends on settle.
-        virtual bool displayWaitsForSettle(const PCMParameterKey& key) const = 0;
-        // The request was refused for now: the cards ask again a little later.
-        virtual void retryBlockedDisplay() = 0;
-        // A request went out (or needed none): the run of refused ones is over.
-        virtual void displayRequestWentOut() = 0;
-    };
-
-    ParameterCardTexts(SessionContext& context, DeviceLink& link, Editor& editor, const OfflineValueTexts& offline,
+    ParameterCardTexts(SessionContext& context, DeviceLink& link, MetadataHost& host, const OfflineValueTexts& offline,
                        const ParameterDisplayTexts& texts, DisplayRefresh& refresh);
     ParameterCardTexts(const ParameterCardTexts&) = delete;
     ParameterCardTexts& operator=(const ParameterCardTexts&) = delete;
@@ -51,7 +41,7 @@ private:
 
     SessionContext& context_;
     DeviceLink& link_;
-    Editor& editor_;
+    MetadataHost& host_;
     const OfflineValueTexts& offline_;
     const ParameterDisplayTexts& texts_;
     DisplayRefresh& refresh_;

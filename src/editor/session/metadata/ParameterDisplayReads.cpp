@@ -35,9 +35,9 @@ private:
 
 } // namespace
 
-ParameterDisplayReads::ParameterDisplayReads(SessionContext& context, DeviceLink& link, Editor& editor,
+ParameterDisplayReads::ParameterDisplayReads(SessionContext& context, DeviceLink& link, MetadataHost& host,
                                              MainQueue& queue, Around around)
-    : context_(context), link_(link), editor_(editor), queue_(queue), around_(around)
+    : context_(context), link_(link), host_(host), queue_(queue), around_(around)
 {
 }
 
@@ -53,8 +53,8 @@ ParameterDisplayReads::prepare(PCMParameterType type, int offset, std::optional<
     if (!current)
         return std::nullopt;
     if (!value)
-        value = editor_.parameterValue(type, offset);
-    if (!value || editor_.hasOfflineText(rawValue(type), offset, *value))
+        value = host_.parameterValue(type, offset);
+    if (!value || host_.hasOfflineText(rawValue(type), offset, *value))
         return std::nullopt;
     const DisplayKey key{current->algorithmID, {rawValue(type), offset}, value->tempoMode, value->lowByte,
                          value->highByte};
@@ -135,7 +135,7 @@ void ParameterDisplayReads::settleFirstSend(const DisplayKey& key, const MIDISen
 bool ParameterDisplayReads::valueMatches(const DisplayKey& key) const
 {
     const auto type = pcmParameterTypeFromRaw(key.parameter.type);
-    const auto value = type ? editor_.parameterValue(*type, key.parameter.offset) : std::nullopt;
+    const auto value = type ? host_.parameterValue(*type, key.parameter.offset) : std::nullopt;
     return value && value->tempoMode == key.tempoMode && value->lowByte == key.lowByte &&
            value->highByte == key.highByte;
 }
@@ -222,7 +222,7 @@ bool ParameterDisplayReads::retryIsWanted(const DisplayKey& key)
 {
     if (!around_.texts.memory().hasExpectation(key))
         return false; // answered or dropped
-    if (editor_.wireIsTaken()) {
+    if (host_.wireIsTaken()) {
         // A metadata pass owns the wire, or a request whose refusal names no request waits for its
         // answer; the retry goes out when it ends.
         deferred_.insert(key);
@@ -235,7 +235,7 @@ bool ParameterDisplayReads::retryIsWanted(const DisplayKey& key)
     const auto& current = context_.effect();
     // Otherwise the expectation stays: a late answer is still taken.
     return !around_.texts.memory().labels().count(key) && current && current->algorithmID == key.algorithmID &&
-           editor_.correlatedContext() && pcmParameterTypeFromRaw(key.parameter.type);
+           host_.correlatedContext() && pcmParameterTypeFromRaw(key.parameter.type);
 }
 
 void ParameterDisplayReads::retry(const DisplayKey& key)
@@ -244,7 +244,7 @@ void ParameterDisplayReads::retry(const DisplayKey& key)
     requestFor(key).lane->afterQuiet(context_.timings().parameterDisplayResponseRetryDelay, [this, key] {
         if (retried_.count(key) || !retryIsWanted(key))
             return;
-        const auto context = *editor_.correlatedContext();
+        const auto context = *host_.correlatedContext();
         std::vector<uint8_t> request;
         try {
             request = PCM91SysEx::requestParameterDisplay(
@@ -318,7 +318,7 @@ void ParameterDisplayReads::finishDrain(const PCMParameterKey& parameter, const 
         retried_.erase(*retiring);
     }
     const auto type = pcmParameterTypeFromRaw(parameter.type);
-    if (const auto value = type ? editor_.parameterValue(*type, parameter.offset) : std::nullopt)
+    if (const auto value = type ? host_.parameterValue(*type, parameter.offset) : std::nullopt)
         around_.refresh.refresh(parameter.type, parameter.offset, *value);
 }
 

@@ -5,6 +5,7 @@
 #include "editor/session/core/DeviceLink.h"
 #include "editor/session/core/DeviceRequestLane.h"
 #include "editor/session/core/SessionContext.h"
+#include "editor/session/metadata/MetadataHost.h"
 #include "editor/session/core/SessionRouteRecords.h"
 #include "midi/MIDISendResult.h"
 #include "platform/MainQueue.h"
@@ -47,19 +48,6 @@ public:
     using DisplayKeySet = std::unordered_set<DisplayKey, DisplayKeyHash>;
     using SendCompletion = std::function<void(const MIDISendResult&)>;
 
-    class Editor {
-    public:
-        virtual ~Editor() = default;
-        virtual std::optional<PCMParameterValue> parameterValue(PCMParameterType type, int offset) const = 0;
-        // The device map names the value itself: nothing is asked of the device.
-        virtual bool hasOfflineText(uint8_t type, int offset, const PCMParameterValue& value) const = 0;
-        // A metadata pass, a read or a request whose refusal names no request owns the wire.
-        virtual bool wireIsTaken() const = 0;
-        // Answers can be matched to the values asked for: the values are the device's own and the
-        // live metadata context holds on the selected route. None otherwise.
-        virtual std::optional<LiveParameterMetadataContext> correlatedContext() const = 0;
-    };
-
     // The texts keep what the device said and the values asked for, and tell the views; the
     // catalogue's status counts the answers; a Soft Row catalogue lane waiting for the wire looks
     // again whenever a display send settles or leaves it; once a drain ends, the refresh asks for
@@ -71,7 +59,8 @@ public:
         DisplayRefresh& refresh;
     };
 
-    ParameterDisplayReads(SessionContext& context, DeviceLink& link, Editor& editor, MainQueue& queue, Around around);
+    ParameterDisplayReads(SessionContext& context, DeviceLink& link, MetadataHost& host, MainQueue& queue,
+                          Around around);
     ParameterDisplayReads(const ParameterDisplayReads&) = delete;
     ParameterDisplayReads& operator=(const ParameterDisplayReads&) = delete;
 
@@ -155,7 +144,7 @@ private:
 
     SessionContext& context_;
     DeviceLink& link_;
-    Editor& editor_;
+    MetadataHost& host_;
     MainQueue& queue_;
     Around around_;
     std::unordered_map<DisplayKey, Request, DisplayKeyHash> requests_;

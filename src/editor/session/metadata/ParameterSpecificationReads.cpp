@@ -75,10 +75,10 @@ std::vector<PCMParameterKey> sortedParameterKeys(std::vector<PCMParameterKey> ke
     return keys;
 }
 
-ParameterSpecificationReads::ParameterSpecificationReads(SessionContext& context, DeviceLink& link, Editor& editor,
+ParameterSpecificationReads::ParameterSpecificationReads(SessionContext& context, DeviceLink& link, MetadataHost& host,
                                                          MainQueue& queue, Around around)
-    : context_(context), link_(link), editor_(editor), around_(around),
-      pass_(context, link, editor, queue,
+    : context_(context), link_(link), host_(host), around_(around),
+      pass_(context, link, host, queue,
             {.interval = &EditorSessionTimings::parameterSpecificationRequestInterval,
              .responseTimeout = &EditorSessionTimings::parameterMetadataResponseTimeout},
             {.request = [this](const UUID& token, int index) { request(token, index); },
@@ -90,14 +90,14 @@ ParameterSpecificationReads::ParameterSpecificationReads(SessionContext& context
 void ParameterSpecificationReads::schedule(const UUID& token, std::vector<PCMParameterKey> keys)
 {
     context_.after(context_.timings().parameterSpecificationDiscoveryDelay, [this, token, keys = std::move(keys)] {
-        if (editor_.discoveryToken() == token)
+        if (host_.discoveryToken() == token)
             begin(token, keys);
     });
 }
 
 void ParameterSpecificationReads::begin(const UUID& token, const std::vector<PCMParameterKey>& keys)
 {
-    if (editor_.discoveryToken() != token)
+    if (host_.discoveryToken() != token)
         return;
     const auto remembered = rememberedUnsupportedOptionalKeys();
     KeySet skipped;
@@ -113,8 +113,8 @@ void ParameterSpecificationReads::begin(const UUID& token, const std::vector<PCM
     passRemembered_ = std::move(skipped);
     passNewRejections_.clear();
     active_ = true;
-    if (const auto route = editor_.readRoute())
-        lateContext_ = editor_.contextForReply(route->product, route->deviceID);
+    if (const auto route = host_.readRoute())
+        lateContext_ = host_.contextForReply(route->product, route->deviceID);
     timedOut_.clear();
     const int count = int(asked.size());
     pass_.open(token, {}, count, std::move(asked));
@@ -122,8 +122,8 @@ void ParameterSpecificationReads::begin(const UUID& token, const std::vector<PCM
 
 void ParameterSpecificationReads::request(const UUID& token, int index)
 {
-    const auto route = editor_.readRoute();
-    if (!pass_.belongsTo(token) || editor_.discoveryToken() != token || pass_.expected() != index || !route)
+    const auto route = host_.readRoute();
+    if (!pass_.belongsTo(token) || host_.discoveryToken() != token || pass_.expected() != index || !route)
         return;
     if (!link_.routeIsStillSelected(*route)) {
         routeChanged(token);
@@ -139,7 +139,7 @@ void ParameterSpecificationReads::request(const UUID& token, int index)
     } catch (const std::exception& error) {
         const auto failure = MetadataSpecificationRequestFailure::encodingFailed(error.what());
         recordFailure(key, failure);
-        editor_.publishStatus(failureText(key, timedOut_.size(), true, failure));
+        host_.publishStatus(failureText(key, timedOut_.size(), true, failure));
         context_.log(fmt::format("Parameter metadata request was not encoded for {}:{}: {}", key.type, key.offset,
                                  error.what()));
         pass_.moveOn(token, index);
@@ -165,8 +165,8 @@ void ParameterSpecificationReads::request(const UUID& token, int index)
 
 void ParameterSpecificationReads::finish(const UUID& token)
 {
-    const auto route = editor_.readRoute();
-    if (!pass_.belongsTo(token) || editor_.discoveryToken() != token || !route)
+    const auto route = host_.readRoute();
+    if (!pass_.belongsTo(token) || host_.discoveryToken() != token || !route)
         return;
     if (!link_.routeIsStillSelected(*route)) {
         routeChanged(token);
@@ -174,9 +174,9 @@ void ParameterSpecificationReads::finish(const UUID& token)
     }
     logSkippedOptionalSlots();
     around_.catalog.rebuild();
-    editor_.setProgress(0.58);
+    host_.setProgress(0.58);
     context_.after(context_.timings().parameterSpecificationResponseDrainDelay, [this, token] {
-        if (editor_.discoveryToken() != token)
+        if (host_.discoveryToken() != token)
             return;
         active_ = false;
         conclude(token);
@@ -186,54 +186,54 @@ void ParameterSpecificationReads::finish(const UUID& token)
 void ParameterSpecificationReads::routeChanged(const UUID& token)
 {
     around_.discovery.close(token);
-    editor_.publishStatus("Offline catalog · MIDI destination changed");
+    host_.publishStatus("Offline catalog · MIDI destination changed");
 }
 
 void ParameterSpecificationReads::conclude(const UUID& token)
 {
-    if (editor_.discoveryToken() != token)
+    if (host_.discoveryToken() != token)
         return;
-    const auto stale = editor_.staleContext();
+    const auto stale = host_.staleContext();
     if (stale)
         context_.log("Parameter metadata context is not current after 0x16 pass · " + *stale);
-    const bool complete = !stale && !around_.catalog.specifications().empty() && hasRead(editor_.allParameterKeys());
+    const bool complete = !stale && !around_.catalog.specifications().empty() && hasRead(host_.allParameterKeys());
     around_.discovery.resolveWaiter(token, complete);
-    if (editor_.discoveryToken() == token)
+    if (host_.discoveryToken() == token)
         goOnFromRanges(token);
 }
 
 void ParameterSpecificationReads::goOnFromRanges(const UUID& token)
 {
-    if (editor_.discoveryToken() != token)
+    if (host_.discoveryToken() != token)
         return;
     const std::string unanswered = "Using offline catalog · PCM did not answer metadata requests";
     if (around_.displayTexts.valuesAreTheDevicesOwn()) {
         if (auto keys = around_.catalog.activeSpecifiedKeys(); !keys.empty()) {
-            editor_.publishStatus("Reading the PCM display values…");
-            editor_.readDisplayTexts(token, sortedParameterKeys(std::move(keys)));
+            host_.publishStatus("Reading the PCM display values…");
+            host_.readDisplayTexts(token, sortedParameterKeys(std::move(keys)));
             return;
         }
         const std::string text = withIncompleteReads(unanswered);
         around_.discovery.close(token);
-        editor_.setProgress(0);
-        editor_.publishStatus(text);
+        host_.setProgress(0);
+        host_.publishStatus(text);
         return;
     }
     if (around_.catalog.specifications().empty()) {
         around_.discovery.close(token);
-        editor_.setProgress(0);
-        editor_.publishStatus(unanswered);
+        host_.setProgress(0);
+        host_.publishStatus(unanswered);
         return;
     }
-    const auto unavailable = editor_.softRowDisplaysUnavailable();
+    const auto unavailable = host_.softRowDisplaysUnavailable();
     const std::string base =
         unavailable ? "Parameter ranges loaded; " + *unavailable + " · display values wait for synchronization"
                     : "Parameter ranges loaded; display values wait for PCM synchronization";
     around_.metadataContext.markCompleted();
     around_.discovery.close(token);
-    editor_.setProgress(1.0);
+    host_.setProgress(1.0);
     around_.displayTexts.schedulePublication();
-    editor_.publishStatus(withIncompleteReads(base));
+    host_.publishStatus(withIncompleteReads(base));
     context_.log(
         "Loaded 0x16/0x24 metadata without querying value-dependent 0x17 labels for an unsynchronized local effect");
 }
@@ -241,7 +241,7 @@ void ParameterSpecificationReads::goOnFromRanges(const UUID& token)
 std::string ParameterSpecificationReads::withIncompleteReads(const std::string& text) const
 {
     std::vector<std::string> parts{text};
-    if (const auto unconfirmed = editor_.unconfirmedSoftRowSlots(); !unconfirmed.empty()) {
+    if (const auto unconfirmed = host_.unconfirmedSoftRowSlots(); !unconfirmed.empty()) {
         std::vector<int> numbers;
         for (int slot : unconfirmed)
             numbers.push_back(slot + 1);
@@ -263,29 +263,29 @@ std::optional<PCMParameterKey> ParameterSpecificationReads::awaitedKey() const
 
 bool ParameterSpecificationReads::awaits(const PCMParameterKey& key, uint8_t deviceID) const
 {
-    const auto route = editor_.readRoute();
-    return active_ && editor_.discoveryToken() && awaitedKey() == key && route && link_.routeIsStillSelected(*route) &&
+    const auto route = host_.readRoute();
+    return active_ && host_.discoveryToken() && awaitedKey() == key && route && link_.routeIsStillSelected(*route) &&
            deviceIDsAgree(route->deviceID, deviceID);
 }
 
 bool ParameterSpecificationReads::acceptsLateReply(const PCMParameterKey& key, uint8_t deviceID) const
 {
-    return lateContext_ && lateKeys_.count(key) && editor_.contextIsCurrent(*lateContext_) &&
+    return lateContext_ && lateKeys_.count(key) && host_.contextIsCurrent(*lateContext_) &&
            deviceIDsAgree(lateContext_->deviceID, deviceID);
 }
 
 void ParameterSpecificationReads::handleReply(const PCMParameterSpecification& reply)
 {
     const PCMParameterKey key{rawValue(reply.type), reply.offset};
-    const auto route = editor_.readRoute();
-    const bool inPass = editor_.discoveryToken() && around_.discovery.expectsCurrentAlgorithm() && route &&
+    const auto route = host_.readRoute();
+    const bool inPass = host_.discoveryToken() && around_.discovery.expectsCurrentAlgorithm() && route &&
                         link_.routeIsStillSelected(*route) && awaitedKey() == key &&
                         deviceIDsAgree(route->deviceID, reply.header.deviceID);
     if (!inPass && !acceptsLateReply(key, reply.header.deviceID)) {
         context_.log("Ignored Parameter Specification 0x16 outside its algorithm/device/route request context");
         return;
     }
-    if (!editor_.adoptProductForRemainingRequests(reply.header)) {
+    if (!host_.adoptProductForRemainingRequests(reply.header)) {
         context_.log("Ignored parameter specification without an active effect context");
         return;
     }
@@ -303,7 +303,7 @@ void ParameterSpecificationReads::handleReply(const PCMParameterSpecification& r
         settle(key, false);
         return;
     }
-    editor_.publishStatus(withIncompleteReads("Accepted a late Parameter Specification 0x16 · live range updated"));
+    host_.publishStatus(withIncompleteReads("Accepted a late Parameter Specification 0x16 · live range updated"));
     context_.log(fmt::format("Accepted late Parameter Specification 0x16 for {}:{}", key.type, key.offset));
 }
 
@@ -316,7 +316,7 @@ bool ParameterSpecificationReads::settle(const std::optional<PCMParameterKey>& a
 {
     const auto awaited = awaitedKey();
     const auto& token = pass_.token();
-    if (!active_ || !token || editor_.discoveryToken() != token || !awaited || (answered && *answered != *awaited))
+    if (!active_ || !token || host_.discoveryToken() != token || !awaited || (answered && *answered != *awaited))
         return false;
     const UUID owner = *token;
     const int index = *pass_.expected();
@@ -335,7 +335,7 @@ bool ParameterSpecificationReads::settle(const std::optional<PCMParameterKey>& a
         if (!algorithm && context_.effect())
             algorithm = context_.effect()->algorithmID;
         const auto type = pcmParameterTypeFromRaw(key.type);
-        if (algorithm && type && editor_.isPlaceholder(*algorithm, *type, key.offset)) {
+        if (algorithm && type && host_.isPlaceholder(*algorithm, *type, key.offset)) {
             // A slot the device map lists as unused: the PCM may well not know it.
             if (around_.metadataContext.optionalSlotContext()) {
                 rememberedUnsupportedOptionalKeys();
@@ -343,14 +343,14 @@ bool ParameterSpecificationReads::settle(const std::optional<PCMParameterKey>& a
                     passNewRejections_.insert(key);
             }
             resolve();
-            editor_.publishStatus("Reading PCM metadata · unsupported optional slots are being remembered");
+            host_.publishStatus("Reading PCM metadata · unsupported optional slots are being remembered");
             claimed = true;
         } else {
             const auto failure =
                 MetadataSpecificationRequestFailure::invalidResponse("PCM declined a required mapped parameter slot");
             resolved_.erase(key);
             recordFailure(key, failure);
-            editor_.publishStatus(failureText(key, timedOut_.size(), true, failure));
+            host_.publishStatus(failureText(key, timedOut_.size(), true, failure));
             context_.log(fmt::format(
                 "PCM declined required Parameter Specification 0x16 {}:{}; it was not cached or skipped", key.type,
                 key.offset));
@@ -358,7 +358,7 @@ bool ParameterSpecificationReads::settle(const std::optional<PCMParameterKey>& a
     }
     const size_t count = pass_.keys().size();
     if (count > 0 && (index % 8 == 7 || size_t(index) + 1 == count))
-        editor_.setProgress(double(index + 1) / double(count) * 0.58);
+        host_.setProgress(double(index + 1) / double(count) * 0.58);
     // A refusal may have followed earlier attempts' answers: the next key waits for the quiet lane.
     pass_.moveOn(owner, index, !answered);
     return claimed;
@@ -378,7 +378,7 @@ void ParameterSpecificationReads::requestFailed(const UUID& token, int index,
     pass_.lane().answered(); // a Failure reply ends the request as an answer would
     const PCMParameterKey key = pass_.keys().at(size_t(index));
     recordFailure(key, failure);
-    editor_.publishStatus(failureText(key, timedOut_.size(), true, failure));
+    host_.publishStatus(failureText(key, timedOut_.size(), true, failure));
     context_.log(fmt::format("Parameter Specification 0x16 {}:{} unavailable: {}", key.type, key.offset,
                              failure.reasonText()));
     // The key stays among the late keys: its answer is still taken while the context holds.

@@ -5,7 +5,7 @@
 #include "editor/session/core/SessionContext.h"
 #include "editor/session/core/SessionRouteRecords.h"
 #include "editor/session/metadata/MetadataPass.h"
-#include "editor/session/metadata/MetadataPassEditor.h"
+#include "editor/session/metadata/MetadataHost.h"
 #include "platform/MainQueue.h"
 #include "platform/UUID.h"
 #include "protocol/PCM91Message.h"
@@ -78,26 +78,6 @@ public:
     using KeySet = std::unordered_set<PCMParameterKey, PCMParameterKeyHash>;
     using Failures = std::unordered_map<PCMParameterKey, MetadataSpecificationRequestFailure, PCMParameterKeyHash>;
 
-    class Editor : public virtual MetadataPassEditor {
-    public:
-        // The device map lists the slot as unused in the algorithm.
-        virtual bool isPlaceholder(uint8_t algorithm, PCMParameterType type, int offset) const = 0;
-        virtual void publishStatus(const std::string& text) = 0;
-        virtual void setProgress(double progress) = 0;
-
-        // ---- What the discovery does once the ranges are read
-        // None while the live metadata's context is the current one; else the stored and the
-        // active context, for the log.
-        virtual std::optional<std::string> staleContext() const = 0;
-        virtual std::vector<PCMParameterKey> allParameterKeys() const = 0;
-        // The display pass that closes the discovery.
-        virtual void readDisplayTexts(const UUID& token, std::vector<PCMParameterKey> keys) = 0;
-        // Why the Soft Row displays are unavailable, while no Soft Row catalogue is shown.
-        virtual std::optional<std::string> softRowDisplaysUnavailable() const = 0;
-        // The Simple slots the device never confirmed, from 0.
-        virtual std::vector<int> unconfirmedSoftRowSlots() const = 0;
-    };
-
     // What the pass works in, all outliving it: the ranges read go into the catalogue; the
     // discovery says which algorithm it expects and learns how the ranges went; the context is
     // marked completed once they are in and says where declined optional slots are remembered;
@@ -109,7 +89,7 @@ public:
         ParameterDisplayTexts& displayTexts;
     };
 
-    ParameterSpecificationReads(SessionContext& context, DeviceLink& link, Editor& editor, MainQueue& queue,
+    ParameterSpecificationReads(SessionContext& context, DeviceLink& link, MetadataHost& host, MainQueue& queue,
                                 Around around);
     ParameterSpecificationReads(const ParameterSpecificationReads&) = delete;
     ParameterSpecificationReads& operator=(const ParameterSpecificationReads&) = delete;
@@ -171,7 +151,7 @@ private:
 
     SessionContext& context_;
     DeviceLink& link_;
-    Editor& editor_;
+    MetadataHost& host_;
     Around around_;
     MetadataPass pass_;
     bool active_ = false;

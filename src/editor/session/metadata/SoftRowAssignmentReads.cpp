@@ -18,10 +18,10 @@ constexpr int attempts = 4;
 
 } // namespace
 
-SoftRowAssignmentReads::SoftRowAssignmentReads(SessionContext& context, DeviceLink& link, Editor& editor,
+SoftRowAssignmentReads::SoftRowAssignmentReads(SessionContext& context, DeviceLink& link, MetadataHost& host,
                                                MainQueue& queue, CustomControlNameReads& names)
-    : context_(context), link_(link), editor_(editor), names_(names),
-      pass_(context, link, editor, queue,
+    : context_(context), link_(link), host_(host), names_(names),
+      pass_(context, link, host, queue,
             {.interval = &EditorSessionTimings::softRowAssignmentRequestInterval,
              .responseTimeout = &EditorSessionTimings::softRowAssignmentRequestTimeout,
              .finishesAtLastAnswer = true},
@@ -33,18 +33,18 @@ SoftRowAssignmentReads::SoftRowAssignmentReads(SessionContext& context, DeviceLi
 
 void SoftRowAssignmentReads::begin(const UUID& token, std::vector<PCMParameterKey> keys)
 {
-    if (editor_.discoveryToken() != token)
+    if (host_.discoveryToken() != token)
         return;
-    editor_.clearCustomControlNames();
+    host_.clearCustomControlNames();
     const auto& current = context_.effect();
     if (!current || current->softRowAssignments.size() != size_t(slotCount)) {
-        editor_.finishSoftRowStage(token, std::move(keys));
+        host_.finishSoftRowStage(token, std::move(keys));
         return;
     }
     working_.assign(size_t(slotCount), std::nullopt);
     received_.clear();
     unconfirmed_.clear();
-    const auto route = editor_.readRoute();
+    const auto route = host_.readRoute();
     pass_.open(token,
                {.product = route ? route->product : link_.wireProduct(),
                 .deviceID = route ? route->deviceID : uint8_t(std::clamp(context_.deviceID(), 0, 255)),
@@ -60,12 +60,12 @@ void SoftRowAssignmentReads::replyArrived(const PCMSoftRowAssignment& reply)
     // A change made on the front panel: only from exactly this device, and not an echo of our own.
     const int slot = reply.slot;
     const auto& current = context_.effect();
-    if (!editor_.followsFrontPanel() || context_.now() < ignoresRepliesUntil() ||
+    if (!host_.followsFrontPanel() || context_.now() < ignoresRepliesUntil() ||
         reply.header.product != link_.wireProduct() || reply.header.deviceID != context_.deviceID() || !current ||
         slot < 0 || size_t(slot) >= current->softRowAssignments.size() ||
-        size_t(slot) >= editor_.presetAssignments().size())
+        size_t(slot) >= host_.presetAssignments().size())
         return;
-    editor_.takeFrontPanelSlot(slot, reply.packed());
+    host_.takeFrontPanelSlot(slot, reply.packed());
     context_.log(fmt::format("Follow PCM · Soft {} assignment", slot + 1));
 }
 
@@ -90,7 +90,7 @@ std::vector<int> SoftRowAssignmentReads::unresolvedSlots(int lower, int upper) c
 
 bool SoftRowAssignmentReads::lateRecordHolds(const LateSoftRowAssignmentRequest& record, uint8_t replyDeviceID) const
 {
-    return record.presetGeneration == presetGeneration_ && editor_.contextIsCurrent(record.context) &&
+    return record.presetGeneration == presetGeneration_ && host_.contextIsCurrent(record.context) &&
            deviceIDsAgree(record.context.deviceID, replyDeviceID);
 }
 
@@ -111,7 +111,7 @@ void SoftRowAssignmentReads::request(const UUID& token, int slot)
         pass_.moveOn(token, slot);
         return;
     }
-    if (const auto context = editor_.contextForReply(product, device))
+    if (const auto context = host_.contextForReply(product, device))
         lateRequests_.remember(slot, LateSoftRowAssignmentRequest{*context, presetGeneration_});
     DeviceRequestLane::Handlers on;
     on.sending = [this, slot](int attempt) {
@@ -133,14 +133,14 @@ void SoftRowAssignmentReads::request(const UUID& token, int slot)
                               "metadata lane");
     };
     on.stillWanted = [this, token, slot] {
-        const auto route = editor_.readRoute();
+        const auto route = host_.readRoute();
         return route && link_.routeIsStillSelected(*route) && pass_.requestIsCurrent(token, slot, presetGeneration_);
     };
     const auto& timings = context_.timings();
     auto policy = metadataRequestPolicy(timings, timings.softRowAssignmentRequestTimeout, attempts);
     // A retry waits for the metadata quiet lane, which a late answer restarts.
     policy.waitForQuiet = [this, token](Seconds quiet, std::function<void()> due) {
-        editor_.waitForQuietReplies(token, quiet, std::move(due));
+        host_.waitForQuietReplies(token, quiet, std::move(due));
     };
     pass_.send(std::move(bytes), std::move(policy), std::move(on));
 }
@@ -178,7 +178,7 @@ bool SoftRowAssignmentReads::handleReply(const PCMSoftRowAssignment& reply)
     const uint8_t byte = reply.packed();
     if (pass_.answerIsAwaited(reply.header.deviceID, slot, presetGeneration_)) {
         const UUID token = *pass_.token();
-        if (!editor_.adoptProductForRemainingRequests(reply.header)) {
+        if (!host_.adoptProductForRemainingRequests(reply.header)) {
             context_.log("Ignored Soft Row assignment without an active effect context");
             return true;
         }
@@ -196,9 +196,9 @@ bool SoftRowAssignmentReads::handleReply(const PCMSoftRowAssignment& reply)
     }
     const auto* late = lateRequests_.find(slot);
     if (!late || !lateRecordHolds(*late, reply.header.deviceID) || slot < 0 ||
-        size_t(slot) >= editor_.presetAssignments().size())
+        size_t(slot) >= host_.presetAssignments().size())
         return false;
-    if (!editor_.adoptLateReplyProduct(reply.header)) {
+    if (!host_.adoptLateReplyProduct(reply.header)) {
         context_.log("Ignored late Soft Row assignment without its preset metadata context");
         return true;
     }
@@ -208,9 +208,9 @@ bool SoftRowAssignmentReads::handleReply(const PCMSoftRowAssignment& reply)
         working_[size_t(slot)] = byte;
         received_.insert(slot);
     }
-    editor_.confirmLateSlot(slot, byte);
-    editor_.extendQuietWait(reply.header);
-    editor_.showStatus(fmt::format("Accepted late Soft Row Assignment 0x12 slot {}", slot + 1));
+    host_.confirmLateSlot(slot, byte);
+    host_.extendQuietWait(reply.header);
+    host_.showStatus(fmt::format("Accepted late Soft Row Assignment 0x12 slot {}", slot + 1));
     context_.log(fmt::format("Accepted late Soft Row Assignment 0x12 slot {} for the current preset", slot + 1));
     return true;
 }
@@ -219,7 +219,7 @@ bool SoftRowAssignmentReads::takeRefusal(const PCMSysExHeader& header)
 {
     if (!pass_.isOpen() || !deviceIDsAgree(pass_.target().deviceID, header.deviceID) || !pass_.expected())
         return false;
-    editor_.adoptProductForRemainingRequests(header);
+    host_.adoptProductForRemainingRequests(header);
     const int slot = *pass_.expected();
     pass_.lane().answered(); // refused: no retry
     lateRequests_.erase(slot);
@@ -233,14 +233,14 @@ bool SoftRowAssignmentReads::takeRefusal(const PCMSysExHeader& header)
 void SoftRowAssignmentReads::finish(const UUID& token)
 {
     const auto& current = context_.effect();
-    if (!pass_.belongsTo(token) || editor_.discoveryToken() != token || !current ||
+    if (!pass_.belongsTo(token) || host_.discoveryToken() != token || !current ||
         pass_.target().algorithm != current->algorithmID || working_.size() != size_t(slotCount)) {
         reset(false);
         return;
     }
     const auto unresolved = unresolvedSlots(0, slotCount);
     unconfirmed_ = std::set<int>(unresolved.begin(), unresolved.end());
-    const auto changes = editor_.applySlots(working_);
+    const auto changes = host_.applySlots(working_);
     if (!unconfirmed_.empty()) {
         std::vector<int> numbers;
         for (int slot : unconfirmed_)
@@ -248,7 +248,7 @@ void SoftRowAssignmentReads::finish(const UUID& token)
         context_.log(
             fmt::format("PCM did not confirm Soft Row Assignment 0x12 slot(s) {}; unconfirmed rows are hidden in Simple",
                         fmt::join(numbers, ", ")));
-        editor_.showStatus("Soft Row occupancy read continued; unconfirmed Simple rows are hidden");
+        host_.showStatus("Soft Row occupancy read continued; unconfirmed Simple rows are hidden");
     }
     if (changes.empty()) {
         if (!received_.empty())

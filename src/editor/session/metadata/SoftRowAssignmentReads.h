@@ -3,7 +3,7 @@
 #include "editor/session/core/DeviceLink.h"
 #include "editor/session/core/SessionContext.h"
 #include "editor/session/metadata/MetadataPass.h"
-#include "editor/session/metadata/MetadataPassEditor.h"
+#include "editor/session/metadata/MetadataHost.h"
 #include "platform/MainQueue.h"
 #include "protocol/PCM91Message.h"
 
@@ -37,27 +37,8 @@ class SoftRowAssignmentReads {
 public:
     static constexpr int slotCount = 10;
 
-    class Editor : public virtual MetadataPassEditor {
-    public:
-        virtual void clearCustomControlNames() = 0;
-        // A late answer confirmed `slot` as `byte`: the published slots, the edited effect and its
-        // baseline take it.
-        virtual void confirmLateSlot(int slot, uint8_t byte) = 0;
-        // The pass is over: the edited effect and its baseline take the confirmed slots, which are
-        // published. The changes as the log names them.
-        virtual std::vector<std::string> applySlots(const std::vector<std::optional<uint8_t>>& slots) = 0;
-        // The status with what is still incomplete after it.
-        virtual void showStatus(const std::string& text) = 0;
-        // The Soft Row catalogue as published.
-        virtual const std::vector<PCMSoftRowDescriptor>& softRowCatalogue() const = 0;
-        // Front-panel changes are followed now: Follow PCM is on and no echo of our own is due.
-        virtual bool followsFrontPanel() const = 0;
-        // The front panel put `byte` in `slot`: the edited effect and the published slots take it.
-        virtual void takeFrontPanelSlot(int slot, uint8_t byte) = 0;
-    };
-
     // Once the slots are known, `names` reads the custom-control names they show.
-    SoftRowAssignmentReads(SessionContext& context, DeviceLink& link, Editor& editor, MainQueue& queue,
+    SoftRowAssignmentReads(SessionContext& context, DeviceLink& link, MetadataHost& host, MainQueue& queue,
                            CustomControlNameReads& names);
     SoftRowAssignmentReads(const SoftRowAssignmentReads&) = delete;
     SoftRowAssignmentReads& operator=(const SoftRowAssignmentReads&) = delete;
@@ -104,7 +85,7 @@ private:
 
     SessionContext& context_;
     DeviceLink& link_;
-    Editor& editor_;
+    MetadataHost& host_;
     CustomControlNameReads& names_;
     MetadataPass pass_;
     std::vector<std::optional<uint8_t>> working_;

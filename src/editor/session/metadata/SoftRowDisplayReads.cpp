@@ -7,16 +7,17 @@
 
 namespace ostrel {
 
-SoftRowDisplayReads::SoftRowDisplayReads(SessionContext& context, DeviceLink& link, Editor& editor, MainQueue& queue)
-    : context_(context), link_(link), editor_(editor), lane_(queue, link.metadataRequestSend())
+SoftRowDisplayReads::SoftRowDisplayReads(SessionContext& context, DeviceLink& link, MetadataHost& host,
+                                         MainQueue& queue)
+    : context_(context), link_(link), host_(host), lane_(queue, metadataSendThrough(link))
 {
 }
 
 void SoftRowDisplayReads::beginPreflight(const UUID& token)
 {
-    if (editor_.discoveryToken() != token)
+    if (host_.discoveryToken() != token)
         return;
-    if (editor_.displaysAreSettled()) {
+    if (host_.displaysAreSettled()) {
         beginCatalogue(token);
         return;
     }
@@ -29,9 +30,9 @@ void SoftRowDisplayReads::beginPreflight(const UUID& token)
 
 void SoftRowDisplayReads::continuePreflight(const UUID& token)
 {
-    if (preflightOwner_ != token || editor_.discoveryToken() != token)
+    if (preflightOwner_ != token || host_.discoveryToken() != token)
         return;
-    if (!preflightIsDraining_ && editor_.displaySendsOnTheWire())
+    if (!preflightIsDraining_ && host_.displaySendsOnTheWire())
         return;
     beginPreflightDrain(token);
 }
@@ -44,29 +45,29 @@ void SoftRowDisplayReads::recheckPreflight()
 
 void SoftRowDisplayReads::beginPreflightDrain(const UUID& token)
 {
-    if (preflightOwner_ != token || editor_.discoveryToken() != token)
+    if (preflightOwner_ != token || host_.discoveryToken() != token)
         return;
     preflightIsDraining_ = true;
-    editor_.waitForQuietReplies(token, context_.timings().parameterDisplayResponseRetryDelay,
-                                [this, token] { finishPreflightDrain(token); });
+    host_.waitForQuietReplies(token, context_.timings().parameterDisplayResponseRetryDelay,
+                              [this, token] { finishPreflightDrain(token); });
 }
 
 void SoftRowDisplayReads::finishPreflightDrain(const UUID& token)
 {
-    if (preflightOwner_ != token || editor_.discoveryToken() != token)
+    if (preflightOwner_ != token || host_.discoveryToken() != token)
         return;
     preflightOwner_.reset();
     preflightIsDraining_ = false;
     // What is still expected will not be answered before the pass: it is asked for again later.
-    editor_.forgetDisplayExpectations();
+    host_.forgetDisplayExpectations();
     beginCatalogue(token);
 }
 
 void SoftRowDisplayReads::extendPreflightDrain(const PCMSysExHeader& header)
 {
     const auto owner = preflightOwner_;
-    const auto route = editor_.readRoute();
-    if (!owner || !preflightIsDraining_ || editor_.discoveryToken() != owner || !route ||
+    const auto route = host_.readRoute();
+    if (!owner || !preflightIsDraining_ || host_.discoveryToken() != owner || !route ||
         !link_.routeIsStillSelected(*route) || !deviceIDsAgree(route->deviceID, header.deviceID))
         return;
     beginPreflightDrain(*owner);
@@ -77,7 +78,7 @@ void SoftRowDisplayReads::stopForUnconfirmedDisplaySend(const UUID& token)
 {
     if (preflightOwner_ != token || preflightIsDraining_)
         return;
-    if (!editor_.displaySendsOnTheWire()) {
+    if (!host_.displaySendsOnTheWire()) {
         continuePreflight(token);
         return;
     }
@@ -85,31 +86,31 @@ void SoftRowDisplayReads::stopForUnconfirmedDisplaySend(const UUID& token)
         fmt::format("MIDI output did not confirm an earlier Parameter Display 0x17 send within {:.2f} s; no 0x24/0x16 "
                     "metadata request was sent, and parameters remain read-only. Retry after MIDI output recovers.",
                     context_.timings().verboseModeCommandTimeout);
-    editor_.setCatalogStateWhileEmpty(SoftRowCatalogState::unavailable(text));
-    editor_.stopForUnconfirmedSend(token, text,
-                                   "Stopped metadata discovery rather than crossing an unconfirmed 0x17 wire lane");
+    host_.setCatalogStateWhileEmpty(SoftRowCatalogState::unavailable(text));
+    host_.stopForUnconfirmedSend(token, text,
+                                 "Stopped metadata discovery rather than crossing an unconfirmed 0x17 wire lane");
 }
 
 void SoftRowDisplayReads::beginCatalogue(const UUID& token)
 {
-    const auto route = editor_.readRoute();
-    if (editor_.discoveryToken() != token || !route || !link_.routeIsStillSelected(*route))
+    const auto route = host_.readRoute();
+    if (host_.discoveryToken() != token || !route || !link_.routeIsStillSelected(*route))
         return;
-    if (editor_.refreshesPresetSoftRowsOnly()) {
-        editor_.readSoftRowAssignments(token, {}); // a soft-rows-only refresh asks for no specifications
+    if (host_.refreshesPresetSoftRowsOnly()) {
+        host_.readSoftRowAssignments(token, {}); // a soft-rows-only refresh asks for no specifications
         return;
     }
     requestToken_ = token;
     advancedToken_.reset();
     unavailable_.reset();
-    editor_.setCatalogStateWhileEmpty(SoftRowCatalogState::reading());
-    request(token, editor_.allParameterKeys());
+    host_.setCatalogStateWhileEmpty(SoftRowCatalogState::reading());
+    request(token, host_.allParameterKeys());
 }
 
 bool SoftRowDisplayReads::stillWanted(const UUID& token) const
 {
-    const auto route = editor_.readRoute();
-    return editor_.discoveryToken() == token && requestToken_ == token && advancedToken_ != token && route &&
+    const auto route = host_.readRoute();
+    return host_.discoveryToken() == token && requestToken_ == token && advancedToken_ != token && route &&
            link_.routeIsStillSelected(*route);
 }
 
@@ -117,7 +118,7 @@ void SoftRowDisplayReads::request(const UUID& token, std::vector<PCMParameterKey
 {
     if (!stillWanted(token))
         return;
-    const VerboseSuppressionRoute route = *editor_.readRoute();
+    const VerboseSuppressionRoute route = *host_.readRoute();
     std::vector<uint8_t> bytes;
     try {
         bytes = PCM91SysEx::requestSoftRowDisplay(route.deviceID, route.product, 0x7F);
@@ -129,7 +130,7 @@ void SoftRowDisplayReads::request(const UUID& token, std::vector<PCMParameterKey
     }
     DeviceRequestLane::Handlers on;
     on.sending = [this, route](int attempt) {
-        lateContext_ = editor_.contextForReply(route.product, route.deviceID);
+        lateContext_ = host_.contextForReply(route.product, route.deviceID);
         context_.log(fmt::format("Soft Row Display 0x24 attempt {}/{}", attempt, attempts));
     };
     on.retrying = [this, token, keys](int attempt, DeviceRequestLane::Failure failure, const std::string& detail) {
@@ -144,7 +145,7 @@ void SoftRowDisplayReads::request(const UUID& token, std::vector<PCMParameterKey
     // A retry waits for the discovery's metadata quiet lane, which a late reply restarts.
     auto policy = metadataRequestPolicy(timings, timings.parameterMetadataResponseTimeout, attempts);
     policy.waitForQuiet = [this, token](Seconds quiet, std::function<void()> due) {
-        editor_.waitForQuietReplies(token, quiet, std::move(due));
+        host_.waitForQuietReplies(token, quiet, std::move(due));
     };
     lane_.start(std::move(bytes), std::move(policy), std::move(on));
 }
@@ -152,7 +153,7 @@ void SoftRowDisplayReads::request(const UUID& token, std::vector<PCMParameterKey
 void SoftRowDisplayReads::attemptFailed(const UUID& token, const std::vector<PCMParameterKey>& keys, int attempt,
                                         bool retries, DeviceRequestLane::Failure failure, const std::string& detail)
 {
-    if (editor_.discoveryToken() != token || requestToken_ != token || advancedToken_ == token) {
+    if (host_.discoveryToken() != token || requestToken_ != token || advancedToken_ == token) {
         lane_.close();
         return;
     }
@@ -168,8 +169,8 @@ void SoftRowDisplayReads::attemptFailed(const UUID& token, const std::vector<PCM
     }
     if (retries) {
         // The next attempt waits for a quiet lane, so a late answer is not taken for its own.
-        editor_.publishStatus(fmt::format("Soft Row Display 0x24 attempt {} did not answer · retrying {}/{}", attempt,
-                                          attempt + 1, attempts));
+        host_.publishStatus(fmt::format("Soft Row Display 0x24 attempt {} did not answer · retrying {}/{}", attempt,
+                                        attempt + 1, attempts));
         return;
     }
     markUnavailable(finalText);
@@ -179,7 +180,7 @@ void SoftRowDisplayReads::attemptFailed(const UUID& token, const std::vector<PCM
 
 void SoftRowDisplayReads::sendUnconfirmed(const UUID& token, int attempt)
 {
-    if (editor_.discoveryToken() != token || requestToken_ != token)
+    if (host_.discoveryToken() != token || requestToken_ != token)
         return;
     // A later request could be taken for this one's answer: the whole pass stops.
     const auto timeout = context_.timings().verboseModeCommandTimeout;
@@ -188,17 +189,17 @@ void SoftRowDisplayReads::sendUnconfirmed(const UUID& token, int attempt)
         "sent, the catalogue is unavailable, and parameters remain read-only. Retry after MIDI output recovers.",
         attempt, timeout);
     unavailable_ = text;
-    editor_.setCatalogStateWhileEmpty(SoftRowCatalogState::unavailable(text));
-    editor_.stopForUnconfirmedSend(token, text,
-                                   fmt::format("Soft Row Display 0x24 send completion timed out after {:.2f} s; "
-                                               "stopped before the next ambiguous metadata lane",
-                                               timeout));
+    host_.setCatalogStateWhileEmpty(SoftRowCatalogState::unavailable(text));
+    host_.stopForUnconfirmedSend(token, text,
+                                 fmt::format("Soft Row Display 0x24 send completion timed out after {:.2f} s; "
+                                             "stopped before the next ambiguous metadata lane",
+                                             timeout));
 }
 
 std::optional<UUID> SoftRowDisplayReads::requestOwner(uint8_t deviceID) const
 {
-    const auto token = editor_.discoveryToken();
-    const auto route = editor_.readRoute();
+    const auto token = host_.discoveryToken();
+    const auto route = host_.readRoute();
     if (token && requestToken_ == token && route && link_.routeIsStillSelected(*route) &&
         deviceIDsAgree(route->deviceID, deviceID))
         return token;
@@ -218,7 +219,7 @@ bool SoftRowDisplayReads::catalogueArrived(const std::optional<UUID>& owner)
 
 bool SoftRowDisplayReads::takesLateCatalogue(uint8_t deviceID) const
 {
-    return lateContext_ && editor_.contextIsCurrent(*lateContext_) && deviceIDsAgree(lateContext_->deviceID, deviceID);
+    return lateContext_ && host_.contextIsCurrent(*lateContext_) && deviceIDsAgree(lateContext_->deviceID, deviceID);
 }
 
 void SoftRowDisplayReads::renameLateContext(const LiveParameterMetadataContext& from,
@@ -231,8 +232,8 @@ void SoftRowDisplayReads::renameLateContext(const LiveParameterMetadataContext& 
 void SoftRowDisplayReads::markUnavailable(const std::string& text)
 {
     unavailable_ = text;
-    editor_.setCatalogStateWhileEmpty(SoftRowCatalogState::unavailable(text));
-    editor_.publishStatus(text);
+    host_.setCatalogStateWhileEmpty(SoftRowCatalogState::unavailable(text));
+    host_.publishStatus(text);
 }
 
 void SoftRowDisplayReads::settle(const UUID& owner)
@@ -244,14 +245,14 @@ void SoftRowDisplayReads::settle(const UUID& owner)
 
 void SoftRowDisplayReads::advance(const UUID& token, std::optional<std::vector<PCMParameterKey>> keys)
 {
-    if (editor_.discoveryToken() != token || advancedToken_ == token)
+    if (host_.discoveryToken() != token || advancedToken_ == token)
         return;
     advancedToken_ = token;
     requestToken_.reset();
     lane_.close();
-    editor_.waitForQuietReplies(token, context_.timings().softRowAssignmentDiscoveryDelay,
-                                [this, token, keys = keys ? std::move(*keys) : editor_.allParameterKeys()]() mutable {
-                                    editor_.readSoftRowAssignments(token, std::move(keys));
+    host_.waitForQuietReplies(token, context_.timings().softRowAssignmentDiscoveryDelay,
+                              [this, token, keys = keys ? std::move(*keys) : host_.allParameterKeys()]() mutable {
+                                  host_.readSoftRowAssignments(token, std::move(keys));
                                 });
 }
 

@@ -3,7 +3,7 @@
 #include "editor/session/core/DeviceLink.h"
 #include "editor/session/core/SessionContext.h"
 #include "editor/session/presentation/SoftRowCatalogState.h"
-#include "editor/session/metadata/MetadataPassEditor.h"
+#include "editor/session/metadata/MetadataHost.h"
 #include "platform/MainQueue.h"
 
 #include <cstdint>
@@ -31,24 +31,7 @@ class SoftRowDisplayReads {
 public:
     static constexpr int attempts = 4;
 
-    class Editor : public virtual MetadataPassEditor {
-    public:
-        // The pass reads the preset's Soft Row assignments and custom-control names only.
-        virtual bool refreshesPresetSoftRowsOnly() const = 0;
-        virtual std::vector<PCMParameterKey> allParameterKeys() const = 0;
-        // The Soft Row Assignment pass starts for the discovery `token`.
-        virtual void readSoftRowAssignments(const UUID& token, std::vector<PCMParameterKey> keys) = 0;
-        // The catalogue state, unless a catalogue is already published.
-        virtual void setCatalogStateWhileEmpty(SoftRowCatalogState state) = 0;
-        virtual void publishStatus(const std::string& text) = 0;
-        // No display expectation, display send or display quiet lane is left.
-        virtual bool displaysAreSettled() const = 0;
-        virtual bool displaySendsOnTheWire() const = 0;
-        // What displays still expect is asked for again after the discovery.
-        virtual void forgetDisplayExpectations() = 0;
-    };
-
-    SoftRowDisplayReads(SessionContext& context, DeviceLink& link, Editor& editor, MainQueue& queue);
+    SoftRowDisplayReads(SessionContext& context, DeviceLink& link, MetadataHost& host, MainQueue& queue);
     SoftRowDisplayReads(const SoftRowDisplayReads&) = delete;
     SoftRowDisplayReads& operator=(const SoftRowDisplayReads&) = delete;
 
@@ -100,7 +83,7 @@ private:
 
     SessionContext& context_;
     DeviceLink& link_;
-    Editor& editor_;
+    MetadataHost& host_;
     DeviceRequestLane lane_;
     std::optional<UUID> requestToken_;
     std::optional<UUID> advancedToken_;

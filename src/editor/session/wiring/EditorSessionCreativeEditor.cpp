@@ -12,6 +12,9 @@
 #include "editor/session/transitions/KnownScalarTransitions.h"
 #include "editor/session/transitions/ParameterFade.h"
 #include <utility>
+#include "editor/session/metadata/DeviceMapMetadata.h"
+#include "editor/session/metadata/MetadataDiscovery.h"
+#include "editor/session/metadata/ParameterDisplayTexts.h"
 
 namespace ostrel {
 
@@ -117,7 +120,7 @@ std::vector<PCMLibraryPreset>
 EditorSessionCreativeEditor::presetCandidates(bool includingProtectedBanks,
                                               const std::optional<std::string>& excluding) const
 {
-    return CreativeActions::presetCandidates(parts_.deviceMapMetadata.factoryLibraryPresets(), includingProtectedBanks,
+    return CreativeActions::presetCandidates(parts_.metadata.deviceMap().factoryLibraryPresets(), includingProtectedBanks,
                                              excluding);
 }
 
@@ -139,7 +142,7 @@ std::optional<PCMLibraryPreset> EditorSessionCreativeEditor::loadedPreset() cons
 void EditorSessionCreativeEditor::keepControlsMix(const PCMEffect& sound)
 {
     session_.setEffect(sound);
-    parts_.parameterDisplayTexts.forget(PCMParameterKey{1, 0});
+    parts_.metadata.displayTexts().forget(PCMParameterKey{1, 0});
     parts_.context.editedSoundChanged();
 }
 
@@ -193,7 +196,7 @@ void EditorSessionCreativeEditor::restore(const EditorHistoryState& state, const
 void EditorSessionCreativeEditor::restoreEditorOnly(const EditorHistoryState& state)
 {
     auto& s = session_;
-    parts_.parameterDisplayTexts.setValuesAreTheDevicesOwn(false);
+    parts_.metadata.displayTexts().setValuesAreTheDevicesOwn(false);
     s.restoreHistoryContext(state);
     parts_.soundIdentity.keepRecordedRegisterConfirmation(state);
     s.applyParameterCatalogStatus("Using offline parameter catalog", false);
@@ -244,13 +247,13 @@ void EditorSessionCreativeEditor::cancelPresetRead(std::optional<uint64_t> gener
 
 void EditorSessionCreativeEditor::readParameterRanges(std::function<void(bool succeeded)> done)
 {
-    parts_.metadataDiscovery.refresh(whileAlive(session_, std::move(done)));
+    parts_.metadata.discovery().refresh(whileAlive(session_, std::move(done)));
 }
 
 void EditorSessionCreativeEditor::endRangeRead()
 {
     auto& s = session_;
-    s.parts().metadataDiscovery.stop();
+    s.parts().metadata.discovery().stop();
     s.setMetadataProgress(1.0);
 }
 
@@ -273,7 +276,7 @@ bool EditorSessionCreativeEditor::sendsToDevice() const
 void EditorSessionCreativeEditor::applySound(const PCMEffect& sound)
 {
     session_.setEffect(sound);
-    parts_.parameterDisplayTexts.forgetShown();
+    parts_.metadata.displayTexts().forgetShown();
 }
 
 void EditorSessionCreativeEditor::publishDisplayRevision()

@@ -2,6 +2,7 @@
 
 #include "editor/session/EditorSession.h"
 #include "editor/session/wiring/EditorSessionParts.h"
+#include "editor/session/metadata/MetadataWireSends.h"
 #include "editor/session/EditorSessionWhileAlive.h"
 #include "editor/session/RouteUnavailableReason.h"
 
@@ -168,7 +169,7 @@ DeviceRequestLane::Send EditorSessionDeviceLink::requestSend()
 
 DeviceRequestLane::Send EditorSessionDeviceLink::metadataRequestSend()
 {
-    return parts_.metadataWireSends.send();
+    return parts_.metadata.wireSends().send();
 }
 
 bool EditorSessionDeviceLink::holdForQuietMetadataReplies(const std::string& label, const UUID& token,

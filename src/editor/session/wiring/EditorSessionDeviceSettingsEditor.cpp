@@ -3,6 +3,8 @@
 #include "editor/session/EditorSession.h"
 
 #include "editor/session/wiring/EditorSessionParts.h"
+#include "editor/session/metadata/MetadataCatalog.h"
+#include "editor/session/metadata/MetadataResets.h"
 #include <utility>
 
 namespace ostrel {
@@ -14,8 +16,8 @@ void EditorSessionDeviceSettingsEditor::deviceIDChanged(uint8_t deviceID)
     parts_.creativeProductProbe.cancel("the Device ID changed");
     parts_.creativeStartup.cancelParkedStart("the Device ID changed");
     // Whatever was learned under the old ID belongs to another device; late replies stay quarantined.
-    parts_.metadataResets.forgetEverythingLearned();
-    s.parts().metadataCatalog.rebuild();
+    parts_.metadata.resets().forgetEverythingLearned();
+    s.parts().metadata.catalog().rebuild();
 }
 
 void EditorSessionDeviceSettingsEditor::followTurnedOff()

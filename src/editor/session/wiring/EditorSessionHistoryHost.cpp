@@ -8,6 +8,10 @@
 #include "editor/session/snapshots/ComparisonSnapshots.h"
 #include "editor/session/transitions/KnownScalarTransitions.h"
 #include "editor/session/wiring/EditorSessionParts.h"
+#include "editor/session/metadata/MetadataCatalog.h"
+#include "editor/session/metadata/MetadataDiscovery.h"
+#include "editor/session/metadata/MetadataResets.h"
+#include "editor/session/metadata/ParameterDisplayTexts.h"
 #include <utility>
 
 namespace ostrel {
@@ -74,13 +78,13 @@ void EditorSessionHistoryHost::restoreLocally(const EditorHistoryState& state, H
     s.endPresetLoadsAndReads();
     s.restoreHistoryContext(state);
     // The restored sound's names and display texts are read anew; whatever was on its way is stale.
-    parts_.parameterDisplayTexts.setValuesAreTheDevicesOwn(false);
-    parts_.metadataResets.endDiscoveryForRestoredContext();
-    parts_.metadataResets.resetDisplays();
+    parts_.metadata.displayTexts().setValuesAreTheDevicesOwn(false);
+    parts_.metadata.resets().endDiscoveryForRestoredContext();
+    parts_.metadata.resets().resetDisplays();
     // The previous preset's Soft Row assignments and control names are not the restored sound's.
-    parts_.metadataResets.forgetPresetSoftRows();
+    parts_.metadata.resets().forgetPresetSoftRows();
     s.publishMetadataDiscoveryStatus("Restoring exact PCM parameter catalog…");
-    parts_.parameterDisplayTexts.publishNow();
+    parts_.metadata.displayTexts().publishNow();
     s.parts().context.editedSoundChanged();
     s.parts().snapshots.comparisonSnapshots().setActiveSlot(
         s.parts().snapshots.comparisonSnapshots().restoredSlot(state));
@@ -98,7 +102,7 @@ void EditorSessionHistoryHost::setBaseline(const PCMEffect& baseline)
 
 void EditorSessionHistoryHost::forgetDisplayValues()
 {
-    parts_.parameterDisplayTexts.forgetShown();
+    parts_.metadata.displayTexts().forgetShown();
     session_.parameterDisplayPresentation().raiseRevision();
     parts_.context.editedSoundChanged();
 }
@@ -155,7 +159,7 @@ namespace {
 
 ParameterKeySet allowedKeys(const EditorSession& session, const PCMEffect& from, const PCMEffect& to)
 {
-    return session.parts().metadataCatalog.transitionAllowedKeys(from, to);
+    return session.parts().metadata.catalog().transitionAllowedKeys(from, to);
 }
 
 } // namespace
@@ -245,7 +249,7 @@ void EditorSessionHistoryHost::cancelKnownScalarTransition()
 
 void EditorSessionHistoryHost::refreshParameterMetadata()
 {
-    parts_.metadataDiscovery.refresh({});
+    parts_.metadata.discovery().refresh({});
 }
 
 } // namespace ostrel

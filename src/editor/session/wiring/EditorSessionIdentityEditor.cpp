@@ -3,6 +3,7 @@
 #include "devicemap/DeviceMap.h"
 #include "editor/session/EditorSession.h"
 #include "editor/session/wiring/EditorSessionParts.h"
+#include "editor/session/metadata/MetadataResets.h"
 #include "editor/session/core/FactoryPresetMatches.h"
 #include "editor/session/snapshots/ComparisonSnapshots.h"
 
@@ -96,7 +97,7 @@ bool EditorSessionIdentityEditor::wasRecentlySelectedByApp(uint8_t bank, uint8_t
 
 void EditorSessionIdentityEditor::provedVOR91()
 {
-    parts_.metadataResets.routeProvedVOR91();
+    parts_.metadata.resets().routeProvedVOR91();
 }
 
 } // namespace ostrel

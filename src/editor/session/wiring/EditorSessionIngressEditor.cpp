@@ -10,6 +10,9 @@
 #include "editor/session/library/RegisterNameProbes.h"
 #include "editor/session/library/RegisterWrites.h"
 #include "editor/session/wiring/EditorSessionParts.h"
+#include "editor/session/metadata/MetadataRefusals.h"
+#include "editor/session/metadata/MetadataReplies.h"
+#include "editor/session/metadata/MetadataReplyQuarantine.h"
 #include "protocol/PCM91SysEx.h"
 #include "editor/session/snapshots/SnapshotRecall.h"
 #include "editor/session/transitions/KnownScalarTransitions.h"
@@ -157,27 +160,27 @@ void EditorSessionIngressEditor::singleEffectDumpArrived(const PCMSingleEffectDu
 
 void EditorSessionIngressEditor::metadataReplyArrived(const PCMParameterSpecification& reply)
 {
-    parts_.metadataReplies.route(reply);
+    parts_.metadata.replies().route(reply);
 }
 
 void EditorSessionIngressEditor::metadataReplyArrived(const PCMParameterDisplay& reply)
 {
-    parts_.metadataReplies.route(reply);
+    parts_.metadata.replies().route(reply);
 }
 
 void EditorSessionIngressEditor::metadataReplyArrived(const PCMCustomControlName& reply)
 {
-    parts_.metadataReplies.route(reply);
+    parts_.metadata.replies().route(reply);
 }
 
 void EditorSessionIngressEditor::metadataReplyArrived(const PCMSoftRowAssignment& reply)
 {
-    parts_.metadataReplies.route(reply);
+    parts_.metadata.replies().route(reply);
 }
 
 void EditorSessionIngressEditor::metadataReplyArrived(const PCMSoftRowDisplay& reply)
 {
-    parts_.metadataReplies.route(reply);
+    parts_.metadata.replies().route(reply);
 }
 
 void EditorSessionIngressEditor::failureArrived(const PCMSysExHeader& header,
@@ -257,7 +260,7 @@ bool EditorSessionIngressEditor::registerRequestIsHeldBack() const
 
 bool EditorSessionIngressEditor::metadataQuarantineDiscards(const PCMSysExHeader& header)
 {
-    return parts_.metadataReplyQuarantine.discard(header, "unkeyed Failure");
+    return parts_.metadata.quarantine().discard(header, "unkeyed Failure");
 }
 
 bool EditorSessionIngressEditor::registerWriteTakesFailure()
@@ -290,7 +293,7 @@ EditorSessionIngressEditor::registerBankTakesFailure(const PCMSysExHeader& heade
 
 bool EditorSessionIngressEditor::metadataRefusalTakesFailure(const PCMSysExHeader& header)
 {
-    return parts_.metadataRefusals.failureArrived(header);
+    return parts_.metadata.refusals().failureArrived(header);
 }
 
 void EditorSessionIngressEditor::malformedBankDumpArrived(const std::vector<uint8_t>& bytes,
@@ -303,7 +306,7 @@ void EditorSessionIngressEditor::malformedBankDumpArrived(const std::vector<uint
 bool EditorSessionIngressEditor::metadataRefusalTakesRejected(const std::vector<uint8_t>& bytes,
                                                               const std::string& description)
 {
-    return parts_.metadataRefusals.replyRejected(bytes, description);
+    return parts_.metadata.refusals().replyRejected(bytes, description);
 }
 
 LibraryLoadInFlight EditorSessionIngressEditor::libraryLoad() const

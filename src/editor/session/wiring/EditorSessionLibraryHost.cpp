@@ -15,6 +15,10 @@
 #include "editor/session/library/RegisterRenames.h"
 #include "editor/session/library/RegisterStore.h"
 #include "editor/session/library/RegisterWrites.h"
+#include "editor/session/metadata/DeviceMapMetadata.h"
+#include "editor/session/metadata/MetadataDiscovery.h"
+#include "editor/session/metadata/MetadataReplyLane.h"
+#include "editor/session/metadata/ParameterDisplayTexts.h"
 #include "editor/session/snapshots/ComparisonSnapshots.h"
 #include "editor/session/wiring/EditorSessionParts.h"
 
@@ -41,7 +45,7 @@ void EditorSessionLibraryHost::handOverDevice()
 
 std::vector<PCMLibraryPreset> EditorSessionLibraryHost::factoryPresets() const
 {
-    return parts_.deviceMapMetadata.factoryLibraryPresets();
+    return parts_.metadata.deviceMap().factoryLibraryPresets();
 }
 
 std::optional<PCMEffect> EditorSessionLibraryHost::dumpedRegisterEffect(const std::string& slotID) const
@@ -69,24 +73,24 @@ void EditorSessionLibraryHost::handOverDeviceForBank()
 
 void EditorSessionLibraryHost::quietDeviceForBank()
 {
-    if (parts_.metadataDiscovery.token())
+    if (parts_.metadata.discovery().token())
         parts_.library.writes().metadataStoppedForRequest();
     session_.pauseCompetingRequestsForRead();
 }
 
 void EditorSessionLibraryHost::bankRequestEnded()
 {
-    parts_.metadataReplyLane.resumeAfterUnkeyedRequest();
+    parts_.metadata.replyLane().resumeAfterUnkeyedRequest();
 }
 
 void EditorSessionLibraryHost::scanEnded()
 {
-    parts_.metadataReplyLane.resumeAfterUnkeyedRequest();
+    parts_.metadata.replyLane().resumeAfterUnkeyedRequest();
 }
 
 void EditorSessionLibraryHost::loadEnded()
 {
-    parts_.metadataReplyLane.resumeAfterUnkeyedRequest();
+    parts_.metadata.replyLane().resumeAfterUnkeyedRequest();
 }
 
 uint64_t EditorSessionLibraryHost::storeGeneration(uint8_t bank) const
@@ -140,14 +144,14 @@ void EditorSessionLibraryHost::showLibraryStatus(const std::string& text)
 
 void EditorSessionLibraryHost::stopMetadataForWrite()
 {
-    parts_.metadataReplyLane.stopForUnkeyedRequest();
+    parts_.metadata.replyLane().stopForUnkeyedRequest();
 }
 
 void EditorSessionLibraryHost::writeEnded()
 {
     // Confirmed by silence or refused: no later Failure answers the write.
     parts_.answerOrder.settle(AnswerLane::registerWrite);
-    parts_.metadataReplyLane.resumeAfterUnkeyedRequest();
+    parts_.metadata.replyLane().resumeAfterUnkeyedRequest();
 }
 
 void EditorSessionLibraryHost::renameRegisterPreset(const PCMLibraryPreset& preset, const std::string& name)
@@ -187,7 +191,7 @@ void EditorSessionLibraryHost::takeDumpedSound(const PCMLibraryPreset& preset, c
 {
     auto& s = session_;
     s.resetEditHistory(false);
-    parts_.parameterDisplayTexts.setValuesAreTheDevicesOwn(false);
+    parts_.metadata.displayTexts().setValuesAreTheDevicesOwn(false);
     parts_.soundIdentity.setSnapshotRecallProvenanceInvalidated(false);
     s.setEffect(dumped);
     s.parts().snapshots.comparisonSnapshots().setActiveSlot(std::nullopt);
@@ -207,13 +211,13 @@ void EditorSessionLibraryHost::takeDumpedSound(const PCMLibraryPreset& preset, c
 void EditorSessionLibraryHost::describeDumpedSound(const PCMEffect& dumped)
 {
     const auto map = session_.deviceMap();
-    if (!parts_.deviceMapMetadata.loadedFactoryPreset() && map && map->algorithm(dumped.algorithmID)) {
-        parts_.deviceMapMetadata.showSoftRows();
+    if (!parts_.metadata.deviceMap().loadedFactoryPreset() && map && map->algorithm(dumped.algorithmID)) {
+        parts_.metadata.deviceMap().showSoftRows();
         return;
     }
     session_.mainQueue().asyncAfter(0.35, [weak = session_.weak_from_this()] {
         if (auto self = weak.lock())
-            self->parts().metadataDiscovery.refresh({});
+            self->parts().metadata.discovery().refresh({});
     });
 }
 

@@ -6,6 +6,8 @@
 #include "editor/session/wiring/EditorSessionParts.h"
 #include "editor/session/history/HistoryRestore.h"
 #include <utility>
+#include "editor/session/metadata/DisplayRefresh.h"
+#include "editor/session/metadata/ParameterDisplayTexts.h"
 
 namespace ostrel {
 
@@ -25,7 +27,7 @@ void EditorSessionLiveEditor::send(std::vector<uint8_t> message, const std::stri
 
 void EditorSessionLiveEditor::republishParameterDisplays()
 {
-    parts_.parameterDisplayTexts.schedulePublication();
+    parts_.metadata.displayTexts().schedulePublication();
 }
 
 bool EditorSessionLiveEditor::sendPreview(const PCMParameterKey& key, const PCMParameterValue& value)
@@ -68,12 +70,12 @@ bool EditorSessionLiveEditor::soundIsConfirmedInItsRegister() const
 
 void EditorSessionLiveEditor::refreshDisplay(const PCMParameterKey& key, const PCMParameterValue& value)
 {
-    parts_.displayRefresh.refreshLater(key, value);
+    parts_.metadata.displayRefresh().refreshLater(key, value);
 }
 
 void EditorSessionLiveEditor::displayedValueMoved(uint8_t algorithm, const PCMParameterKey& key)
 {
-    parts_.parameterDisplayTexts.memory().advanceValueGeneration(algorithm, key);
+    parts_.metadata.displayTexts().memory().advanceValueGeneration(algorithm, key);
 }
 
 bool EditorSessionLiveEditor::soundIsBeingReplaced() const
@@ -83,7 +85,7 @@ bool EditorSessionLiveEditor::soundIsBeingReplaced() const
 
 void EditorSessionLiveEditor::previewMovedDisplay(uint8_t algorithm, const PCMParameterKey& key)
 {
-    parts_.parameterDisplayTexts.valueMoved(algorithm, key);
+    parts_.metadata.displayTexts().valueMoved(algorithm, key);
 }
 
 void EditorSessionLiveEditor::sendPreviewMessage(std::vector<uint8_t> message,

@@ -8,6 +8,8 @@
 #include "editor/session/library/RegisterBankCache.h"
 #include "editor/session/library/RegisterBankReads.h"
 #include "editor/session/wiring/EditorSessionParts.h"
+#include "editor/session/metadata/DeviceMapMetadata.h"
+#include "editor/session/metadata/MetadataCatalog.h"
 #include <utility>
 
 namespace ostrel {
@@ -36,9 +38,9 @@ void EditorSessionOfflineEditor::prepareOfflineRegisterBanks()
 void EditorSessionOfflineEditor::takeSoundMetadataFromMap()
 {
     auto& s = session_;
-    s.parts().metadataCatalog.rebuild();
-    if (!s.parts().deviceMapMetadata.loadedFactoryPreset())
-        parts_.deviceMapMetadata.showSoftRows();
+    s.parts().metadata.catalog().rebuild();
+    if (!s.parts().metadata.deviceMap().loadedFactoryPreset())
+        parts_.metadata.deviceMap().showSoftRows();
 }
 
 void EditorSessionOfflineEditor::keepSoundForRecovery()

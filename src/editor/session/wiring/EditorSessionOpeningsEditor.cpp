@@ -13,6 +13,10 @@
 #include "editor/session/snapshots/ComparisonSnapshots.h"
 #include "editor/session/snapshots/NativePresetRecall.h"
 #include "editor/session/transitions/KnownScalarTransitions.h"
+#include "editor/session/metadata/DeviceMapMetadata.h"
+#include "editor/session/metadata/MetadataDiscovery.h"
+#include "editor/session/metadata/MetadataResets.h"
+#include "editor/session/metadata/ParameterDisplayTexts.h"
 
 namespace ostrel {
 
@@ -26,7 +30,7 @@ void EditorSessionOpeningsEditor::adoptOpenedSound(const OpenedSound& sound)
     // The discovery asks about the preset the device holds. An offline sound is not that preset,
     // even of the same algorithm: the device's answers would replace its Soft Row and names.
     if (sound.offlineSound)
-        parts_.metadataResets.endRunningDiscovery(
+        parts_.metadata.resets().endRunningDiscovery(
             "Ended the metadata discovery of the device's preset: an offline sound was opened");
     std::optional<EditorHistoryState> before;
     if (sound.undoLabel && s.effect()) {
@@ -40,7 +44,7 @@ void EditorSessionOpeningsEditor::adoptOpenedSound(const OpenedSound& sound)
     }
     if (sound.nativeRecallID)
         s.parts().snapshots.nativePresetRecall().own(*sound.nativeRecallID);
-    parts_.parameterDisplayTexts.setValuesAreTheDevicesOwn(false);
+    parts_.metadata.displayTexts().setValuesAreTheDevicesOwn(false);
     parts_.soundIdentity.setSnapshotRecallProvenanceInvalidated(false);
     s.setEffect(sound.effect);
     s.adoptSourceProduct(sound.product);
@@ -58,10 +62,10 @@ void EditorSessionOpeningsEditor::adoptOpenedSound(const OpenedSound& sound)
     }
     s.applyParameterCatalogStatus(sound.catalogStatus, false);
     if (sound.offlineSound) {
-        if (s.parts().deviceMapMetadata.loadedFactoryPreset())
-            s.parts().metadataDiscovery.refresh({});
+        if (s.parts().metadata.deviceMap().loadedFactoryPreset())
+            s.parts().metadata.discovery().refresh({});
         else
-            parts_.deviceMapMetadata.showSoftRows();
+            parts_.metadata.deviceMap().showSoftRows();
     }
     s.parts().context.editedSoundChanged();
     parts_.snapshots.comparisonSnapshots().refreshStatus();
@@ -98,7 +102,7 @@ void EditorSessionOpeningsEditor::setOfflineRegisterBanks(std::map<uint8_t, PCM9
 void EditorSessionOpeningsEditor::showBackupInLibrary(const std::vector<PCM91SnapshotBank>& registerBanks)
 {
     parts_.library.scans().banks().setIfChanged(PCMLibraryBank::all());
-    auto presets = parts_.deviceMapMetadata.factoryLibraryPresets();
+    auto presets = parts_.metadata.deviceMap().factoryLibraryPresets();
     const auto& registers = PCMLibraryPreset::registerPlaceholders();
     presets.insert(presets.end(), registers.begin(), registers.end());
     parts_.library.scans().presets().setIfChanged(std::move(presets));

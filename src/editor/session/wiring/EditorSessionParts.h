@@ -13,11 +13,9 @@
 #include "editor/session/wiring/EditorSessionLastSessionEditor.h"
 #include "editor/session/wiring/EditorSessionLibraryHost.h"
 #include "editor/session/wiring/EditorSessionLiveEditor.h"
-#include "editor/session/wiring/EditorSessionMetadataEditor.h"
-#include "editor/session/wiring/EditorSessionMetadataPassEditor.h"
+#include "editor/session/wiring/EditorSessionMetadataHost.h"
 #include "editor/session/wiring/EditorSessionOfflineEditor.h"
 #include "editor/session/wiring/EditorSessionOpeningsEditor.h"
-#include "editor/session/wiring/EditorSessionParameterDisplayEditor.h"
 #include "editor/session/wiring/EditorSessionPresetLoadsEditor.h"
 #include "editor/session/wiring/EditorSessionProgramSelectionEditor.h"
 #include "editor/session/EditorSessionPublishTrace.h"
@@ -40,23 +38,7 @@
 #include "editor/session/identity/FactoryOrigin.h"
 #include "editor/session/identity/SoundIdentity.h"
 #include "editor/session/live/LiveEdits.h"
-#include "editor/session/metadata/CustomControlNameReads.h"
-#include "editor/session/metadata/DeviceMapMetadata.h"
-#include "editor/session/metadata/DiscoveryStages.h"
-#include "editor/session/metadata/MetadataCatalog.h"
-#include "editor/session/metadata/MetadataContext.h"
-#include "editor/session/metadata/MetadataDiscovery.h"
-#include "editor/session/metadata/MetadataReplies.h"
-#include "editor/session/metadata/MetadataReplyQuarantine.h"
-#include "editor/session/metadata/MetadataResets.h"
-#include "editor/session/metadata/MetadataWireSends.h"
-#include "editor/session/metadata/OfflineValueTexts.h"
-#include "editor/session/metadata/ParameterCardTexts.h"
-#include "editor/session/metadata/ParameterDisplayTexts.h"
-#include "editor/session/metadata/ParameterSpecificationReads.h"
-#include "editor/session/metadata/SoftRowAssignmentReads.h"
-#include "editor/session/metadata/SoftRowDisplayReads.h"
-#include "editor/session/metadata/SoftRowMetadataCache.h"
+#include "editor/session/metadata/Metadata.h"
 #include "editor/session/reading/DeviceAnswerOrder.h"
 #include "editor/session/reading/PresetLoadGenerations.h"
 #include "editor/session/reading/ReadingLanes.h"
@@ -117,68 +99,8 @@ struct EditorSessionParts {
     LiveEdits liveEdits{context, deviceLink, liveEditor};
     SoundEdits soundEdits{context, deviceLink, liveEditor, liveEdits};
     SoundUploads uploads{context, deviceLink, liveEditor};
-    EditorSessionMetadataPassEditor metadataPassEditor{session, *this};
-    EditorSessionMetadataEditor metadataEditor{session, *this};
-    DeviceMapMetadata deviceMapMetadata{context, metadataEditor};
-    OfflineValueTexts offlineValueTexts{context, deviceMapMetadata};
-    MetadataDiscovery metadataDiscovery{context,
-                                        deviceLink,
-                                        metadataPassEditor,
-                                        {metadataCatalog, metadataReplyQuarantine, softRowAssignmentReads,
-                                         customControlNameReads, softRowDisplayReads, parameterSpecificationReads}};
-    MetadataContext metadataContext{context, deviceLink, metadataPassEditor, metadataDiscovery};
-    MetadataCatalog metadataCatalog{context, metadataPassEditor};
-    SoftRowAssignmentReads softRowAssignmentReads{context, deviceLink, metadataPassEditor, session.mainQueue(),
-                                                  customControlNameReads};
-    CustomControlNameReads customControlNameReads{context, deviceLink, metadataPassEditor, session.mainQueue(),
-                                                  softRowAssignmentReads};
-    ParameterSpecificationReads parameterSpecificationReads{
-        context,
-        deviceLink,
-        metadataPassEditor,
-        session.mainQueue(),
-        {metadataCatalog, metadataDiscovery, metadataContext, parameterDisplayTexts}};
-    MetadataWireSends metadataWireSends{context, session.deviceRequestSend(),
-                                        [this] { metadataReplyQuarantine.retiredSendConfirmed(); },
-                                        [this] { return answerOrder.ambiguousUntil(AnswerLane::metadata); }};
-    SoftRowDisplayReads softRowDisplayReads{context, deviceLink, metadataPassEditor, session.mainQueue()};
-    MetadataReplyQuarantine metadataReplyQuarantine{
-        context, metadataPassEditor, metadataWireSends, {softRowAssignmentReads, parameterDisplays}};
-    SoftRowMetadataCache softRowMetadataCache;
-    ParameterDisplayTexts parameterDisplayTexts{context,
-                                                [this] { session.parameterDisplayPresentation().raiseRevision(); }};
-    EditorSessionParameterDisplayEditor displayEditor{session, *this};
-    ParameterDisplayReads parameterDisplays{
-        context,
-        deviceLink,
-        displayEditor,
-        session.mainQueue(),
-        {parameterDisplayTexts, metadataCatalog, softRowDisplayReads, displayRefresh}};
-    DisplayRefresh displayRefresh{context, deviceLink, displayEditor, parameterDisplays, parameterDisplayTexts};
-    ParameterCardTexts cardTexts{context, deviceLink, displayEditor, offlineValueTexts, parameterDisplayTexts, displayRefresh};
-    DiscoveryStages discoveryStages{context,
-                                    metadataPassEditor,
-                                    {metadataDiscovery, metadataContext, metadataCatalog, parameterSpecificationReads,
-                                     softRowDisplayReads, parameterDisplayTexts, displayRefresh}};
-    MetadataReplies metadataReplies{context,
-                                    metadataPassEditor,
-                                    {metadataDiscovery, metadataContext, metadataCatalog, metadataReplyQuarantine,
-                                     parameterSpecificationReads, customControlNameReads, softRowDisplayReads,
-                                     parameterDisplays, parameterDisplayTexts, softRowAssignmentReads, displayRefresh}};
-    MetadataRefusals metadataRefusals{context,
-                                      deviceLink,
-                                      metadataPassEditor,
-                                      {metadataContext, metadataCatalog, metadataReplyQuarantine, metadataReplies,
-                                       parameterSpecificationReads, softRowAssignmentReads, customControlNameReads,
-                                       softRowDisplayReads, parameterDisplays, parameterDisplayTexts}};
-    MetadataReplyLane metadataReplyLane{
-        context, metadataPassEditor, metadataDiscovery, metadataReplyQuarantine, metadataWireSends, parameterDisplays};
-    MetadataResets metadataResets{context,
-                                  metadataEditor,
-                                  {metadataDiscovery, metadataContext, metadataCatalog, metadataReplyQuarantine,
-                                   softRowAssignmentReads, customControlNameReads, parameterSpecificationReads,
-                                   softRowDisplayReads, parameterDisplayTexts, parameterDisplays, displayRefresh,
-                                   deviceMapMetadata}};
+    EditorSessionMetadataHost metadataHost{session, *this};
+    Metadata metadata{context, deviceLink, metadataHost, session.mainQueue(), session.deviceRequestSend()};
     EditorSessionLibraryHost libraryHost{session, *this};
     Library library{context,     deviceLink,
                     libraryHost, session.mainQueue(),

@@ -5,6 +5,8 @@
 #include "editor/session/library/LibraryPresetLoads.h"
 #include "editor/session/library/RegisterNameProbes.h"
 #include "editor/session/wiring/EditorSessionParts.h"
+#include "editor/session/metadata/MetadataResets.h"
+#include "editor/session/metadata/ParameterDisplayTexts.h"
 #include "editor/session/EditorSessionWhileAlive.h"
 #include "editor/session/history/EditHistory.h"
 #include "editor/session/history/HistoryRestore.h"
@@ -53,12 +55,12 @@ void EditorSessionPresetLoadsEditor::holdLibraryLoad(const PCMLibraryPreset& pre
 
 void EditorSessionPresetLoadsEditor::endRunningMetadataDiscovery(const std::string& line)
 {
-    parts_.metadataResets.endRunningDiscovery(line);
+    parts_.metadata.resets().endRunningDiscovery(line);
 }
 
 void EditorSessionPresetLoadsEditor::forgetDeviceDisplayValues()
 {
-    parts_.parameterDisplayTexts.setValuesAreTheDevicesOwn(false);
+    parts_.metadata.displayTexts().setValuesAreTheDevicesOwn(false);
 }
 
 void EditorSessionPresetLoadsEditor::forgetLoadedLibraryPreset()

@@ -3,6 +3,7 @@
 #include "editor/session/EditorSession.h"
 #include "editor/session/library/LibraryScans.h"
 #include "editor/session/wiring/EditorSessionParts.h"
+#include "editor/session/metadata/ParameterDisplayTexts.h"
 #include "editor/session/EditorSessionWhileAlive.h"
 #include "editor/session/history/EditHistory.h"
 #include "editor/session/history/UndoRedoAvailability.h"
@@ -61,7 +62,7 @@ void EditorSessionProgramSelectionEditor::cancelCreativeStarts(const std::string
 
 void EditorSessionProgramSelectionEditor::forgetDeviceDisplayValues()
 {
-    parts_.parameterDisplayTexts.setValuesAreTheDevicesOwn(false);
+    parts_.metadata.displayTexts().setValuesAreTheDevicesOwn(false);
 }
 
 void EditorSessionProgramSelectionEditor::retireStartupRead(const std::string& reason)

@@ -5,6 +5,7 @@
 #include "editor/session/library/RegisterBankReads.h"
 #include "editor/session/library/RegisterStore.h"
 #include "editor/session/wiring/EditorSessionParts.h"
+#include "editor/session/metadata/MetadataReplyLane.h"
 #include "editor/session/EditorSessionWhileAlive.h"
 #include "editor/session/transitions/ScalarFades.h"
 
@@ -35,7 +36,7 @@ void EditorSessionReadingEditor::setReading(bool reading)
 
 void EditorSessionReadingEditor::readEnded()
 {
-    parts_.metadataReplyLane.resumeAfterUnkeyedRequest();
+    parts_.metadata.replyLane().resumeAfterUnkeyedRequest();
 }
 
 uint64_t EditorSessionReadingEditor::routeVerificationGeneration() const
@@ -206,7 +207,7 @@ std::optional<PCMLibraryPreset> EditorSessionReadingEditor::pendingLibraryPreset
 
 bool EditorSessionReadingEditor::metadataReplyLaneIsQuiet() const
 {
-    return parts_.metadataReplyLane.isQuiet();
+    return parts_.metadata.replyLane().isQuiet();
 }
 
 } // namespace ostrel

@@ -18,6 +18,12 @@
 #include "editor/session/snapshots/ComparisonSnapshots.h"
 #include <utility>
 #include <vector>
+#include "editor/session/metadata/DeviceMapMetadata.h"
+#include "editor/session/metadata/MetadataCatalog.h"
+#include "editor/session/metadata/MetadataContext.h"
+#include "editor/session/metadata/MetadataDiscovery.h"
+#include "editor/session/metadata/MetadataResets.h"
+#include "editor/session/metadata/ParameterDisplayTexts.h"
 
 namespace ostrel {
 
@@ -121,7 +127,7 @@ std::optional<PCMLibraryPreset> EditorSessionReplyAdoptionEditor::exactFactoryPr
 
 bool EditorSessionReplyAdoptionEditor::factoryBaseIsInDeviceMap() const
 {
-    return parts_.deviceMapMetadata.loadedFactoryPreset().has_value();
+    return parts_.metadata.deviceMap().loadedFactoryPreset().has_value();
 }
 
 bool EditorSessionReplyAdoptionEditor::deviceMapKnowsAlgorithm(uint8_t algorithmID) const
@@ -132,7 +138,7 @@ bool EditorSessionReplyAdoptionEditor::deviceMapKnowsAlgorithm(uint8_t algorithm
 
 void EditorSessionReplyAdoptionEditor::loadSoftRowsFromDeviceMap()
 {
-    parts_.deviceMapMetadata.showSoftRows();
+    parts_.metadata.deviceMap().showSoftRows();
 }
 
 std::function<void()> EditorSessionReplyAdoptionEditor::takeLoadHistory(uint64_t generation)
@@ -246,30 +252,30 @@ void EditorSessionReplyAdoptionEditor::refreshSnapshotStatus()
 
 std::optional<LiveParameterMetadataContext> EditorSessionReplyAdoptionEditor::liveMetadataContext() const
 {
-    return parts_.metadataContext.live();
+    return parts_.metadata.context().live();
 }
 
 std::optional<LiveParameterMetadataContext>
 EditorSessionReplyAdoptionEditor::metadataContextForReply(uint8_t deviceID) const
 {
-    return parts_.metadataContext.forReply(parts_.productProof.wireProduct(), deviceID);
+    return parts_.metadata.context().forReply(parts_.productProof.wireProduct(), deviceID);
 }
 
 void EditorSessionReplyAdoptionEditor::setLiveMetadataContext(
     const std::optional<LiveParameterMetadataContext>& context)
 {
-    parts_.metadataContext.setLive(context);
+    parts_.metadata.context().setLive(context);
 }
 
 void EditorSessionReplyAdoptionEditor::forgetPresetMetadata()
 {
-    parts_.metadataResets.forgetPresetSoftRows();
-    parts_.metadataResets.resetDisplays();
+    parts_.metadata.resets().forgetPresetSoftRows();
+    parts_.metadata.resets().resetDisplays();
 }
 
 void EditorSessionReplyAdoptionEditor::forgetLiveMetadata()
 {
-    parts_.metadataResets.forgetLive();
+    parts_.metadata.resets().forgetLive();
 }
 
 void EditorSessionReplyAdoptionEditor::clearSoftRowDescriptors()
@@ -279,17 +285,17 @@ void EditorSessionReplyAdoptionEditor::clearSoftRowDescriptors()
 
 void EditorSessionReplyAdoptionEditor::setValuesAreTheDevicesOwn(bool own)
 {
-    parts_.parameterDisplayTexts.setValuesAreTheDevicesOwn(own);
+    parts_.metadata.displayTexts().setValuesAreTheDevicesOwn(own);
 }
 
 void EditorSessionReplyAdoptionEditor::rebuildMetadata()
 {
-    parts_.metadataCatalog.rebuild();
+    parts_.metadata.catalog().rebuild();
 }
 
 bool EditorSessionReplyAdoptionEditor::hasDeviceSpecifications() const
 {
-    return !parts_.metadataCatalog.specifications().empty();
+    return !parts_.metadata.catalog().specifications().empty();
 }
 
 void EditorSessionReplyAdoptionEditor::showMetadataStatus(const std::string& status)
@@ -300,7 +306,7 @@ void EditorSessionReplyAdoptionEditor::showMetadataStatus(const std::string& sta
 
 bool EditorSessionReplyAdoptionEditor::metadataDiscoveryRuns() const
 {
-    return parts_.metadataDiscovery.token().has_value();
+    return parts_.metadata.discovery().token().has_value();
 }
 
 bool EditorSessionReplyAdoptionEditor::deviceIsBeingRead() const
@@ -313,7 +319,7 @@ void EditorSessionReplyAdoptionEditor::refreshMetadata(std::function<void(bool l
 {
     if (completion)
         completion = whileAlive(session_, std::move(completion));
-    parts_.metadataDiscovery.refresh(std::move(completion));
+    parts_.metadata.discovery().refresh(std::move(completion));
 }
 
 void EditorSessionReplyAdoptionEditor::forgetPutOffMetadataRefresh()
@@ -323,7 +329,7 @@ void EditorSessionReplyAdoptionEditor::forgetPutOffMetadataRefresh()
 
 void EditorSessionReplyAdoptionEditor::stopMetadataDiscovery()
 {
-    parts_.metadataDiscovery.stop();
+    parts_.metadata.discovery().stop();
 }
 
 void EditorSessionReplyAdoptionEditor::setBaseline(const PCMEffect& baseline)

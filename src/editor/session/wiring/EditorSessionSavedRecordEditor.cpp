@@ -6,6 +6,10 @@
 #include "editor/session/wiring/EditorSessionParts.h"
 #include "editor/session/history/HistoryRestore.h"
 #include "editor/session/snapshots/ComparisonSnapshots.h"
+#include "editor/session/metadata/DeviceMapMetadata.h"
+#include "editor/session/metadata/MetadataCatalog.h"
+#include "editor/session/metadata/MetadataResets.h"
+#include "editor/session/metadata/ParameterDisplayTexts.h"
 
 namespace ostrel {
 
@@ -91,7 +95,7 @@ void EditorSessionSavedRecordEditor::restoreFoundFactoryOrigin(const PCMEffect& 
 void EditorSessionSavedRecordEditor::restoreSourceProduct(PCMProductID product)
 {
     session_.setSourceProduct(product);
-    parts_.metadataResets.sourceProductChanged();
+    parts_.metadata.resets().sourceProductChanged();
 }
 
 void EditorSessionSavedRecordEditor::setControlsMixLocked(bool locked)
@@ -136,8 +140,8 @@ void EditorSessionSavedRecordEditor::resetHistory()
 void EditorSessionSavedRecordEditor::forgetDeviceMetadata(const std::string& status)
 {
     auto& s = session_;
-    s.parts().metadataCatalog.forgetSpecifications();
-    parts_.parameterDisplayTexts.forgetShown();
+    s.parts().metadata.catalog().forgetSpecifications();
+    parts_.metadata.displayTexts().forgetShown();
     s.publishSoftRowDescriptors({});
     s.publishMetadataDiscoveryStatus(status);
     s.setMetadataProgress(0);
@@ -145,9 +149,9 @@ void EditorSessionSavedRecordEditor::forgetDeviceMetadata(const std::string& sta
 
 void EditorSessionSavedRecordEditor::rebuildMetadata(bool fromMap)
 {
-    parts_.metadataCatalog.rebuild();
+    parts_.metadata.catalog().rebuild();
     if (fromMap)
-        parts_.deviceMapMetadata.showSoftRows();
+        parts_.metadata.deviceMap().showSoftRows();
 }
 
 void EditorSessionSavedRecordEditor::refreshSnapshotStatus()

@@ -10,6 +10,15 @@
 #include "editor/session/library/RegisterWrites.h"
 #include "editor/session/snapshots/SnapshotRecall.h"
 #include "editor/session/wiring/EditorSessionParts.h"
+#include "editor/session/metadata/DeviceMapMetadata.h"
+#include "editor/session/metadata/DisplayRefresh.h"
+#include "editor/session/metadata/MetadataCatalog.h"
+#include "editor/session/metadata/MetadataContext.h"
+#include "editor/session/metadata/MetadataDiscovery.h"
+#include "editor/session/metadata/MetadataReplyQuarantine.h"
+#include "editor/session/metadata/MetadataResets.h"
+#include "editor/session/metadata/ParameterDisplayTexts.h"
+#include "editor/session/metadata/SoftRowMetadataCache.h"
 
 namespace ostrel {
 
@@ -52,7 +61,7 @@ bool EditorSessionSnapshotsHost::hasRegisterBank(uint8_t bank) const
 
 bool EditorSessionSnapshotsHost::metadataContextIsCurrent() const
 {
-    return parts_.metadataContext.liveIsCurrent();
+    return parts_.metadata.context().liveIsCurrent();
 }
 
 std::optional<PCMEffect> EditorSessionSnapshotsHost::factorySound(uint8_t bank, uint8_t program) const
@@ -73,7 +82,7 @@ PCMEffect EditorSessionSnapshotsHost::withControlsMixLock(const PCMEffect& sound
 
 ParameterKeySet EditorSessionSnapshotsHost::allowedKeys(const PCMEffect& from, const PCMEffect& to) const
 {
-    return parts_.metadataCatalog.transitionAllowedKeys(from, to);
+    return parts_.metadata.catalog().transitionAllowedKeys(from, to);
 }
 
 double EditorSessionSnapshotsHost::writesWaitFor() const
@@ -102,8 +111,8 @@ void EditorSessionSnapshotsHost::cancelOtherActivity()
     parts_.library.bankReads().end();
     if (wasReading)
         parts_.library.scans().status().setIfChanged("Library/bank read cancelled by comparison Snapshot recall.");
-    parts_.metadataResets.endDiscoveryForRestoredContext();
-    parts_.displayRefresh.stop();
+    parts_.metadata.resets().endDiscoveryForRestoredContext();
+    parts_.metadata.displayRefresh().stop();
     parts_.liveEdits.forgetPatchUploads();
 }
 
@@ -136,17 +145,17 @@ void EditorSessionSnapshotsHost::sendChangedPatches(const PCMEffect& from, const
 
 void EditorSessionSnapshotsHost::requestPriorityDisplays()
 {
-    parts_.displayRefresh.requestPriority();
+    parts_.metadata.displayRefresh().requestPriority();
 }
 
 Seconds EditorSessionSnapshotsHost::metadataQuietAt() const
 {
-    return parts_.metadataReplyQuarantine.repliesIgnoredUntil();
+    return parts_.metadata.quarantine().repliesIgnoredUntil();
 }
 
 void EditorSessionSnapshotsHost::refreshParameterMetadata()
 {
-    parts_.metadataDiscovery.refresh({});
+    parts_.metadata.discovery().refresh({});
 }
 
 // ---- The editor
@@ -159,10 +168,10 @@ void EditorSessionSnapshotsHost::showTarget(const PCMEffect& sound, PCMProductID
     // The device plays the new base from its Program Change on: the names of the preset before
     // are not shown over the morph.
     if (baseChanged) {
-        parts_.softRowMetadataCache.clear();
-        parts_.metadataResets.forgetPresetSoftRows();
+        parts_.metadata.softRowCache().clear();
+        parts_.metadata.resets().forgetPresetSoftRows();
     }
-    parts_.parameterDisplayTexts.forgetShown();
+    parts_.metadata.displayTexts().forgetShown();
     s.setIsDirty(false);
 }
 
@@ -170,7 +179,7 @@ void EditorSessionSnapshotsHost::showFrame(const PCMEffect& sound)
 {
     auto& s = session_;
     s.setEffect(sound);
-    parts_.parameterDisplayTexts.forgetShown();
+    parts_.metadata.displayTexts().forgetShown();
     s.parameterDisplayPresentation().raiseRevision();
     s.setIsDirty(false);
 }
@@ -194,10 +203,10 @@ void EditorSessionSnapshotsHost::adoptRecalledSound(const PCMEffect& sound, cons
     if (!addressable)
         id.setConfirmedRegisterSnapshotPreset(std::nullopt);
     id.setLoadedEffectBaseline(sound);
-    parts_.parameterDisplayTexts.setValuesAreTheDevicesOwn(hardwareConfirmed);
+    parts_.metadata.displayTexts().setValuesAreTheDevicesOwn(hardwareConfirmed);
     // The values have gone by now, so the specifications of a context the recall left may go too.
     if (!keepsSoftRowMetadata)
-        parts_.softRowMetadataCache.clear();
+        parts_.metadata.softRowCache().clear();
     s.applyParameterCatalogStatus(hardwareConfirmed ? "Refreshing exact PCM parameter catalog…"
                                                     : "Using offline parameter catalog",
                                   keepsSoftRowMetadata);
@@ -207,9 +216,9 @@ void EditorSessionSnapshotsHost::adoptRecalledSound(const PCMEffect& sound, cons
 void EditorSessionSnapshotsHost::showOfflineRecall()
 {
     parts_.offline.setSoundIsEditorOnly(true);
-    parts_.metadataCatalog.rebuild();
-    if (!parts_.deviceMapMetadata.loadedFactoryPreset())
-        parts_.deviceMapMetadata.showSoftRows();
+    parts_.metadata.catalog().rebuild();
+    if (!parts_.metadata.deviceMap().loadedFactoryPreset())
+        parts_.metadata.deviceMap().showSoftRows();
 }
 
 void EditorSessionSnapshotsHost::forgetRecallBeliefs()

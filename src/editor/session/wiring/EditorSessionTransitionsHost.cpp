@@ -3,6 +3,11 @@
 #include "editor/session/EditorSession.h"
 #include "editor/session/EditorSessionWhileAlive.h"
 #include "editor/session/wiring/EditorSessionParts.h"
+#include "editor/session/metadata/DisplayRefresh.h"
+#include "editor/session/metadata/MetadataCatalog.h"
+#include "editor/session/metadata/MetadataDiscovery.h"
+#include "editor/session/metadata/MetadataReplyLane.h"
+#include "editor/session/metadata/ParameterDisplayTexts.h"
 
 #include <utility>
 
@@ -50,7 +55,7 @@ EditorSessionTransitionsHost::frameMessages(const PCMEffect& from, const PCMEffe
 
 ParameterKeySet EditorSessionTransitionsHost::allowedKeys(const PCMEffect& from, const PCMEffect& to) const
 {
-    return parts_.metadataCatalog.transitionAllowedKeys(from, to);
+    return parts_.metadata.catalog().transitionAllowedKeys(from, to);
 }
 
 double EditorSessionTransitionsHost::writesWaitFor() const
@@ -79,7 +84,7 @@ void EditorSessionTransitionsHost::setSound(const PCMEffect& sound)
 void EditorSessionTransitionsHost::showStart(const PCMEffect& sound)
 {
     session_.setEffect(sound);
-    parts_.parameterDisplayTexts.forgetShown();
+    parts_.metadata.displayTexts().forgetShown();
     session_.parameterDisplayPresentation().raiseRevision();
 }
 
@@ -91,7 +96,7 @@ void EditorSessionTransitionsHost::showFrame(const PCMEffect& sound)
 
 void EditorSessionTransitionsHost::trustDisplays()
 {
-    parts_.parameterDisplayTexts.setValuesAreTheDevicesOwn(true);
+    parts_.metadata.displayTexts().setValuesAreTheDevicesOwn(true);
 }
 
 void EditorSessionTransitionsHost::refreshChangedDisplays(const PCMEffect& from, const PCMEffect& to,
@@ -100,7 +105,7 @@ void EditorSessionTransitionsHost::refreshChangedDisplays(const PCMEffect& from,
     if (!session_.effect())
         return;
     for (const auto& key : changedScalarKeys(from, to, allowed)) {
-        parts_.displayRefresh.refreshLater(
+        parts_.metadata.displayRefresh().refreshLater(
             key, key.type == rawValue(PCMParameterType::patchable)
                      ? to.type1Parameters[size_t(key.offset)]
                      : PCMParameterValue::fromAbsoluteValue(to.type2Parameters[size_t(key.offset)]));
@@ -109,7 +114,7 @@ void EditorSessionTransitionsHost::refreshChangedDisplays(const PCMEffect& from,
 
 void EditorSessionTransitionsHost::refreshDisplays(const std::vector<PCMParameterKey>& keys)
 {
-    parts_.displayRefresh.refreshAfterFade(keys);
+    parts_.metadata.displayRefresh().refreshAfterFade(keys);
 }
 
 void EditorSessionTransitionsHost::soundAwaitsSend()
@@ -122,12 +127,12 @@ void EditorSessionTransitionsHost::soundAwaitsSend()
 
 bool EditorSessionTransitionsHost::discoveryIsBusy() const
 {
-    return parts_.metadataDiscovery.token() || !parts_.metadataReplyLane.isQuiet();
+    return parts_.metadata.discovery().token() || !parts_.metadata.replyLane().isQuiet();
 }
 
 void EditorSessionTransitionsHost::describeParameters(std::function<void(bool described)> described)
 {
-    parts_.metadataDiscovery.refresh(whileAlive(session_, std::move(described)));
+    parts_.metadata.discovery().refresh(whileAlive(session_, std::move(described)));
 }
 
 } // namespace ostrel

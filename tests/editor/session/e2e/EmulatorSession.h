@@ -4,6 +4,7 @@
 #include "editor/session/EditorSession.h"
 #include "editor/session/EditorSessionViewAdapter.h"
 #include "editor/session/wiring/EditorSessionParts.h"
+#include "editor/session/metadata/MetadataDiscovery.h"
 #include "emulator/FakeMidiSystem.h"
 #include "emulator/USBInterfaceRoute.h"
 #include "emulator/VOR91Emulator.h"
@@ -201,7 +202,7 @@ inline void openAndRead(EmulatorSession& h)
 // the discovery's token.
 inline bool awaitDiscovery(EmulatorSession& h, Seconds limit = 120)
 {
-    const auto& discovery = h.s().parts().metadataDiscovery;
+    const auto& discovery = h.s().parts().metadata.discovery();
     if (!h.advanceUntil([&] { return discovery.token().has_value(); }, 2) ||
         !h.advanceUntil([&] { return !discovery.token(); }, limit))
         return false;

@@ -3,6 +3,7 @@
 #include "devicemap/SyntheticDeviceMap.h"
 #include "editor/catalog/EditorParameterMetadata.h"
 #include "editor/session/wiring/EditorSessionParts.h"
+#include "editor/session/metadata/MetadataDiscovery.h"
 #include "editor/session/EditorSessionViewAdapter.h"
 #include "protocol/PCM91SysEx.h"
 
@@ -56,7 +57,7 @@ struct DeviceSession {
     void readAndSettle()
     {
         view().readPCM();
-        const auto& discovery = s().parts().metadataDiscovery;
+        const auto& discovery = s().parts().metadata.discovery();
         for (Seconds waited = 0; !discovery.token() && waited < 2; waited += 0.01)
             queue.advance(0.01);
         ASSERT_TRUE(discovery.token()) << "a discovery follows the read";

@@ -7,6 +7,7 @@
 #include "editor/session/library/RegisterBankReads.h"
 #include "protocol/PCM91PresetDocument.h"
 #include "editor/session/wiring/EditorSessionParts.h"
+#include "editor/session/metadata/MetadataDiscovery.h"
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>
@@ -80,7 +81,7 @@ struct DescribingDevice : EmulatorSession {
     }
     size_t requests(uint8_t message) const { return requestsFor(message).size(); }
     // The window shows no mark of a discovery's start and end on every path (see awaitDiscovery).
-    bool discovering() const { return session->parts().metadataDiscovery.token().has_value(); }
+    bool discovering() const { return session->parts().metadata.discovery().token().has_value(); }
 };
 
 // When the device heard each data request for one kind of message.
@@ -187,7 +188,7 @@ TEST(MetadataDiscovery, OfflineOrDuringAReplyHeavyReadNothingIsSent)
         h.advance(1);
         const size_t heard = h.heard().size();
         std::optional<bool> completed;
-        h.s().parts().metadataDiscovery.refresh([&](bool live) { completed = live; });
+        h.s().parts().metadata.discovery().refresh([&](bool live) { completed = live; });
         EXPECT_FALSE(completed) << "completes on a later turn";
         h.advance(0);
         EXPECT_EQ(completed, true);
@@ -204,7 +205,7 @@ TEST(MetadataDiscovery, OfflineOrDuringAReplyHeavyReadNothingIsSent)
         ASSERT_TRUE(h.advanceUntil([&] { return !h.discovering() && h.requests(softRowDisplayID) > 0; }, 60));
         read(h);
         std::optional<bool> completed;
-        h.s().parts().metadataDiscovery.refresh([&](bool live) { completed = live; });
+        h.s().parts().metadata.discovery().refresh([&](bool live) { completed = live; });
         EXPECT_EQ(completed, false) << "at once";
         EXPECT_TRUE(h.logged("Suppressed metadata discovery while a reply-heavy PCM read is active"));
         EXPECT_FALSE(h.discovering());
@@ -218,7 +219,7 @@ TEST(MetadataDiscovery, TheWaiterOfARefreshLearnsWhetherTheRangesWereRead)
     ASSERT_TRUE(h.advanceUntil([&] { return !h.discovering() && h.requests(softRowDisplayID) > 0; }, 60));
     // Everything is known: a refresh with a waiter reads the preset's Soft Rows and says yes.
     std::vector<bool> answers;
-    h.s().parts().metadataDiscovery.refresh([&](bool live) { answers.push_back(live); });
+    h.s().parts().metadata.discovery().refresh([&](bool live) { answers.push_back(live); });
     ASSERT_TRUE(h.advanceUntil([&] { return !h.discovering(); }, 60));
     h.advance(1);
     EXPECT_EQ(answers, std::vector<bool>{true});
@@ -233,7 +234,7 @@ TEST(MetadataDiscovery, TheWaiterOfARefreshLearnsWhetherTheRangesWereRead)
     ASSERT_TRUE(h.advanceUntil([&] { return h.s().effect() && h.s().effect()->name == "Plate"; }, 5));
     answers.clear();
     h.advance(0.5);
-    h.s().parts().metadataDiscovery.refresh([&](bool live) { answers.push_back(live); });
+    h.s().parts().metadata.discovery().refresh([&](bool live) { answers.push_back(live); });
     ASSERT_TRUE(h.advanceUntil(
         [&] { return h.s().metadataStatus() == "PCM did not answer Soft Row Display 0x24 after 4 attempts; catalogue "
                                                "unavailable"; },
@@ -696,7 +697,7 @@ TEST(MetadataDiscovery, AnOfflinePresetOpenedDuringDiscoveryKeepsItsOwnSoftRow)
         h.device.currentEditBuffer.customControls[0].name = "Swell";
         openAndRead(h);
         ASSERT_TRUE(h.advanceUntil([&] { return !h.requestsFor(softRowDisplayID).empty(); }, 10));
-        ASSERT_TRUE(h.s().parts().metadataDiscovery.token()) << "the device's preset is being asked about";
+        ASSERT_TRUE(h.s().parts().metadata.discovery().token()) << "the device's preset is being asked about";
         if (offlineMode)
             EditorSessionViewAdapter(h.session).setOfflineMode(true);
 
@@ -708,7 +709,7 @@ TEST(MetadataDiscovery, AnOfflinePresetOpenedDuringDiscoveryKeepsItsOwnSoftRow)
         ASSERT_EQ(h.s().softRowPresentation().customControlNames.get(), openedNames);
         const size_t heard = h.heard().size();
         h.advance(60);
-        EXPECT_FALSE(h.s().parts().metadataDiscovery.token());
+        EXPECT_FALSE(h.s().parts().metadata.discovery().token());
         EXPECT_EQ(h.s().softRowPresentation().presetAssignments.get(), assignments);
         EXPECT_EQ(h.s().softRowPresentation().customControlNames.get(), openedNames);
         if (offlineMode) {
@@ -736,7 +737,7 @@ TEST(MetadataDiscovery, ADeclinedOptionalSlotIsRememberedAndNotAskedAgain)
 
     h.device.unansweredRequests.clear();
     h.view().refreshParameterMetadata();
-    ASSERT_TRUE(h.advanceUntil([&] { return !h.s().parts().metadataDiscovery.token(); }, 60));
+    ASSERT_TRUE(h.advanceUntil([&] { return !h.s().parts().metadata.discovery().token(); }, 60));
     EXPECT_EQ(d.asked(silent), 2) << "a full pass";
     EXPECT_EQ(d.asked(d.placeholder), 1) << "the declined slot is not asked again";
     EXPECT_TRUE(h.logged(
@@ -771,7 +772,7 @@ TEST(MetadataDiscovery, APassCountsTheRememberedAndTheNewlyDeclinedSlots)
 
     h.device.unansweredRequests.clear();
     h.view().refreshParameterMetadata();
-    ASSERT_TRUE(h.advanceUntil([&] { return !h.s().parts().metadataDiscovery.token(); }, 60));
+    ASSERT_TRUE(h.advanceUntil([&] { return !h.s().parts().metadata.discovery().token(); }, 60));
     EXPECT_TRUE(h.logged(fmt::format("Skipped 5 unsupported optional Parameter Specification slot(s) for algorithm {} "
                                      "(2 remembered, 3 newly declined)",
                                      d.algorithm)));

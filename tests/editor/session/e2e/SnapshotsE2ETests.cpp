@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <set>
 #include <utility>
+#include "editor/session/metadata/MetadataDiscovery.h"
 
 namespace ostrel {
 namespace {
@@ -475,7 +476,7 @@ TEST(NativePresetRecall, AFirstPassDuringADiscoveryTakesNoDeclineOfTheDiscoveryF
         stage.v.refreshParameterMetadata();
         ASSERT_TRUE(h.advanceUntil(
             [&] { return h.requestsFor(PCM91SysEx::softRowDisplayMessageID).size() > catalogueRequests; }, 5));
-        ASSERT_TRUE(s.parts().metadataDiscovery.token());
+        ASSERT_TRUE(s.parts().metadata.discovery().token());
         const Seconds declineLeaves = h.device.receivedAt.back() + declineDelay;
         const size_t heard = h.device.received.size();
         if (refusesAValue)
@@ -486,7 +487,7 @@ TEST(NativePresetRecall, AFirstPassDuringADiscoveryTakesNoDeclineOfTheDiscoveryF
         ASSERT_TRUE(h.advanceUntil(
             [&] {
                 if (!discoveryRanAtTheFirstValue && !valueWritesHeard(h, heard).empty())
-                    discoveryRanAtTheFirstValue = s.parts().metadataDiscovery.token().has_value();
+                    discoveryRanAtTheFirstValue = s.parts().metadata.discovery().token().has_value();
                 return !stage.recalling();
             },
             120));

@@ -1,8 +1,7 @@
 #include "editor/session/metadata/CustomControlNameReads.h"
 
 #include "../FakeSessionContext.h"
-#include "FakeCustomControlNameEditor.h"
-#include "FakeSoftRowAssignmentEditor.h"
+#include "FakeMetadataHost.h"
 #include "QueueContext.h"
 
 #include <gtest/gtest.h>
@@ -31,9 +30,9 @@ struct Fixture {
     }
     ManualMainQueue queue{100};
     QueueContext context{queue};
-    FakeSoftRowAssignmentEditor softRowEditor;
+    FakeMetadataHost softRowEditor;
     SoftRowAssignmentReads softRows{context, softRowEditor, softRowEditor, queue, reads};
-    FakeCustomControlNameEditor editor;
+    FakeMetadataHost editor;
     CustomControlNameReads reads{context, editor, editor, queue, softRows};
     UUID token = context.makeToken();
 };

@@ -1,7 +1,7 @@
 #include "editor/session/metadata/DeviceMapMetadata.h"
 
 #include "../FakeSessionContext.h"
-#include "FakeDeviceMapMetadataEditor.h"
+#include "FakeMetadataHost.h"
 #include "devicemap/DeviceMap.h"
 #include "devicemap/SyntheticDeviceMap.h"
 #include "editor/catalog/ParameterCatalog.h"
@@ -25,7 +25,7 @@ struct Fixture {
         context.sound = VOR91Emulator::makeEffect("Mapped", algorithm);
     }
     FakeSessionContext context;
-    FakeDeviceMapMetadataEditor editor;
+    FakeMetadataHost editor;
     DeviceMapMetadata metadata{context, editor};
 };
 

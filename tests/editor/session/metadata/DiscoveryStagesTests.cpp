@@ -11,20 +11,6 @@
 namespace ostrel {
 namespace {
 
-// The preset's slots, whether a Soft Row catalogue is shown, and every status and progress shown.
-class FakeStagesEditor : public DiscoveryStages::Editor {
-public:
-    std::vector<std::optional<uint8_t>> assignments;
-    bool catalogueEmpty = true;
-    std::vector<std::string> statuses;
-    std::vector<double> progress;
-
-    const std::vector<std::optional<uint8_t>>& presetAssignments() const override { return assignments; }
-    bool softRowCatalogueIsEmpty() const override { return catalogueEmpty; }
-    void publishStatus(const std::string& text) override { statuses.push_back(text); }
-    void setProgress(double value) override { progress.push_back(value); }
-};
-
 // A live discovery on the selected route, the passes around it, and its waiter's answer.
 struct Fixture : MetadataPasses {
     explicit Fixture(bool softRowsOnly = false)
@@ -34,7 +20,7 @@ struct Fixture : MetadataPasses {
         specificationEditor.discovery = token;
     }
 
-    FakeStagesEditor editor;
+    FakeMetadataHost editor;
     DiscoveryStages stages{
         context, editor, {discovery, metadataContext, catalog, specifications, softRowDisplays, displayTexts, refresh}};
     UUID token;

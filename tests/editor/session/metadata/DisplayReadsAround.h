@@ -1,7 +1,6 @@
 #pragma once
 
-#include "FakeMetadataCatalogEditor.h"
-#include "FakeSoftRowDisplayEditor.h"
+#include "FakeMetadataHost.h"
 #include "editor/session/metadata/DisplayRefresh.h"
 #include "editor/session/metadata/MetadataCatalog.h"
 #include "editor/session/metadata/ParameterDisplayReads.h"
@@ -12,20 +11,21 @@
 namespace ostrel {
 
 // What the display reads keep their texts in and tell when a send settles, as in the session:
-// the display texts, the catalogue and the Soft Row catalogue lane, each on a fake of its editor.
+// the display texts, the catalogue and the Soft Row catalogue lane, each on a fake host of its own.
 struct DisplayReadsAround {
     DisplayReadsAround(SessionContext& context, ManualMainQueue& queue)
         : texts(context, [] {}), catalog(context, catalogEditor),
           softRowDisplays(context, softRowEditor, softRowEditor, queue)
     {
+        softRowEditor.catalogKeys = {{1, 0}, {1, 1}};
     }
     // The reads with `refresh`, which asks again once a drain ends.
     ParameterDisplayReads::Around around(DisplayRefresh& refresh) { return {texts, catalog, softRowDisplays, refresh}; }
 
     ParameterDisplayTexts texts;
-    FakeMetadataCatalogEditor catalogEditor;
+    FakeMetadataHost catalogEditor;
     MetadataCatalog catalog;
-    FakeSoftRowDisplayEditor softRowEditor;
+    FakeMetadataHost softRowEditor;
     SoftRowDisplayReads softRowDisplays;
 };
 

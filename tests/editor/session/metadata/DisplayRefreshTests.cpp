@@ -1,7 +1,7 @@
 #include "editor/session/metadata/DisplayRefresh.h"
 
 #include "DisplayReadsAround.h"
-#include "FakeParameterDisplayEditor.h"
+#include "FakeMetadataHost.h"
 #include "QueueContext.h"
 
 #include <gtest/gtest.h>
@@ -26,7 +26,7 @@ struct Fixture {
 
     ManualMainQueue queue{100};
     QueueContext context{queue};
-    FakeParameterDisplayEditor editor{queue};
+    FakeMetadataHost editor{queue};
     DisplayReadsAround around{context, queue};
     ParameterDisplayReads reads{context, editor, editor, queue, around.around(refresh)};
     DisplayRefresh refresh{context, editor, editor, reads, around.texts};

@@ -1,7 +1,7 @@
 #include "editor/session/metadata/MetadataCatalog.h"
 
 #include "../FakeSessionContext.h"
-#include "FakeMetadataCatalogEditor.h"
+#include "FakeMetadataHost.h"
 #include "devicemap/DeviceMap.h"
 #include "devicemap/SyntheticDeviceMap.h"
 
@@ -51,7 +51,9 @@ struct Fixture {
     {
         context.sound = PCMEffect{};
         context.sound->algorithmID = 1;
-        editor.shown = [this](std::vector<EditorParameterMetadata> entries) { context.metadata = std::move(entries); };
+        editor.catalogShown = [this](std::vector<EditorParameterMetadata> entries) {
+            context.metadata = std::move(entries);
+        };
     }
     const EditorParameterMetadata* card(const PCMParameterKey& key) const
     {
@@ -61,7 +63,7 @@ struct Fixture {
     }
 
     FakeSessionContext context;
-    FakeMetadataCatalogEditor editor;
+    FakeMetadataHost editor;
     MetadataCatalog catalog{context, editor};
 };
 

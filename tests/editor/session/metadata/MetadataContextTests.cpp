@@ -24,7 +24,7 @@ struct Fixture : MetadataPasses {
         return {algorithm, product, 3, std::string("in"), std::string("out")};
     }
 
-    FakeMetadataContextEditor& editor = discoveryEditor;
+    FakeMetadataHost& editor = discoveryEditor;
     MetadataContext& metadata = metadataContext;
 };
 

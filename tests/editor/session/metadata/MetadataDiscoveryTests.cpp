@@ -28,7 +28,7 @@ struct Fixture : MetadataPasses {
         editor.suspensions.back().done(on, error);
     }
 
-    FakeMetadataContextEditor& editor = discoveryEditor;
+    FakeMetadataHost& editor = discoveryEditor;
     std::vector<bool> answers;
 };
 

@@ -1,14 +1,6 @@
 #pragma once
 
-#include "FakeCustomControlNameEditor.h"
-#include "FakeDeviceMapMetadataEditor.h"
-#include "FakeMetadataCatalogEditor.h"
-#include "FakeMetadataContextEditor.h"
-#include "FakeParameterDisplayEditor.h"
-#include "FakeParameterSpecificationEditor.h"
-#include "FakeReplyQuarantineEditor.h"
-#include "FakeSoftRowAssignmentEditor.h"
-#include "FakeSoftRowDisplayEditor.h"
+#include "FakeMetadataHost.h"
 #include "QueueContext.h"
 #include "editor/session/metadata/CustomControlNameReads.h"
 #include "editor/session/metadata/DeviceMapMetadata.h"
@@ -31,16 +23,17 @@
 namespace ostrel {
 
 // An edited sound of algorithm 1 on the selected route and every metadata pass around it, each
-// on a fake of its editor and one virtual clock, with no device map; the cards show the catalogue
+// on a fake host of its own and one virtual clock, with no device map; the cards show the catalogue
 // the context holds. For the classes that work across the passes.
 struct MetadataPasses {
     MetadataPasses()
     {
         context.sound = PCMEffect{};
         context.sound->algorithmID = 1;
-        catalogEditor.shown = [this](std::vector<EditorParameterMetadata> entries) {
+        catalogEditor.catalogShown = [this](std::vector<EditorParameterMetadata> entries) {
             context.metadata = std::move(entries);
         };
+        softRowDisplayEditor.catalogKeys = {{1, 0}, {1, 1}};
     }
     // A live discovery starts (and waits for the verbose display to be suspended); `ready` learns
     // whether it read the ranges.
@@ -52,15 +45,15 @@ struct MetadataPasses {
 
     ManualMainQueue queue{100};
     QueueContext context{queue};
-    FakeMetadataContextEditor discoveryEditor;
+    FakeMetadataHost discoveryEditor;
     MetadataDiscovery discovery{context,
                                 discoveryEditor,
                                 discoveryEditor,
                                 {catalog, quarantine, softRows, names, softRowDisplays, specifications}};
     MetadataContext metadataContext{context, discoveryEditor, discoveryEditor, discovery};
-    FakeMetadataCatalogEditor catalogEditor;
+    FakeMetadataHost catalogEditor;
     MetadataCatalog catalog{context, catalogEditor};
-    FakeReplyQuarantineEditor quarantineEditor;
+    FakeMetadataHost quarantineEditor;
     std::vector<std::pair<std::vector<uint8_t>, MIDISendCompletion>> wire; // what the quarantine's sends put out
     MetadataWireSends wireSends{context,
                                 [this](std::vector<uint8_t> bytes, MIDISendCompletion done) {
@@ -68,22 +61,22 @@ struct MetadataPasses {
                                 },
                                 [] {}};
     MetadataReplyQuarantine quarantine{context, quarantineEditor, wireSends, {softRows, displays}};
-    FakeSoftRowAssignmentEditor softRowEditor;
+    FakeMetadataHost softRowEditor;
     SoftRowAssignmentReads softRows{context, softRowEditor, softRowEditor, queue, names};
-    FakeCustomControlNameEditor namesEditor;
+    FakeMetadataHost namesEditor;
     CustomControlNameReads names{context, namesEditor, namesEditor, queue, softRows};
-    FakeParameterSpecificationEditor specificationEditor;
+    FakeMetadataHost specificationEditor;
     ParameterSpecificationReads specifications{
         context, specificationEditor, specificationEditor, queue, {catalog, discovery, metadataContext, displayTexts}};
-    FakeSoftRowDisplayEditor softRowDisplayEditor;
+    FakeMetadataHost softRowDisplayEditor;
     SoftRowDisplayReads softRowDisplays{context, softRowDisplayEditor, softRowDisplayEditor, queue};
     int publications = 0; // of the display texts
     ParameterDisplayTexts displayTexts{context, [this] { ++publications; }};
-    FakeParameterDisplayEditor displayEditor{queue};
+    FakeMetadataHost displayEditor{queue};
     ParameterDisplayReads displays{
         context, displayEditor, displayEditor, queue, {displayTexts, catalog, softRowDisplays, refresh}};
     DisplayRefresh refresh{context, displayEditor, displayEditor, displays, displayTexts};
-    FakeDeviceMapMetadataEditor mapEditor;
+    FakeMetadataHost mapEditor;
     DeviceMapMetadata deviceMap{context, mapEditor};
 };
 

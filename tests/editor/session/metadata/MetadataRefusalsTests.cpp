@@ -1,7 +1,7 @@
 #include "editor/session/metadata/MetadataRefusals.h"
 
 #include "../SysExFrames.h"
-#include "FakeMetadataRefusalsEditor.h"
+#include "FakeMetadataHost.h"
 #include "MetadataRepliesSetup.h"
 
 #include <gtest/gtest.h>
@@ -20,7 +20,7 @@ const PCMSysExHeader declined{pcm91, 0, 0x7C};
 struct Fixture : MetadataRepliesSetup {
     Fixture() { editor.discovery = token; }
 
-    FakeMetadataRefusalsEditor editor;
+    FakeMetadataHost editor;
     MetadataRefusals refusals{context,
                               editor,
                               editor,

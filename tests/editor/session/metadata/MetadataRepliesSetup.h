@@ -1,6 +1,6 @@
 #pragma once
 
-#include "FakeMetadataRepliesEditor.h"
+#include "FakeMetadataHost.h"
 #include "MetadataPasses.h"
 #include "editor/session/metadata/MetadataReplies.h"
 
@@ -17,7 +17,7 @@ struct MetadataRepliesSetup : MetadataPasses {
     }
 
     UUID token = context.makeToken();
-    FakeMetadataRepliesEditor editor;
+    FakeMetadataHost editor;
     MetadataReplies replies{context,
                             editor,
                             {discovery, metadataContext, catalog, quarantine, specifications, names, softRowDisplays,

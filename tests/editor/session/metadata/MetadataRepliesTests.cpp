@@ -93,7 +93,7 @@ std::vector<Kind> kinds()
          },
          [](const Fixture& f) {
              // The catalogue is shown and its request's lane moves on to the Soft Row Assignments.
-             return f.editor.catalogues.size() == 1 && f.softRowDisplayEditor.quietWaits.size() == 1;
+             return f.editor.softRowCatalogues.size() == 1 && f.softRowDisplayEditor.quietWaits.size() == 1;
          }},
     };
 }

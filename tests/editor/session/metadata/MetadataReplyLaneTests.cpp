@@ -10,19 +10,9 @@
 namespace ostrel {
 namespace {
 
-// The register requests around the lane: the wire they hold and the restart a write owes.
-struct FakeLaneEditor : MetadataReplyLane::Editor {
-    int stoppedForRequest = 0;
-    bool ownsTheWire = false;
-    bool resumeOwed = false;
-    void discoveryStoppedForRegisterRequest() override { ++stoppedForRequest; }
-    bool registerRequestOwnsTheWire() const override { return ownsTheWire; }
-    bool takeDiscoveryResume() override { return std::exchange(resumeOwed, false); }
-};
-
 // The lane among the discovery, the quarantine, the metadata sends and the display reads.
 struct Fixture : MetadataPasses {
-    FakeLaneEditor editor;
+    FakeMetadataHost editor;
     MetadataReplyLane lane{context, editor, discovery, quarantine, wireSends, displays};
 };
 

@@ -1,10 +1,7 @@
 #include "editor/session/metadata/MetadataReplyQuarantine.h"
 
 #include "DisplayReadsAround.h"
-#include "FakeCustomControlNameEditor.h"
-#include "FakeParameterDisplayEditor.h"
-#include "FakeReplyQuarantineEditor.h"
-#include "FakeSoftRowAssignmentEditor.h"
+#include "FakeMetadataHost.h"
 #include "QueueContext.h"
 #include "editor/session/metadata/CustomControlNameReads.h"
 #include "editor/session/metadata/SoftRowAssignmentReads.h"
@@ -42,7 +39,7 @@ struct Fixture {
 
     ManualMainQueue queue{100};
     QueueContext context{queue};
-    FakeReplyQuarantineEditor editor;
+    FakeMetadataHost editor;
     const Seconds quiet = context.sessionTimings.parameterSpecificationResponseDrainDelay;
     const Seconds outputTimeout = context.sessionTimings.verboseModeCommandTimeout;
     std::vector<MIDISendCompletion> held;
@@ -51,11 +48,11 @@ struct Fixture {
                                 held.push_back(std::move(completion));
                             },
                             [this] { quarantine.retiredSendConfirmed(); }};
-    FakeSoftRowAssignmentEditor softRowEditor;
+    FakeMetadataHost softRowEditor;
     SoftRowAssignmentReads softRows{context, softRowEditor, softRowEditor, queue, names};
-    FakeCustomControlNameEditor namesEditor;
+    FakeMetadataHost namesEditor;
     CustomControlNameReads names{context, namesEditor, namesEditor, queue, softRows};
-    FakeParameterDisplayEditor displayEditor{queue};
+    FakeMetadataHost displayEditor{queue};
     DisplayReadsAround around{context, queue};
     ParameterDisplayReads displays{context, displayEditor, displayEditor, queue, around.around(refresh)};
     DisplayRefresh refresh{context, displayEditor, displayEditor, displays, around.texts};

@@ -10,31 +10,11 @@
 namespace ostrel {
 namespace {
 
-// What the resets ask of the views and the live edits, counted.
-class FakeResetsEditor : public MetadataResets::Editor {
-public:
-    int presetSoftRowsCleared = 0;
-    int descriptorsCleared = 0;
-    std::vector<SoftRowCatalogState> catalogStates;
-    std::vector<std::string> statuses;
-    std::vector<double> progress;
-    int settlesForgotten = 0;
-    std::optional<VerboseSuppressionRoute> provenRoute;
-
-    void clearPresetSoftRows() override { ++presetSoftRowsCleared; }
-    void clearSoftRowDescriptors() override { ++descriptorsCleared; }
-    void setSoftRowCatalogState(SoftRowCatalogState state) override { catalogStates.push_back(std::move(state)); }
-    void publishStatus(const std::string& text) override { statuses.push_back(text); }
-    void setProgress(double value) override { progress.push_back(value); }
-    void forgetDisplaySettles() override { ++settlesForgotten; }
-    std::optional<VerboseSuppressionRoute> provenVOR91Route() const override { return provenRoute; }
-};
-
 const LiveParameterMetadataContext selected{1, PCMProductID::pcm91, 0, "in", "out"};
 
 // Every metadata pass around the resets.
 struct Fixture : MetadataPasses {
-    FakeResetsEditor editor;
+    FakeMetadataHost editor;
     MetadataResets resets{context,
                           editor,
                           {discovery, metadataContext, catalog, quarantine, softRows, names, specifications,

@@ -1,7 +1,7 @@
 #include "editor/session/metadata/OfflineValueTexts.h"
 
 #include "../FakeSessionContext.h"
-#include "FakeDeviceMapMetadataEditor.h"
+#include "FakeMetadataHost.h"
 #include "devicemap/ScratchFolder.h"
 #include "devicemap/SyntheticDeviceMap.h"
 #include "editor/session/metadata/DeviceMapMetadata.h"
@@ -21,7 +21,7 @@ const PCMParameterKey wet{type1, 0}, masterDelay{type1, 1}, tap{type1, 2}, level
 struct Texts {
     Texts() { context.map = testsupport::sharedCompleteMap(); }
     FakeSessionContext context;
-    FakeDeviceMapMetadataEditor editor;
+    FakeMetadataHost editor;
     DeviceMapMetadata deviceMap{context, editor};
     OfflineValueTexts texts{context, deviceMap};
 };

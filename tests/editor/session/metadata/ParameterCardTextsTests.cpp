@@ -2,8 +2,7 @@
 
 #include "../FakeDeviceLink.h"
 #include "DisplayReadsAround.h"
-#include "FakeDeviceMapMetadataEditor.h"
-#include "FakeParameterDisplayEditor.h"
+#include "FakeMetadataHost.h"
 #include "QueueContext.h"
 #include "devicemap/SyntheticDeviceMap.h"
 #include "editor/session/metadata/DeviceMapMetadata.h"
@@ -22,18 +21,6 @@ namespace {
 constexpr uint8_t algorithm = 3;
 const PCMParameterKey wet{1, 0}, five{1, 5};
 const PCMParameterValue fifty = PCMParameterValue::fromAbsoluteValue(50);
-
-// Whether edits go live, which displays wait for a settle, and how the cards' requests went.
-class FakeCardTextsEditor : public ParameterCardTexts::Editor, public FakeDeviceLink {
-public:
-    std::unordered_set<PCMParameterKey, PCMParameterKeyHash> settling;
-    int retries = 0;
-    int wentOut = 0;
-
-    bool displayWaitsForSettle(const PCMParameterKey& key) const override { return settling.count(key) > 0; }
-    void retryBlockedDisplay() override { ++retries; }
-    void displayRequestWentOut() override { ++wentOut; }
-};
 
 // A sound of an algorithm the map knows, its values the device's own; its texts stand for the
 // device's only when it is a VOR 91's.
@@ -56,15 +43,15 @@ struct Fixture {
 
     ManualMainQueue queue{100};
     QueueContext context{queue};
-    FakeDeviceMapMetadataEditor map;
+    FakeMetadataHost map;
     DeviceMapMetadata deviceMap{context, map};
     OfflineValueTexts offline{context, deviceMap};
     DisplayReadsAround around{context, queue};
     ParameterDisplayTexts& texts = around.texts;
-    FakeParameterDisplayEditor display{queue};
+    FakeMetadataHost display{queue};
     ParameterDisplayReads reads{context, display, display, queue, around.around(refresh)};
     DisplayRefresh refresh{context, display, display, reads, texts};
-    FakeCardTextsEditor editor;
+    FakeMetadataHost editor;
     ParameterCardTexts cards{context, editor, editor, offline, texts, refresh};
 };
 

@@ -1,7 +1,7 @@
 #include "editor/session/metadata/ParameterDisplayReads.h"
 
 #include "DisplayReadsAround.h"
-#include "FakeParameterDisplayEditor.h"
+#include "FakeMetadataHost.h"
 #include "QueueContext.h"
 #include "protocol/PCM91SysEx.h"
 
@@ -38,7 +38,7 @@ struct Fixture {
 
     ManualMainQueue queue{100};
     QueueContext context{queue};
-    FakeParameterDisplayEditor editor{queue};
+    FakeMetadataHost editor{queue};
     DisplayReadsAround around{context, queue};
     ParameterDisplayReads reads{context, editor, editor, queue, around.around(refresh)};
     DisplayRefresh refresh{context, editor, editor, reads, around.texts};

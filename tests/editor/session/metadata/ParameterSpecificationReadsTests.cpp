@@ -38,7 +38,7 @@ struct Fixture : MetadataPasses {
         return asked;
     }
 
-    FakeParameterSpecificationEditor& editor = specificationEditor;
+    FakeMetadataHost& editor = specificationEditor;
     ParameterSpecificationReads& reads = specifications;
     std::optional<bool> waiter;
     UUID token = discover([this](bool complete) { waiter = complete; });

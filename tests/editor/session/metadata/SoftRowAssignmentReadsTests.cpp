@@ -1,9 +1,9 @@
 #include "editor/session/metadata/SoftRowAssignmentReads.h"
 
 #include "../FakeSessionContext.h"
-#include "FakeCustomControlNameEditor.h"
-#include "FakeSoftRowAssignmentEditor.h"
+#include "FakeMetadataHost.h"
 #include "QueueContext.h"
+#include "editor/session/metadata/CustomControlNameReads.h"
 
 #include <gtest/gtest.h>
 
@@ -32,9 +32,9 @@ struct Fixture {
 
     ManualMainQueue queue{100};
     QueueContext context{queue};
-    FakeSoftRowAssignmentEditor editor;
+    FakeMetadataHost editor;
     SoftRowAssignmentReads reads{context, editor, editor, queue, names};
-    FakeCustomControlNameEditor namesEditor; // no custom control shown: the name pass ends the stage at once
+    FakeMetadataHost namesEditor; // no custom control shown: the name pass ends the stage at once
     CustomControlNameReads names{context, namesEditor, namesEditor, queue, reads};
     UUID token = context.makeToken();
 };

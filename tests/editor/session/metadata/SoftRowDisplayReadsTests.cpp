@@ -1,6 +1,6 @@
 #include "editor/session/metadata/SoftRowDisplayReads.h"
 
-#include "FakeSoftRowDisplayEditor.h"
+#include "FakeMetadataHost.h"
 #include "QueueContext.h"
 #include "protocol/PCM91SysEx.h"
 
@@ -12,7 +12,11 @@ namespace ostrel {
 namespace {
 
 struct Fixture {
-    Fixture() { editor.discovery = token; }
+    Fixture()
+    {
+        editor.discovery = token;
+        editor.catalogKeys = {{1, 0}, {1, 1}};
+    }
     // Runs the newest quiet wait the lane asked for.
     void quietLaneOver() { std::exchange(editor.quietWaits.back().then, nullptr)(); }
     // The catalogue request went out and its output confirmed it.
@@ -25,7 +29,7 @@ struct Fixture {
 
     ManualMainQueue queue{100};
     QueueContext context{queue};
-    FakeSoftRowDisplayEditor editor;
+    FakeMetadataHost editor;
     SoftRowDisplayReads reads{context, editor, editor, queue};
     UUID token = context.makeToken();
 };
@@ -50,7 +54,7 @@ TEST(SoftRowDisplayReads, AnAnsweredCatalogueHandsOverToTheAssignmentPassAfterIt
     EXPECT_FALSE(f.editor.assignmentsRead);
     f.quietLaneOver();
     ASSERT_TRUE(f.editor.assignmentsRead);
-    EXPECT_EQ(*f.editor.assignmentsRead, std::pair(f.token, f.editor.keys));
+    EXPECT_EQ(*f.editor.assignmentsRead, std::pair(f.token, f.editor.catalogKeys));
     f.queue.advance(10);
     EXPECT_EQ(f.editor.sends.size(), 1u) << "no retry after the answer";
 }
@@ -148,7 +152,7 @@ TEST(SoftRowDisplayReads, DisplayTrafficDiesDownBeforeTheCatalogueIsAskedFor)
     EXPECT_TRUE(stuck.editor.sends.empty());
 
     Fixture softRowsOnly;
-    softRowsOnly.editor.softRowsOnly = true;
+    softRowsOnly.editor.presetSoftRowsOnly = true;
     softRowsOnly.reads.beginPreflight(softRowsOnly.token);
     EXPECT_TRUE(softRowsOnly.editor.sends.empty());
     ASSERT_TRUE(softRowsOnly.editor.assignmentsRead);
