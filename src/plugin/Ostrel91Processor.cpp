@@ -136,10 +136,6 @@ Ostrel91Processor::Ostrel91Processor()
       instanceNumber_(++processorCounter)
 {
     ostrel91InstallJucePluginHost();
-    link_ = makeLink(this);
-    instance_ = ostrel91_instance_create(instanceNumber_, link_, parameterChanged, previewStart, previewStop,
-                                         snapshotNames, stateChanged, hostIsProcessingNow);
-
     const auto addParameter = [this](int index, std::unique_ptr<juce::RangedAudioParameter> parameter) {
         auto* raw = parameter.get();
         juce::AudioProcessor::addParameter(parameter.release());
@@ -162,6 +158,11 @@ Ostrel91Processor::Ostrel91Processor()
         addParameter(2 + n, std::make_unique<juce::AudioParameterFloat>(
                                 juce::ParameterID{"soft" + juce::String(n), 1}, "Soft Row " + juce::String(n),
                                 juce::NormalisableRange<float>(0.0f, 1.0f), 0.0f));
+    // The instance starts on the plug-in's message thread and may report its parameters at once,
+    // while the host is still in this constructor: they exist before it is asked for.
+    link_ = makeLink(this);
+    instance_ = ostrel91_instance_create(instanceNumber_, link_, parameterChanged, previewStart, previewStop,
+                                         snapshotNames, stateChanged, hostIsProcessingNow);
     startTimer(timerMilliseconds);
 }
 

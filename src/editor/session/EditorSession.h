@@ -22,14 +22,12 @@
 #include "editor/session/SessionEventLog.h"
 #include "editor/session/core/SessionRouteRecords.h"
 #include "editor/session/core/SupersedePresetOperationsOptions.h"
-#include "editor/session/creative/CreativeActions.h"
-#include "editor/session/creative/RandomParameters.h"
+#include "editor/session/creative/SessionRandomSource.h"
 #include "editor/session/files/OfflineMode.h"
 #include "editor/session/history/EditHistory.h"
 #include "editor/session/history/EditedSoundRecovery.h"
 #include "editor/session/history/HistoryRestore.h"
 #include "editor/session/history/UndoRedoAvailability.h"
-#include "editor/session/live/LiveEdits.h"
 #include "editor/session/metadata/MetadataCatalog.h"
 #include "editor/session/metadata/MetadataDiscovery.h"
 #include "editor/session/metadata/OfflineValueTexts.h"
@@ -231,7 +229,7 @@ private:
     friend class EditorSessionLastSessionEditor;
     friend class EditorSessionSnapshotsHost;
     friend class EditorSessionLibraryHost;
-    friend class EditorSessionCreativeEditor;
+    friend class EditorSessionCreativeHost;
 
     // Constructed first and never replaced: the views subscribe to them.
     EditorMetadataPresentationState metadataPresentation_;

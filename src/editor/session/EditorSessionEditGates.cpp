@@ -1,6 +1,7 @@
 #include "editor/session/EditorSession.h"
 #include "editor/session/library/LibraryPresetLoads.h"
 #include "editor/session/wiring/EditorSessionParts.h"
+#include "editor/session/creative/CreativeActions.h"
 #include "editor/session/history/HistoryRestore.h"
 #include "editor/session/snapshots/NativePresetRecall.h"
 #include "editor/session/snapshots/SnapshotRecall.h"
@@ -56,13 +57,13 @@ bool EditorSession::canEditParameters()
         refusal = "Finish the saved-effect Fade before editing another value.";
     else if (parts_->snapshots.nativePresetRecall().isRunning())
         refusal = "Finish loading the Native Preset before editing another value.";
-    else if (parts_->creativeActions.startupAction())
+    else if (parts_->creative.actions().startupAction())
         refusal = "Choose how the pending Creative action should handle startup Read PCM before editing parameters.";
-    else if (parts_->creativeActions.startupRandomParameters())
+    else if (parts_->creative.actions().startupRandomParameters())
         refusal = "Wait for Random Parameters to receive the current PCM state before editing parameters.";
-    else if (parts_->creativeActions.deferredStart())
+    else if (parts_->creative.actions().deferredStart())
         refusal = "Wait for the selected Library preset before editing parameters for the pending Creative action.";
-    else if (parts_->creativeActions.probe() || parts_->creativeActions.transaction() ||
+    else if (parts_->creative.actions().probe() || parts_->creative.actions().transaction() ||
              hasPendingHardwareSynchronization())
         refusal = "Finish loading Creative Random before editing parameters.";
     if (!refusal)

@@ -1,5 +1,6 @@
 #include "editor/session/EditorSession.h"
 #include "editor/session/wiring/EditorSessionParts.h"
+#include "editor/session/creative/CreativeActions.h"
 #include "editor/session/history/EditHistory.h"
 #include "editor/session/history/UndoRedoAvailability.h"
 
@@ -17,7 +18,7 @@ void EditorSession::resetEditHistory(bool supersedingPresetOperations)
         supersedePresetOperations(
             {.cancelsCreativeWork = true, .disarmsCommittedRecall = true, .preservesStartupActions = false});
     else
-        parts_->creativeActions.retireTransactionForRead(std::nullopt);
+        parts_->creative.actions().retireTransactionForRead(std::nullopt);
     parts_->history.editHistory().forgetSteps();
     parts_->history.editHistory().dropQueuedSteps();
     parts_->soundIdentity.setExactUnlocatedRestoreAvailable(false);

@@ -1,5 +1,6 @@
 #include "editor/session/EditorSession.h"
 #include "editor/session/wiring/EditorSessionParts.h"
+#include "editor/session/live/LiveEdits.h"
 #include "editor/session/metadata/MetadataResets.h"
 #include "editor/session/metadata/ParameterDisplayTexts.h"
 #include "editor/session/metadata/SoftRowMetadataCache.h"
@@ -15,7 +16,7 @@ void EditorSession::setEffect(std::optional<PCMEffect> newEffect)
     if (old != newEffect)
         edit_.effectStorage = newEffect;
     parts_->metadata.displayTexts().soundChanged(old, newEffect);
-    parts_->liveEdits.soundChanged();
+    parts_->live.edits().soundChanged();
     const bool algorithmChanged =
         old.has_value() != newEffect.has_value() || (old && newEffect && old->algorithmID != newEffect->algorithmID);
     if (!algorithmChanged)

@@ -3,6 +3,7 @@
 #include "editor/session/library/NativePresetFiles.h"
 #include "editor/session/library/RegisterBankCache.h"
 #include "editor/session/wiring/EditorSessionParts.h"
+#include "editor/session/creative/CreativeActions.h"
 #include "editor/session/history/UndoRedoAvailability.h"
 #include "editor/session/snapshots/ComparisonSnapshots.h"
 
@@ -37,8 +38,8 @@ void EditorSession::startPublishTrace()
     traceProperty(t, parts_->settings.publishedAdjustFeedbackCC(), "adjustFeedbackCC");
     traceProperty(t, parts_->settings.publishedOnlineEditing(), "onlineEditing");
     traceProperty(t, parts_->settings.publishedFollowHardwareChanges(), "followHardwareChanges");
-    traceProperty(t, parts_->creativeActions.controlsMixLocked(), "controlsMixRandomizationLocked");
-    traceProperty(t, parts_->creativeActions.busy(), "isCreativeRandomBusy");
+    traceProperty(t, parts_->creative.actions().controlsMixLocked(), "controlsMixRandomizationLocked");
+    traceProperty(t, parts_->creative.actions().busy(), "isCreativeRandomBusy");
     traceProperty(t, edit_.isDirtyStorage, "isDirty");
     traceProperty(t, edit_.errorText, "errorText");
     traceProperty(t, diagnosticPresentation_.revision, "eventLogPublicationRevision");
@@ -72,7 +73,7 @@ void EditorSession::startPublishTrace()
     traceProperty(t, parts_->history.undoRedoAvailability().undoActionName(), "undoActionName");
     traceProperty(t, parts_->history.undoRedoAvailability().redoActionName(), "redoActionName");
     traceProperty(t, parts_->history.undoRedoAvailability().unavailableReason(), "undoUnavailableReason");
-    traceProperty(t, parts_->creativeActions.startupQuestion(), "pendingStartupCreativeRandomDecision");
+    traceProperty(t, parts_->creative.actions().startupQuestion(), "pendingStartupCreativeRandomDecision");
     traceProperty(t, parts_->savedRecord.publishedRestoredLastSession(), "restoredLastSession");
 
     std::weak_ptr<EditorSessionPublishTrace> weak = trace;

@@ -3,6 +3,10 @@
 #include "editor/session/library/LibraryPresetLoads.h"
 #include "editor/session/library/LibraryScans.h"
 #include "editor/session/wiring/EditorSessionParts.h"
+#include "editor/session/creative/CreativeActions.h"
+#include "editor/session/creative/CreativeProductProbe.h"
+#include "editor/session/creative/CreativeStartup.h"
+#include "editor/session/creative/RandomParameters.h"
 #include "editor/session/history/HistoryRestore.h"
 #include "editor/session/history/UndoRedoAvailability.h"
 #include "editor/session/snapshots/NativePresetRecall.h"
@@ -49,13 +53,13 @@ void EditorSession::endPresetLoadsAndReads()
 void EditorSession::supersedePresetOperations(SupersedePresetOperationsOptions options)
 {
     if (!options.preservesStartupActions) {
-        parts_->creativeStartup.cancelQuestion("another preset or read operation superseded it", true);
-        parts_->randomParameters.cancel("another preset or read operation superseded it", true);
+        parts_->creative.startup().cancelQuestion("another preset or read operation superseded it", true);
+        parts_->creative.randomParameters().cancel("another preset or read operation superseded it", true);
         parts_->history.undoRedoAvailability().refresh();
     }
     if (options.cancelsCreativeWork) {
-        parts_->creativeProductProbe.cancel("another preset/read operation superseded it");
-        parts_->creativeStartup.cancelParkedStart("another preset or read operation superseded it");
+        parts_->creative.productProbe().cancel("another preset/read operation superseded it");
+        parts_->creative.startup().cancelParkedStart("another preset or read operation superseded it");
     }
     if (parts_->currentEditBufferReads.token() || parts_->presetLoadGenerations.read() || isReadingCurrentBuffer() ||
         parts_->readQuiescence.pending()) {
@@ -70,7 +74,7 @@ void EditorSession::supersedePresetOperations(SupersedePresetOperationsOptions o
     parts_->readQuiescence.drop();
     parts_->programSelection.setAmbiguousSelection(std::nullopt);
     if (options.cancelsCreativeWork)
-        parts_->creativeActions.retireTransactionForRead(std::nullopt);
+        parts_->creative.actions().retireTransactionForRead(std::nullopt);
     if (recallWasCommitted && options.disarmsCommittedRecall)
         parts_->devicePresetLoads.disarmIdentityAfterFailedRead();
     parts_->history.undoRedoAvailability().refresh();

@@ -1,5 +1,8 @@
 #include "editor/session/EditorSession.h"
 #include "editor/session/wiring/EditorSessionParts.h"
+#include "editor/session/creative/CreativeActions.h"
+#include "editor/session/creative/CreativeProductProbe.h"
+#include "editor/session/creative/CreativeStartup.h"
 #include "editor/session/metadata/MetadataCatalog.h"
 #include "editor/session/metadata/MetadataContext.h"
 #include "editor/session/metadata/MetadataResets.h"
@@ -13,14 +16,14 @@ void EditorSession::handOffProductProofToSelectedRoute()
 
 void EditorSession::handleRouteChange()
 {
-    if (const auto& probe = parts_->creativeActions.probe()) {
+    if (const auto& probe = parts_->creative.actions().probe()) {
         const auto route = parts_->productProof.selectedRouteKey();
         const bool stays = route && *route == probe->route && probe->deviceID == parts_->settings.deviceID();
-        if (!stays && !parts_->creativeProductProbe.continueAcrossHandoff())
-            parts_->creativeProductProbe.cancel("the MIDI route changed");
+        if (!stays && !parts_->creative.productProbe().continueAcrossHandoff())
+            parts_->creative.productProbe().cancel("the MIDI route changed");
     }
-    if (parts_->creativeActions.deferredStart() && !parts_->productProof.selectedRouteKey())
-        parts_->creativeStartup.cancelParkedStart("the MIDI route disconnected");
+    if (parts_->creative.actions().deferredStart() && !parts_->productProof.selectedRouteKey())
+        parts_->creative.startup().cancelParkedStart("the MIDI route disconnected");
     if (const auto& context = parts_->metadata.context().live()) {
         if (context->sourceID != transport().selectedSourceID() ||
             context->destinationID != transport().selectedDestinationID()) {

@@ -7,6 +7,9 @@
 #include "editor/session/library/NativePresetFiles.h"
 #include "editor/session/library/RegisterBankCache.h"
 #include "editor/session/wiring/EditorSessionParts.h"
+#include "editor/session/creative/CreativeActions.h"
+#include "editor/session/creative/CreativeStartup.h"
+#include "editor/session/live/SoundUploads.h"
 #include "editor/session/core/EffectComparisons.h"
 #include "editor/session/history/EditHistory.h"
 #include "editor/session/history/EditedSoundRecovery.h"
@@ -68,7 +71,7 @@ const std::optional<std::string>& EditorSessionViewAdapter::readStatus() const
 const std::optional<StartupCreativeRandomDecision>&
 EditorSessionViewAdapter::pendingStartupCreativeRandomDecision() const
 {
-    return session_->parts().creativeActions.pendingStartupQuestion();
+    return session_->parts().creative.actions().pendingStartupQuestion();
 }
 
 const std::optional<PCMStateRecovery>& EditorSessionViewAdapter::pendingPCMStateRecovery() const
@@ -88,7 +91,7 @@ bool EditorSessionViewAdapter::offlineMode() const
 
 bool EditorSessionViewAdapter::isCreativeRandomBusy() const
 {
-    return session_->parts().creativeActions.isBusy();
+    return session_->parts().creative.actions().isBusy();
 }
 
 bool EditorSessionViewAdapter::hasMIDIDestination() const
@@ -168,17 +171,17 @@ void EditorSessionViewAdapter::readPCM()
 
 void EditorSessionViewAdapter::randomFX(double fadeDuration)
 {
-    session_->parts().creativeActions.randomFX(fadeDuration, {});
+    session_->parts().creative.actions().randomFX(fadeDuration, {});
 }
 
 void EditorSessionViewAdapter::wildFX(double fadeDuration)
 {
-    session_->parts().creativeActions.wildFX(fadeDuration, {});
+    session_->parts().creative.actions().wildFX(fadeDuration, {});
 }
 
 void EditorSessionViewAdapter::resolveStartupCreativeRandomDecision(StartupCreativeRandomChoice choice)
 {
-    session_->parts().creativeStartup.answer(choice);
+    session_->parts().creative.startup().answer(choice);
 }
 
 } // namespace ostrel
@@ -282,7 +285,7 @@ std::string EditorSessionViewAdapter::routeUnavailableReason(bool needsInput, bo
 
 void EditorSessionViewAdapter::sendToPCM()
 {
-    session_->parts().uploads.sendToDevice();
+    session_->parts().live.uploads().sendToDevice();
 }
 
 bool EditorSessionViewAdapter::canStartOperation(const std::string& operation)
@@ -292,7 +295,7 @@ bool EditorSessionViewAdapter::canStartOperation(const std::string& operation)
 
 void EditorSessionViewAdapter::sendMIDIOutputTest()
 {
-    session_->parts().uploads.sendOutputTest();
+    session_->parts().live.uploads().sendOutputTest();
 }
 
 void EditorSessionViewAdapter::loadLibraryPresetForEditing(const PCMLibraryPreset& preset)

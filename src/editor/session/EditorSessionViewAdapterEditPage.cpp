@@ -2,6 +2,8 @@
 #include "editor/session/EditorSession.h"
 #include "editor/session/library/RegisterStore.h"
 #include "editor/session/wiring/EditorSessionParts.h"
+#include "editor/session/creative/RandomParameters.h"
+#include "editor/session/live/SoundEdits.h"
 #include "editor/session/metadata/DeviceMapMetadata.h"
 #include "editor/session/metadata/MetadataDiscovery.h"
 #include "editor/session/metadata/OfflineValueTexts.h"
@@ -38,7 +40,7 @@ EditorPresetFacts EditorSessionViewAdapter::presetFacts() const
 
 void EditorSessionViewAdapter::setPresetName(const std::string& text)
 {
-    session_->parts().soundEdits.setPresetName(text);
+    session_->parts().live.soundEdits().setPresetName(text);
 }
 
 void EditorSessionViewAdapter::refreshParameterMetadata()
@@ -79,12 +81,12 @@ std::optional<EditorParameterMetadata> EditorSessionViewAdapter::mappedSoftRowMe
 
 bool EditorSessionViewAdapter::controlDiffersFromBaseline(int index) const
 {
-    return session_->parts().soundEdits.controlDiffersFromBaseline(index);
+    return session_->parts().live.soundEdits().controlDiffersFromBaseline(index);
 }
 
 void EditorSessionViewAdapter::randomParameters(ParameterRandomizationIntensity intensity, double fadeDuration)
 {
-    session_->parts().randomParameters.run(intensity, fadeDuration);
+    session_->parts().creative.randomParameters().run(intensity, fadeDuration);
 }
 
 const std::vector<std::optional<PCM91ComparisonSnapshot>>& EditorSessionViewAdapter::comparisonSnapshots() const

@@ -2,6 +2,8 @@
 #include "editor/session/EditorSessionViewAdapter.h"
 
 #include "editor/session/wiring/EditorSessionParts.h"
+#include "editor/session/creative/CreativeActions.h"
+#include "editor/session/live/SoundEdits.h"
 #include "editor/session/metadata/OfflineValueTexts.h"
 #include "editor/session/metadata/ParameterCardTexts.h"
 #include <fmt/format.h>
@@ -83,49 +85,49 @@ std::optional<std::string> EditorSessionViewAdapter::deviceDisplayText(PCMParame
 
 bool EditorSessionViewAdapter::parameterDiffersFromBaseline(PCMParameterType type, int offset) const
 {
-    return session_->parts().soundEdits.parameterDiffersFromBaseline(type, offset);
+    return session_->parts().live.soundEdits().parameterDiffersFromBaseline(type, offset);
 }
 
 bool EditorSessionViewAdapter::canRevertParameterToBaseline(PCMParameterType type, int offset) const
 {
-    return session_->parts().soundEdits.canRevertParameterToBaseline(type, offset);
+    return session_->parts().live.soundEdits().canRevertParameterToBaseline(type, offset);
 }
 
 void EditorSessionViewAdapter::revertParameterToBaseline(PCMParameterType type, int offset)
 {
-    session_->parts().soundEdits.revertParameterToBaseline(type, offset);
+    session_->parts().live.soundEdits().revertParameterToBaseline(type, offset);
 }
 
 void EditorSessionViewAdapter::setType1Value(int offset, const PCMParameterValue& value)
 {
-    session_->parts().soundEdits.setParameter(PCMParameterType::patchable, offset, value);
+    session_->parts().live.soundEdits().setParameter(PCMParameterType::patchable, offset, value);
 }
 
 void EditorSessionViewAdapter::setType2Value(int offset, const PCMParameterValue& value)
 {
-    session_->parts().soundEdits.setParameter(PCMParameterType::nonPatchable, offset, value);
+    session_->parts().live.soundEdits().setParameter(PCMParameterType::nonPatchable, offset, value);
 }
 
 std::optional<UUID> EditorSessionViewAdapter::beginExpertParameterGesture(PCMParameterType type, int offset)
 {
-    return session_->parts().soundEdits.beginDrag(type, offset);
+    return session_->parts().live.soundEdits().beginDrag(type, offset);
 }
 
 void EditorSessionViewAdapter::previewExpertParameter(PCMParameterType type, int offset, const PCMParameterValue& value,
                                                       const UUID& gesture)
 {
-    session_->parts().soundEdits.previewDrag(type, offset, value, gesture);
+    session_->parts().live.soundEdits().previewDrag(type, offset, value, gesture);
 }
 
 void EditorSessionViewAdapter::commitExpertParameterDrag(PCMParameterType type, int offset,
                                                          const PCMParameterValue& value, const UUID& gesture)
 {
-    session_->parts().soundEdits.commitDrag(type, offset, value, gesture);
+    session_->parts().live.soundEdits().commitDrag(type, offset, value, gesture);
 }
 
 void EditorSessionViewAdapter::endExpertParameterGesture(const UUID& gesture, bool commit)
 {
-    session_->parts().soundEdits.endDrag(gesture, commit);
+    session_->parts().live.soundEdits().endDrag(gesture, commit);
 }
 
 TempoPlainScalarContext EditorSessionViewAdapter::tempoPlainScalarContext() const
@@ -151,33 +153,33 @@ const std::optional<PCMEffect>& EditorSessionViewAdapter::loadedEffectBaseline()
 
 bool EditorSessionViewAdapter::controlsMixRandomizationLocked() const
 {
-    return session_->parts().creativeActions.isControlsMixLocked();
+    return session_->parts().creative.actions().isControlsMixLocked();
 }
 
 void EditorSessionViewAdapter::setControlsMixRandomizationLocked(bool locked)
 {
-    session_->parts().creativeActions.lockControlsMix(locked);
+    session_->parts().creative.actions().lockControlsMix(locked);
 }
 
 void EditorSessionViewAdapter::setControlValue(int index, uint8_t value)
 {
-    session_->parts().soundEdits.setControlValue(index, value);
+    session_->parts().live.soundEdits().setControlValue(index, value);
 }
 
 void EditorSessionViewAdapter::sendControlValueLive(int index, uint8_t value)
 {
-    session_->parts().soundEdits.sendControlValue(index, value);
+    session_->parts().live.soundEdits().sendControlValue(index, value);
 }
 
 void EditorSessionViewAdapter::setControlText(int index, std::string PCMCustomControl::*field, const std::string& text)
 {
-    session_->parts().soundEdits.setControlText(index, field, text);
+    session_->parts().live.soundEdits().setControlText(index, field, text);
 }
 
 void EditorSessionViewAdapter::editPatch(int index, std::optional<UUID> gesture,
                                          const std::function<void(PCMPatch&)>& mutation)
 {
-    session_->parts().soundEdits.editPatch(index, gesture, mutation);
+    session_->parts().live.soundEdits().editPatch(index, gesture, mutation);
 }
 
 } // namespace ostrel

@@ -3,6 +3,7 @@
 #include "editor/session/EditorSession.h"
 #include "editor/session/library/LibraryPresetLoads.h"
 #include "editor/session/wiring/EditorSessionParts.h"
+#include "editor/session/live/LiveEdits.h"
 
 namespace ostrel {
 
@@ -41,7 +42,7 @@ bool EditorSessionViewAdapter::takesAutomatedValues() const
 std::optional<PCMParameterValue> EditorSessionViewAdapter::validateScalarWrite(PCMParameterType type, int offset,
                                                                              const PCMParameterValue& value)
 {
-    return session_->parts().liveEdits.writableValue(type, offset, value);
+    return session_->parts().live.edits().writableValue(type, offset, value);
 }
 
 void EditorSessionViewAdapter::replaceEditedEffect(PCMEffect effect)
@@ -59,7 +60,7 @@ void EditorSessionViewAdapter::writeAutomatedParameter(PCMParameterType type, in
                                                        const PCMParameterValue& value, Seconds ignoreEchoUntil)
 {
     session_->parts().sysExIngress.extendHardwareFeedbackIgnore(ignoreEchoUntil);
-    session_->parts().liveEdits.writeParameter(type, offset, value);
+    session_->parts().live.edits().writeParameter(type, offset, value);
 }
 
 } // namespace ostrel

@@ -1,5 +1,6 @@
 #include "CreativeTestSupport.h"
 #include "editor/session/wiring/EditorSessionParts.h"
+#include "editor/session/creative/CreativeActions.h"
 #include "editor/session/history/EditHistory.h"
 #include "editor/session/history/HistoryRestore.h"
 
@@ -62,16 +63,16 @@ TEST(CreativeLoads, TheUsersLoadEndsCreativeWorkACreativeLoadKeepsItsOwn)
         PendingCreativeProductProbe probe;
         probe.id = s.makeToken();
         probe.action = "Wild FX";
-        s.parts().creativeActions.startProbe(probe);
-        s.parts().creativeActions.deferStart(PendingCreativeRandomStart{s.makeToken(), "Wild FX", 1, {}, {}});
-        s.parts().creativeActions.askAtStartup(
+        s.parts().creative.actions().startProbe(probe);
+        s.parts().creative.actions().deferStart(PendingCreativeRandomStart{s.makeToken(), "Wild FX", 1, {}, {}});
+        s.parts().creative.actions().askAtStartup(
             PendingStartupCreativeRandomAction{{s.makeToken(), "Random FX"}, CreativeRandomKind::randomFX, 0, {}, {}});
 
         s.parts().devicePresetLoads.loadForEditing(factorySlot(1, 0), creativeLoad, {});
-        EXPECT_FALSE(s.parts().creativeActions.startupAction());
-        EXPECT_EQ(s.parts().creativeActions.transaction().has_value(), creativeLoad);
-        EXPECT_EQ(s.parts().creativeActions.probe().has_value(), creativeLoad);
-        EXPECT_EQ(s.parts().creativeActions.deferredStart().has_value(), creativeLoad);
+        EXPECT_FALSE(s.parts().creative.actions().startupAction());
+        EXPECT_EQ(s.parts().creative.actions().transaction().has_value(), creativeLoad);
+        EXPECT_EQ(s.parts().creative.actions().probe().has_value(), creativeLoad);
+        EXPECT_EQ(s.parts().creative.actions().deferredStart().has_value(), creativeLoad);
         EXPECT_EQ(s.parts().history.editHistory().beforeLoad().has_value(), !creativeLoad)
             << "the Creative action records the one step";
     }

@@ -1,6 +1,7 @@
 #include "CreativeTestSupport.h"
 
 #include "editor/session/wiring/EditorSessionParts.h"
+#include "editor/session/creative/CreativeActions.h"
 #include "midi/MIDITransportError.h"
 
 namespace ostrel {
@@ -26,7 +27,7 @@ TEST(CreativeProbe, TheMDBT01HandoffKeepsWaitingButDoesNotExtendTheWait)
         h.advance(0);
         h.hold(factorySlot(6, 7), effectNamed("Start"));
         h.device.dropNextReplies(2);
-        s.parts().creativeActions.randomFX(0, {});
+        s.parts().creative.actions().randomFX(0, {});
         h.advance(1.0);
 
         s.parts().productProof.setRouteClassOverride(handoff ? RouteClass::coreMIDIMDBT01 : RouteClass::other);
@@ -34,18 +35,18 @@ TEST(CreativeProbe, TheMDBT01HandoffKeepsWaitingButDoesNotExtendTheWait)
         s.transport().selectDestination(handoff ? "core-out" : "usb-out");
         h.advance(0);
         if (!handoff) {
-            EXPECT_FALSE(s.parts().creativeActions.probe());
+            EXPECT_FALSE(s.parts().creative.actions().probe());
             EXPECT_EQ(s.readStatus(), "Random FX was not started because the MIDI route changed.");
             continue;
         }
-        ASSERT_TRUE(s.parts().creativeActions.probe());
+        ASSERT_TRUE(s.parts().creative.actions().probe());
         EXPECT_EQ(s.readStatus(), "Random FX is waiting for VOR 91 identification after the MD-BT01 MIDI handoff…");
         EXPECT_TRUE(logContains(s, "Continued Random FX PCM91 product probe across the MD-BT01 direct/ALSA handoff"));
         EXPECT_EQ(h.vor91IdentificationRequests(), 2);
         h.advance(0.45);
-        EXPECT_TRUE(s.parts().creativeActions.probe());
+        EXPECT_TRUE(s.parts().creative.actions().probe());
         h.advance(0.1);
-        EXPECT_FALSE(s.parts().creativeActions.probe());
+        EXPECT_FALSE(s.parts().creative.actions().probe());
         EXPECT_EQ(s.readStatus(),
                   "Random FX was not started because no matching product 0x11 response arrived before the timeout.");
     }
@@ -56,12 +57,12 @@ TEST(CreativeProbe, AProofAfterTheEditorMovedOnDoesNotStartTheAction)
     CreativeHarness h;
     auto& s = h.s();
     h.hold(factorySlot(6, 7), effectNamed("Start"));
-    s.parts().creativeActions.randomFX(0, {});
+    s.parts().creative.actions().randomFX(0, {});
     s.setEffect(effectNamed("Read Meanwhile"));
     h.advance(0.1);
     EXPECT_TRUE(s.parts().productProof.isVOR91Proven());
-    EXPECT_FALSE(s.parts().creativeActions.probe());
-    EXPECT_FALSE(s.parts().creativeActions.transaction());
+    EXPECT_FALSE(s.parts().creative.actions().probe());
+    EXPECT_FALSE(s.parts().creative.actions().transaction());
     EXPECT_EQ(s.readStatus(), "Random FX was not started because Read PCM was still establishing the current preset "
                               "while identification was pending.");
     EXPECT_TRUE(h.programChanges().empty());

@@ -1,6 +1,7 @@
 #include "CreativeTestSupport.h"
 
 #include "editor/session/wiring/EditorSessionParts.h"
+#include "editor/session/creative/CreativeActions.h"
 #include "editor/session/history/EditHistory.h"
 #include "editor/session/history/HistoryRestore.h"
 #include "editor/session/history/UndoRedoAvailability.h"
@@ -24,7 +25,7 @@ struct RandomFXStage {
     {
         h.hold(start, startEffect);
         h.device.programs[{pick.bank, pick.program}] = picked;
-        s.parts().creativeActions.choosePreset(pick);
+        s.parts().creative.actions().choosePreset(pick);
     }
 };
 
@@ -42,7 +43,7 @@ TEST(CreativeRandomFX, StartsThatCannotRunChangeNothing)
         RandomFXStage stage;
         beginCreativeTransaction(stage.s, CreativeRandomKind::randomFX, stage.s.parts().history.historyRestore().currentState(),
                                  true);
-        EXPECT_FALSE(stage.s.parts().creativeActions.wildFX(0, {}));
+        EXPECT_FALSE(stage.s.parts().creative.actions().wildFX(0, {}));
         EXPECT_EQ(stage.s.readStatus(), "A preset is already loading. Wait for it to finish before starting Wild FX.");
         EXPECT_TRUE(stage.h.programChanges().empty());
     }
@@ -50,33 +51,33 @@ TEST(CreativeRandomFX, StartsThatCannotRunChangeNothing)
         SCOPED_TRACE("no MIDI output");
         RandomFXStage stage;
         stage.s.transport().selectDestination(std::nullopt);
-        EXPECT_FALSE(stage.s.parts().creativeActions.randomFX(0, {}));
+        EXPECT_FALSE(stage.s.parts().creative.actions().randomFX(0, {}));
         ASSERT_TRUE(stage.s.errorText());
         EXPECT_EQ(stage.s.errorText()->rfind("Random FX was not started because ", 0), 0u);
-        EXPECT_FALSE(stage.s.parts().creativeActions.transaction());
+        EXPECT_FALSE(stage.s.parts().creative.actions().transaction());
     }
     {
         SCOPED_TRACE("a start Undo could not return to");
         CreativeHarness h;
         auto& s = h.s();
         s.setEffect(effectNamed("Nowhere"));
-        EXPECT_FALSE(s.parts().creativeActions.wildFX(0, {}));
+        EXPECT_FALSE(s.parts().creative.actions().wildFX(0, {}));
         EXPECT_EQ(s.readStatus(), "Wild FX was not started because the current PCM preset location is unknown.");
         EXPECT_EQ(s.errorText(), "Wild FX needs a known starting preset so Undo can restore the PCM exactly. Open a "
                                  "factory or Native Preset first. For R0/R1, select the register with Follow PCM "
                                  "enabled and wait for Read PCM to finish.");
         EXPECT_TRUE(h.programChanges().empty());
-        EXPECT_FALSE(s.parts().creativeActions.isBusy());
+        EXPECT_FALSE(s.parts().creative.actions().isBusy());
 
         // Asked without Undo, the same start goes ahead and gives up the history.
         seedHistoryStep(s, "Parameter");
         seedHistoryStep(s, "Parameter", true);
-        EXPECT_TRUE(s.parts().creativeActions.start(CreativeRandomKind::wildFX, 0, {}, false, true));
+        EXPECT_TRUE(s.parts().creative.actions().start(CreativeRandomKind::wildFX, 0, {}, false, true));
         EXPECT_TRUE(s.parts().history.editHistory().undoEntries().empty());
         EXPECT_TRUE(s.parts().history.editHistory().redoEntries().empty());
         EXPECT_EQ(s.parts().history.undoRedoAvailability().undoUnavailableReason(),
                   "Wild FX started before the PCM state was read");
-        EXPECT_FALSE(s.parts().creativeActions.transaction()->recordsHistory);
+        EXPECT_FALSE(s.parts().creative.actions().transaction()->recordsHistory);
     }
 }
 
@@ -108,11 +109,11 @@ TEST(CreativeRandomFX, CandidatesLeaveOutTheProtectedBanksAndTheCurrentSlot)
 
     // The slot the editor is on is never picked, even when a developer asks for it.
     RandomFXStage stage;
-    stage.s.parts().creativeActions.choosePreset(stage.start);
+    stage.s.parts().creative.actions().choosePreset(stage.start);
     std::set<std::string> picks;
     for (int i = 0; i < 20; ++i) {
         stage.h.hold(stage.start, effectNamed("Start"));
-        const auto chosen = stage.s.parts().creativeActions.loadRandomPreset(std::nullopt, {});
+        const auto chosen = stage.s.parts().creative.actions().loadRandomPreset(std::nullopt, {});
         ASSERT_TRUE(chosen);
         EXPECT_NE(chosen->id(), stage.start.id());
         EXPECT_LT(chosen->bank, 5) << "P5-P8 only on a proven VOR 91";
@@ -136,7 +137,7 @@ TEST(CreativeRandomFX, WildFXVariesThePickedPresetOrSaysItFoundNothing)
         std::string statusWhenLoaded;
         const UUID id =
             beginCreativeTransaction(s, CreativeRandomKind::wildFX, s.parts().history.historyRestore().currentState(), true);
-        s.parts().creativeActions.presetLoaded(
+        s.parts().creative.actions().presetLoaded(
             id, false,
             [&] {
                 ++loaded;
@@ -145,7 +146,7 @@ TEST(CreativeRandomFX, WildFXVariesThePickedPresetOrSaysItFoundNothing)
             0);
         if (!ranges) {
             EXPECT_EQ(s.readStatus(), "Wild FX found no active parameters to change.");
-            EXPECT_FALSE(s.parts().creativeActions.transaction());
+            EXPECT_FALSE(s.parts().creative.actions().transaction());
             EXPECT_EQ(loaded, 1);
             EXPECT_EQ(h.device.currentEditBuffer, picked) << "the device keeps the plain preset";
             continue;

@@ -2,6 +2,7 @@
 
 #include "editor/session/library/LibraryPresetLoads.h"
 #include "editor/session/wiring/EditorSessionParts.h"
+#include "editor/session/creative/RandomParameters.h"
 
 namespace ostrel {
 namespace {
@@ -17,7 +18,7 @@ TEST(CreativeRandomParameters, PreparingCancelsUnlocatedReadsAndWaitsForALoading
     auto& s = h.s();
     h.hold(factorySlot(0, 1), effectNamed("Start"));
     s.parts().library.presetLoads().awaitBuffer(factorySlot(0, 2), {});
-    EXPECT_FALSE(s.parts().randomParameters.prepare());
+    EXPECT_FALSE(s.parts().creative.randomParameters().prepare());
     EXPECT_EQ(s.readStatus(), "Finish loading the selected PCM preset before randomizing its parameters.");
     s.parts().library.presetLoads().dropAwaitedBuffer();
 
@@ -25,7 +26,7 @@ TEST(CreativeRandomParameters, PreparingCancelsUnlocatedReadsAndWaitsForALoading
     ASSERT_TRUE(s.parts().startupRead.isScheduled());
     s.parts().currentEditBufferReads.arm(std::nullopt, std::nullopt, false);
     const Seconds now = h.queue.now();
-    EXPECT_TRUE(s.parts().randomParameters.prepare());
+    EXPECT_TRUE(s.parts().creative.randomParameters().prepare());
     EXPECT_FALSE(s.parts().currentEditBufferReads.token());
     EXPECT_FALSE(s.isReadingCurrentBuffer());
     EXPECT_DOUBLE_EQ(s.parts().sysExIngress.unsolicitedEffectsIgnoredUntil(), now + 0.75 + 3.5);

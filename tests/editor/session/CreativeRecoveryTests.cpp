@@ -1,5 +1,6 @@
 #include "CreativeTestSupport.h"
 #include "editor/session/wiring/EditorSessionParts.h"
+#include "editor/session/creative/CreativeActions.h"
 #include "editor/session/history/HistoryRestore.h"
 #include "editor/session/snapshots/ComparisonSnapshots.h"
 #include "editor/session/transitions/KnownScalarTransitions.h"
@@ -28,7 +29,7 @@ struct FailingAction {
         }
         id = beginCreativeTransaction(s, CreativeRandomKind::randomFX, before, recordsHistory);
         if (phase == CreativeRandomPhase::applyingFinalScalars)
-            s.parts().creativeActions.beginFinalState(id);
+            s.parts().creative.actions().beginFinalState(id);
         s.setEffect(picked);
     }
 };
@@ -40,10 +41,10 @@ TEST(CreativeRecovery, ARefusedFinalStateRestoresTheStartWhenItHasOne)
     {
         FailingAction a(false, CreativeRandomPhase::applyingFinalScalars);
         a.s.parts().transitions.knownScalarTransitions().own(PendingKnownScalarTransition{a.s.makeToken()});
-        a.s.parts().creativeActions.failFinalState(a.id, "PCM returned Failure for one of the scalar values");
-        EXPECT_FALSE(a.s.parts().creativeActions.transaction());
+        a.s.parts().creative.actions().failFinalState(a.id, "PCM returned Failure for one of the scalar values");
+        EXPECT_FALSE(a.s.parts().creative.actions().transaction());
         EXPECT_FALSE(a.s.parts().transitions.knownScalarTransitions().pending());
-        EXPECT_FALSE(a.s.parts().creativeActions.isBusy());
+        EXPECT_FALSE(a.s.parts().creative.actions().isBusy());
         const std::string head =
             "Random FX final scalar state was not accepted (PCM returned Failure for one of the scalar values). ";
         EXPECT_EQ(a.s.effect(), a.picked);
@@ -54,18 +55,18 @@ TEST(CreativeRecovery, ARefusedFinalStateRestoresTheStartWhenItHasOne)
 
     // A report for another or an earlier action, or before the final state, changes nothing.
     FailingAction late(true, CreativeRandomPhase::applyingFinalScalars);
-    late.s.parts().creativeActions.failFinalState(late.s.makeToken(), "late");
-    EXPECT_TRUE(late.s.parts().creativeActions.transaction());
+    late.s.parts().creative.actions().failFinalState(late.s.makeToken(), "late");
+    EXPECT_TRUE(late.s.parts().creative.actions().transaction());
     FailingAction loading(true, CreativeRandomPhase::loadingPreset);
-    loading.s.parts().creativeActions.failFinalState(loading.id, "early");
-    EXPECT_TRUE(loading.s.parts().creativeActions.transaction());
+    loading.s.parts().creative.actions().failFinalState(loading.id, "early");
+    EXPECT_TRUE(loading.s.parts().creative.actions().transaction());
     EXPECT_FALSE(loading.s.errorText());
 
     // With its output gone the final state cannot go out: the action ends instead of hanging.
     FailingAction unplugged(true, CreativeRandomPhase::loadingPreset);
     unplugged.s.transport().selectDestination(std::nullopt);
-    unplugged.s.parts().creativeActions.presetLoaded(unplugged.id, false, {}, 0);
-    EXPECT_FALSE(unplugged.s.parts().creativeActions.transaction());
+    unplugged.s.parts().creative.actions().presetLoaded(unplugged.id, false, {}, 0);
+    EXPECT_FALSE(unplugged.s.parts().creative.actions().transaction());
     EXPECT_EQ(unplugged.s.errorText(), "Random FX final scalar state was not accepted (MIDI Output disconnected before "
                                        "the final scalar values could be sent). The editor is restoring the exact state "
                                        "from before the action.");
@@ -84,19 +85,19 @@ TEST(CreativeRecovery, AReadFailureEndsOnlyTheActionWhoseReadFailed)
         generations.commitRecall(generation);
         generations.readStarted(generation);
         a.s.parts().currentEditBufferReads.setToken(a.s.makeToken());
-        a.s.parts().creativeActions.bindTransaction(a.id, factorySlot(1, 3), 1, generation);
-        a.s.parts().creativeActions.expectRead(generation, a.s.parts().currentEditBufferReads.token());
+        a.s.parts().creative.actions().bindTransaction(a.id, factorySlot(1, 3), 1, generation);
+        a.s.parts().creative.actions().expectRead(generation, a.s.parts().currentEditBufferReads.token());
         return Arranged{*a.s.parts().currentEditBufferReads.token(), generation};
     };
     {
         FailingAction a(true, CreativeRandomPhase::loadingPreset);
         const auto [token, generation] = arrange(a);
-        EXPECT_FALSE(a.s.parts().creativeActions.recoverAfterReadFailure(token, generation + 1, "timed out"));
-        EXPECT_FALSE(a.s.parts().creativeActions.recoverAfterReadFailure(a.s.makeToken(), generation, "timed out"));
-        EXPECT_FALSE(a.s.parts().creativeActions.recoverAfterReadFailure(token, std::nullopt, "timed out"));
-        EXPECT_TRUE(a.s.parts().creativeActions.transaction());
+        EXPECT_FALSE(a.s.parts().creative.actions().recoverAfterReadFailure(token, generation + 1, "timed out"));
+        EXPECT_FALSE(a.s.parts().creative.actions().recoverAfterReadFailure(a.s.makeToken(), generation, "timed out"));
+        EXPECT_FALSE(a.s.parts().creative.actions().recoverAfterReadFailure(token, std::nullopt, "timed out"));
+        EXPECT_TRUE(a.s.parts().creative.actions().transaction());
 
-        EXPECT_TRUE(a.s.parts().creativeActions.recoverAfterReadFailure(token, generation, "timed out"));
+        EXPECT_TRUE(a.s.parts().creative.actions().recoverAfterReadFailure(token, generation, "timed out"));
         EXPECT_EQ(a.s.effect(), a.start);
         EXPECT_EQ(a.s.errorText(), "Random FX could not read its selected preset (timed out). The editor is restoring the "
                                    "exact state from before the action.");
@@ -105,7 +106,7 @@ TEST(CreativeRecovery, AReadFailureEndsOnlyTheActionWhoseReadFailed)
         // Started with Undo, but its start can no longer be put back exactly.
         FailingAction a(true, CreativeRandomPhase::loadingPreset, false);
         const auto [token, generation] = arrange(a);
-        EXPECT_TRUE(a.s.parts().creativeActions.recoverAfterReadFailure(token, generation, "timed out"));
+        EXPECT_TRUE(a.s.parts().creative.actions().recoverAfterReadFailure(token, generation, "timed out"));
         EXPECT_EQ(a.s.effect(), a.picked);
         EXPECT_EQ(a.s.readStatus(), "Random FX stopped because its selected preset could not be read.");
         ASSERT_TRUE(a.s.errorText());
@@ -120,11 +121,11 @@ TEST(CreativeRecovery, MissingRangesEndTheActionWhileItLoads)
     for (const bool records : {true, false}) {
         SCOPED_TRACE(records ? "with Undo" : "without Undo");
         FailingAction a(records, CreativeRandomPhase::loadingPreset);
-        a.s.parts().creativeActions.recoverAfterMetadataFailure(a.s.makeToken(), "other");
-        ASSERT_TRUE(a.s.parts().creativeActions.transaction());
-        a.s.parts().creativeActions.recoverAfterMetadataFailure(
+        a.s.parts().creative.actions().recoverAfterMetadataFailure(a.s.makeToken(), "other");
+        ASSERT_TRUE(a.s.parts().creative.actions().transaction());
+        a.s.parts().creative.actions().recoverAfterMetadataFailure(
             a.id, "the PCM did not provide live 0x16 ranges for the selected algorithm");
-        EXPECT_FALSE(a.s.parts().creativeActions.transaction());
+        EXPECT_FALSE(a.s.parts().creative.actions().transaction());
         EXPECT_EQ(a.s.effect(), records ? a.start : a.picked);
         ASSERT_TRUE(a.s.errorText());
         EXPECT_EQ(a.s.errorText()->rfind("Random FX could not read authoritative parameter ranges (the PCM did not "
@@ -138,8 +139,8 @@ TEST(CreativeRecovery, MissingRangesEndTheActionWhileItLoads)
 TEST(CreativeRecovery, AFrontPanelProgramChangePutsTheEditorBackLocally)
 {
     FailingAction noUndo(false, CreativeRandomPhase::applyingFinalScalars);
-    noUndo.s.parts().creativeActions.cancelFinalStateForExternalProgramChange();
-    EXPECT_FALSE(noUndo.s.parts().creativeActions.transaction());
+    noUndo.s.parts().creative.actions().cancelFinalStateForExternalProgramChange();
+    EXPECT_FALSE(noUndo.s.parts().creative.actions().transaction());
     EXPECT_EQ(noUndo.s.effect(), noUndo.picked);
     EXPECT_TRUE(logContains(noUndo.s, "Cancelled no-Undo Creative final state for an external Program Change"));
 
@@ -155,7 +156,7 @@ TEST(CreativeRecovery, AFrontPanelProgramChangePutsTheEditorBackLocally)
     s.parts().snapshots.comparisonSnapshots().restore("Set", slots);
     s.parts().snapshots.comparisonSnapshots().setActiveSlot(3);
     const EditorHistoryState before = s.parts().history.historyRestore().currentState();
-    s.parts().creativeActions.beginFinalState(beginCreativeTransaction(s, CreativeRandomKind::wildFX, before, true));
+    s.parts().creative.actions().beginFinalState(beginCreativeTransaction(s, CreativeRandomKind::wildFX, before, true));
     // The action moved on: another preset and sound, no snapshot.
     s.setEffect(effectNamed("Picked", 2));
     s.parts().soundIdentity.setLoadedLibraryPreset(factorySlot(4, 4));
@@ -164,12 +165,12 @@ TEST(CreativeRecovery, AFrontPanelProgramChangePutsTheEditorBackLocally)
     s.parts().snapshots.comparisonSnapshots().setActiveSlot(std::nullopt);
     const size_t sent = h.wire->sentSysEx().size();
 
-    s.parts().creativeActions.cancelFinalStateForExternalProgramChange();
+    s.parts().creative.actions().cancelFinalStateForExternalProgramChange();
     EXPECT_EQ(s.parts().history.historyRestore().currentState(), before);
     EXPECT_EQ(s.parts().soundIdentity.confirmedRegisterSnapshotPreset(), r0);
     EXPECT_EQ(h.wire->sentSysEx().size(), sent) << "nothing goes to the device";
     EXPECT_TRUE(h.programChanges().empty());
-    EXPECT_TRUE(s.parts().creativeActions.transaction()) << "the supersession that follows retires it";
+    EXPECT_TRUE(s.parts().creative.actions().transaction()) << "the supersession that follows retires it";
     EXPECT_TRUE(logContains(s, "Cancelled Creative final-state confirmation and restored its pre-state locally for an "
                                "external Program Change"));
 }
@@ -182,10 +183,10 @@ TEST(CreativeRecovery, AFailedStartupStateReadEndsTheActionThatAskedForIt)
         const UUID token = s.parts().currentEditBufferReads.arm(std::nullopt, std::nullopt, false);
         EXPECT_FALSE(s.parts().actionStateReads.failed(token, "no reply")) << "nobody waits for it";
         const StartupCreativeRandomDecision decision{s.makeToken(), "Wild FX"};
-        s.parts().creativeActions.askAtStartup(
+        s.parts().creative.actions().askAtStartup(
             PendingStartupCreativeRandomAction{decision, CreativeRandomKind::wildFX, 0, {}, token});
         EXPECT_TRUE(s.parts().actionStateReads.failed(token, "no reply"));
-        EXPECT_FALSE(s.parts().creativeActions.startupAction());
+        EXPECT_FALSE(s.parts().creative.actions().startupAction());
         EXPECT_FALSE(s.parts().currentEditBufferReads.token());
         EXPECT_TRUE(s.parts().readQuiescence.retiredReadMayAnswer());
         EXPECT_EQ(s.readStatus(), "Wild FX was not started because its requested startup-state read failed.");
@@ -195,10 +196,10 @@ TEST(CreativeRecovery, AFailedStartupStateReadEndsTheActionThatAskedForIt)
         CreativeHarness h;
         auto& s = h.s();
         const UUID token = s.parts().currentEditBufferReads.arm(std::nullopt, std::nullopt, false);
-        s.parts().creativeActions.parkRandomParameters(
+        s.parts().creative.actions().parkRandomParameters(
             PendingStartupRandomParametersAction{s.makeToken(), ParameterRandomizationIntensity::subtle, 0, token});
         EXPECT_TRUE(s.parts().actionStateReads.failed(token, "no reply"));
-        EXPECT_FALSE(s.parts().creativeActions.startupRandomParameters());
+        EXPECT_FALSE(s.parts().creative.actions().startupRandomParameters());
         EXPECT_EQ(s.readStatus(), "Random Parameters was not started because no current PCM state could be read.");
         EXPECT_EQ(s.errorText(), "Random Parameters could not capture a starting Current Edit Buffer: no reply");
     }

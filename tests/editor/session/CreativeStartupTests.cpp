@@ -1,5 +1,7 @@
 #include "CreativeTestSupport.h"
 #include "editor/session/wiring/EditorSessionParts.h"
+#include "editor/session/creative/CreativeActions.h"
+#include "editor/session/creative/CreativeStartup.h"
 
 namespace ostrel {
 namespace {
@@ -26,23 +28,23 @@ TEST(CreativeStartup, AStaleAnswerChangesNothingAndACancelLeavesOtherWorkRunning
     StartupStage stage;
     auto& s = stage.s;
     int loaded = 0;
-    EXPECT_FALSE(s.parts().creativeActions.randomFX(1.5, [&] { ++loaded; }));
-    const auto decision = s.parts().creativeActions.pendingStartupQuestion();
+    EXPECT_FALSE(s.parts().creative.actions().randomFX(1.5, [&] { ++loaded; }));
+    const auto decision = s.parts().creative.actions().pendingStartupQuestion();
     ASSERT_TRUE(decision);
 
     // An answer to a question that is no longer asked does nothing.
-    s.parts().creativeActions.startupQuestion() = StartupCreativeRandomDecision{s.makeToken(), "Random FX"};
-    s.parts().creativeStartup.answer(Choice::cancel);
-    EXPECT_TRUE(s.parts().creativeActions.startupAction());
-    s.parts().creativeActions.startupQuestion() = decision;
+    s.parts().creative.actions().startupQuestion() = StartupCreativeRandomDecision{s.makeToken(), "Random FX"};
+    s.parts().creative.startup().answer(Choice::cancel);
+    EXPECT_TRUE(s.parts().creative.actions().startupAction());
+    s.parts().creative.actions().startupQuestion() = decision;
 
     // Another Creative action still runs: cancelling this one leaves the session busy.
-    s.parts().creativeActions.deferStart(PendingCreativeRandomStart{s.makeToken(), "Wild FX", 1, {}, {}});
-    s.parts().creativeStartup.answer(Choice::cancel);
-    EXPECT_FALSE(s.parts().creativeActions.startupAction());
-    EXPECT_FALSE(s.parts().creativeActions.pendingStartupQuestion());
+    s.parts().creative.actions().deferStart(PendingCreativeRandomStart{s.makeToken(), "Wild FX", 1, {}, {}});
+    s.parts().creative.startup().answer(Choice::cancel);
+    EXPECT_FALSE(s.parts().creative.actions().startupAction());
+    EXPECT_FALSE(s.parts().creative.actions().pendingStartupQuestion());
     EXPECT_EQ(s.readStatus(), "Random FX was cancelled; startup Read PCM remains stopped.");
-    EXPECT_TRUE(s.parts().creativeActions.isBusy());
+    EXPECT_TRUE(s.parts().creative.actions().isBusy());
     EXPECT_EQ(loaded, 0);
 }
 
@@ -52,16 +54,16 @@ TEST(CreativeStartup, ReadingTheStateWaitsForAQuietLane)
         SCOPED_TRACE(window ? "unsolicited dumps still ignored" : "bytes arriving");
         StartupStage stage;
         auto& s = stage.s;
-        s.parts().creativeActions.wildFX(0, {});
+        s.parts().creative.actions().wildFX(0, {});
         if (window)
             s.parts().sysExIngress.ignoreUnsolicitedEffectsUntil(stage.h.queue.now() + 1);
         else
             stage.h.fromDevice({0xF0, 0x06});
-        s.parts().creativeStartup.answer(Choice::readStateThenStart);
+        s.parts().creative.startup().answer(Choice::readStateThenStart);
         EXPECT_TRUE(stage.h.bufferRequests().empty());
         ASSERT_TRUE(s.parts().readQuiescence.pending());
         EXPECT_EQ(s.parts().readQuiescence.pending()->owner, PresetReadQuiescenceOwner::startupCreativeRead);
-        EXPECT_EQ(s.parts().readQuiescence.pending()->ownerID, s.parts().creativeActions.startupAction()->decision.id);
+        EXPECT_EQ(s.parts().readQuiescence.pending()->ownerID, s.parts().creative.actions().startupAction()->decision.id);
     }
 }
 
@@ -74,20 +76,20 @@ TEST(CreativeStartup, AStartWaitsForTheLoadingLibraryPreset)
     h.device.programs[{2, 5}] = effectNamed("Target");
     s.parts().devicePresetLoads.loadForEditing(target, false, {});
 
-    EXPECT_FALSE(s.parts().creativeActions.start(CreativeRandomKind::randomFX, 0, {}, false, true));
-    ASSERT_TRUE(s.parts().creativeActions.deferredStart());
+    EXPECT_FALSE(s.parts().creative.actions().start(CreativeRandomKind::randomFX, 0, {}, false, true));
+    ASSERT_TRUE(s.parts().creative.actions().deferredStart());
     EXPECT_EQ(s.readStatus(), "Random FX is waiting for the selected Library preset to finish loading…");
-    EXPECT_TRUE(s.parts().creativeActions.isBusy());
-    s.parts().creativeActions.wildFX(0, {});
+    EXPECT_TRUE(s.parts().creative.actions().isBusy());
+    s.parts().creative.actions().wildFX(0, {});
     EXPECT_EQ(s.readStatus(), "Random FX is already waiting for the selected Library preset to finish loading.");
 
     // The load's request waits for the stopped discovery's replies to fall quiet.
-    for (int step = 0; step < 300 && s.parts().creativeActions.deferredStart(); ++step)
+    for (int step = 0; step < 300 && s.parts().creative.actions().deferredStart(); ++step)
         h.advance(0.01);
-    EXPECT_FALSE(s.parts().creativeActions.deferredStart());
-    ASSERT_TRUE(s.parts().creativeActions.transaction()) << s.readStatus().value_or("");
-    EXPECT_TRUE(s.parts().creativeActions.transaction()->recordsHistory) << "resumed as an undoable action";
-    EXPECT_EQ(s.parts().creativeActions.transaction()->before->loadedLibraryPreset, target);
+    EXPECT_FALSE(s.parts().creative.actions().deferredStart());
+    ASSERT_TRUE(s.parts().creative.actions().transaction()) << s.readStatus().value_or("");
+    EXPECT_TRUE(s.parts().creative.actions().transaction()->recordsHistory) << "resumed as an undoable action";
+    EXPECT_EQ(s.parts().creative.actions().transaction()->before->loadedLibraryPreset, target);
     EXPECT_EQ(h.programChanges().size(), 2u);
 }
 

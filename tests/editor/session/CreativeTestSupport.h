@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "editor/session/wiring/EditorSessionParts.h"
+#include "editor/session/creative/CreativeActions.h"
 #include "editor/session/history/EditHistory.h"
 #include "editor/session/history/UndoRedoAvailability.h"
 #include <string>
@@ -29,7 +30,7 @@ inline UUID beginCreativeTransaction(EditorSession& s, CreativeRandomKind kind, 
                                      bool recordsHistory)
 {
     const UUID id =
-        s.parts().creativeActions.beginTransaction(kind, before, recordsHistory, s.parts().settings.deviceID());
+        s.parts().creative.actions().beginTransaction(kind, before, recordsHistory, s.parts().settings.deviceID());
     s.parts().history.undoRedoAvailability().refresh();
     return id;
 }

@@ -1,5 +1,6 @@
 #include "CreativeTestSupport.h"
 #include "editor/session/wiring/EditorSessionParts.h"
+#include "editor/session/creative/CreativeActions.h"
 #include "editor/session/history/HistoryRestore.h"
 #include "editor/session/history/UndoRedoAvailability.h"
 #include "editor/session/snapshots/ComparisonSnapshots.h"
@@ -41,7 +42,7 @@ TEST(CreativeUndoState, UndoWaitsWhileADeferredStartOrAKnownTransitionIsPending)
 {
     const std::vector<std::function<void(EditorSession&)>> blockers = {
         [](EditorSession& e) {
-            e.parts().creativeActions.deferStart(PendingCreativeRandomStart{e.makeToken(), "Random FX", 1, {}, {}});
+            e.parts().creative.actions().deferStart(PendingCreativeRandomStart{e.makeToken(), "Random FX", 1, {}, {}});
         },
         [](EditorSession& e) { e.parts().transitions.knownScalarTransitions().own(PendingKnownScalarTransition{e.makeToken()}); },
     };
@@ -55,7 +56,7 @@ TEST(CreativeUndoState, UndoWaitsWhileADeferredStartOrAKnownTransitionIsPending)
         EXPECT_FALSE(s.parts().history.undoRedoAvailability().offersUndo());
         EXPECT_FALSE(s.parts().history.undoRedoAvailability().offersRedo());
         EXPECT_EQ(s.parts().history.undoRedoAvailability().undoName(), "");
-        s.parts().creativeActions.takeDeferredStart();
+        s.parts().creative.actions().takeDeferredStart();
         s.parts().transitions.knownScalarTransitions().abandon();
         s.parts().history.undoRedoAvailability().refresh();
         EXPECT_EQ(s.parts().history.undoRedoAvailability().undoName(), "Parameter");

@@ -6,6 +6,7 @@
 
 #include "editor/session/library/LibraryPresetLoads.h"
 #include "editor/session/wiring/EditorSessionParts.h"
+#include "editor/session/creative/CreativeActions.h"
 #include "editor/session/history/EditHistory.h"
 #include "editor/session/history/EditedSoundRecovery.h"
 #include "editor/session/history/HistoryRestore.h"
@@ -56,7 +57,7 @@ CreativeLoad pendCreativeLoad(EditorSession& s, uint8_t wireBank, uint8_t expect
     CreativeLoad load{s.makeToken(), generations.startLoad()};
     generations.commitRecall(load.generation);
     generations.readStarted(load.generation);
-    auto& creative = s.parts().creativeActions;
+    auto& creative = s.parts().creative.actions();
     const UUID id = creative.beginTransaction(CreativeRandomKind::randomFX, s.parts().history.historyRestore().currentState(),
                                               false, expectedDeviceID);
     creative.bindTransaction(id, pending, wireBank, load.generation);
@@ -100,15 +101,15 @@ TEST(CurrentEditBufferReply, TheCreativeGateTakesOnlyItsOwnPreset)
         EXPECT_EQ(s.effect().has_value(), c.adopted);
         if (c.adopted) {
             EXPECT_EQ(s.parts().soundIdentity.loadedLibraryPreset(), c.pending);
-            EXPECT_EQ(s.parts().creativeActions.transaction()->loadedPCMEffect, answer);
+            EXPECT_EQ(s.parts().creative.actions().transaction()->loadedPCMEffect, answer);
             continue;
         }
         if (c.text.rfind("Ignored", 0) == 0) {
             EXPECT_EQ(newestLog(s), c.text);
-            EXPECT_TRUE(s.parts().creativeActions.transaction());
+            EXPECT_TRUE(s.parts().creative.actions().transaction());
         } else {
             // The wrong preset ends the Creative action with its own texts.
-            EXPECT_FALSE(s.parts().creativeActions.transaction());
+            EXPECT_FALSE(s.parts().creative.actions().transaction());
             ASSERT_TRUE(s.errorText());
             EXPECT_NE(s.errorText()->find("Random FX could not read its selected preset " + c.text), std::string::npos)
                 << *s.errorText();
@@ -307,7 +308,7 @@ TEST(CurrentEditBufferReply, ALockedControlsMixSurvivesALibraryLoad)
     // nothing is written live.
     ReadingHarness h(false, factoryMap());
     auto& s = h.s();
-    s.parts().creativeActions.setControlsMixLocked(true);
+    s.parts().creative.actions().setControlsMixLocked(true);
     s.setEffect(edited(effectNamed("Before"), 0, 42));
     ASSERT_EQ(factoryMap()->preset(1, 1)->algorithmID, 6);
     h.device.currentEditBuffer = edited(effectNamed("Loaded", 6), 0, 7);
@@ -324,7 +325,7 @@ TEST(CurrentEditBufferReply, ALockedControlsMixSurvivesALibraryLoad)
     // A Creative load keeps the value too, but the sound then differs from the preset's.
     ReadingHarness c;
     auto& cs = c.s();
-    cs.parts().creativeActions.setControlsMixLocked(true);
+    cs.parts().creative.actions().setControlsMixLocked(true);
     cs.setEffect(edited(effectNamed("Before"), 0, 42));
     const auto load = pendCreativeLoad(cs, 9);
     cs.parts().currentEditBufferAdoption.adopt(dumpOf(edited(effectNamed("Random"), 0, 7)), 2345, load.token, false);

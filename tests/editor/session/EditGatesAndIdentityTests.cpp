@@ -4,6 +4,7 @@
 
 #include "editor/session/library/RegisterBankCache.h"
 #include "editor/session/wiring/EditorSessionParts.h"
+#include "editor/session/creative/CreativeActions.h"
 #include "editor/session/history/HistoryRestore.h"
 #include "editor/session/snapshots/NativePresetRecall.h"
 #include "editor/session/snapshots/SnapshotRecall.h"
@@ -66,17 +67,17 @@ TEST(EditGates, EachPendingTransitionRefusesWithItsOwnSentence)
              s.parts().programSelection.frontPanelChanged(1, 5, 1, false, std::nullopt, std::nullopt, "");
          },
          creative, undoRedoCause},
-        {[](EditorSession& s) { s.parts().creativeActions.askAtStartup(PendingStartupCreativeRandomAction{}); },
+        {[](EditorSession& s) { s.parts().creative.actions().askAtStartup(PendingStartupCreativeRandomAction{}); },
          "Choose how the pending Creative action should handle startup Read PCM before editing parameters.", ""},
         {[](EditorSession& s) {
-             s.parts().creativeActions.parkRandomParameters(PendingStartupRandomParametersAction{});
+             s.parts().creative.actions().parkRandomParameters(PendingStartupRandomParametersAction{});
          },
          "Wait for Random Parameters to receive the current PCM state before editing parameters.", ""},
-        {[](EditorSession& s) { s.parts().creativeActions.deferStart(PendingCreativeRandomStart{}); },
+        {[](EditorSession& s) { s.parts().creative.actions().deferStart(PendingCreativeRandomStart{}); },
          "Wait for the selected Library preset before editing parameters for the pending Creative action.", ""},
-        {[](EditorSession& s) { s.parts().creativeActions.startProbe(PendingCreativeProductProbe{}); }, creative, ""},
+        {[](EditorSession& s) { s.parts().creative.actions().startProbe(PendingCreativeProductProbe{}); }, creative, ""},
         {[](EditorSession& s) {
-             s.parts().creativeActions.beginTransaction(CreativeRandomKind::randomFX,
+             s.parts().creative.actions().beginTransaction(CreativeRandomKind::randomFX,
                                                         s.parts().history.historyRestore().currentState(), true,
                                                         s.parts().settings.deviceID());
          },

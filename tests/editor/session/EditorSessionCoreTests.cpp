@@ -5,6 +5,7 @@
 #include "platform/FileIO.h"
 
 #include "editor/session/wiring/EditorSessionParts.h"
+#include "editor/session/live/LiveEdits.h"
 #include "editor/session/snapshots/ComparisonSnapshots.h"
 #include <gtest/gtest.h>
 #include "editor/session/metadata/ParameterDisplayTexts.h"
@@ -315,10 +316,10 @@ TEST(EditorSessionState, ChangeOnlyAccessorsAndEffectChangeNotes)
     PCMEffect effect = effectNamed("Notes");
     session->setEffect(effect);
     session->parts().metadata.displayTexts().show({1, 7}, "1.2 s");
-    session->parts().liveEdits.beginGesture({1, 7});
+    session->parts().live.edits().beginGesture({1, 7});
     session->setEffect(effect);
     EXPECT_EQ(session->parts().metadata.displayTexts().shown().size(), 1u);      // nothing changed: texts kept
-    EXPECT_TRUE(session->parts().liveEdits.state().expertParameterGestures.empty()); // the drag ended with it
+    EXPECT_TRUE(session->parts().live.edits().state().expertParameterGestures.empty()); // the drag ended with it
     effect.type1Parameters[7].tempoMode = true;
     session->setEffect(effect);
     EXPECT_TRUE(session->parts().metadata.displayTexts().shown().empty());

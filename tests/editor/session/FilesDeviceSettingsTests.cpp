@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "editor/session/wiring/EditorSessionParts.h"
+#include "editor/session/creative/CreativeActions.h"
 #include "editor/session/history/EditHistory.h"
 #include "editor/session/history/LoadedPresetRevert.h"
 #include "editor/session/snapshots/ComparisonSnapshots.h"
@@ -33,12 +34,12 @@ TEST(FilesDeviceID, ANewIDRestartsRouteProofAndForgetsWhatTheOldOneTaught)
     s->parts().metadata.displayTexts().setValuesAreTheDevicesOwn(true);
     PendingCreativeProductProbe probe;
     probe.action = "Random FX";
-    s->parts().creativeActions.startProbe(probe);
+    s->parts().creative.actions().startProbe(probe);
 
     s->parts().settings.setDeviceID(s->parts().settings.deviceID()); // the same ID: nothing happens
     EXPECT_TRUE(h.fake->routeVerificationDeviceIDs().empty());
     EXPECT_EQ(s->parts().metadata.discovery().token(), pass);
-    EXPECT_TRUE(s->parts().creativeActions.probe());
+    EXPECT_TRUE(s->parts().creative.actions().probe());
 
     // Settings that do not address the device reset nothing either.
     s->parts().settings.setMidiChannel(4);
@@ -53,7 +54,7 @@ TEST(FilesDeviceID, ANewIDRestartsRouteProofAndForgetsWhatTheOldOneTaught)
     EXPECT_EQ(h.fake->routeVerificationDeviceIDs(), std::vector<uint8_t>{16});
     EXPECT_FALSE(s->parts().metadata.discovery().token());
     EXPECT_FALSE(s->parts().metadata.displayTexts().valuesAreTheDevicesOwn());
-    EXPECT_FALSE(s->parts().creativeActions.probe());
+    EXPECT_FALSE(s->parts().creative.actions().probe());
     ASSERT_TRUE(s->errorText());
     EXPECT_EQ(s->errorText()->rfind("Random FX stopped while identifying VOR 91 because the Device ID changed", 0), 0u);
 }
@@ -108,14 +109,14 @@ TEST(FilesRevert, PutsTheLoadedSoundBackAsOneUndoStep)
     edited.type2Parameters[1] += 3;
     s->setEffect(edited);
     s->parts().snapshots.comparisonSnapshots().setActiveSlot(4);
-    s->parts().creativeActions.deferStart(PendingCreativeRandomStart{s->makeToken(), "Random FX"});
+    s->parts().creative.actions().deferStart(PendingCreativeRandomStart{s->makeToken(), "Random FX"});
     s->setReadStatus(std::nullopt);
     s->parts().history.revert().revert();
     EXPECT_TRUE(s->readStatus()); // refused, and says why
     EXPECT_EQ(s->effect(), edited);
     EXPECT_TRUE(s->parts().history.editHistory().undoEntries().empty());
 
-    s->parts().creativeActions.takeDeferredStart();
+    s->parts().creative.actions().takeDeferredStart();
     ASSERT_TRUE(s->parts().history.revert().canRevert());
     s->parts().history.revert().revert();
     EXPECT_EQ(s->effect(), loaded);

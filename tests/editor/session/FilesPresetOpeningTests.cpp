@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "editor/session/wiring/EditorSessionParts.h"
+#include "editor/session/creative/CreativeActions.h"
 #include "editor/session/history/EditHistory.h"
 #include "editor/session/snapshots/NativePresetRecall.h"
 #include "editor/session/snapshots/SnapshotRecall.h"
@@ -243,7 +244,7 @@ TEST(FilesOpening, ALockedControlsMixSurvivesAndShowsAsAnEdit)
     PCMEffect current = effectNamed("Current");
     current.type1Parameters[0] = PCMParameterValue::fromAbsoluteValue(77);
     s->setEffect(current);
-    s->parts().creativeActions.setControlsMixLocked(true);
+    s->parts().creative.actions().setControlsMixLocked(true);
     PCMEffect stored = effectNamed("Stored");
     stored.type1Parameters[0] = PCMParameterValue::fromAbsoluteValue(20);
     auto banks = makeOfflineRegisterBanks({});
@@ -264,7 +265,7 @@ TEST(FilesOpening, ARandomFactoryPresetIsNeverTheLoadedOne)
     s->parts().soundIdentity.setLoadedLibraryPreset(loaded);
     std::set<std::string> seen;
     for (int i = 0; i < 300; ++i) {
-        const auto pick = s->parts().creativeActions.randomOfflinePreset();
+        const auto pick = s->parts().creative.actions().randomOfflinePreset();
         ASSERT_TRUE(pick);
         EXPECT_NE(pick->id(), loaded.id());
         EXPECT_LT(pick->bank, 9);

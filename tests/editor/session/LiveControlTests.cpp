@@ -1,6 +1,7 @@
 #include "LiveTestSupport.h"
 
 #include "editor/session/wiring/EditorSessionParts.h"
+#include "editor/session/live/SoundEdits.h"
 #include "editor/session/metadata/DisplayRefresh.h"
 #include "editor/session/metadata/ParameterDisplayTexts.h"
 #include <gtest/gtest.h>
@@ -33,11 +34,11 @@ TEST(ControlValues, AMovedControlRefreshesTheParametersItsPatchesDrive)
         return it == all.end() ? 0 : it->second;
     };
     const int before = generations(12);
-    s.parts().soundEdits.sendControlValue(1, 40);
+    s.parts().live.soundEdits().sendControlValue(1, 40);
     EXPECT_EQ(generations(12), before + 1);
     EXPECT_EQ(s.parts().metadata.displayRefresh().pendingValues().size(), 1u);
     EXPECT_EQ(s.parts().metadata.displayRefresh().pendingValues().at({1, 12}), e.type1Parameters[12]);
-    s.parts().soundEdits.applyControlValue(0, 5); // custom control 1 drives nothing
+    s.parts().live.soundEdits().applyControlValue(0, 5); // custom control 1 drives nothing
     EXPECT_EQ(s.parts().metadata.displayRefresh().pendingValues().size(), 1u);
 }
 

@@ -1,6 +1,7 @@
 #include "LiveTestSupport.h"
 
 #include "editor/session/wiring/EditorSessionParts.h"
+#include "editor/session/live/SoundEdits.h"
 #include "editor/session/history/EditHistory.h"
 #include <gtest/gtest.h>
 #include "editor/session/metadata/DisplayRefresh.h"
@@ -25,10 +26,10 @@ TEST(ExpertDrag, TheLatestPreviewAwaitsItsDisplayText)
 {
     LiveHarness h;
     auto& s = h.s();
-    const auto gesture = s.parts().soundEdits.beginDrag(type1, 12);
+    const auto gesture = s.parts().live.soundEdits().beginDrag(type1, 12);
     ASSERT_TRUE(gesture);
     for (int i = 0; i <= 20; ++i) {
-        s.parts().soundEdits.previewDrag(type1, 12, plain(uint16_t(30 + i)), *gesture);
+        s.parts().live.soundEdits().previewDrag(type1, 12, plain(uint16_t(30 + i)), *gesture);
         h.queue.advance(0.005);
     }
     h.queue.advance(0.1);
@@ -40,16 +41,16 @@ TEST(ExpertDrag, TwoDragsAreTwoStepsAndFeedbackIsHeldOff)
     LiveHarness h;
     auto& s = h.s();
     h.queue.advance(10.0);
-    const auto first = s.parts().soundEdits.beginDrag(type1, 12);
+    const auto first = s.parts().live.soundEdits().beginDrag(type1, 12);
     ASSERT_TRUE(first);
-    s.parts().soundEdits.previewDrag(type1, 12, plain(40), *first);
+    s.parts().live.soundEdits().previewDrag(type1, 12, plain(40), *first);
     EXPECT_DOUBLE_EQ(s.parts().sysExIngress.hardwareFeedbackIgnoredUntil(), 10.18);
-    s.parts().soundEdits.commitDrag(type1, 12, plain(41), *first);
+    s.parts().live.soundEdits().commitDrag(type1, 12, plain(41), *first);
     EXPECT_DOUBLE_EQ(s.parts().sysExIngress.hardwareFeedbackIgnoredUntil(), 10.35);
-    const auto second = s.parts().soundEdits.beginDrag(type1, 12);
+    const auto second = s.parts().live.soundEdits().beginDrag(type1, 12);
     ASSERT_TRUE(second);
     EXPECT_NE(*first, *second);
-    s.parts().soundEdits.commitDrag(type1, 12, plain(42), *second);
+    s.parts().live.soundEdits().commitDrag(type1, 12, plain(42), *second);
     ASSERT_EQ(s.parts().history.editHistory().undoEntries().size(), 2u);
     EXPECT_EQ(sentNumbers(h), (std::vector<uint16_t>{40, 41, 42}));
 }
@@ -58,16 +59,16 @@ TEST(ExpertDrag, ANewEffectMakesTheDragStale)
 {
     LiveHarness h;
     auto& s = h.s();
-    const auto gesture = s.parts().soundEdits.beginDrag(type1, 12);
+    const auto gesture = s.parts().live.soundEdits().beginDrag(type1, 12);
     ASSERT_TRUE(gesture);
-    s.parts().soundEdits.previewDrag(type1, 12, plain(40), *gesture);
-    s.parts().soundEdits.previewDrag(type1, 12, plain(41), *gesture); // waits for the interval
+    s.parts().live.soundEdits().previewDrag(type1, 12, plain(40), *gesture);
+    s.parts().live.soundEdits().previewDrag(type1, 12, plain(41), *gesture); // waits for the interval
     PCMEffect replied = *s.effect();
     replied.name = "Replied";
     s.setEffect(replied); // a Current Edit Buffer reply
     h.queue.advance(0.1);
-    s.parts().soundEdits.previewDrag(type1, 12, plain(45), *gesture);
-    s.parts().soundEdits.commitDrag(type1, 12, plain(46), *gesture);
+    s.parts().live.soundEdits().previewDrag(type1, 12, plain(45), *gesture);
+    s.parts().live.soundEdits().commitDrag(type1, 12, plain(46), *gesture);
     h.queue.advance(0.5);
     EXPECT_EQ(sentNumbers(h), std::vector<uint16_t>{40});
     EXPECT_EQ(s.effect()->type1Parameters[12], plain(12));
@@ -79,7 +80,7 @@ TEST(ExpertDrag, ARunningReadGivesNoToken)
     LiveHarness h;
     auto& s = h.s();
     s.parts().currentEditBufferReads.setToken(s.makeToken());
-    EXPECT_FALSE(s.parts().soundEdits.beginDrag(type1, 12));
+    EXPECT_FALSE(s.parts().live.soundEdits().beginDrag(type1, 12));
 }
 
 } // namespace

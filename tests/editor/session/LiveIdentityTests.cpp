@@ -4,6 +4,9 @@
 
 #include "editor/session/library/RegisterBankCache.h"
 #include "editor/session/wiring/EditorSessionParts.h"
+#include "editor/session/creative/CreativeActions.h"
+#include "editor/session/live/LiveEdits.h"
+#include "editor/session/live/SoundEdits.h"
 #include "editor/session/history/EditHistory.h"
 #include <algorithm>
 #include "editor/session/metadata/DeviceMapMetadata.h"
@@ -27,13 +30,13 @@ TEST(PresetIdentity, OnlyASoundConfirmedInItsRegisterIsRenamed)
     s.parts().soundIdentity.setDevicePreset(r1_12); // the device plays another register
     s.parts().soundIdentity.setConfirmedRegisterSnapshotPreset(r0_12);
     EXPECT_FALSE(s.parts().soundIdentity.confirmedLoadedRegisterPreset());
-    s.parts().soundEdits.setPresetName("Renamed");
+    s.parts().live.soundEdits().setPresetName("Renamed");
     EXPECT_EQ(s.effect()->name, "Live");
     EXPECT_TRUE(s.parts().soundIdentity.isEditingRegisterPreset());
 
     s.parts().soundIdentity.setDevicePreset(r0_12);
     EXPECT_EQ(s.parts().soundIdentity.confirmedLoadedRegisterPreset(), r0_12);
-    s.parts().soundEdits.setPresetName("A name of twenty ch");
+    s.parts().live.soundEdits().setPresetName("A name of twenty ch");
     EXPECT_EQ(s.effect()->name, "A name of tw");
     ASSERT_EQ(s.parts().history.editHistory().undoEntries().size(), 1u);
     EXPECT_EQ(s.parts().history.editHistory().undoEntries()[0].name, "Preset Name");
@@ -58,7 +61,7 @@ TEST(PresetIdentity, RegisterSoundsAndModificationStates)
     EXPECT_EQ(s.parts().soundIdentity.presetModificationState(), PCM91PresetModificationState::found);
     s.setSavedModifiedEffect(loaded); // saved wins over the baseline
     EXPECT_EQ(s.parts().soundIdentity.presetModificationState(), PCM91PresetModificationState::saved);
-    s.parts().soundEdits.setParameter(PCMParameterType::patchable, 12, plain(99));
+    s.parts().live.soundEdits().setParameter(PCMParameterType::patchable, 12, plain(99));
     EXPECT_EQ(s.parts().soundIdentity.presetModificationState(), PCM91PresetModificationState::unsaved);
     s.setEffect(std::nullopt);
     EXPECT_EQ(s.parts().soundIdentity.presetModificationState(), PCM91PresetModificationState::unmodified);
@@ -87,16 +90,16 @@ TEST(PresetIdentity, TheControlsMixLockSaysSoOnlyWhenItChanges)
 {
     LiveHarness h;
     auto& s = h.s();
-    s.parts().creativeActions.lockControlsMix(false);
+    s.parts().creative.actions().lockControlsMix(false);
     EXPECT_FALSE(s.readStatus());
-    s.parts().creativeActions.lockControlsMix(true);
-    EXPECT_TRUE(s.parts().creativeActions.isControlsMixLocked());
+    s.parts().creative.actions().lockControlsMix(true);
+    EXPECT_TRUE(s.parts().creative.actions().isControlsMixLocked());
     EXPECT_EQ(s.readStatus(), "Controls Mix is locked across Snapshots, Native Presets and every Random mode.");
     EXPECT_TRUE(logContains(s, "Locked Controls Mix across saved and randomized recalls"));
     s.setReadStatus(std::nullopt);
-    s.parts().creativeActions.lockControlsMix(true);
+    s.parts().creative.actions().lockControlsMix(true);
     EXPECT_FALSE(s.readStatus());
-    s.parts().creativeActions.lockControlsMix(false);
+    s.parts().creative.actions().lockControlsMix(false);
     EXPECT_EQ(s.readStatus(), "Controls Mix can follow saved and randomized targets again.");
     EXPECT_EQ(logCount(s, "Unlocked Controls Mix for Creative Random"), 1);
 }
@@ -157,12 +160,12 @@ TEST(ParameterDisplayTexts, ABlockedRequestAsksTheCardsAgainAtMostTwentyFiveTime
         s.parts().metadata.cardTexts().text(key, plain(40));
         h.queue.advance(0.5);
     }
-    EXPECT_EQ(s.parts().liveEdits.state().blockedParameterDisplayRetryCount, 25);
+    EXPECT_EQ(s.parts().live.edits().state().blockedParameterDisplayRetryCount, 25);
     EXPECT_EQ(revision(), before + 25);
     // A request that is not blocked starts the count again.
     s.parts().currentEditBufferReads.setToken(std::nullopt);
     s.parts().metadata.cardTexts().text(key, plain(40));
-    EXPECT_EQ(s.parts().liveEdits.state().blockedParameterDisplayRetryCount, 0);
+    EXPECT_EQ(s.parts().live.edits().state().blockedParameterDisplayRetryCount, 0);
 }
 
 TEST(SoftRowTexts, CachedLookups)

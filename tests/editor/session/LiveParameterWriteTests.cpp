@@ -3,6 +3,8 @@
 #include "midi/MIDITransportError.h"
 
 #include "editor/session/wiring/EditorSessionParts.h"
+#include "editor/session/live/LiveEdits.h"
+#include "editor/session/live/SoundEdits.h"
 #include "editor/session/metadata/MetadataDiscovery.h"
 #include "editor/session/metadata/ParameterDisplayTexts.h"
 #include <gtest/gtest.h>
@@ -27,9 +29,9 @@ TEST(LiveParameterWrite, WritesDuringTheSettleWindowGoOutLatestFirstAfterIt)
         h.fake->setSelectedDestinationLinkKind(c.link);
         s.parts().programSelection.send(0, 12, 1, {});
         h.queue.advance(0.5);
-        s.parts().soundEdits.setParameter(PCMParameterType::patchable, 12, plain(10));
-        s.parts().soundEdits.setParameter(PCMParameterType::patchable, 20, plain(21));
-        s.parts().soundEdits.setParameter(PCMParameterType::patchable, 12, plain(11));
+        s.parts().live.soundEdits().setParameter(PCMParameterType::patchable, 12, plain(10));
+        s.parts().live.soundEdits().setParameter(PCMParameterType::patchable, 20, plain(21));
+        s.parts().live.soundEdits().setParameter(PCMParameterType::patchable, 12, plain(11));
         EXPECT_TRUE(h.sentValues().empty());
         EXPECT_EQ(logCount(s, "Deferred live edits for 2.00 s until the PCM accepts writes after the Program Change"), 1);
         h.queue.advance(2.5);
@@ -53,12 +55,12 @@ TEST(LiveParameterWrite, TheEffectSetterPublishesChangesOnlyAndEndsMetadataOnANe
     auto& s = h.s();
     int announcements = 0;
     auto watch = s.publishedEffect().sink([&](const auto&) { ++announcements; });
-    const uint64_t generation = s.parts().liveEdits.state().expertParameterEffectGeneration;
-    s.parts().liveEdits.beginGesture({1, 12});
+    const uint64_t generation = s.parts().live.edits().state().expertParameterEffectGeneration;
+    s.parts().live.edits().beginGesture({1, 12});
     s.setEffect(s.effect());
     EXPECT_EQ(announcements, 0);
-    EXPECT_EQ(s.parts().liveEdits.state().expertParameterEffectGeneration, generation + 1);
-    EXPECT_TRUE(s.parts().liveEdits.state().expertParameterGestures.empty());
+    EXPECT_EQ(s.parts().live.edits().state().expertParameterEffectGeneration, generation + 1);
+    EXPECT_TRUE(s.parts().live.edits().state().expertParameterGestures.empty());
 
     s.parts().metadata.discovery().setToken(s.makeToken());
     s.parts().metadata.displayTexts().setValuesAreTheDevicesOwn(true);

@@ -1,5 +1,7 @@
 #include "LiveTestSupport.h"
 #include "editor/session/wiring/EditorSessionParts.h"
+#include "editor/session/live/LiveEdits.h"
+#include "editor/session/live/SoundEdits.h"
 #include "editor/session/history/EditHistory.h"
 
 #include <gtest/gtest.h>
@@ -44,11 +46,11 @@ TEST(PatchEdits, ABurstUploadsOnceAtTheLatestAfterThreeTenths)
 {
     PatchHarness h;
     auto& s = h.s();
-    s.parts().soundEdits.editPatch(1, std::nullopt, [](PCMPatch& p) { connect(p); });
+    s.parts().live.soundEdits().editPatch(1, std::nullopt, [](PCMPatch& p) { connect(p); });
     h.queue.advance(0.1);
-    s.parts().soundEdits.editPatch(1, std::nullopt, [](PCMPatch& p) { p.points[1].value = 500; });
+    s.parts().live.soundEdits().editPatch(1, std::nullopt, [](PCMPatch& p) { p.points[1].value = 500; });
     h.queue.advance(0.1);
-    s.parts().soundEdits.editPatch(1, std::nullopt, [](PCMPatch& p) { p.points[1].value = 600; });
+    s.parts().live.soundEdits().editPatch(1, std::nullopt, [](PCMPatch& p) { p.points[1].value = 600; });
     h.queue.advance(0.09);
     EXPECT_TRUE(h.assignments().empty());
     h.queue.advance(0.02); // 0.3 s after the first edit
@@ -63,7 +65,7 @@ TEST(PatchEdits, ABurstUploadsOnceAtTheLatestAfterThreeTenths)
     EXPECT_EQ(h.readbacks(), std::vector<int>{1});
 
     // A single edit of another patch goes 0.16 s later, on its own clock.
-    s.parts().soundEdits.editPatch(4, std::nullopt, [](PCMPatch& p) { connect(p); });
+    s.parts().live.soundEdits().editPatch(4, std::nullopt, [](PCMPatch& p) { connect(p); });
     h.queue.advance(0.15);
     EXPECT_EQ(h.assignments().size(), 1u);
     h.queue.advance(0.02);
@@ -76,7 +78,7 @@ TEST(PatchEdits, AnEditWithFallingPivotSourcesIsRefused)
     PatchHarness h;
     auto& s = h.s();
     const PCMEffect before = *s.effect();
-    s.parts().soundEdits.editPatch(0, std::nullopt, [](PCMPatch& p) { connect(p, {10, 5, 20}); });
+    s.parts().live.soundEdits().editPatch(0, std::nullopt, [](PCMPatch& p) { connect(p, {10, 5, 20}); });
     EXPECT_EQ(s.effect(), before);
     EXPECT_EQ(s.readStatus(), "Patch 1: pivot Sources must rise from Pivot 1 to Pivot 3 (would be 10 · 5 · 20); the "
                               "edit was not applied.");
@@ -90,7 +92,7 @@ TEST(PatchEdits, TempoPatchesSendTheWholeBufferAndUnknownDestinationsNothing)
 {
     PatchHarness h;
     auto& s = h.s();
-    s.parts().soundEdits.editPatch(2, std::nullopt, [](PCMPatch& p) {
+    s.parts().live.soundEdits().editPatch(2, std::nullopt, [](PCMPatch& p) {
         connect(p);
         p.tempoMode = true;
     });
@@ -103,7 +105,7 @@ TEST(PatchEdits, TempoPatchesSendTheWholeBufferAndUnknownDestinationsNothing)
     h.queue.advance(0.3);
     EXPECT_EQ(h.readbacks(), std::vector<int>{2});
 
-    s.parts().soundEdits.editPatch(3, std::nullopt, [](PCMPatch& p) {
+    s.parts().live.soundEdits().editPatch(3, std::nullopt, [](PCMPatch& p) {
         connect(p);
         p.destinationListIndex = 99; // no parameter has it
     });
@@ -113,7 +115,7 @@ TEST(PatchEdits, TempoPatchesSendTheWholeBufferAndUnknownDestinationsNothing)
     EXPECT_TRUE(h.assignments().empty());
 
     // A disconnected patch goes out with no destination.
-    s.parts().soundEdits.editPatch(5, std::nullopt, [](PCMPatch& p) { p.sourceIndex = 160; });
+    s.parts().live.soundEdits().editPatch(5, std::nullopt, [](PCMPatch& p) { p.sourceIndex = 160; });
     h.queue.advance(0.5);
     ASSERT_EQ(h.assignments().size(), 1u);
     EXPECT_EQ(h.assignments()[0].destinationOffset, 127);
@@ -125,10 +127,10 @@ TEST(PatchEdits, OfflineEditsStayLocalAndGesturesKeyTheirUndoSteps)
     auto& s = h.s();
     s.parts().offline.restore(true);
     const UUID gesture = s.makeToken();
-    s.parts().soundEdits.editPatch(0, gesture, [](PCMPatch& p) { connect(p); });
+    s.parts().live.soundEdits().editPatch(0, gesture, [](PCMPatch& p) { connect(p); });
     ASSERT_EQ(s.parts().history.editHistory().undoEntries().size(), 1u);
     EXPECT_EQ(s.parts().history.editHistory().undoEntries()[0].name, "Patch 1");
-    EXPECT_TRUE(s.parts().liveEdits.state().patchUploadTokens.empty());
+    EXPECT_TRUE(s.parts().live.edits().state().patchUploadTokens.empty());
     h.queue.advance(1.0);
     EXPECT_TRUE(h.fake->sentSysEx().empty());
 }

@@ -1,6 +1,7 @@
 #include "LiveTestSupport.h"
 
 #include "editor/session/wiring/EditorSessionParts.h"
+#include "editor/session/live/LiveEdits.h"
 #include <gtest/gtest.h>
 
 namespace ostrel {
@@ -91,10 +92,10 @@ TEST(ProgramSelectionSend, TheDevicesEchoIsRecognisedForFiveSeconds)
     h.queue.advance(0.2);
     EXPECT_FALSE(s.parts().programSelection.wasRecentlySelectedByApp(0, 12));
     // Every selection opens the write-settle window and a new generation.
-    const uint64_t generation = s.parts().liveEdits.state().programChangeWriteGeneration;
+    const uint64_t generation = s.parts().live.edits().state().programChangeWriteGeneration;
     s.parts().programSelection.send(0, 14, 1, {});
-    EXPECT_EQ(s.parts().liveEdits.state().programChangeWriteGeneration, generation + 1);
-    EXPECT_DOUBLE_EQ(s.parts().liveEdits.state().programChangeWritesAllowedAt, h.queue.now() + 2.5);
+    EXPECT_EQ(s.parts().live.edits().state().programChangeWriteGeneration, generation + 1);
+    EXPECT_DOUBLE_EQ(s.parts().live.edits().state().programChangeWritesAllowedAt, h.queue.now() + 2.5);
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "editor/session/core/RawParameterValueText.h"
 
 #include "editor/session/wiring/EditorSessionParts.h"
+#include "editor/session/live/SoundUploads.h"
 #include <gtest/gtest.h>
 
 namespace ostrel {
@@ -40,7 +41,7 @@ TEST(SendToPCM, AnotherProgramIsRecalledFirstAndTheSoundFollowsAfterTheSettle)
     auto& s = h.s();
     s.parts().soundIdentity.setLoadedLibraryPreset(p2_34);
     s.parts().soundIdentity.setDevicePreset(p0_12);
-    s.parts().uploads.sendToDevice();
+    s.parts().live.uploads().sendToDevice();
     ASSERT_EQ(h.fake->sentProgramSelections().size(), 1u);
     EXPECT_EQ(h.fake->sentProgramSelections()[0].bank, 2);
     EXPECT_EQ(h.fake->sentProgramSelections()[0].program, 34);
@@ -61,7 +62,7 @@ TEST(SendToPCM, RefusalsAndAnUnconfirmedRecall)
     UploadHarness h;
     h.s().parts().soundIdentity.setLoadedLibraryPreset(PCMLibraryPreset{6, 12, "Far", "Special"});
     h.s().parts().soundIdentity.setDevicePreset(p0_12);
-    h.s().parts().uploads.sendToDevice();
+    h.s().parts().live.uploads().sendToDevice();
     EXPECT_TRUE(h.fake->sentProgramSelections().empty());
     EXPECT_EQ(h.s().readStatus(), "Send to PCM was not sent. Read PCM must first confirm that this MIDI route is a "
                                   "VOR 91 before using P6 1.2.");
@@ -72,7 +73,7 @@ TEST(SendToPCM, RefusalsAndAnUnconfirmedRecall)
     w.fake->programSelectionCompletionDelay = 10.0;
     w.s().parts().soundIdentity.setLoadedLibraryPreset(p2_34);
     w.s().parts().soundIdentity.setDevicePreset(p0_12);
-    w.s().parts().uploads.sendToDevice();
+    w.s().parts().live.uploads().sendToDevice();
     w.queue.advance(6.0);
     EXPECT_EQ(w.s().errorText(), "Send to PCM: the PCM did not take P2 3.4 (The MIDI transport did not confirm Bank "
                                  "Select + Program Change within 3.00 s.). The sound stays in the editor.");
@@ -81,7 +82,7 @@ TEST(SendToPCM, RefusalsAndAnUnconfirmedRecall)
 
     UploadHarness o;
     o.s().parts().offline.restore(true);
-    o.s().parts().uploads.sendToDevice();
+    o.s().parts().live.uploads().sendToDevice();
     EXPECT_EQ(o.s().readStatus(), "Offline mode: Send is off. Switch Offline off to send the sound to the PCM.");
     EXPECT_TRUE(o.fake->sentSysEx().empty());
 }
@@ -95,7 +96,7 @@ TEST(CurrentEditBufferUpload, AProvenRouteGetsOnlyItsOwnFormat)
     h.proveRoute(PCMProductID::pcm90);
     std::optional<bool> anySent;
     EXPECT_TRUE(
-        s.parts().uploads.sendEditBufferForRoute(effectNamed("Undone", 2), "Undo", [&](bool sent) { anySent = sent; }));
+        s.parts().live.uploads().sendEditBufferForRoute(effectNamed("Undone", 2), "Undo", [&](bool sent) { anySent = sent; }));
     h.queue.runUntilIdle();
     EXPECT_EQ(h.dumps(), std::vector<int>{0x08});
     EXPECT_EQ(anySent, true);
@@ -109,7 +110,7 @@ TEST(CurrentEditBufferUpload, AFailedFormatDoesNotStopTheNext)
     auto& s = h.s();
     h.fake->sendResult = MIDISendResult::failure(MIDITransportError::destinationNotFound());
     std::optional<bool> anySent;
-    s.parts().uploads.sendEditBufferForRoute(effectNamed("Undone", 2), "Undo", [&](bool sent) { anySent = sent; });
+    s.parts().live.uploads().sendEditBufferForRoute(effectNamed("Undone", 2), "Undo", [&](bool sent) { anySent = sent; });
     h.queue.runUntilIdle();
     EXPECT_EQ(h.dumps().size(), 2u);
     EXPECT_EQ(anySent, false);

@@ -1,6 +1,7 @@
 #include "MetadataReadsTestSupport.h"
 
 #include "editor/session/wiring/EditorSessionParts.h"
+#include "editor/session/live/SoundEdits.h"
 #include "editor/session/metadata/DisplayRefresh.h"
 #include "editor/session/metadata/MetadataCatalog.h"
 #include "editor/session/metadata/MetadataContext.h"
@@ -91,7 +92,7 @@ TEST(ParameterDisplayRefresh, ABurstOfLiveEditsAsksOnceForTheLastValueAfterTheSe
     s.setEditorMetadata({level});
     // Ten edits 10 ms apart: each is written to the device, whose display settles 0.5 s after each.
     for (uint8_t i = 0; i < 10; ++i) {
-        s.parts().soundEdits.setParameter(PCMParameterType::patchable, 5, PCMParameterValue{false, uint8_t(10 + i), 0});
+        s.parts().live.soundEdits().setParameter(PCMParameterType::patchable, 5, PCMParameterValue{false, uint8_t(10 + i), 0});
         h.advance(0.01);
     }
     size_t writes = 0;

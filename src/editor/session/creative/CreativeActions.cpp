@@ -5,8 +5,8 @@
 
 namespace ostrel {
 
-CreativeActions::CreativeActions(SessionContext& context, DeviceLink& link, Editor& editor, ObservableObject& owner)
-    : context_(context), link_(link), editor_(editor), controlsMixLocked_(owner, false), busy_(owner, false),
+CreativeActions::CreativeActions(SessionContext& context, DeviceLink& link, CreativeHost& host, ObservableObject& owner)
+    : context_(context), link_(link), host_(host), controlsMixLocked_(owner, false), busy_(owner, false),
       startupQuestion_(owner, std::nullopt)
 {
 }
@@ -18,7 +18,7 @@ bool CreativeActions::holdsUndo() const
 
 void CreativeActions::lockControlsMix(bool locked)
 {
-    if (!editor_.canEditParameters() || isControlsMixLocked() == locked)
+    if (!host_.canEditParameters() || isControlsMixLocked() == locked)
         return;
     setControlsMixLocked(locked);
     if (locked) {
@@ -97,7 +97,7 @@ std::optional<PendingCreativeRandomTransaction> CreativeActions::endTransaction(
 void CreativeActions::retireTransactionForRead(const std::optional<UUID>& id)
 {
     if (endTransaction(id))
-        editor_.publishUndoRedoState();
+        context_.deviceBusyChanged();
 }
 
 void CreativeActions::askAtStartup(PendingStartupCreativeRandomAction action)
@@ -136,7 +136,7 @@ bool CreativeActions::startupReadFailed(const UUID& token, const std::string& re
     takeStartupAction();
     context_.showStatus(name + " was not started because its requested startup-state read failed.");
     context_.showError(name + " could not capture the state required for Undo: " + reason);
-    editor_.publishUndoRedoState();
+    context_.deviceBusyChanged();
     return true;
 }
 

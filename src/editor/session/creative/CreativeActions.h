@@ -4,6 +4,7 @@
 #include "editor/session/core/PCMLibraryPreset.h"
 #include "editor/session/core/ScalarFadeTiming.h"
 #include "editor/session/core/SessionContext.h"
+#include "editor/session/creative/CreativeHost.h"
 #include "editor/session/creative/CreativePendingActions.h"
 #include "platform/Published.h"
 #include "protocol/PCMParameterValue.h"
@@ -34,81 +35,8 @@ namespace ostrel {
 // read's end), by supersession and by the Undo availability; main thread only.
 class CreativeActions {
 public:
-    // What the actions ask of the editor and the device link around them. The root implements it
-    // over the other concerns; every completion it is handed runs only while the session exists.
-    class Editor {
-    public:
-        virtual ~Editor() = default;
-
-        virtual void publishUndoRedoState() = 0;
-        // The edit gate: false, with the reason shown, while something else owns the editor.
-        virtual bool canEditParameters() const = 0;
-        // The device proved it is a VOR 91 on the selected route and Device ID.
-
-        // ---- Before a start
-        // Parks the start behind the start-up read's question or a loading Library preset; true
-        // when it waits (or another start already does), with the status saying so.
-        virtual bool deferForStartupQuestion(CreativeRandomKind kind, std::function<void()> onLoaded,
-                                             double fadeDuration) = 0;
-        virtual bool deferUntilLibraryLoad(CreativeRandomKind kind, std::function<void()> onLoaded,
-                                           double fadeDuration) = 0;
-        // False, with the reason shown, while the device's selected preset is still arriving.
-        virtual bool presetSelectionSettled(const std::string& title) = 0;
-        virtual std::optional<uint64_t> presetLoadInFlight() const = 0;
-        // Asks the device to prove it is a VOR 91 when the start needs it; true when the start now
-        // waits for the proof (`resume` starts it again).
-        virtual bool identifyBeforeStart(const EditorHistoryState& before, const std::string& title,
-                                         std::function<void()> resume) = 0;
-        virtual EditorHistoryState currentState() const = 0;
-        virtual std::optional<PCMLibraryPreset> restorablePresetLocation(const EditorHistoryState& state) const = 0;
-        // Undo steps kept so far can no longer be trusted: `reason` says why Undo is unavailable.
-        virtual void forgetUndoSteps(const std::string& reason) = 0;
-
-        // ---- The random preset
-        // The factory presets a start may load, less `excluding`; P5-P8 only when asked.
-        virtual std::vector<PCMLibraryPreset> presetCandidates(bool includingProtectedBanks,
-                                                               const std::optional<std::string>& excluding) const = 0;
-        // An unbiased draw from 0 to count - 1; count is above 0.
-        virtual size_t randomIndex(size_t count) = 0;
-        // Selects `preset` on the device and reads it back; `loaded` runs once it is in the editor.
-        virtual void loadPreset(const PCMLibraryPreset& preset, std::function<void()> loaded) = 0;
-        virtual std::optional<PCMLibraryPreset> loadedPreset() const = 0;
-        // The editor's sound becomes `sound`, whose Controls Mix is not the loaded preset's.
-        virtual void keepControlsMix(const PCMEffect& sound) = 0;
-        // Wild values for the active parameters, in the editor only; how many changed.
-        virtual int randomizeWildly() = 0;
-        // Offline, the device is not asked: opens the factory `preset` from the device map without
-        // MIDI; `opened` runs once it is in the editor (at once, or never when the map lacks it).
-        virtual void openOfflinePreset(const PCMLibraryPreset& preset, std::function<void()> opened) = 0;
-
-        // ---- The final sound
-        // Sends `target` after `start` as scalar values over `fadeDuration` (every value unless
-        // `startIsExact`); false when it could not start. `isCurrent` tells whether the caller
-        // still waits; `leftValues` ends the action once the status told what did not go.
-        virtual bool sendFinalSound(const std::string& title, const PCMEffect& start, const PCMEffect& target,
-                                    bool startIsExact, double fadeDuration, std::function<bool()> isCurrent,
-                                    std::function<void(const ScalarFadeTiming&, int sent)> finished,
-                                    std::function<void()> leftValues,
-                                    std::function<void(const std::string&)> failed) = 0;
-        // The transition is over; its completions must not run into what follows.
-        virtual void abandonFinalSound() = 0;
-
-        // ---- The ends
-        virtual void recordStep(const EditorHistoryState& before, const EditorHistoryState& after,
-                                const std::string& label, const std::string& key) = 0;
-        // Puts the editor and the device back to `state`.
-        virtual void restore(const EditorHistoryState& state, const std::string& label) = 0;
-        // Puts the editor back to `state` and leaves the device where the front panel took it.
-        virtual void restoreEditorOnly(const EditorHistoryState& state) = 0;
-        // The read `readToken` is the one running for the committed load `generation`.
-        virtual bool readsLoad(const std::optional<UUID>& readToken, uint64_t generation) const = 0;
-        // Ends the preset load or read of `generation` in flight (whichever runs, with none); the
-        // same call as RandomParameters::Editor's.
-        virtual void cancelPresetRead(std::optional<uint64_t> generation) = 0;
-    };
-
     // `owner` announces the published changes; all three outlive the actions (the session owns them).
-    CreativeActions(SessionContext& context, DeviceLink& link, Editor& editor, ObservableObject& owner);
+    CreativeActions(SessionContext& context, DeviceLink& link, CreativeHost& host, ObservableObject& owner);
     CreativeActions(const CreativeActions&) = delete;
     CreativeActions& operator=(const CreativeActions&) = delete;
 
@@ -242,7 +170,7 @@ private:
 
     SessionContext& context_;
     DeviceLink& link_;
-    Editor& editor_;
+    CreativeHost& host_;
     Published<bool> controlsMixLocked_;
     Published<bool> busy_;
     Published<std::optional<StartupCreativeRandomDecision>> startupQuestion_;

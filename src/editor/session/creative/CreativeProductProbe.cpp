@@ -7,18 +7,18 @@
 
 namespace ostrel {
 
-CreativeProductProbe::CreativeProductProbe(SessionContext& context, DeviceLink& link, Editor& editor,
+CreativeProductProbe::CreativeProductProbe(SessionContext& context, DeviceLink& link, CreativeHost& host,
                                            CreativeActions& actions, MainQueue& queue, DeviceRequestLane::Send send)
-    : context_(context), link_(link), editor_(editor), actions_(actions), lane_(queue, std::move(send))
+    : context_(context), link_(link), host_(host), actions_(actions), lane_(queue, std::move(send))
 {
 }
 
 bool CreativeProductProbe::identifyBeforeStart(const EditorHistoryState& before, const std::string& action,
                                                std::function<void()> resume)
 {
-    if (link_.isVOR91Proven() || editor_.restorablePresetLocation(before))
+    if (link_.isVOR91Proven() || host_.restorablePresetLocation(before))
         return false;
-    if (!editor_.holdsProtectedBank() || !editor_.selectedProofRoute())
+    if (!host_.holdsProtectedBank() || !host_.selectedProofRoute())
         return false;
     if (const auto& pending = actions_.probe()) {
         context_.showStatus(pending->action + " is already waiting for VOR 91 identification; " + action +
@@ -36,7 +36,7 @@ void CreativeProductProbe::start(const std::string& action, const EditorHistoryS
                                  std::function<void()> resume, const std::string& status,
                                  std::optional<Seconds> expiresAt)
 {
-    const auto route = editor_.selectedProofRoute();
+    const auto route = host_.selectedProofRoute();
     if (!route) {
         context_.showStatus(action + " was not started because the MIDI route is incomplete.");
         context_.showError(action + " was not started because " + link_.routeUnavailableReason(true, true) + ".");
@@ -49,7 +49,7 @@ void CreativeProductProbe::start(const std::string& action, const EditorHistoryS
                             " was not started because VOR 91 identification timed out during the MIDI handoff.");
         context_.showError(action +
                            " timed out while identifying VOR 91. Wait for the MIDI route to settle, then try again.");
-        editor_.publishUndoRedoState();
+        context_.deviceBusyChanged();
         return;
     }
     PendingCreativeProductProbe probe;
@@ -66,7 +66,7 @@ void CreativeProductProbe::start(const std::string& action, const EditorHistoryS
     actions_.startProbe(std::move(probe));
     context_.clearError();
     context_.showStatus(status);
-    editor_.publishUndoRedoState();
+    context_.deviceBusyChanged();
 
     PCM91SysEx::Message request;
     try {
@@ -120,19 +120,19 @@ void CreativeProductProbe::finish(const UUID& probeID)
     if (!actions_.probe() || actions_.probe()->id != probeID)
         return;
     const auto& probe = *actions_.probe();
-    const auto route = editor_.selectedProofRoute();
+    const auto route = host_.selectedProofRoute();
     if (!route || route->key != probe.route)
         return cancel("the MIDI route changed during identification");
     if (context_.deviceID() != probe.deviceID)
         return cancel("the Device ID changed during identification");
-    if (editor_.currentState() != probe.before)
+    if (host_.currentState() != probe.before)
         return cancel("Read PCM was still establishing the current preset while identification was pending");
     if (!link_.isVOR91Proven())
         return cancel("the reply did not prove VOR 91 on the current route");
     const auto resume = actions_.takeProbe()->resume;
     lane_.close();
     context_.clearError();
-    editor_.publishUndoRedoState();
+    context_.deviceBusyChanged();
     if (resume)
         resume();
 }
@@ -140,10 +140,10 @@ void CreativeProductProbe::finish(const UUID& probeID)
 bool CreativeProductProbe::continueAcrossHandoff()
 {
     const auto& pending = actions_.probe();
-    const auto route = editor_.selectedProofRoute();
+    const auto route = host_.selectedProofRoute();
     if (!pending || context_.deviceID() != pending->deviceID || !route ||
-        !editor_.isHandoffFrom(pending->routeClass, route->sourceID != pending->sourceID,
-                               route->destinationID != pending->destinationID))
+        !host_.isHandoffFrom(pending->routeClass, route->sourceID != pending->sourceID,
+                             route->destinationID != pending->destinationID))
         return false;
     // The same adapter on its other endpoints: the same action keeps waiting, within the same time.
     const PendingCreativeProductProbe old = *pending;
@@ -165,7 +165,7 @@ void CreativeProductProbe::cancel(const std::string& reason)
     context_.showError(action + " stopped while identifying VOR 91 because " + reason +
                        ". Wait for the MIDI route and current preset to settle, then try again.");
     context_.log("Cancelled Creative PCM91 product probe: " + reason);
-    editor_.publishUndoRedoState();
+    context_.deviceBusyChanged();
 }
 
 } // namespace ostrel

@@ -2,12 +2,13 @@
 
 #include "editor/session/core/DeviceLink.h"
 #include "editor/session/core/DeviceRequestLane.h"
-#include "editor/session/presentation/EditorHistoryState.h"
 #include "editor/session/core/PCMLibraryPreset.h"
 #include "editor/session/core/SessionContext.h"
 #include "editor/session/core/SessionPhases.h"
 #include "editor/session/core/SessionRouteRecords.h"
 #include "editor/session/creative/CreativeActions.h"
+#include "editor/session/creative/CreativeHost.h"
+#include "editor/session/presentation/EditorHistoryState.h"
 
 #include <functional>
 #include <optional>
@@ -30,26 +31,8 @@ public:
     // The selected MIDI route as the probe remembers it.
     using Route = SelectedProductRoute;
 
-    // What the probe asks of the route identity and the editor around it; the root implements it.
-    class Editor {
-    public:
-        virtual ~Editor() = default;
-
-        virtual void publishUndoRedoState() = 0;
-        virtual EditorHistoryState currentState() const = 0;
-        virtual std::optional<PCMLibraryPreset> restorablePresetLocation(const EditorHistoryState& state) const = 0;
-        // The device proved it is a VOR 91 on the selected route and Device ID.
-        // The editor's sound is, or is based on, a preset in P5-P8.
-        virtual bool holdsProtectedBank() const = 0;
-        // None while one of the route's ends is not chosen.
-        virtual std::optional<Route> selectedProofRoute() const = 0;
-        // The MD-BT01 moving from the route kind `from` to the selected route, which keeps a proof.
-        virtual bool isHandoffFrom(CreativeProductProofRouteClass from, bool sourceChanged,
-                                   bool destinationChanged) const = 0;
-    };
-
     // All three outlive the probe (the session owns them); `send` puts a request on the wire.
-    CreativeProductProbe(SessionContext& context, DeviceLink& link, Editor& editor, CreativeActions& actions,
+    CreativeProductProbe(SessionContext& context, DeviceLink& link, CreativeHost& host, CreativeActions& actions,
                          MainQueue& queue, DeviceRequestLane::Send send);
     CreativeProductProbe(const CreativeProductProbe&) = delete;
     CreativeProductProbe& operator=(const CreativeProductProbe&) = delete;
@@ -72,7 +55,7 @@ private:
 
     SessionContext& context_;
     DeviceLink& link_;
-    Editor& editor_;
+    CreativeHost& host_;
     CreativeActions& actions_;
     DeviceRequestLane lane_;
 };

@@ -14,14 +14,13 @@ namespace {
 
 // Opens `preset` in the editor without the device; `opened` runs once it is there. A preset the
 // device map lacks is not opened (its own status says so): none then, and `opened` never runs.
-std::optional<PCMLibraryPreset> openOffline(CreativeActions::Editor& editor,
-                                            const std::optional<PCMLibraryPreset>& preset,
+std::optional<PCMLibraryPreset> openOffline(CreativeHost& host, const std::optional<PCMLibraryPreset>& preset,
                                             const std::function<void(const PCMLibraryPreset&)>& opened)
 {
     if (!preset)
         return std::nullopt;
     bool isOpen = false;
-    editor.openOfflinePreset(*preset, [&] {
+    host.openOfflinePreset(*preset, [&] {
         isOpen = true;
         opened(*preset);
     });
@@ -42,11 +41,11 @@ std::optional<PCMLibraryPreset> CreativeActions::start(CreativeRandomKind kind, 
     const std::string name = title(kind);
     if (!context_.canStartOperation("starting " + name))
         return std::nullopt;
-    if (asksAtStartup && editor_.deferForStartupQuestion(kind, onLoaded, fadeDuration))
+    if (asksAtStartup && host_.deferForStartupQuestion(kind, onLoaded, fadeDuration))
         return std::nullopt;
-    if (editor_.deferUntilLibraryLoad(kind, onLoaded, fadeDuration) || !editor_.presetSelectionSettled(name))
+    if (host_.deferUntilLibraryLoad(kind, onLoaded, fadeDuration) || !host_.presetSelectionSettled(name))
         return std::nullopt;
-    if (transaction_ || editor_.presetLoadInFlight()) {
+    if (transaction_ || host_.presetLoadInFlight()) {
         context_.showStatus("A preset is already loading. Wait for it to finish before starting " + name + ".");
         return std::nullopt;
     }
@@ -54,10 +53,10 @@ std::optional<PCMLibraryPreset> CreativeActions::start(CreativeRandomKind kind, 
         context_.showError(name + " was not started because " + link_.routeUnavailableReason(true, true) + ".");
         return std::nullopt;
     }
-    const EditorHistoryState state = editor_.currentState();
+    const EditorHistoryState state = host_.currentState();
     if (recordsHistory) {
         auto resume = [this, kind, fadeDuration, onLoaded] { start(kind, fadeDuration, onLoaded, true, false); };
-        if (editor_.identifyBeforeStart(state, name, std::move(resume)))
+        if (host_.identifyBeforeStart(state, name, std::move(resume)))
             return std::nullopt;
         if (!canRestoreExactly(state)) {
             context_.showError(name +
@@ -69,23 +68,23 @@ std::optional<PCMLibraryPreset> CreativeActions::start(CreativeRandomKind kind, 
         }
     }
     const UUID id = beginTransaction(kind, state, recordsHistory, context_.deviceID());
-    editor_.publishUndoRedoState();
+    context_.deviceBusyChanged();
     const auto locked = lockedControlsMix();
     auto loaded = [this, id, onLoaded, fadeDuration](bool lockApplied) {
         presetLoaded(id, lockApplied, onLoaded, fadeDuration);
     };
     const auto preset = loadRandomPreset(locked, std::move(loaded));
-    const auto generation = editor_.presetLoadInFlight();
+    const auto generation = host_.presetLoadInFlight();
     if (!preset || !generation) {
         // Nothing was selected on the device (no candidate, or the load was refused): the
         // transaction would wait for a load that never comes.
         if (endTransaction(id))
-            editor_.publishUndoRedoState();
+            context_.deviceBusyChanged();
         return std::nullopt;
     }
     if (!recordsHistory) {
-        editor_.forgetUndoSteps(name + " started before the PCM state was read");
-        editor_.publishUndoRedoState();
+        host_.forgetUndoSteps(name + " started before the PCM state was read");
+        context_.deviceBusyChanged();
     }
     // Factory banks go out under their own number.
     bindTransaction(id, *preset, preset->bank, *generation);
@@ -96,7 +95,7 @@ std::optional<PCMLibraryPreset> CreativeActions::randomFX(double fadeDuration, s
 {
     if (!link_.isOffline())
         return start(CreativeRandomKind::randomFX, fadeDuration, std::move(onLoaded), true, true);
-    return openOffline(editor_, randomOfflinePreset(), [&](const PCMLibraryPreset&) {
+    return openOffline(host_, randomOfflinePreset(), [&](const PCMLibraryPreset&) {
         if (onLoaded)
             onLoaded();
     });
@@ -106,8 +105,8 @@ std::optional<PCMLibraryPreset> CreativeActions::wildFX(double fadeDuration, std
 {
     if (!link_.isOffline())
         return start(CreativeRandomKind::wildFX, fadeDuration, std::move(onLoaded), true, true);
-    return openOffline(editor_, randomOfflinePreset(), [&](const PCMLibraryPreset& preset) {
-        editor_.randomizeWildly();
+    return openOffline(host_, randomOfflinePreset(), [&](const PCMLibraryPreset& preset) {
+        host_.randomizeWildly();
         context_.showStatus("Offline · Wild FX from " + PCMLibraryPreset::locationLabel(preset.bank, preset.program) +
                             " " + preset.name + ".");
         if (onLoaded)
@@ -128,16 +127,16 @@ std::vector<PCMLibraryPreset> CreativeActions::presetCandidates(std::vector<PCML
 
 std::optional<PCMLibraryPreset> CreativeActions::randomOfflinePreset()
 {
-    const auto loaded = editor_.loadedPreset();
-    const auto candidates = editor_.presetCandidates(true, loaded ? std::optional(loaded->id()) : std::nullopt);
+    const auto loaded = host_.loadedPreset();
+    const auto candidates = host_.presetCandidates(true, loaded ? std::optional(loaded->id()) : std::nullopt);
     if (candidates.empty())
         return std::nullopt;
-    return candidates[editor_.randomIndex(candidates.size())];
+    return candidates[host_.randomIndex(candidates.size())];
 }
 
 bool CreativeActions::canRestoreExactly(const EditorHistoryState& state) const
 {
-    return editor_.restorablePresetLocation(state).has_value() ||
+    return host_.restorablePresetLocation(state).has_value() ||
            (state.exactUnlocatedCurrentBufferRestoreAvailable && state.effect.has_value());
 }
 
@@ -173,15 +172,15 @@ std::optional<PCMLibraryPreset> CreativeActions::loadRandomPreset(std::optional<
                                                                   std::function<void(bool lockApplied)> completion)
 {
     std::optional<std::string> excluded;
-    if (const auto location = editor_.restorablePresetLocation(editor_.currentState()))
+    if (const auto location = host_.restorablePresetLocation(host_.currentState()))
         excluded = location->id();
     // P5-P8 only once the device proved it is a VOR 91: a PCM 90 has no such banks.
-    const auto candidates = editor_.presetCandidates(link_.isVOR91Proven(), excluded);
+    const auto candidates = host_.presetCandidates(link_.isVOR91Proven(), excluded);
     std::optional<PCMLibraryPreset> choice;
     if (presetChoice_)
         choice = matchingPreset(presetChoice_->bank, presetChoice_->program, candidates);
     if (!choice && !candidates.empty())
-        choice = candidates[editor_.randomIndex(candidates.size())];
+        choice = candidates[host_.randomIndex(candidates.size())];
     const std::string name = title(transaction_ ? transaction_->kind : CreativeRandomKind::randomFX);
     if (!choice) {
         context_.showStatus(name + " was not started because no safe factory preset candidate is available.");
@@ -190,7 +189,7 @@ std::optional<PCMLibraryPreset> CreativeActions::loadRandomPreset(std::optional<
     }
     context_.showStatus(name + " selected " + PCMLibraryPreset::locationLabel(choice->bank, choice->program) + " " +
                         choice->name + "…");
-    editor_.loadPreset(*choice, [this, locked, completion = std::move(completion)] {
+    host_.loadPreset(*choice, [this, locked, completion = std::move(completion)] {
         const bool applied = keepLockedControlsMix(locked);
         if (completion)
             completion(applied);
@@ -205,7 +204,7 @@ bool CreativeActions::keepLockedControlsMix(const std::optional<PCMParameterValu
         return false;
     const PCMEffect candidate = withControlsMix(*sound, locked);
     if (candidate.type1Parameters.front() != sound->type1Parameters.front())
-        editor_.keepControlsMix(candidate);
+        host_.keepControlsMix(candidate);
     context_.log(fmt::format("Creative Random preserved locked Controls Mix at {}", locked->absoluteValue()));
     return true;
 }
@@ -221,7 +220,7 @@ void CreativeActions::presetLoaded(const UUID& id, bool lockApplied, const std::
         return;
     }
     // The wild values stay in the editor; the final state sends them.
-    const int changed = editor_.randomizeWildly();
+    const int changed = host_.randomizeWildly();
     if (changed < 1 && !lockApplied) {
         context_.showStatus("Wild FX found no active parameters to change.");
         complete(id);
@@ -229,7 +228,7 @@ void CreativeActions::presetLoaded(const UUID& id, bool lockApplied, const std::
             onLoaded();
         return;
     }
-    const auto& loaded = editor_.loadedPreset();
+    const auto& loaded = host_.loadedPreset();
     const std::string text = "Wild FX created from " +
                              (loaded ? PCMLibraryPreset::locationLabel(loaded->bank, loaded->program)
                                      : std::string("a random factory preset")) +
@@ -274,10 +273,10 @@ void CreativeActions::sendFinalSound(const UUID& id, const std::string& status, 
             onLoaded();
     };
     auto failed = [this, id](const std::string& error) { failFinalState(id, error); };
-    if (!editor_.sendFinalSound(name, starting, *context_.effect(), loaded.has_value(), fadeDuration,
-                                std::move(isCurrent), std::move(finished), std::move(leftValues), std::move(failed)))
+    if (!host_.sendFinalSound(name, starting, *context_.effect(), loaded.has_value(), fadeDuration,
+                              std::move(isCurrent), std::move(finished), std::move(leftValues), std::move(failed)))
         return failFinalState(id, "the scalar transition could not be started");
-    editor_.publishUndoRedoState();
+    context_.deviceBusyChanged();
 }
 
 void CreativeActions::complete(const UUID& id)
@@ -291,9 +290,9 @@ void CreativeActions::complete(const UUID& id)
         std::max(std::max(timings.readTimeoutDelay, EditorSessionPacing::readTimeoutFloor),
                  timings.creativeRandomReplyDrainInterval));
     if (ended->recordsHistory && ended->before)
-        editor_.recordStep(*ended->before, editor_.currentState(), title(ended->kind),
-                           "creative-random:" + ended->id.uuidString());
-    editor_.publishUndoRedoState();
+        host_.recordStep(*ended->before, host_.currentState(), title(ended->kind),
+                         "creative-random:" + ended->id.uuidString());
+    context_.deviceBusyChanged();
 }
 
 } // namespace ostrel

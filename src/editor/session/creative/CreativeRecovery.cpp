@@ -28,17 +28,17 @@ void CreativeActions::endFailed(const Failure& failure, const std::string& reaso
     const PendingCreativeRandomTransaction transaction = *endTransaction();
     const std::string name = title(transaction.kind);
     if (transaction.before && recovers) {
-        editor_.restore(*transaction.before, name + " failed · restoring the previous PCM state");
+        host_.restore(*transaction.before, name + " failed · restoring the previous PCM state");
         context_.showError(name + failure.phrase + reason +
                            "). The editor is restoring the exact state from before the action.");
-        editor_.publishUndoRedoState();
+        context_.deviceBusyChanged();
         context_.log(name + " entered automatic pre-state recovery after " + failure.kind + " failure");
         return;
     }
     if (beforeTexts)
         beforeTexts(name);
     context_.showError(name + failure.phrase + reason + failure.withoutPreState);
-    editor_.publishUndoRedoState();
+    context_.deviceBusyChanged();
     context_.log(name + " stopped without pre-state recovery after " + failure.kind + " failure");
 }
 
@@ -46,7 +46,7 @@ void CreativeActions::failFinalState(const UUID& id, const std::string& reason)
 {
     if (!isTransaction(id, CreativeRandomPhase::applyingFinalScalars))
         return;
-    editor_.abandonFinalSound();
+    host_.abandonFinalSound();
     static const Failure failure{
         scalarPhrase, "scalar",
         "). It started without a pre-state read, so no automatic restore or first Undo is available; reload a preset "
@@ -59,7 +59,7 @@ bool CreativeActions::recoverAfterReadFailure(const std::optional<UUID>& readTok
 {
     if (!transaction_ || !generation || transaction_->expectedLoadGeneration != generation ||
         (transaction_->expectedReadToken && transaction_->expectedReadToken != readToken) ||
-        !editor_.readsLoad(readToken, *generation))
+        !host_.readsLoad(readToken, *generation))
         return false;
     static const Failure failure{
         readPhrase, "read",
@@ -68,7 +68,7 @@ bool CreativeActions::recoverAfterReadFailure(const std::optional<UUID>& readTok
     const bool recovers =
         transaction_->recordsHistory && transaction_->before && canRestoreExactly(*transaction_->before);
     endFailed(failure, reason, recovers, [&](const std::string& name) {
-        editor_.cancelPresetRead(*generation);
+        host_.cancelPresetRead(*generation);
         context_.showStatus(name + " stopped because its selected preset could not be read.");
     });
     return true;
@@ -91,13 +91,13 @@ void CreativeActions::cancelFinalStateForExternalProgramChange()
         return;
     if (!transaction_->recordsHistory || !transaction_->before) {
         endTransaction();
-        editor_.publishUndoRedoState();
+        context_.deviceBusyChanged();
         context_.log("Cancelled no-Undo Creative final state for an external Program Change");
         return;
     }
     // The editor goes back to where it was; the device keeps what the front panel chose. The
     // supersession that follows retires the transaction.
-    editor_.restoreEditorOnly(*transaction_->before);
+    host_.restoreEditorOnly(*transaction_->before);
     context_.log("Cancelled Creative final-state confirmation and restored its pre-state locally for an external "
                  "Program Change");
 }

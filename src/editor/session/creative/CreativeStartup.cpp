@@ -4,8 +4,8 @@
 
 namespace ostrel {
 
-CreativeStartup::CreativeStartup(SessionContext& context, Editor& editor, CreativeActions& actions)
-    : context_(context), editor_(editor), actions_(actions)
+CreativeStartup::CreativeStartup(SessionContext& context, CreativeHost& host, CreativeActions& actions)
+    : context_(context), host_(host), actions_(actions)
 {
 }
 
@@ -18,16 +18,16 @@ bool CreativeStartup::askDuringStartupRead(CreativeRandomKind kind, std::functio
                             " has not started.");
         return true;
     }
-    if (!editor_.startupReadRunning())
+    if (!host_.startupReadRunning())
         return false;
-    editor_.stopStartupRead(title);
+    host_.stopStartupRead(title);
     const StartupCreativeRandomDecision decision{context_.makeToken(), title};
     actions_.askAtStartup(
         PendingStartupCreativeRandomAction{decision, kind, fadeDuration, std::move(onLoaded), std::nullopt});
     context_.clearError();
     context_.showStatus("Startup Read PCM stopped · choose whether " + title +
                         " should read the current state for Undo or start immediately.");
-    editor_.publishUndoRedoState();
+    context_.deviceBusyChanged();
     context_.log(title + " is waiting for the user's startup-state decision");
     return true;
 }
@@ -45,21 +45,21 @@ void CreativeStartup::answer(StartupCreativeRandomChoice choice)
     case StartupCreativeRandomChoice::readStateThenStart:
         context_.showStatus("Reading the current PCM state before " + title +
                             ", so its first Undo can restore it…");
-        if (const auto token = editor_.readState(actions_.startupAction()->decision.id))
+        if (const auto token = host_.readStateForQuestion(actions_.startupAction()->decision.id))
             actions_.expectStartupRead(*token);
         return;
     case StartupCreativeRandomChoice::startNowWithoutUndo: {
         const auto action = *actions_.takeStartupAction();
         context_.showStatus(title +
                             " is starting immediately without a pre-state read; its first Undo will be unavailable.");
-        editor_.publishUndoRedoState();
+        context_.deviceBusyChanged();
         actions_.start(action.kind, action.fadeDuration, action.onLoaded, false, false);
         return;
     }
     case StartupCreativeRandomChoice::cancel:
         actions_.takeStartupAction();
         context_.showStatus(title + " was cancelled; startup Read PCM remains stopped.");
-        editor_.publishUndoRedoState();
+        context_.deviceBusyChanged();
         context_.log("Cancelled " + title + " at the startup-state decision");
         return;
     }
@@ -70,14 +70,14 @@ void CreativeStartup::cancelQuestion(const std::string& reason, bool showsError)
     if (!actions_.startupAction())
         return;
     const auto action = *actions_.startupAction();
-    editor_.dropStateRead(action.decision.id, action.expectedReadToken);
+    host_.dropStateRead(action.decision.id, action.expectedReadToken);
     actions_.withdrawStartupQuestion();
     actions_.takeStartupAction();
     const std::string& title = action.decision.actionTitle;
     context_.showStatus(title + " was not started because " + reason + ".");
     if (showsError)
         context_.showError(title + " stopped while waiting for its startup state because " + reason + ".");
-    editor_.publishUndoRedoState();
+    context_.deviceBusyChanged();
     context_.log("Cancelled startup-deferred " + title + ": " + reason);
 }
 
@@ -96,7 +96,7 @@ void CreativeStartup::stateRead(const std::optional<UUID>& readToken)
     if (expected != readToken)
         return;
     const auto action = actions_.takeStartupAction();
-    editor_.publishUndoRedoState();
+    context_.deviceBusyChanged();
     if (!action)
         return;
     actions_.start(action->kind, action->fadeDuration, action->onLoaded, true, false);
@@ -104,7 +104,7 @@ void CreativeStartup::stateRead(const std::optional<UUID>& readToken)
 
 bool CreativeStartup::selectionSettled(const std::string& title)
 {
-    if (!editor_.presetSelectionUnsettled())
+    if (!host_.presetSelectionUnsettled())
         return true;
     context_.showStatus(title + " was not started because the selected PCM preset is still loading.");
     context_.showError("Wait for Follow PCM / Read PCM to receive the selected preset's Current Edit Buffer, then start " +
@@ -115,15 +115,15 @@ bool CreativeStartup::selectionSettled(const std::string& title)
 bool CreativeStartup::waitForLibraryLoad(CreativeRandomKind kind, std::function<void()> onLoaded,
                                          double fadeDuration)
 {
-    const auto generation = editor_.presetLoadInFlight();
-    if (actions_.transaction() || actions_.probe() || !editor_.presetSelectionUnsettled() || !generation)
+    const auto generation = host_.presetLoadInFlight();
+    if (actions_.transaction() || actions_.probe() || !host_.presetSelectionUnsettled() || !generation)
         return false;
     if (const auto& parked = actions_.deferredStart()) {
         context_.showStatus(parked->action + " is already waiting for the selected Library preset to finish loading.");
         return true;
     }
     const std::string title = CreativeActions::title(kind);
-    const auto loading = editor_.loadingPreset();
+    const auto loading = host_.loadingPreset();
     PendingCreativeRandomStart start;
     start.id = context_.makeToken();
     start.action = title;
@@ -142,7 +142,7 @@ bool CreativeStartup::waitForLibraryLoad(CreativeRandomKind kind, std::function<
                         (loading ? PCMLibraryPreset::locationLabel(loading->bank, loading->program)
                                  : std::string("the selected Library preset")) +
                         " to finish loading…");
-    editor_.publishUndoRedoState();
+    context_.deviceBusyChanged();
     context_.after(context_.timings().creativeRandomStartWaitTimeout, [this, id] { waitExpired(id); });
     return true;
 }
@@ -177,7 +177,7 @@ void CreativeStartup::resumeParkedStart(const UUID& startID)
     if (actions_.transaction())
         return cancelParkedStart("another Creative Random action took ownership first");
     const auto resume = actions_.takeDeferredStart()->resume;
-    editor_.publishUndoRedoState();
+    context_.deviceBusyChanged();
     if (resume)
         resume();
 }
@@ -191,7 +191,7 @@ void CreativeStartup::cancelParkedStart(const std::string& reason)
     context_.showError(action + " stopped while waiting for the selected preset because " + reason +
                        ". Wait for the current preset to finish loading, then try again.");
     context_.log("Cancelled deferred " + action + ": " + reason);
-    editor_.publishUndoRedoState();
+    context_.deviceBusyChanged();
 }
 
 } // namespace ostrel

@@ -4,6 +4,7 @@
 #include "editor/session/core/SessionContext.h"
 #include "editor/session/core/StartupCreativeRandomDecision.h"
 #include "editor/session/creative/CreativeActions.h"
+#include "editor/session/creative/CreativeHost.h"
 
 #include <cstdint>
 #include <functional>
@@ -26,29 +27,8 @@ namespace ostrel {
 // and by route and Device ID changes; main thread only.
 class CreativeStartup {
 public:
-    // What the waits ask of reading around them; the root implements it.
-    class Editor {
-    public:
-        virtual ~Editor() = default;
-
-        virtual void publishUndoRedoState() = 0;
-        virtual std::optional<uint64_t> presetLoadInFlight() const = 0;
-        // The Library preset the load in flight selects, when it is one.
-        virtual std::optional<PCMLibraryPreset> loadingPreset() const = 0;
-        // The device's selected preset is still arriving.
-        virtual bool presetSelectionUnsettled() const = 0;
-        virtual bool startupReadRunning() const = 0;
-        // Stops the start-up read, and Random Parameters waiting for it, because `title` was asked for.
-        virtual void stopStartupRead(const std::string& title) = 0;
-        // Reads the Current Edit Buffer for the question `questionID`: at once when nothing else is
-        // read or arriving (the read's token), otherwise once the input is quiet (none).
-        virtual std::optional<UUID> readState(const UUID& questionID) = 0;
-        // Drops that read: armed as `readToken`, or still waiting for the quiet input.
-        virtual void dropStateRead(const UUID& questionID, const std::optional<UUID>& readToken) = 0;
-    };
-
     // All three outlive the waits (the session owns them).
-    CreativeStartup(SessionContext& context, Editor& editor, CreativeActions& actions);
+    CreativeStartup(SessionContext& context, CreativeHost& host, CreativeActions& actions);
     CreativeStartup(const CreativeStartup&) = delete;
     CreativeStartup& operator=(const CreativeStartup&) = delete;
 
@@ -80,7 +60,7 @@ private:
     void resumeParkedStart(const UUID& startID);
 
     SessionContext& context_;
-    Editor& editor_;
+    CreativeHost& host_;
     CreativeActions& actions_;
 };
 

@@ -53,14 +53,15 @@ bool isAuthoritativeRange(const EditorParameterMetadata& entry)
 
 } // namespace
 
-RandomParameters::RandomParameters(SessionContext& context, DeviceLink& link, Editor& editor, CreativeActions& actions)
-    : context_(context), link_(link), editor_(editor), actions_(actions)
+RandomParameters::RandomParameters(SessionContext& context, DeviceLink& link, CreativeHost& host,
+                                   CreativeActions& actions)
+    : context_(context), link_(link), host_(host), actions_(actions)
 {
 }
 
 size_t RandomParameters::randomIndex(size_t count)
 {
-    return std::uniform_int_distribution<size_t>(0, count - 1)(editor_.random());
+    return std::uniform_int_distribution<size_t>(0, count - 1)(host_.random());
 }
 
 bool RandomParameters::hasAuthoritativeRanges() const
@@ -77,14 +78,14 @@ bool RandomParameters::isParked(const UUID& actionID) const
 
 int RandomParameters::run(ParameterRandomizationIntensity intensity, double fadeDuration)
 {
-    if (!editor_.canEditParameters() || waitForDeviceState(intensity, fadeDuration) || !prepare())
+    if (!host_.canEditParameters() || waitForDeviceState(intensity, fadeDuration) || !prepare())
         return 0;
     return randomize(intensity, fadeDuration);
 }
 
 bool RandomParameters::waitForDeviceState(ParameterRandomizationIntensity intensity, double fadeDuration)
 {
-    if (!editor_.startupReadRunning() && context_.effect())
+    if (!host_.startupReadRunning() && context_.effect())
         return false;
     if (actions_.startupRandomParameters()) {
         context_.showStatus("Random Parameters is already waiting for the current PCM state.");
@@ -98,15 +99,16 @@ bool RandomParameters::waitForDeviceState(ParameterRandomizationIntensity intens
         return true;
     }
     const UUID id = context_.makeToken();
-    actions_.parkRandomParameters(PendingStartupRandomParametersAction{id, intensity, fadeDuration, editor_.activeRead()});
-    editor_.publishUndoRedoState();
+    actions_.parkRandomParameters(
+        PendingStartupRandomParametersAction{id, intensity, fadeDuration, host_.activeRead()});
+    context_.deviceBusyChanged();
     context_.clearError();
-    if (editor_.startupReadRunning()) {
+    if (host_.startupReadRunning()) {
         context_.showStatus("Random Parameters is waiting for startup Read PCM to receive the current state; no "
                             "Program Change will be sent.");
         return true;
     }
-    if (editor_.presetSelectionUnsettled()) {
+    if (host_.presetSelectionUnsettled()) {
         context_.showStatus("Random Parameters is waiting for the selected PCM preset to finish loading; it will then "
                             "send parameters without another read or Program Change.");
         return true;
@@ -115,9 +117,9 @@ bool RandomParameters::waitForDeviceState(ParameterRandomizationIntensity intens
         "No PCM state is loaded · reading the Current Edit Buffer before Random Parameters; no Program Change will "
         "be sent.";
     context_.showStatus(waiting);
-    if (editor_.readRunsOrWaits())
+    if (host_.readRunsOrWaits())
         return true; // the running read or quiet lane answers for it
-    if (const auto token = editor_.readState(id, false)) {
+    if (const auto token = host_.readStateForRandomParameters(id, false)) {
         if (isParked(id))
             actions_.expectRandomParametersRead(*token);
         context_.showStatus(waiting);
@@ -129,11 +131,11 @@ bool RandomParameters::prepare()
 {
     if (!context_.effect())
         return false;
-    if (editor_.presetIsLoading()) {
+    if (host_.presetIsLoading()) {
         context_.showStatus("Finish loading the selected PCM preset before randomizing its parameters.");
         return false;
     }
-    editor_.dropUnlocatedReads();
+    host_.dropUnlocatedReads();
     return true;
 }
 
@@ -142,11 +144,11 @@ void RandomParameters::cancel(const std::string& reason, bool setsStatus)
     const auto& parked = actions_.startupRandomParameters();
     if (!parked)
         return;
-    editor_.dropRead(parked->expectedReadToken);
+    host_.dropRead(parked->expectedReadToken);
     actions_.takeRandomParameters();
     if (setsStatus)
         context_.showStatus("Random Parameters was not started because " + reason + ".");
-    editor_.publishUndoRedoState();
+    context_.deviceBusyChanged();
     context_.log("Cancelled startup-deferred Random Parameters: " + reason);
 }
 
@@ -161,7 +163,7 @@ void RandomParameters::stateArrived(const UUID& id)
     }
     context_.showStatus("Current PCM state captured · reading parameter ranges before Random Parameters; no Program "
                         "Change will be sent.");
-    editor_.readParameterRanges([this, id](bool succeeded) { rangesArrived(succeeded, id); });
+    host_.readParameterRanges([this, id](bool succeeded) { rangesArrived(succeeded, id); });
 }
 
 void RandomParameters::rangesArrived(bool succeeded, const UUID& actionID)
@@ -169,7 +171,7 @@ void RandomParameters::rangesArrived(bool succeeded, const UUID& actionID)
     if (!isParked(actionID))
         return;
     if (hasAuthoritativeRanges() || succeeded) {
-        editor_.endRangeRead();
+        host_.endRangeRead();
         context_.showStatus(
             "PCM state and parameter ranges captured · starting Random Parameters without Program Change…");
         context_.after(0, [this, actionID] { startParked(actionID); });
@@ -179,7 +181,7 @@ void RandomParameters::rangesArrived(bool succeeded, const UUID& actionID)
     context_.showStatus("Random Parameters stopped because the PCM did not provide authoritative parameter ranges.");
     context_.showError("Random Parameters read the current state, but the PCM did not return the 0x16 ranges needed "
                        "to change it safely.");
-    editor_.publishUndoRedoState();
+    context_.deviceBusyChanged();
 }
 
 void RandomParameters::startParked(const UUID& actionID)
@@ -187,7 +189,7 @@ void RandomParameters::startParked(const UUID& actionID)
     if (!isParked(actionID))
         return;
     const auto action = *actions_.takeRandomParameters();
-    editor_.publishUndoRedoState();
+    context_.deviceBusyChanged();
     run(action.intensity, action.fadeDuration);
 }
 
@@ -205,10 +207,10 @@ bool RandomParameters::stateReadFailed(const UUID& token, std::optional<uint64_t
     if (!action || action->expectedReadToken != token)
         return false;
     actions_.takeRandomParameters();
-    editor_.cancelPresetRead(generation);
+    host_.cancelPresetRead(generation);
     context_.showStatus("Random Parameters was not started because no current PCM state could be read.");
     context_.showError("Random Parameters could not capture a starting Current Edit Buffer: " + reason);
-    editor_.publishUndoRedoState();
+    context_.deviceBusyChanged();
     return true;
 }
 
@@ -221,7 +223,7 @@ void RandomParameters::readOnceQuiet(const UUID& actionID)
         context_.showError("Random Parameters still needs one Current Edit Buffer, but the MIDI route is unavailable.");
         return;
     }
-    editor_.readState(actionID, true);
+    host_.readStateForRandomParameters(actionID, true);
     context_.showStatus("Follow PCM was turned off · Random Parameters is waiting for one quiet Current Edit Buffer "
                         "read; no Program Change will be sent.");
 }
@@ -241,7 +243,7 @@ uint16_t RandomParameters::randomizedValue(uint16_t current, uint16_t maximum, P
     }
     if (upper - lower <= 0)
         return uint16_t(lower);
-    int drawn = std::uniform_int_distribution<int>(lower, upper)(editor_.random());
+    int drawn = std::uniform_int_distribution<int>(lower, upper)(host_.random());
     if (drawn == c)
         drawn = upper > c ? c + 1 : c - 1;
     return uint16_t(drawn);
@@ -253,7 +255,7 @@ int RandomParameters::randomize(ParameterRandomizationIntensity intensity, doubl
     if (!context_.effect())
         return 0;
     const PCMEffect start = *context_.effect();
-    const EditorHistoryState before = editor_.currentState();
+    const EditorHistoryState before = host_.currentState();
     const auto locked = actions_.lockedControlsMix();
     const bool lockOn = actions_.isControlsMixLocked();
 
@@ -292,23 +294,23 @@ int RandomParameters::randomize(ParameterRandomizationIntensity intensity, doubl
         return 0;
     }
 
-    const bool sends = !appliesLocallyOnly && editor_.sendsToDevice();
+    const bool sends = !appliesLocallyOnly && host_.sendsToDevice();
     const bool appliedNow = !sends || fadeDuration <= 0;
     if (appliedNow)
-        editor_.applySound(result);
+        host_.applySound(result);
     const std::string label = "Random Parameters · " + intensityWord(intensity);
     if (recordsHistory) {
         EditorHistoryState after = before;
         after.effect = result;
-        editor_.recordParameterStep(before, after, label, "random-parameters:" + context_.makeToken().uuidString());
+        host_.recordParameterStep(before, after, label, "random-parameters:" + context_.makeToken().uuidString());
     }
     context_.editedSoundChanged();
     const std::string outcome = fmt::format("Randomized {} active parameters · {}", count, intensityWord(intensity));
     context_.showStatus(outcome + ".");
     context_.log(outcome);
-    if (sends && !editor_.fade(start, result, label, count, fadeDuration) && !appliedNow) {
-        editor_.applySound(result);
-        editor_.publishDisplayRevision();
+    if (sends && !host_.fade(start, result, label, count, fadeDuration) && !appliedNow) {
+        host_.applySound(result);
+        host_.publishDisplayRevision();
         context_.editedSoundChanged();
     }
     return count;

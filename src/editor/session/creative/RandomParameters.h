@@ -1,11 +1,12 @@
 #pragma once
 
-#include "editor/session/core/DeviceLink.h"
-#include "editor/session/presentation/EditorHistoryState.h"
 #include "editor/session/ParameterRandomizationIntensity.h"
+#include "editor/session/core/DeviceLink.h"
 #include "editor/session/core/SessionContext.h"
 #include "editor/session/creative/CreativeActions.h"
+#include "editor/session/creative/CreativeHost.h"
 #include "editor/session/creative/SessionRandomSource.h"
+#include "editor/session/presentation/EditorHistoryState.h"
 
 #include <cstdint>
 #include <functional>
@@ -29,60 +30,8 @@ namespace ostrel {
 // supersession, Follow PCM turned off); main thread only.
 class RandomParameters {
 public:
-    // What Random Parameters asks of reading, the editor and the device link; the root implements it.
-    class Editor {
-    public:
-        virtual ~Editor() = default;
-
-        // The session's random source: the system's secure generator, or the seeded one a test
-        // handed in, so that its run repeats itself.
-        virtual SessionRandomSource& random() = 0;
-        virtual void publishUndoRedoState() = 0;
-        virtual bool canEditParameters() const = 0;
-        virtual EditorHistoryState currentState() const = 0;
-
-        // ---- Waiting for the device's state
-        virtual bool startupReadRunning() const = 0;
-        virtual bool presetSelectionUnsettled() const = 0;
-        virtual std::optional<UUID> activeRead() const = 0;
-        // A read runs or waits for a quiet input; its end answers for the request.
-        virtual bool readRunsOrWaits() const = 0;
-        // Reads the Current Edit Buffer for the request `actionID`: armed now (its token) unless
-        // `onlyOnceQuiet` or the input is busy, otherwise once the input is quiet.
-        virtual std::optional<UUID> readState(const UUID& actionID, bool onlyOnceQuiet) = 0;
-        // Drops the read `token` when it is the running one and not the start-up read; the next
-        // read then waits for a quiet input.
-        virtual void dropRead(const std::optional<UUID>& token) = 0;
-        // Ends the preset load or read of `generation` in flight (whichever runs, with none).
-        virtual void cancelPresetRead(std::optional<uint64_t> generation) = 0;
-        // Reads the parameter ranges; `done` learns whether the device sent them.
-        virtual void readParameterRanges(std::function<void(bool succeeded)> done) = 0;
-        // The range read's discovery is over: its progress is full.
-        virtual void endRangeRead() = 0;
-
-        // ---- Before randomizing
-        // A preset is still loading, selected, recalled or read for its location.
-        virtual bool presetIsLoading() const = 0;
-        // Ends reads and quiet waits that belong to no preset, so their replies cannot overwrite
-        // the result.
-        virtual void dropUnlocatedReads() = 0;
-
-        // ---- The result
-        // Edits reach the device: the route is ready and the editor is not offline.
-        virtual bool sendsToDevice() const = 0;
-        // The editor's sound becomes `sound`; its parameter displays are read again.
-        virtual void applySound(const PCMEffect& sound) = 0;
-        virtual void publishDisplayRevision() = 0;
-        // One undo step of the parameters only.
-        virtual void recordParameterStep(const EditorHistoryState& before, const EditorHistoryState& after,
-                                         const std::string& label, const std::string& key) = 0;
-        // Fades the device from `start` to `target`; false when the fade could not start.
-        virtual bool fade(const PCMEffect& start, const PCMEffect& target, const std::string& label, int changed,
-                          double fadeDuration) = 0;
-    };
-
     // All three outlive Random Parameters (the session owns them).
-    RandomParameters(SessionContext& context, DeviceLink& link, Editor& editor, CreativeActions& actions);
+    RandomParameters(SessionContext& context, DeviceLink& link, CreativeHost& host, CreativeActions& actions);
     RandomParameters(const RandomParameters&) = delete;
     RandomParameters& operator=(const RandomParameters&) = delete;
 
@@ -124,7 +73,7 @@ private:
 
     SessionContext& context_;
     DeviceLink& link_;
-    Editor& editor_;
+    CreativeHost& host_;
     CreativeActions& actions_;
 };
 

@@ -20,8 +20,8 @@ std::string controlName(int index)
 
 } // namespace
 
-LiveEdits::LiveEdits(SessionContext& context, DeviceLink& link, Editor& editor)
-    : context_(context), link_(link), editor_(editor)
+LiveEdits::LiveEdits(SessionContext& context, DeviceLink& link, LiveHost& host)
+    : context_(context), link_(link), host_(host)
 {
 }
 
@@ -77,7 +77,7 @@ void LiveEdits::sendControlValueMessage(int index, uint8_t value, std::function<
 {
     auto message = PCM91SysEx::customControlValue(context_.deviceID(), link_.wireProduct(), index, value);
     // Success or failure, the lane moves on to the control's next value.
-    editor_.send(std::move(message), fmt::format("{} {}", controlName(index), value), done, done);
+    host_.send(std::move(message), fmt::format("{} {}", controlName(index), value), done, done);
 }
 
 bool LiveEdits::consumeAdjustEcho(uint8_t value)
@@ -150,7 +150,7 @@ void LiveEdits::sendControlName(int index, const PCMCustomControl& control, cons
 void LiveEdits::sendNameNow(int index, const PCMCustomControl& control)
 {
     auto message = PCM91SysEx::customControlName(context_.deviceID(), link_.wireProduct(), index, control);
-    editor_.send(std::move(message), controlName(index) + " name", {}, {});
+    host_.send(std::move(message), controlName(index) + " name", {}, {});
 }
 
 void LiveEdits::noteValueWritten(const PCMParameterKey& key)
@@ -179,7 +179,7 @@ void LiveEdits::finishDisplaySettle(const UUID& token)
         return;
     state_.dependentParameterDisplaySettleToken.reset();
     state_.dependentParameterDisplayChangedKeys.clear();
-    editor_.republishParameterDisplays();
+    host_.republishParameterDisplays();
 }
 
 bool LiveEdits::displayWaitsForSettle(const PCMParameterKey& key) const
@@ -223,7 +223,7 @@ void LiveEdits::retryBlockedDisplay()
     // The cards ask again when the display revision moves; each asks anew whether it may.
     context_.after(EditorSessionPacing::blockedDisplayRetryDelay, [this] {
         state_.blockedParameterDisplayRetryIsScheduled = false;
-        editor_.republishParameterDisplays();
+        host_.republishParameterDisplays();
     });
 }
 
@@ -231,8 +231,8 @@ double LiveEdits::messageSpacing() const
 {
     if (const auto& override_ = context_.timings().comparisonSnapshotMorphMessageIntervalOverride)
         return std::max(*override_, EditorSessionPacing::scalarMessageIntervalFloor);
-    return editor_.linkIsWired() ? EditorSessionPacing::wiredScalarMessageSpacing
-                                 : EditorSessionPacing::otherScalarMessageSpacing;
+    return host_.linkIsWired() ? EditorSessionPacing::wiredScalarMessageSpacing
+                               : EditorSessionPacing::otherScalarMessageSpacing;
 }
 
 } // namespace ostrel

@@ -3,6 +3,7 @@
 #include "editor/session/core/DeviceLink.h"
 #include "editor/session/core/SessionContext.h"
 #include "editor/session/live/LiveEditsState.h"
+#include "editor/session/live/LiveHost.h"
 #include "protocol/PCMCustomControl.h"
 #include "protocol/PCMEffect.h"
 #include "protocol/PCMParameterType.h"
@@ -32,25 +33,7 @@ namespace ostrel {
 // echoes) and the parameter display lanes; main thread only.
 class LiveEdits {
 public:
-    // What the live lanes ask of the session around them. The root implements it; every
-    // completion it is handed runs only while the session exists.
-    class Editor {
-    public:
-        virtual ~Editor() = default;
-
-        // A cable or USB carries messages faster than a wireless link.
-        virtual bool linkIsWired() const = 0;
-        // The session's common send: refused in Offline mode, every send logged, a failure shown.
-        // `sent` runs once the message has left, `failed` when it could not.
-        virtual void send(std::vector<uint8_t> message, const std::string& label, std::function<void()> sent,
-                          std::function<void()> failed) = 0;
-        // The cards ask again for the texts they show.
-        virtual void republishParameterDisplays() = 0;
-        // Sends a drag's preview of `value`; false when the editor does not take it now.
-        virtual bool sendPreview(const PCMParameterKey& key, const PCMParameterValue& value) = 0;
-    };
-
-    LiveEdits(SessionContext& context, DeviceLink& link, Editor& editor);
+    LiveEdits(SessionContext& context, DeviceLink& link, LiveHost& host);
     LiveEdits(const LiveEdits&) = delete;
     LiveEdits& operator=(const LiveEdits&) = delete;
 
@@ -151,7 +134,7 @@ private:
 
     SessionContext& context_;
     DeviceLink& link_;
-    Editor& editor_;
+    LiveHost& host_;
     LiveEditsState state_;
 };
 

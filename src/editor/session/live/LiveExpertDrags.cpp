@@ -83,7 +83,7 @@ void LiveEdits::sendPreviewNow(const PCMParameterKey& key)
     const PCMParameterValue value = pending->second;
     l.expertParameterPreviewValues.erase(pending);
     const Seconds now = context_.now();
-    if (editor_.sendPreview(key, value))
+    if (host_.sendPreview(key, value))
         l.expertParameterPreviewLastSentAt[key] = now;
 }
 

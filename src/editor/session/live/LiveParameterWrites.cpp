@@ -115,7 +115,7 @@ void LiveEdits::sendParameterValue(PCMParameterType type, int offset, const PCMP
 {
     auto message = PCM91SysEx::parameterValueMessage(context_.deviceID(), link_.wireProduct(), type, offset,
                                                      value.tempoMode, value.messageValue());
-    editor_.send(std::move(message), fmt::format("Live {} #{}", typeCaseName(type), offset), {}, {});
+    host_.send(std::move(message), fmt::format("Live {} #{}", typeCaseName(type), offset), {}, {});
 }
 
 void LiveEdits::deferWrite(const PCMParameterKey& key, const PCMParameterValue& value, double delay)

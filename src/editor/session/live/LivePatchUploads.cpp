@@ -73,8 +73,8 @@ void LiveEdits::uploadPatch(int index, const UUID& token)
     }
     reportingFailure(context_, fmt::format("Live Patch {}", index + 1), [&] {
         auto message = PCM91SysEx::patchAssignment(context_.deviceID(), link_.wireProduct(), patch, destination);
-        editor_.send(std::move(message), fmt::format("Patch {} assignment", index + 1),
-                     [this, index] { scheduleReadback(index); }, {});
+        host_.send(std::move(message), fmt::format("Patch {} assignment", index + 1),
+                   [this, index] { scheduleReadback(index); }, {});
     });
 }
 
@@ -82,14 +82,14 @@ void LiveEdits::sendLivePatch(const PCMEffect& effect, int index)
 {
     auto message =
         PCM91SysEx::singleEffectDump(effect, context_.deviceID(), link_.wireProduct(), editBuffer, editBuffer);
-    editor_.send(std::move(message), fmt::format("Live tempo Patch {}", index + 1),
-                 [this, index] { scheduleReadback(index); }, {});
+    host_.send(std::move(message), fmt::format("Live tempo Patch {}", index + 1),
+               [this, index] { scheduleReadback(index); }, {});
 }
 
 void LiveEdits::sendPatchAssignment(const PCMPatch& patch, int destinationOffset, const std::string& label)
 {
     auto message = PCM91SysEx::patchAssignment(context_.deviceID(), link_.wireProduct(), patch, destinationOffset);
-    editor_.send(std::move(message), label, [this, id = int(patch.id)] { scheduleReadback(id); }, {});
+    host_.send(std::move(message), label, [this, id = int(patch.id)] { scheduleReadback(id); }, {});
 }
 
 void LiveEdits::trySendPatchAssignment(const PCMPatch& patch, int destinationOffset, const std::string& label)
@@ -102,7 +102,7 @@ void LiveEdits::trySendPatchMatrix(const PCMEffect& effect, const std::string& l
     reportingFailure(context_, label, [&] {
         auto message =
             PCM91SysEx::singleEffectDump(effect, context_.deviceID(), link_.wireProduct(), editBuffer, editBuffer);
-        editor_.send(std::move(message), label + " · whole Current Edit Buffer for the Patch Matrix", {}, {});
+        host_.send(std::move(message), label + " · whole Current Edit Buffer for the Patch Matrix", {}, {});
     });
 }
 

@@ -69,13 +69,13 @@ std::optional<ParameterEdit> parameterEdit(LiveEdits& live, SessionContext& cont
 }
 
 // Writes the edited value to the device and shows the text of the value the sound now stores.
-void writeAndShow(LiveEdits& live, SessionContext& context, SoundEdits::Editor& editor, PCMParameterType type,
-                  int offset, const PCMParameterValue& value)
+void writeAndShow(LiveEdits& live, SessionContext& context, LiveHost& host, PCMParameterType type, int offset,
+                  const PCMParameterValue& value)
 {
     live.writeParameter(type, offset, value);
     if (const auto& now = context.effect())
         if (const auto stored = storedValue(*now, type, offset))
-            editor.refreshDisplay(keyOf(type, offset), *stored);
+            host.refreshDisplay(keyOf(type, offset), *stored);
 }
 
 // The control's record inside an effect, or none for an index the effect does not have.
@@ -112,8 +112,8 @@ uint8_t patchSourceCode(int index)
 
 } // namespace
 
-SoundEdits::SoundEdits(SessionContext& context, DeviceLink& link, Editor& editor, LiveEdits& live)
-    : context_(context), link_(link), editor_(editor), live_(live)
+SoundEdits::SoundEdits(SessionContext& context, DeviceLink& link, LiveHost& host, LiveEdits& live)
+    : context_(context), link_(link), host_(host), live_(live)
 {
 }
 
@@ -122,15 +122,15 @@ bool SoundEdits::applyEdit(const PCMEffect& before, const PCMEffect& after, cons
 {
     if (after == before)
         return false;
-    editor_.setSound(after);
-    editor_.recordEdit(before, after, label, mergeKey);
+    host_.setSound(after);
+    host_.recordEdit(before, after, label, mergeKey);
     context_.editedSoundChanged();
     return true;
 }
 
 void SoundEdits::setParameter(PCMParameterType type, int offset, const PCMParameterValue& value)
 {
-    if (type == PCMParameterType::system || !editor_.canEdit())
+    if (type == PCMParameterType::system || !host_.canEdit())
         return;
     const auto edit = parameterEdit(live_, context_, type, offset, value);
     const std::string mergeKey = fmt::format("{}:{}", type == PCMParameterType::patchable ? "type1" : "type2", offset);
@@ -138,7 +138,7 @@ void SoundEdits::setParameter(PCMParameterType type, int offset, const PCMParame
         return;
     if (!live_.writesGoLive())
         return;
-    writeAndShow(live_, context_, editor_, type, offset, edit->value);
+    writeAndShow(live_, context_, host_, type, offset, edit->value);
 }
 
 void SoundEdits::applyEchoedValue(PCMParameterType type, int offset, const PCMParameterValue& value)
@@ -151,14 +151,14 @@ void SoundEdits::applyEchoedValue(PCMParameterType type, int offset, const PCMPa
     const auto changed = withParameter(*current, type, offset, value);
     if (!changed)
         return;
-    editor_.setSound(*changed);
+    host_.setSound(*changed);
     context_.editedSoundChanged();
 }
 
 bool SoundEdits::parameterDiffersFromBaseline(PCMParameterType type, int offset) const
 {
     const auto& current = context_.effect();
-    const auto& baseline = editor_.baseline();
+    const auto& baseline = host_.baseline();
     if (!current || !baseline || type == PCMParameterType::system)
         return false;
     const auto a = storedValue(*current, type, offset);
@@ -168,9 +168,9 @@ bool SoundEdits::parameterDiffersFromBaseline(PCMParameterType type, int offset)
 
 bool SoundEdits::canRevertParameterToBaseline(PCMParameterType type, int offset) const
 {
-    const auto factory = editor_.factorySound();
+    const auto factory = host_.factorySound();
     const auto& current = context_.effect();
-    const auto& baseline = editor_.baseline();
+    const auto& baseline = host_.baseline();
     if (!factory || !current || !baseline || type == PCMParameterType::system ||
         parameterDiffersFromBaseline(type, offset))
         return false;
@@ -181,12 +181,12 @@ bool SoundEdits::canRevertParameterToBaseline(PCMParameterType type, int offset)
 
 void SoundEdits::revertParameterToBaseline(PCMParameterType type, int offset)
 {
-    if (!editor_.canEdit())
+    if (!host_.canEdit())
         return;
     std::optional<PCMParameterValue> target;
     if (canRevertParameterToBaseline(type, offset))
-        target = storedValue(*editor_.factorySound(), type, offset);
-    else if (const auto& baseline = editor_.baseline(); baseline && type != PCMParameterType::system)
+        target = storedValue(*host_.factorySound(), type, offset);
+    else if (const auto& baseline = host_.baseline(); baseline && type != PCMParameterType::system)
         target = storedValue(*baseline, type, offset);
     if (target)
         setParameter(type, offset, *target);
@@ -194,7 +194,7 @@ void SoundEdits::revertParameterToBaseline(PCMParameterType type, int offset)
 
 void SoundEdits::setControlValue(int index, uint8_t value)
 {
-    if (!editor_.canEdit())
+    if (!host_.canEdit())
         return;
     const auto old = context_.effect();
     if (!old)
@@ -207,7 +207,7 @@ void SoundEdits::setControlValue(int index, uint8_t value)
 
 void SoundEdits::sendControlValue(int index, uint8_t value)
 {
-    if (!editor_.canEdit() || !live_.controlsGoLive())
+    if (!host_.canEdit() || !live_.controlsGoLive())
         return;
     live_.sendControlValue(index, value);
     refreshControlDisplays(uint8_t(index));
@@ -216,7 +216,7 @@ void SoundEdits::sendControlValue(int index, uint8_t value)
 bool SoundEdits::controlDiffersFromBaseline(int index) const
 {
     const auto& current = context_.effect();
-    const auto& baseline = editor_.baseline();
+    const auto& baseline = host_.baseline();
     if (!current || !baseline)
         return false;
     const auto a = LiveEdits::customControlRecord(*current, index);
@@ -226,7 +226,7 @@ bool SoundEdits::controlDiffersFromBaseline(int index) const
 
 void SoundEdits::setControlText(int index, std::string PCMCustomControl::*field, const std::string& text)
 {
-    if (!editor_.canEdit())
+    if (!host_.canEdit())
         return;
     const auto old = context_.effect();
     if (!old || !field)
@@ -242,7 +242,7 @@ void SoundEdits::setControlText(int index, std::string PCMCustomControl::*field,
 
 void SoundEdits::setPresetName(const std::string& text)
 {
-    if (!editor_.canEdit() || !context_.effect() || !editor_.soundIsConfirmedInItsRegister())
+    if (!host_.canEdit() || !context_.effect() || !host_.soundIsConfirmedInItsRegister())
         return;
     const PCMEffect old = *context_.effect();
     PCMEffect changed = old;
@@ -258,7 +258,7 @@ void SoundEdits::applyControlValue(uint8_t index, uint8_t value)
     const auto changed = withControlChanged(*current, index, [&](PCMCustomControl& c) { c.lastValue = value; });
     if (!changed)
         return;
-    editor_.setSound(*changed);
+    host_.setSound(*changed);
     context_.editedSoundChanged();
     refreshControlDisplays(index);
 }
@@ -278,17 +278,17 @@ void SoundEdits::refreshControlDisplays(uint8_t index)
                                                           context_.parameterMetadata());
         if (!entry)
             continue;
-        editor_.displayedValueMoved(algorithm, entry->key);
+        host_.displayedValueMoved(algorithm, entry->key);
         const auto& now = context_.effect();
         const auto value = now ? storedValue(*now, PCMParameterType(entry->key.type), entry->key.offset) : std::nullopt;
         if (value)
-            editor_.refreshDisplay(entry->key, *value);
+            host_.refreshDisplay(entry->key, *value);
     }
 }
 
 std::optional<UUID> SoundEdits::beginDrag(PCMParameterType type, int offset)
 {
-    if (!editor_.canEdit() || editor_.soundIsBeingReplaced() || !live_.writableValue(type, offset, PCMParameterValue{}))
+    if (!host_.canEdit() || host_.soundIsBeingReplaced() || !live_.writableValue(type, offset, PCMParameterValue{}))
         return std::nullopt;
     return live_.beginGesture(keyOf(type, offset));
 }
@@ -299,7 +299,7 @@ void SoundEdits::previewDrag(PCMParameterType type, int offset, const PCMParamet
         live_.endGesture(gesture);
         return;
     }
-    if (!editor_.canEdit() || editor_.soundIsBeingReplaced())
+    if (!host_.canEdit() || host_.soundIsBeingReplaced())
         return;
     const auto validated = live_.writableValue(type, offset, value);
     if (!validated || !live_.controlsGoLive())
@@ -310,7 +310,7 @@ void SoundEdits::previewDrag(PCMParameterType type, int offset, const PCMParamet
 bool SoundEdits::sendDragPreview(const PCMParameterKey& key, const PCMParameterValue& value)
 {
     const auto type = PCMParameterType(key.type);
-    if (!editor_.canEdit() || editor_.soundIsBeingReplaced() || !live_.hasCurrentGesture(key))
+    if (!host_.canEdit() || host_.soundIsBeingReplaced() || !live_.hasCurrentGesture(key))
         return false;
     const auto validated = live_.writableValue(type, key.offset, value);
     if (!validated || !live_.controlsGoLive())
@@ -326,28 +326,28 @@ bool SoundEdits::sendDragPreview(const PCMParameterKey& key, const PCMParameterV
         return true;
     }
     if (const auto& current = context_.effect()) {
-        editor_.previewMovedDisplay(current->algorithmID, key);
+        host_.previewMovedDisplay(current->algorithmID, key);
         live_.settleDependentDisplays({key});
     }
     // A final write of this same value right after the drag is a repeat.
     live_.notePreviewSent(key, *validated);
-    editor_.sendPreviewMessage(std::move(message),
-                               [this, key, sent = *validated](const std::optional<std::string>& error) {
-                                   if (error) {
-                                       context_.showError("Live parameter preview: " + *error);
-                                       return;
-                                   }
-                                   if (live_.hasCurrentGesture(key))
-                                       editor_.refreshDisplay(key, sent);
-                               });
+    host_.sendPreviewMessage(std::move(message),
+                             [this, key, sent = *validated](const std::optional<std::string>& error) {
+                                 if (error) {
+                                     context_.showError("Live parameter preview: " + *error);
+                                     return;
+                                 }
+                                 if (live_.hasCurrentGesture(key))
+                                     host_.refreshDisplay(key, sent);
+                             });
     return true;
 }
 
 void SoundEdits::commitDrag(PCMParameterType type, int offset, const PCMParameterValue& value, const UUID& gesture)
 {
-    const bool current = live_.isCurrentGesture(gesture, keyOf(type, offset)) && !editor_.soundIsBeingReplaced();
+    const bool current = live_.isCurrentGesture(gesture, keyOf(type, offset)) && !host_.soundIsBeingReplaced();
     live_.endGesture(gesture);
-    if (!current || !editor_.canEdit())
+    if (!current || !host_.canEdit())
         return;
     const auto edit = parameterEdit(live_, context_, type, offset, value);
     if (!edit)
@@ -358,7 +358,7 @@ void SoundEdits::commitDrag(PCMParameterType type, int offset, const PCMParamete
     if (!live_.controlsGoLive())
         return;
     link_.extendHardwareFeedbackIgnore(context_.now() + EditorSessionPacing::finalWriteFeedbackGuard);
-    writeAndShow(live_, context_, editor_, type, offset, edit->value);
+    writeAndShow(live_, context_, host_, type, offset, edit->value);
 }
 
 void SoundEdits::endDrag(const UUID& gesture, bool commit)
@@ -373,12 +373,12 @@ void SoundEdits::endDrag(const UUID& gesture, bool commit)
         return;
     link_.extendHardwareFeedbackIgnore(context_.now() + EditorSessionPacing::finalWriteFeedbackGuard);
     live_.writeParameter(type, drag->key.offset, *value);
-    editor_.refreshDisplay(drag->key, *value);
+    host_.refreshDisplay(drag->key, *value);
 }
 
 void SoundEdits::editPatch(int index, std::optional<UUID> gesture, const std::function<void(PCMPatch&)>& mutation)
 {
-    if (!editor_.canEdit())
+    if (!host_.canEdit())
         return;
     const auto old = context_.effect();
     if (!old || index < 0 || size_t(index) >= old->patches.size())
@@ -446,7 +446,7 @@ void SoundEdits::applyPatchAssignment(const PCMPatchAssignment& assignment)
     patch.sourceIndex = assignment.sourceIndex;
     patch.pointCount = connected ? assignment.pointCount : 0;
     patch.points = std::move(points);
-    editor_.setSound(changed);
+    host_.setSound(changed);
     context_.editedSoundChanged();
     context_.showStatus(connected ? fmt::format("PCM confirmed Patch {} destination.", assignment.patchID + 1)
                                   : fmt::format("PCM confirmed Patch {} is disconnected.", assignment.patchID + 1));

@@ -3,6 +3,7 @@
 #include "editor/session/core/DeviceLink.h"
 #include "editor/session/core/SessionContext.h"
 #include "editor/session/live/LiveEdits.h"
+#include "editor/session/live/LiveHost.h"
 #include "protocol/PCM91Message.h"
 #include "protocol/PCMEffect.h"
 #include "protocol/PCMParameterType.h"
@@ -25,37 +26,7 @@ namespace ostrel {
 // Called by the session's edit commands, the cards, ingress and the plug-in host; main thread only.
 class SoundEdits {
 public:
-    // What the edits ask of the session around them; the root implements it.
-    class Editor {
-    public:
-        virtual ~Editor() = default;
-
-        // False, with the reason shown, while another operation keeps the sound from being edited.
-        virtual bool canEdit() = 0;
-        virtual void setSound(const PCMEffect& sound) = 0;
-        // An undo step from `before` to `after`; steps of one `mergeKey` in a row merge.
-        virtual void recordEdit(const PCMEffect& before, const PCMEffect& after, const std::string& label,
-                                const std::string& mergeKey) = 0;
-        // The sound as it was loaded, and the factory sound of the preset it was found to be.
-        virtual const std::optional<PCMEffect>& baseline() const = 0;
-        virtual std::optional<PCMEffect> factorySound() const = 0;
-        // A read confirmed the edited sound in the R0/R1 register the device plays.
-        virtual bool soundIsConfirmedInItsRegister() const = 0;
-        // The card of `key` asks the device again for the text of `value`.
-        virtual void refreshDisplay(const PCMParameterKey& key, const PCMParameterValue& value) = 0;
-        // The value behind the card of `key` moved without an edit: texts asked for before are stale.
-        virtual void displayedValueMoved(uint8_t algorithm, const PCMParameterKey& key) = 0;
-
-        // A read or a Library load is putting another sound in the editor: drags wait.
-        virtual bool soundIsBeingReplaced() const = 0;
-        // A drag's preview moved the value behind the card of `key`: the cards show it anew.
-        virtual void previewMovedDisplay(uint8_t algorithm, const PCMParameterKey& key) = 0;
-        // Puts a drag's preview on the wire; `done` gets the output's error, or none, on a later turn.
-        virtual void sendPreviewMessage(std::vector<uint8_t> message,
-                                        std::function<void(const std::optional<std::string>& error)> done) = 0;
-    };
-
-    SoundEdits(SessionContext& context, DeviceLink& link, Editor& editor, LiveEdits& live);
+    SoundEdits(SessionContext& context, DeviceLink& link, LiveHost& host, LiveEdits& live);
     SoundEdits(const SoundEdits&) = delete;
     SoundEdits& operator=(const SoundEdits&) = delete;
 
@@ -108,7 +79,7 @@ private:
 
     SessionContext& context_;
     DeviceLink& link_;
-    Editor& editor_;
+    LiveHost& host_;
     LiveEdits& live_;
 };
 

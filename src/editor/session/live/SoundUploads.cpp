@@ -21,15 +21,15 @@ std::string productByteText(PCMProductID product)
 
 } // namespace
 
-SoundUploads::SoundUploads(SessionContext& context, DeviceLink& link, Editor& editor)
-    : context_(context), link_(link), editor_(editor)
+SoundUploads::SoundUploads(SessionContext& context, DeviceLink& link, LiveHost& host)
+    : context_(context), link_(link), host_(host)
 {
 }
 
 void SoundUploads::send(std::vector<uint8_t> message, const std::string& label, std::function<void()> sent,
                         std::function<void(const std::string& error)> failed)
 {
-    if (editor_.offline()) {
+    if (link_.isOffline()) {
         context_.log("Offline mode: " + label + " was not sent");
         return;
     }
@@ -59,7 +59,7 @@ void SoundUploads::transmit(std::vector<uint8_t> message,
 
 void SoundUploads::sendToDevice()
 {
-    if (editor_.offline()) {
+    if (link_.isOffline()) {
         context_.showStatus("Offline mode: Send is off. Switch Offline off to send the sound to the PCM.");
         return;
     }
@@ -67,17 +67,17 @@ void SoundUploads::sendToDevice()
         return;
     std::optional<PCMLibraryPreset> base;
     if (context_.effect())
-        base = editor_.soundPreset();
+        base = host_.soundPreset();
     const auto& device = link_.devicePreset();
     const bool deviceShowsBase = base && device && device->bank == base->bank && device->program == base->program;
     // The device first recalls the sound's program, so its display shows the same number.
-    if (base && !deviceShowsBase && (device || editor_.soundAwaitsSend())) {
+    if (base && !deviceShowsBase && (device || host_.soundAwaitsSend())) {
         if (const auto wireBank = link_.wireBank(base->bank, base->program, "Send to PCM")) {
             const std::string slot = PCMLibraryPreset::locationLabel(base->bank, base->program);
             context_.log("Send to PCM: recalling " + slot + " " + base->name +
                          " first, so the PCM shows the same number");
             context_.showStatus("Send · selecting " + slot + ", then sending the sound…");
-            editor_.setSoundAwaitsSend(true);
+            host_.setSoundAwaitsSend(true);
             link_.selectProgram(
                 *wireBank, base->program,
                 [this, base = *base](const std::optional<std::string>& error) { afterProgramSelection(error, base); });
@@ -107,7 +107,7 @@ void SoundUploads::uploadEditBuffer()
         return;
     auto message =
         PCM91SysEx::singleEffectDump(*current, context_.deviceID(), link_.wireProduct(), editBuffer, editBuffer);
-    send(std::move(message), "Upload Current Edit Buffer", [this] { editor_.soundReachedDevice(); });
+    send(std::move(message), "Upload Current Edit Buffer", [this] { host_.soundReachedDevice(); });
 }
 
 bool SoundUploads::sendEditBufferForRoute(const PCMEffect& sound, const std::string& label,

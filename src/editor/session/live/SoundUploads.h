@@ -3,6 +3,7 @@
 #include "editor/session/core/DeviceLink.h"
 #include "editor/session/core/PCMLibraryPreset.h"
 #include "editor/session/core/SessionContext.h"
+#include "editor/session/live/LiveHost.h"
 #include "protocol/PCMEffect.h"
 #include "protocol/PCMProductID.h"
 
@@ -26,23 +27,7 @@ namespace ostrel {
 // Called by the live lanes, Send, Undo/Redo restores and the device page; main thread only.
 class SoundUploads {
 public:
-    // What the uploads ask of the session around them. The root implements it; every completion
-    // it is handed runs only while the session exists.
-    class Editor {
-    public:
-        virtual ~Editor() = default;
-
-        virtual bool offline() const = 0;
-        // The Library preset the sound in the editor stands for, and the one the device shows.
-        virtual std::optional<PCMLibraryPreset> soundPreset() const = 0;
-        // An offline sound the device has not received: live edits wait until it is sent.
-        virtual bool soundAwaitsSend() const = 0;
-        virtual void setSoundAwaitsSend(bool awaits) = 0;
-        // The whole sound reached the device: it is no longer modified nor waiting for Send.
-        virtual void soundReachedDevice() = 0;
-    };
-
-    SoundUploads(SessionContext& context, DeviceLink& link, Editor& editor);
+    SoundUploads(SessionContext& context, DeviceLink& link, LiveHost& host);
     SoundUploads(const SoundUploads&) = delete;
     SoundUploads& operator=(const SoundUploads&) = delete;
 
@@ -71,7 +56,7 @@ private:
 
     SessionContext& context_;
     DeviceLink& link_;
-    Editor& editor_;
+    LiveHost& host_;
 };
 
 } // namespace ostrel

@@ -8,6 +8,9 @@
 #include "editor/session/snapshots/ComparisonSnapshots.h"
 #include "editor/session/transitions/KnownScalarTransitions.h"
 #include "editor/session/wiring/EditorSessionParts.h"
+#include "editor/session/creative/CreativeActions.h"
+#include "editor/session/live/LiveEdits.h"
+#include "editor/session/live/SoundUploads.h"
 #include "editor/session/metadata/MetadataCatalog.h"
 #include "editor/session/metadata/MetadataDiscovery.h"
 #include "editor/session/metadata/MetadataResets.h"
@@ -18,7 +21,7 @@ namespace ostrel {
 
 bool EditorSessionHistoryHost::creativeActionPending() const
 {
-    return parts_.creativeActions.holdsUndo();
+    return parts_.creative.actions().holdsUndo();
 }
 
 bool EditorSessionHistoryHost::canEditParameters()
@@ -28,13 +31,13 @@ bool EditorSessionHistoryHost::canEditParameters()
 
 bool EditorSessionHistoryHost::creativeActionRuns() const
 {
-    const auto& creative = parts_.creativeActions;
+    const auto& creative = parts_.creative.actions();
     return creative.transaction() || creative.deferredStart();
 }
 
 bool EditorSessionHistoryHost::holdsUndoRedo() const
 {
-    return parts_.creativeActions.holdsUndo() || session_.hasPendingHardwareSynchronization();
+    return parts_.creative.actions().holdsUndo() || session_.hasPendingHardwareSynchronization();
 }
 
 const std::optional<PCMEffect>& EditorSessionHistoryHost::loadedBaseline() const
@@ -192,25 +195,25 @@ void EditorSessionHistoryHost::sendChangedCustomControlNames(const PCMEffect& fr
             continue;
         if (LiveEdits::customControlTextsDiffer(from, to, index))
             if (const auto control = LiveEdits::customControlRecord(to, index))
-                parts_.liveEdits.sendControlName(index, *control, label);
+                parts_.live.edits().sendControlName(index, *control, label);
     }
 }
 
 void EditorSessionHistoryHost::forgetPatchUpload(int index)
 {
-    parts_.liveEdits.forgetPatchUpload(index);
+    parts_.live.edits().forgetPatchUpload(index);
 }
 
 void EditorSessionHistoryHost::sendPatchAssignment(const PCMPatch& patch, int destinationOffset,
                                                    const std::string& label)
 {
-    parts_.liveEdits.trySendPatchAssignment(patch, destinationOffset, label);
+    parts_.live.edits().trySendPatchAssignment(patch, destinationOffset, label);
 }
 
 void EditorSessionHistoryHost::uploadWholeBuffer(const PCMEffect& sound, const std::string& label,
                                                  std::function<void(bool sent)> done)
 {
-    parts_.uploads.sendEditBufferForRoute(sound, label, whileAlive(session_, std::move(done)));
+    parts_.live.uploads().sendEditBufferForRoute(sound, label, whileAlive(session_, std::move(done)));
 }
 
 std::vector<PCMProductID> EditorSessionHistoryHost::wireProducts(const PCMEffect& effect, const std::string& label)

@@ -10,6 +10,10 @@
 #include "editor/session/library/RegisterNameProbes.h"
 #include "editor/session/library/RegisterWrites.h"
 #include "editor/session/wiring/EditorSessionParts.h"
+#include "editor/session/creative/CreativeActions.h"
+#include "editor/session/creative/CreativeProductProbe.h"
+#include "editor/session/live/LiveEdits.h"
+#include "editor/session/live/SoundEdits.h"
 #include "editor/session/metadata/MetadataRefusals.h"
 #include "editor/session/metadata/MetadataReplies.h"
 #include "editor/session/metadata/MetadataReplyQuarantine.h"
@@ -93,7 +97,7 @@ std::optional<uint8_t> EditorSessionIngressEditor::devicePresetBank() const
 
 bool EditorSessionIngressEditor::consumeAdjustEcho(uint8_t value)
 {
-    return parts_.liveEdits.consumeAdjustEcho(value);
+    return parts_.live.edits().consumeAdjustEcho(value);
 }
 
 void EditorSessionIngressEditor::adjustReceived(uint8_t value)
@@ -104,7 +108,7 @@ void EditorSessionIngressEditor::adjustReceived(uint8_t value)
         changed.adjust.lastValue = value;
         s.setEffect(changed);
         s.parts().context.editedSoundChanged();
-        parts_.soundEdits.refreshControlDisplays(PCMCustomControl::adjustID);
+        parts_.live.soundEdits().refreshControlDisplays(PCMCustomControl::adjustID);
     }
 }
 
@@ -127,7 +131,7 @@ std::optional<std::string> EditorSessionIngressEditor::selectedRouteKey() const
 
 void EditorSessionIngressEditor::productProofArrived()
 {
-    parts_.creativeProductProbe.proofArrived();
+    parts_.creative.productProbe().proofArrived();
 }
 
 void EditorSessionIngressEditor::staleCurrentEditBufferArrived()
@@ -191,17 +195,17 @@ void EditorSessionIngressEditor::failureArrived(const PCMSysExHeader& header,
 
 void EditorSessionIngressEditor::parameterValueChanged(const PCMParameterValueMessage& message)
 {
-    parts_.soundEdits.applyEchoedValue(message.type, message.offset, message.value);
+    parts_.live.soundEdits().applyEchoedValue(message.type, message.offset, message.value);
 }
 
 void EditorSessionIngressEditor::controlValueChanged(uint8_t controlID, uint8_t value)
 {
-    parts_.soundEdits.applyControlValue(controlID, value);
+    parts_.live.soundEdits().applyControlValue(controlID, value);
 }
 
 void EditorSessionIngressEditor::patchDestinationConfirmed(const PCMPatchAssignment& assignment)
 {
-    parts_.soundEdits.applyPatchAssignment(assignment);
+    parts_.live.soundEdits().applyPatchAssignment(assignment);
 }
 
 void EditorSessionIngressEditor::frontPanelProgramChanged(const PCMProgramChange& change, uint8_t deviceID,
@@ -328,7 +332,7 @@ void EditorSessionIngressEditor::closeLibraryLoad()
 bool EditorSessionIngressEditor::recoverCreativeAction(const UUID& token, std::optional<uint64_t> generation,
                                                        const std::string& reason)
 {
-    return parts_.creativeActions.recoverAfterReadFailure(token, generation, reason);
+    return parts_.creative.actions().recoverAfterReadFailure(token, generation, reason);
 }
 
 } // namespace ostrel

@@ -7,6 +7,9 @@
 #include "editor/session/core/EffectComparisons.h"
 #include "editor/session/core/RegisterStorageForm.h"
 #include "editor/session/core/SessionSendErrors.h"
+#include "editor/session/creative/CreativeActions.h"
+#include "editor/session/creative/CreativeStartup.h"
+#include "editor/session/creative/RandomParameters.h"
 #include "editor/session/history/UndoRedoAvailability.h"
 #include "editor/session/library/LibraryScans.h"
 #include "editor/session/library/OfflineRegisters.h"
@@ -172,8 +175,8 @@ void EditorSessionLibraryHost::openOfflineSlot(const PCMLibraryPreset& preset, s
 
 void EditorSessionLibraryHost::setAsideCreativeWork()
 {
-    parts_.creativeStartup.cancelQuestion("the user chose another Library preset", false);
-    parts_.randomParameters.cancel("the user chose another Library preset", false);
+    parts_.creative.startup().cancelQuestion("the user chose another Library preset", false);
+    parts_.creative.randomParameters().cancel("the user chose another Library preset", false);
     parts_.history.undoRedoAvailability().refresh();
 }
 
@@ -234,9 +237,9 @@ void EditorSessionLibraryHost::beginEditingLoad(const PCMLibraryPreset& preset, 
 
 bool EditorSessionLibraryHost::stopWaitingRandomParameters(const std::string& reason)
 {
-    if (!parts_.creativeActions.startupRandomParameters())
+    if (!parts_.creative.actions().startupRandomParameters())
         return false;
-    parts_.randomParameters.cancel(reason, false);
+    parts_.creative.randomParameters().cancel(reason, false);
     return true;
 }
 

@@ -8,6 +8,7 @@
 #include "editor/session/library/LibraryScans.h"
 #include "editor/session/library/RegisterBankReads.h"
 #include "editor/session/wiring/EditorSessionParts.h"
+#include "editor/session/live/LiveEdits.h"
 #include "editor/session/metadata/DisplayRefresh.h"
 #include "editor/session/metadata/DeviceMapMetadata.h"
 #include "editor/session/metadata/MetadataContext.h"
@@ -59,7 +60,7 @@ bool EditorSessionMetadataHost::discoveryRuns() const
 
 Seconds EditorSessionMetadataHost::remainingPostWriteSettle(const PCMParameterKey& key) const
 {
-    return parts_.liveEdits.remainingPostWriteSettle(key);
+    return parts_.live.edits().remainingPostWriteSettle(key);
 }
 
 std::optional<std::pair<PCMProductID, uint8_t>> EditorSessionMetadataHost::displayAddress() const
@@ -90,17 +91,17 @@ std::vector<PCMParameterKey> EditorSessionMetadataHost::softRowKeys() const
 
 bool EditorSessionMetadataHost::displayWaitsForSettle(const PCMParameterKey& key) const
 {
-    return parts_.liveEdits.displayWaitsForSettle(key);
+    return parts_.live.edits().displayWaitsForSettle(key);
 }
 
 void EditorSessionMetadataHost::retryBlockedDisplay()
 {
-    parts_.liveEdits.retryBlockedDisplay();
+    parts_.live.edits().retryBlockedDisplay();
 }
 
 void EditorSessionMetadataHost::displayRequestWentOut()
 {
-    parts_.liveEdits.displayRequestWentOut();
+    parts_.live.edits().displayRequestWentOut();
 }
 
 void EditorSessionMetadataHost::displayTextsChanged()
@@ -148,7 +149,7 @@ void EditorSessionMetadataHost::setSoftRowCatalogState(SoftRowCatalogState state
 
 void EditorSessionMetadataHost::forgetDisplaySettles()
 {
-    parts_.liveEdits.forgetDisplaySettles();
+    parts_.live.edits().forgetDisplaySettles();
 }
 
 std::optional<VerboseSuppressionRoute> EditorSessionMetadataHost::provenVOR91Route() const

@@ -7,6 +7,9 @@
 #include "editor/session/library/OfflineRegisters.h"
 #include "editor/session/library/RegisterBankCache.h"
 #include "editor/session/wiring/EditorSessionParts.h"
+#include "editor/session/creative/CreativeActions.h"
+#include "editor/session/creative/CreativeStartup.h"
+#include "editor/session/creative/RandomParameters.h"
 #include "editor/session/history/EditHistory.h"
 #include "editor/session/history/HistoryRestore.h"
 #include "editor/session/history/UndoRedoAvailability.h"
@@ -23,8 +26,8 @@ namespace ostrel {
 void EditorSessionOpeningsEditor::adoptOpenedSound(const OpenedSound& sound)
 {
     auto& s = session_;
-    parts_.creativeStartup.cancelQuestion(sound.cancelReason, true);
-    s.parts().randomParameters.cancel(sound.cancelReason, true);
+    parts_.creative.startup().cancelQuestion(sound.cancelReason, true);
+    s.parts().creative.randomParameters().cancel(sound.cancelReason, true);
     s.parts().history.undoRedoAvailability().refresh();
     parts_.startupRead.retire(sound.retireReason, true, true);
     // The discovery asks about the preset the device holds. An offline sound is not that preset,
@@ -75,7 +78,7 @@ void EditorSessionOpeningsEditor::adoptOpenedSound(const OpenedSound& sound)
 
 PCMEffect EditorSessionOpeningsEditor::withControlsMixLock(const PCMEffect& effect) const
 {
-    return CreativeActions::withControlsMix(effect, parts_.creativeActions.lockedControlsMix());
+    return CreativeActions::withControlsMix(effect, parts_.creative.actions().lockedControlsMix());
 }
 
 std::optional<PCMEffect> EditorSessionOpeningsEditor::factoryEffect(uint8_t bank, uint8_t program) const

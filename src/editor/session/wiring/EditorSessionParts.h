@@ -3,7 +3,7 @@
 #include "editor/session/EditorSession.h"
 #include "editor/session/library/Library.h"
 #include "editor/session/wiring/EditorSessionContext.h"
-#include "editor/session/wiring/EditorSessionCreativeEditor.h"
+#include "editor/session/wiring/EditorSessionCreativeHost.h"
 #include "editor/session/wiring/EditorSessionDeviceLink.h"
 #include "editor/session/wiring/EditorSessionDeviceSettingsEditor.h"
 #include "editor/session/wiring/EditorSessionDocumentsEditor.h"
@@ -12,7 +12,7 @@
 #include "editor/session/wiring/EditorSessionIngressEditor.h"
 #include "editor/session/wiring/EditorSessionLastSessionEditor.h"
 #include "editor/session/wiring/EditorSessionLibraryHost.h"
-#include "editor/session/wiring/EditorSessionLiveEditor.h"
+#include "editor/session/wiring/EditorSessionLiveHost.h"
 #include "editor/session/wiring/EditorSessionMetadataHost.h"
 #include "editor/session/wiring/EditorSessionOfflineEditor.h"
 #include "editor/session/wiring/EditorSessionOpeningsEditor.h"
@@ -26,10 +26,7 @@
 #include "editor/session/wiring/EditorSessionStartupReadEditor.h"
 #include "editor/session/wiring/EditorSessionTransitionsHost.h"
 #include "editor/session/SessionEventLog.h"
-#include "editor/session/creative/CreativeActions.h"
-#include "editor/session/creative/CreativeProductProbe.h"
-#include "editor/session/creative/CreativeStartup.h"
-#include "editor/session/creative/RandomParameters.h"
+#include "editor/session/creative/Creative.h"
 #include "editor/session/files/LastSessionFile.h"
 #include "editor/session/files/OfflineMode.h"
 #include "editor/session/files/SavedSessionRecord.h"
@@ -37,7 +34,7 @@
 #include "editor/session/history/History.h"
 #include "editor/session/identity/FactoryOrigin.h"
 #include "editor/session/identity/SoundIdentity.h"
-#include "editor/session/live/LiveEdits.h"
+#include "editor/session/live/Live.h"
 #include "editor/session/metadata/Metadata.h"
 #include "editor/session/reading/DeviceAnswerOrder.h"
 #include "editor/session/reading/PresetLoadGenerations.h"
@@ -89,16 +86,10 @@ struct EditorSessionParts {
     DeviceSettings settings{context, settingsEditor, session};
     EditorSessionSavedRecordEditor savedRecordEditor{session, *this};
     SavedSessionRecord savedRecord{context, savedRecordEditor, offline, settings, session};
-    EditorSessionCreativeEditor creativeEditor{session, *this};
-    CreativeActions creativeActions{context, deviceLink, creativeEditor, session};
-    CreativeStartup creativeStartup{context, creativeEditor, creativeActions};
-    RandomParameters randomParameters{context, deviceLink, creativeEditor, creativeActions};
-    CreativeProductProbe creativeProductProbe{context,         deviceLink,          creativeEditor,
-                                              creativeActions, session.mainQueue(), session.deviceRequestSend()};
-    EditorSessionLiveEditor liveEditor{session, *this};
-    LiveEdits liveEdits{context, deviceLink, liveEditor};
-    SoundEdits soundEdits{context, deviceLink, liveEditor, liveEdits};
-    SoundUploads uploads{context, deviceLink, liveEditor};
+    EditorSessionCreativeHost creativeHost{session, *this};
+    Creative creative{context, deviceLink, creativeHost, session, session.mainQueue(), session.deviceRequestSend()};
+    EditorSessionLiveHost liveHost{session, *this};
+    Live live{context, deviceLink, liveHost};
     EditorSessionMetadataHost metadataHost{session, *this};
     Metadata metadata{context, deviceLink, metadataHost, session.mainQueue(), session.deviceRequestSend()};
     EditorSessionLibraryHost libraryHost{session, *this};
@@ -127,7 +118,7 @@ struct EditorSessionParts {
     ReadingLanes readingLanes{currentEditBufferReads, readQuiescence, presetLoadGenerations,
                               programSelection,       startupRead,    sysExIngress};
     QuietReadOwners quietReadOwners{context, deviceLink, presetLoadsEditor, readingLanes};
-    ActionStateReads actionStateReads{context, creativeEditor, readingLanes};
+    ActionStateReads actionStateReads{context, creativeHost, readingLanes};
     DevicePresetLoads devicePresetLoads{context, deviceLink, presetLoadsEditor, readingLanes};
     SingleEffectDumpGate singleEffectDumpGate{context,
                                               deviceLink,

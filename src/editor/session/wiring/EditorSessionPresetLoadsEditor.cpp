@@ -5,6 +5,9 @@
 #include "editor/session/library/LibraryPresetLoads.h"
 #include "editor/session/library/RegisterNameProbes.h"
 #include "editor/session/wiring/EditorSessionParts.h"
+#include "editor/session/creative/CreativeActions.h"
+#include "editor/session/creative/CreativeStartup.h"
+#include "editor/session/creative/RandomParameters.h"
 #include "editor/session/metadata/MetadataResets.h"
 #include "editor/session/metadata/ParameterDisplayTexts.h"
 #include "editor/session/EditorSessionWhileAlive.h"
@@ -43,8 +46,8 @@ bool EditorSessionPresetLoadsEditor::probeRegisterName(const PCMLibraryPreset& p
 
 void EditorSessionPresetLoadsEditor::cancelStartupActions(const std::string& reason)
 {
-    parts_.creativeStartup.cancelQuestion(reason, true);
-    parts_.randomParameters.cancel(reason, true);
+    parts_.creative.startup().cancelQuestion(reason, true);
+    parts_.creative.randomParameters().cancel(reason, true);
     parts_.history.undoRedoAvailability().refresh();
 }
 
@@ -90,7 +93,7 @@ EditorHistoryState EditorSessionPresetLoadsEditor::currentState() const
 
 bool EditorSessionPresetLoadsEditor::canRestoreExactly(const EditorHistoryState& state) const
 {
-    return parts_.creativeActions.canRestoreExactly(state);
+    return parts_.creative.actions().canRestoreExactly(state);
 }
 
 void EditorSessionPresetLoadsEditor::rememberBeforeLoad(uint64_t generation, const EditorHistoryState& state,
@@ -106,7 +109,7 @@ void EditorSessionPresetLoadsEditor::forgetBeforeLoad()
 
 void EditorSessionPresetLoadsEditor::loadReadArmed(uint64_t generation, const UUID& token)
 {
-    parts_.creativeActions.expectRead(generation, token);
+    parts_.creative.actions().expectRead(generation, token);
 }
 
 void EditorSessionPresetLoadsEditor::supersedePresetOperations(SupersedePresetOperationsOptions options)
@@ -137,7 +140,7 @@ std::function<void()> EditorSessionPresetLoadsEditor::loadingCompletion() const
 
 std::optional<StartupActionRead> EditorSessionPresetLoadsEditor::startupCreativeAction() const
 {
-    const auto& action = parts_.creativeActions.startupAction();
+    const auto& action = parts_.creative.actions().startupAction();
     if (!action)
         return std::nullopt;
     return StartupActionRead{action->decision.id, action->expectedReadToken};
@@ -145,7 +148,7 @@ std::optional<StartupActionRead> EditorSessionPresetLoadsEditor::startupCreative
 
 std::optional<StartupActionRead> EditorSessionPresetLoadsEditor::startupRandomParameters() const
 {
-    const auto& action = parts_.creativeActions.startupRandomParameters();
+    const auto& action = parts_.creative.actions().startupRandomParameters();
     if (!action)
         return std::nullopt;
     return StartupActionRead{action->id, action->expectedReadToken};
@@ -153,27 +156,27 @@ std::optional<StartupActionRead> EditorSessionPresetLoadsEditor::startupRandomPa
 
 void EditorSessionPresetLoadsEditor::expectStartupCreativeRead(const UUID& token)
 {
-    parts_.creativeActions.expectStartupRead(token);
+    parts_.creative.actions().expectStartupRead(token);
 }
 
 void EditorSessionPresetLoadsEditor::expectRandomParametersRead(const UUID& token)
 {
-    parts_.creativeActions.expectRandomParametersRead(token);
+    parts_.creative.actions().expectRandomParametersRead(token);
 }
 
 bool EditorSessionPresetLoadsEditor::recoverCreativeLoad(uint64_t generation, const std::string& reason)
 {
-    return parts_.creativeActions.recoverAfterReadFailure(std::nullopt, generation, reason);
+    return parts_.creative.actions().recoverAfterReadFailure(std::nullopt, generation, reason);
 }
 
 void EditorSessionPresetLoadsEditor::cancelStartupQuestion(const std::string& reason)
 {
-    parts_.creativeStartup.cancelQuestion(reason, true);
+    parts_.creative.startup().cancelQuestion(reason, true);
 }
 
 void EditorSessionPresetLoadsEditor::cancelRandomParameters(const std::string& reason)
 {
-    parts_.randomParameters.cancel(reason, false);
+    parts_.creative.randomParameters().cancel(reason, false);
 }
 
 void EditorSessionPresetLoadsEditor::supersedePresetOperations()

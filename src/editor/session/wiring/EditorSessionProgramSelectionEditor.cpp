@@ -3,6 +3,10 @@
 #include "editor/session/EditorSession.h"
 #include "editor/session/library/LibraryScans.h"
 #include "editor/session/wiring/EditorSessionParts.h"
+#include "editor/session/creative/CreativeActions.h"
+#include "editor/session/creative/CreativeProductProbe.h"
+#include "editor/session/creative/CreativeStartup.h"
+#include "editor/session/live/LiveEdits.h"
 #include "editor/session/metadata/ParameterDisplayTexts.h"
 #include "editor/session/EditorSessionWhileAlive.h"
 #include "editor/session/history/EditHistory.h"
@@ -45,7 +49,7 @@ void EditorSessionProgramSelectionEditor::forgetFactoryBase()
 void EditorSessionProgramSelectionEditor::selectingProgram(uint8_t bank)
 {
     parts_.sysExIngress.bankSelected(bank);
-    parts_.liveEdits.programSelected();
+    parts_.live.edits().programSelected();
 }
 
 void EditorSessionProgramSelectionEditor::sendProgramChange(uint8_t bank, uint8_t program, int channel,
@@ -56,8 +60,8 @@ void EditorSessionProgramSelectionEditor::sendProgramChange(uint8_t bank, uint8_
 
 void EditorSessionProgramSelectionEditor::cancelCreativeStarts(const std::string& reason)
 {
-    parts_.creativeProductProbe.cancel(reason);
-    parts_.creativeStartup.cancelParkedStart(reason);
+    parts_.creative.productProbe().cancel(reason);
+    parts_.creative.startup().cancelParkedStart(reason);
 }
 
 void EditorSessionProgramSelectionEditor::forgetDeviceDisplayValues()
@@ -82,7 +86,7 @@ bool EditorSessionProgramSelectionEditor::cancelSnapshotRecall(uint8_t bank, uin
 
 void EditorSessionProgramSelectionEditor::cancelCreativeFinalState()
 {
-    parts_.creativeActions.cancelFinalStateForExternalProgramChange();
+    parts_.creative.actions().cancelFinalStateForExternalProgramChange();
 }
 
 void EditorSessionProgramSelectionEditor::supersedePresetOperations()

@@ -5,6 +5,7 @@
 #include "editor/session/library/RegisterBankReads.h"
 #include "editor/session/library/RegisterStore.h"
 #include "editor/session/wiring/EditorSessionParts.h"
+#include "editor/session/creative/CreativeActions.h"
 #include "editor/session/metadata/MetadataReplyLane.h"
 #include "editor/session/EditorSessionWhileAlive.h"
 #include "editor/session/transitions/ScalarFades.h"
@@ -72,7 +73,7 @@ bool EditorSessionReadingEditor::failStartupActions(const UUID& token, const std
 bool EditorSessionReadingEditor::recoverCreativeAction(const UUID& token, std::optional<uint64_t> generation,
                                                        const std::string& reason)
 {
-    return parts_.creativeActions.recoverAfterReadFailure(token, generation, reason);
+    return parts_.creative.actions().recoverAfterReadFailure(token, generation, reason);
 }
 
 void EditorSessionReadingEditor::endPresetRead(std::optional<uint64_t> generation)
@@ -116,7 +117,7 @@ bool EditorSessionReadingEditor::readsLoadedPreset() const
 
 void EditorSessionReadingEditor::expectLoadRead(uint64_t generation)
 {
-    parts_.creativeActions.expectRead(generation, std::nullopt);
+    parts_.creative.actions().expectRead(generation, std::nullopt);
 }
 
 void EditorSessionReadingEditor::holdLibraryLoad(const PCMLibraryPreset& preset, std::function<void()> completion)
@@ -137,7 +138,7 @@ std::optional<std::string> EditorSessionReadingEditor::staleReason(const Pending
 
 bool EditorSessionReadingEditor::recoverCreativeLoad(uint64_t generation, const std::string& reason)
 {
-    return parts_.creativeActions.recoverAfterReadFailure(std::nullopt, generation, reason);
+    return parts_.creative.actions().recoverAfterReadFailure(std::nullopt, generation, reason);
 }
 
 void EditorSessionReadingEditor::failLoad(uint64_t generation)
@@ -184,7 +185,7 @@ void EditorSessionReadingEditor::stopped(PresetReadQuiescenceOwner owner)
 
 std::optional<CreativeLoadAwaited> EditorSessionReadingEditor::creativeLoadAwaited() const
 {
-    const auto& transaction = parts_.creativeActions.transaction();
+    const auto& transaction = parts_.creative.actions().transaction();
     if (!transaction)
         return std::nullopt;
     return CreativeLoadAwaited{transaction->phase == CreativeRandomPhase::loadingPreset,

@@ -11,6 +11,10 @@
 #include "editor/session/library/RegisterStore.h"
 #include "editor/session/library/RegisterWrites.h"
 #include "editor/session/wiring/EditorSessionParts.h"
+#include "editor/session/creative/CreativeActions.h"
+#include "editor/session/creative/CreativeStartup.h"
+#include "editor/session/creative/RandomParameters.h"
+#include "editor/session/live/LiveEdits.h"
 #include "editor/session/history/EditHistory.h"
 #include "editor/session/history/EditedSoundRecovery.h"
 #include "editor/session/history/HistoryRestore.h"
@@ -29,7 +33,7 @@ namespace ostrel {
 
 std::optional<CreativeActionInFlight> EditorSessionReplyAdoptionEditor::creativeAction() const
 {
-    const auto& transaction = parts_.creativeActions.transaction();
+    const auto& transaction = parts_.creative.actions().transaction();
     if (!transaction)
         return std::nullopt;
     return CreativeActionInFlight{transaction->id, transaction->phase == CreativeRandomPhase::loadingPreset,
@@ -38,12 +42,12 @@ std::optional<CreativeActionInFlight> EditorSessionReplyAdoptionEditor::creative
 
 void EditorSessionReplyAdoptionEditor::creativeLoadArrived(const PCMEffect& sound)
 {
-    parts_.creativeActions.takeLoadedSound(sound);
+    parts_.creative.actions().takeLoadedSound(sound);
 }
 
 std::optional<PCMParameterValue> EditorSessionReplyAdoptionEditor::lockedControlsMix() const
 {
-    return parts_.creativeActions.lockedControlsMix();
+    return parts_.creative.actions().lockedControlsMix();
 }
 
 PCMEffect EditorSessionReplyAdoptionEditor::withControlsMix(const PCMEffect& sound,
@@ -55,17 +59,17 @@ PCMEffect EditorSessionReplyAdoptionEditor::withControlsMix(const PCMEffect& sou
 std::optional<std::string>
 EditorSessionReplyAdoptionEditor::startupCreativeActionAwaiting(const std::optional<UUID>& readToken) const
 {
-    return parts_.creativeStartup.actionAwaitingRead(readToken);
+    return parts_.creative.startup().actionAwaitingRead(readToken);
 }
 
 void EditorSessionReplyAdoptionEditor::startStartupCreativeAction(const std::optional<UUID>& readToken)
 {
-    parts_.creativeStartup.stateRead(readToken);
+    parts_.creative.startup().stateRead(readToken);
 }
 
 std::optional<RandomParametersAwaitingState> EditorSessionReplyAdoptionEditor::randomParametersAwaitingState() const
 {
-    const auto& waiting = parts_.creativeActions.startupRandomParameters();
+    const auto& waiting = parts_.creative.actions().startupRandomParameters();
     if (!waiting)
         return std::nullopt;
     return RandomParametersAwaitingState{waiting->id, waiting->expectedReadToken};
@@ -73,18 +77,18 @@ std::optional<RandomParametersAwaitingState> EditorSessionReplyAdoptionEditor::r
 
 void EditorSessionReplyAdoptionEditor::randomParametersStateArrived(const UUID& id)
 {
-    parts_.randomParameters.stateArrived(id);
+    parts_.creative.randomParameters().stateArrived(id);
 }
 
 void EditorSessionReplyAdoptionEditor::recoverCreativeAfterMetadataFailure(const UUID& id, const std::string& reason)
 {
-    parts_.creativeActions.recoverAfterMetadataFailure(id, reason);
+    parts_.creative.actions().recoverAfterMetadataFailure(id, reason);
 }
 
 void EditorSessionReplyAdoptionEditor::libraryLoadRead(std::optional<uint64_t> generation,
                                                        const std::optional<PCMLibraryPreset>& preset)
 {
-    parts_.creativeStartup.libraryLoadFinished(generation, preset);
+    parts_.creative.startup().libraryLoadFinished(generation, preset);
 }
 
 void EditorSessionReplyAdoptionEditor::setSoundIsEditorOnly(bool editorOnly)
@@ -182,7 +186,7 @@ void EditorSessionReplyAdoptionEditor::setIsDirty(bool dirty)
 void EditorSessionReplyAdoptionEditor::writeLiveParameter(PCMParameterType type, int offset,
                                                           const PCMParameterValue& value)
 {
-    parts_.liveEdits.writeParameter(type, offset, value);
+    parts_.live.edits().writeParameter(type, offset, value);
 }
 
 void EditorSessionReplyAdoptionEditor::setLoadedLibraryPreset(const std::optional<PCMLibraryPreset>& preset)

@@ -4,6 +4,7 @@
 #include "editor/session/EditorSession.h"
 #include "editor/session/library/OfflineRegisters.h"
 #include "editor/session/wiring/EditorSessionParts.h"
+#include "editor/session/creative/CreativeActions.h"
 #include "editor/session/history/HistoryRestore.h"
 #include "editor/session/snapshots/ComparisonSnapshots.h"
 #include "editor/session/metadata/DeviceMapMetadata.h"
@@ -20,7 +21,7 @@ EditorHistoryState EditorSessionSavedRecordEditor::currentState() const
 
 std::optional<EditorHistoryState> EditorSessionSavedRecordEditor::stateBeforeCreativeAction() const
 {
-    const auto& transaction = parts_.creativeActions.transaction();
+    const auto& transaction = parts_.creative.actions().transaction();
     return transaction ? transaction->before : std::nullopt;
 }
 
@@ -55,7 +56,7 @@ EditorSessionSavedRecordEditor::uniqueSnapshotBase(const std::optional<PCMEffect
 
 bool EditorSessionSavedRecordEditor::controlsMixLocked() const
 {
-    return parts_.creativeActions.isControlsMixLocked();
+    return parts_.creative.actions().isControlsMixLocked();
 }
 
 const std::string& EditorSessionSavedRecordEditor::comparisonSnapshotSetName() const
@@ -100,7 +101,7 @@ void EditorSessionSavedRecordEditor::restoreSourceProduct(PCMProductID product)
 
 void EditorSessionSavedRecordEditor::setControlsMixLocked(bool locked)
 {
-    parts_.creativeActions.setControlsMixLocked(locked);
+    parts_.creative.actions().setControlsMixLocked(locked);
 }
 
 void EditorSessionSavedRecordEditor::restoreProvenance(const std::optional<PCMLibraryPreset>& returnLocation)

@@ -10,6 +10,8 @@
 #include "editor/session/library/RegisterWrites.h"
 #include "editor/session/snapshots/SnapshotRecall.h"
 #include "editor/session/wiring/EditorSessionParts.h"
+#include "editor/session/creative/CreativeActions.h"
+#include "editor/session/live/LiveEdits.h"
 #include "editor/session/metadata/DeviceMapMetadata.h"
 #include "editor/session/metadata/DisplayRefresh.h"
 #include "editor/session/metadata/MetadataCatalog.h"
@@ -36,7 +38,7 @@ bool EditorSessionSnapshotsHost::isReading() const
 
 bool EditorSessionSnapshotsHost::creativeActionPending() const
 {
-    return parts_.creativeActions.transaction().has_value();
+    return parts_.creative.actions().transaction().has_value();
 }
 
 bool EditorSessionSnapshotsHost::registerWritePending() const
@@ -77,7 +79,7 @@ std::optional<PCMEffect> EditorSessionSnapshotsHost::knownFactorySound(uint8_t b
 
 PCMEffect EditorSessionSnapshotsHost::withControlsMixLock(const PCMEffect& sound) const
 {
-    return CreativeActions::withControlsMix(sound, parts_.creativeActions.lockedControlsMix());
+    return CreativeActions::withControlsMix(sound, parts_.creative.actions().lockedControlsMix());
 }
 
 ParameterKeySet EditorSessionSnapshotsHost::allowedKeys(const PCMEffect& from, const PCMEffect& to) const
@@ -87,7 +89,7 @@ ParameterKeySet EditorSessionSnapshotsHost::allowedKeys(const PCMEffect& from, c
 
 double EditorSessionSnapshotsHost::writesWaitFor() const
 {
-    return parts_.liveEdits.writesWaitFor();
+    return parts_.live.edits().writesWaitFor();
 }
 
 double EditorSessionSnapshotsHost::fadeSeconds() const
@@ -113,7 +115,7 @@ void EditorSessionSnapshotsHost::cancelOtherActivity()
         parts_.library.scans().status().setIfChanged("Library/bank read cancelled by comparison Snapshot recall.");
     parts_.metadata.resets().endDiscoveryForRestoredContext();
     parts_.metadata.displayRefresh().stop();
-    parts_.liveEdits.forgetPatchUploads();
+    parts_.live.edits().forgetPatchUploads();
 }
 
 void EditorSessionSnapshotsHost::forgetEditHistory()
@@ -140,7 +142,7 @@ void EditorSessionSnapshotsHost::endedRecallLeftTheWire()
 void EditorSessionSnapshotsHost::sendChangedPatches(const PCMEffect& from, const PCMEffect& to,
                                                     const std::string& label, bool forceAll)
 {
-    parts_.liveEdits.sendChangedPatches(from, to, label, forceAll);
+    parts_.live.edits().sendChangedPatches(from, to, label, forceAll);
 }
 
 void EditorSessionSnapshotsHost::requestPriorityDisplays()

@@ -3,6 +3,9 @@
 #include "editor/session/EditorSession.h"
 
 #include "editor/session/wiring/EditorSessionParts.h"
+#include "editor/session/creative/CreativeActions.h"
+#include "editor/session/creative/CreativeStartup.h"
+#include "editor/session/creative/RandomParameters.h"
 #include "editor/session/history/UndoRedoAvailability.h"
 #include <algorithm>
 
@@ -54,14 +57,14 @@ void EditorSessionStartupReadEditor::flushVerboseRestores()
 
 void EditorSessionStartupReadEditor::cancelStartupActions(const std::string& reason)
 {
-    parts_.creativeStartup.cancelQuestion(reason, true);
-    parts_.randomParameters.cancel(reason, true);
+    parts_.creative.startup().cancelQuestion(reason, true);
+    parts_.creative.randomParameters().cancel(reason, true);
     parts_.history.undoRedoAvailability().refresh();
 }
 
 void EditorSessionStartupReadEditor::offerReadToRandomParameters(const std::optional<UUID>& token)
 {
-    auto& creative = parts_.creativeActions;
+    auto& creative = parts_.creative.actions();
     if (const auto& waiting = creative.startupRandomParameters(); waiting && !waiting->expectedReadToken)
         creative.expectRandomParametersRead(token);
 }

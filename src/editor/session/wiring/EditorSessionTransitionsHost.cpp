@@ -3,6 +3,7 @@
 #include "editor/session/EditorSession.h"
 #include "editor/session/EditorSessionWhileAlive.h"
 #include "editor/session/wiring/EditorSessionParts.h"
+#include "editor/session/live/LiveEdits.h"
 #include "editor/session/metadata/DisplayRefresh.h"
 #include "editor/session/metadata/MetadataCatalog.h"
 #include "editor/session/metadata/MetadataDiscovery.h"
@@ -45,7 +46,7 @@ EditorSessionTransitionsHost::frameMessages(const PCMEffect& from, const PCMEffe
                                             bool forceAll)
 {
     // Live writes after a transition compare with what the device holds now, not before it.
-    parts_.liveEdits.forgetLastWrites();
+    parts_.live.edits().forgetLastWrites();
     const ScalarWriteLookup writes = [this](uint8_t algorithmID, uint8_t type, int offset) {
         return scalarWriteMetadata(algorithmID, type, offset, session_.effect(), session_.editorMetadata(),
                                    session_.deviceMap().get());
@@ -60,7 +61,7 @@ ParameterKeySet EditorSessionTransitionsHost::allowedKeys(const PCMEffect& from,
 
 double EditorSessionTransitionsHost::writesWaitFor() const
 {
-    return parts_.liveEdits.writesWaitFor();
+    return parts_.live.edits().writesWaitFor();
 }
 
 void EditorSessionTransitionsHost::endedTransitionLeftTheWire()
@@ -71,7 +72,7 @@ void EditorSessionTransitionsHost::endedTransitionLeftTheWire()
 void EditorSessionTransitionsHost::sendChangedPatches(const PCMEffect& from, const PCMEffect& to,
                                                       const std::string& label, bool forceAll)
 {
-    parts_.liveEdits.sendChangedPatches(from, to, label, forceAll);
+    parts_.live.edits().sendChangedPatches(from, to, label, forceAll);
 }
 
 // ---- The editor

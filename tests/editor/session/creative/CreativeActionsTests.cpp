@@ -1,7 +1,7 @@
 #include "editor/session/creative/CreativeActions.h"
 
 #include "../FakeSessionContext.h"
-#include "FakeCreativeEditor.h"
+#include "FakeCreativeHost.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +12,7 @@ namespace {
 
 struct Fixture {
     FakeSessionContext context;
-    FakeCreativeEditor editor;
+    FakeCreativeHost editor;
     ObservableObject owner;
     CreativeActions actions{context, editor, editor, owner};
 };
@@ -325,13 +325,13 @@ TEST(CreativeActions, AParkedStartEndsOnlyWhenItsOwnReadFails)
     EXPECT_FALSE(a.waitsForStartupRead(other));
     EXPECT_FALSE(a.startupReadFailed(other, "timed out"));
     EXPECT_TRUE(a.startupAction());
-    EXPECT_EQ(f.editor.publishes, 0);
+    EXPECT_EQ(f.context.deviceBusyChanges, 0);
 
     EXPECT_TRUE(a.startupReadFailed(read, "timed out"));
     EXPECT_FALSE(a.startupAction());
     EXPECT_FALSE(a.startupQuestion().get());
     EXPECT_FALSE(a.isBusy());
-    EXPECT_EQ(f.editor.publishes, 1);
+    EXPECT_EQ(f.context.deviceBusyChanges, 1);
     EXPECT_EQ(f.context.statuses.back(), "Random FX was not started because its requested startup-state read failed.");
     EXPECT_EQ(f.context.errors.back(), "Random FX could not capture the state required for Undo: timed out");
 
@@ -349,13 +349,13 @@ TEST(CreativeActions, AReadEndsOnlyTheTransactionItTookOver)
     const UUID id = a.beginTransaction(CreativeRandomKind::wildFX, EditorHistoryState{}, true, 0);
     a.retireTransactionForRead(f.context.makeToken());
     EXPECT_TRUE(a.transaction());
-    EXPECT_EQ(f.editor.publishes, 0);
+    EXPECT_EQ(f.context.deviceBusyChanges, 0);
     a.retireTransactionForRead(id);
     EXPECT_FALSE(a.transaction());
     EXPECT_FALSE(a.isBusy());
-    EXPECT_EQ(f.editor.publishes, 1);
+    EXPECT_EQ(f.context.deviceBusyChanges, 1);
     a.retireTransactionForRead(std::nullopt);
-    EXPECT_EQ(f.editor.publishes, 1) << "nothing left to end: nothing announced";
+    EXPECT_EQ(f.context.deviceBusyChanges, 1) << "nothing left to end: nothing announced";
 }
 
 } // namespace

@@ -1,8 +1,7 @@
 #include "editor/session/creative/CreativeProductProbe.h"
 
 #include "../metadata/QueueContext.h"
-#include "FakeCreativeEditor.h"
-#include "FakeCreativeProbeEditor.h"
+#include "FakeCreativeHost.h"
 #include "protocol/PCM91SysEx.h"
 
 #include <gtest/gtest.h>
@@ -15,13 +14,17 @@ namespace {
 struct Fixture {
     ManualMainQueue queue{100};
     QueueContext context{queue};
-    FakeCreativeEditor actionsEditor;
-    FakeCreativeProbeEditor editor;
+    FakeCreativeHost actionsEditor;
+    FakeCreativeHost editor;
     ObservableObject owner;
     CreativeActions actions{context, actionsEditor, actionsEditor, owner};
-    CreativeProductProbe probe{context, editor, editor, actions, queue, editor.send()};
+    CreativeProductProbe probe{context, editor, editor, actions, queue, editor.HeldRequestWire::send()};
     int resumed = 0;
 
+    Fixture()
+    {
+        editor.unavailableReason = [](bool, bool) { return std::string("no MIDI output is selected"); };
+    }
     bool identify(const std::string& action = "Random FX")
     {
         return probe.identifyBeforeStart(editor.state, action, [this] { ++resumed; });
@@ -33,16 +36,19 @@ TEST(CreativeProductProbe, OnlyAnUnprovenRouteUnderAProtectedSoundIsAsked)
 {
     struct Case {
         const char* name;
-        std::function<void(FakeCreativeProbeEditor&)> arrange;
+        std::function<void(FakeCreativeHost&)> arrange;
         bool asks;
     };
     const Case cases[] = {
-        {"protected bank, unproven route", [](FakeCreativeProbeEditor&) {}, true},
-        {"already proven", [](FakeCreativeProbeEditor& e) { e.vor91 = true; }, false},
-        {"the start can be put back", [](FakeCreativeProbeEditor& e) { e.restorable = PCMLibraryPreset{6, 7}; },
+        {"protected bank, unproven route", [](FakeCreativeHost&) {}, true},
+        {"already proven", [](FakeCreativeHost& e) { e.vor91 = true; }, false},
+        {"the start can be put back",
+         [](FakeCreativeHost& e) {
+             e.restorable = PCMLibraryPreset{6, 7};
+         },
          false},
-        {"no protected bank", [](FakeCreativeProbeEditor& e) { e.protectedBank = false; }, false},
-        {"no route", [](FakeCreativeProbeEditor& e) { e.route.reset(); }, false},
+        {"no protected bank", [](FakeCreativeHost& e) { e.protectedBank = false; }, false},
+        {"no route", [](FakeCreativeHost& e) { e.route.reset(); }, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -1,8 +1,7 @@
 #include "editor/session/creative/CreativeStartup.h"
 
 #include "../FakeSessionContext.h"
-#include "FakeCreativeEditor.h"
-#include "FakeCreativeStartupEditor.h"
+#include "FakeCreativeHost.h"
 
 #include <gtest/gtest.h>
 
@@ -16,8 +15,8 @@ using Choice = StartupCreativeRandomChoice;
 
 struct Fixture {
     FakeSessionContext context;
-    FakeCreativeEditor actionsEditor;
-    FakeCreativeStartupEditor editor;
+    FakeCreativeHost actionsEditor;
+    FakeCreativeHost editor;
     ObservableObject owner;
     CreativeActions actions{context, actionsEditor, actionsEditor, owner};
     CreativeStartup startup{context, editor, actions};
@@ -144,10 +143,11 @@ TEST(CreativeStartupWaits, TheStateReadTheActionWaitsForStartsItWithItsUndo)
 
         f.startup.stateRead(otherRead); // another read's reply starts nothing
         EXPECT_TRUE(f.actions.startupAction());
-        const int publishes = f.editor.publishes;
+        const int publishes = f.context.deviceBusyChanges;
         f.startup.stateRead(read);
         EXPECT_FALSE(f.actions.startupAction());
-        EXPECT_EQ(f.editor.publishes, publishes + 1);
+        // Two broadcasts on the one context: the wait's end, then the transaction the action begins.
+        EXPECT_EQ(f.context.deviceBusyChanges, publishes + 2);
         ASSERT_EQ(f.actionsEditor.loads.size(), 1u);
         EXPECT_TRUE(f.actions.transaction()->recordsHistory) << "its first Undo restores the state read";
     }

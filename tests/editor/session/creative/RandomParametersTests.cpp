@@ -1,8 +1,7 @@
 #include "editor/session/creative/RandomParameters.h"
 
 #include "../FakeSessionContext.h"
-#include "FakeCreativeEditor.h"
-#include "FakeRandomParametersEditor.h"
+#include "FakeCreativeHost.h"
 
 #include <gtest/gtest.h>
 
@@ -39,12 +38,16 @@ PCMEffect sound()
 
 struct Fixture {
     FakeSessionContext context;
-    FakeCreativeEditor actionsEditor;
-    FakeRandomParametersEditor editor;
+    FakeCreativeHost actionsEditor;
+    FakeCreativeHost editor;
     ObservableObject owner;
     CreativeActions actions{context, actionsEditor, actionsEditor, owner};
     RandomParameters random{context, editor, editor, actions};
 
+    Fixture()
+    {
+        editor.unavailableReason = [](bool, bool) { return std::string("no MIDI input is selected"); };
+    }
     void holdSound()
     {
         context.sound = sound();
@@ -121,7 +124,7 @@ TEST(RandomParameters, WithoutTheDevicesStateTheRequestWaitsForOneRead)
 {
     struct Case {
         const char* name;
-        std::function<void(FakeRandomParametersEditor&)> arrange;
+        std::function<void(FakeCreativeHost&)> arrange;
         bool parks;
         int readsNow;
         bool readsOnceQuiet;
@@ -130,16 +133,16 @@ TEST(RandomParameters, WithoutTheDevicesStateTheRequestWaitsForOneRead)
     const std::string reading = "No PCM state is loaded · reading the Current Edit Buffer before Random Parameters; no "
                                 "Program Change will be sent.";
     const Case cases[] = {
-        {"quiet input", [](FakeRandomParametersEditor&) {}, true, 1, false, reading},
-        {"bytes still arriving", [](FakeRandomParametersEditor& e) { e.inputQuiet = false; }, true, 0, true, reading},
-        {"a read already runs", [](FakeRandomParametersEditor& e) { e.readWaiting = true; }, true, 0, false, reading},
-        {"the start-up read runs", [](FakeRandomParametersEditor& e) { e.startupRead = true; }, true, 0, false,
+        {"quiet input", [](FakeCreativeHost&) {}, true, 1, false, reading},
+        {"bytes still arriving", [](FakeCreativeHost& e) { e.inputQuiet = false; }, true, 0, true, reading},
+        {"a read already runs", [](FakeCreativeHost& e) { e.readWaiting = true; }, true, 0, false, reading},
+        {"the start-up read runs", [](FakeCreativeHost& e) { e.startupRead = true; }, true, 0, false,
          "Random Parameters is waiting for startup Read PCM to receive the current state; no Program Change will be "
          "sent."},
-        {"a preset is loading", [](FakeRandomParametersEditor& e) { e.selectionUnsettled = true; }, true, 0, false,
+        {"a preset is loading", [](FakeCreativeHost& e) { e.selectionUnsettled = true; }, true, 0, false,
          "Random Parameters is waiting for the selected PCM preset to finish loading; it will then send parameters "
          "without another read or Program Change."},
-        {"no route", [](FakeRandomParametersEditor& e) { e.routed = false; }, false, 0, false,
+        {"no route", [](FakeCreativeHost& e) { e.routed = false; }, false, 0, false,
          "Random Parameters was not started because no PCM state is loaded and the MIDI route is unavailable."},
     };
     for (const auto& c : cases) {
@@ -164,7 +167,7 @@ TEST(RandomParameters, WithoutTheDevicesStateTheRequestWaitsForOneRead)
         EXPECT_EQ(f.context.statuses.back(), "Random Parameters is already waiting for the current PCM state.");
         f.random.cancel("another preset superseded it", true);
         EXPECT_FALSE(f.actions.startupRandomParameters());
-        EXPECT_EQ(f.editor.droppedReads.size(), 1u);
+        EXPECT_EQ(f.editor.droppedRandomParametersReads.size(), 1u);
         EXPECT_EQ(f.context.statuses.back(), "Random Parameters was not started because another preset superseded it.");
     }
 }
@@ -297,7 +300,7 @@ TEST(RandomParameters, AFailedStateReadEndsTheRequestThatWaitedForIt)
     EXPECT_FALSE(f.actions.startupRandomParameters());
     EXPECT_FALSE(f.actions.holdsUndo());
     EXPECT_EQ(f.editor.cancelledReads, std::vector<std::optional<uint64_t>>{4});
-    EXPECT_EQ(f.editor.publishes, 1);
+    EXPECT_EQ(f.context.deviceBusyChanges, 1);
     EXPECT_EQ(f.context.statuses.back(),
               "Random Parameters was not started because no current PCM state could be read.");
     EXPECT_EQ(f.context.errors.back(), "Random Parameters could not capture a starting Current Edit Buffer: timed out");

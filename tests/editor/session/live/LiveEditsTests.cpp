@@ -1,7 +1,7 @@
 #include "editor/session/live/LiveEdits.h"
 
 #include "../FakeSessionContext.h"
-#include "FakeLiveEditor.h"
+#include "FakeLiveHost.h"
 
 #include "protocol/PCM91SysEx.h"
 
@@ -14,7 +14,7 @@ namespace {
 
 struct Fixture {
     FakeSessionContext context;
-    FakeLiveEditor editor;
+    FakeLiveHost editor;
     LiveEdits live{context, editor, editor};
 
     Fixture() { context.sound = PCMEffect::emptyRegister(); }
@@ -133,11 +133,11 @@ TEST(LiveControlValues, EachLaneSendsOneValueAtATimeAndThenTheNewestWaiting)
 {
     struct Case {
         const char* name;
-        std::function<void(FakeLiveEditor::Send&)> end; // what happens to the first message
+        std::function<void(FakeLiveHost::Send&)> end; // what happens to the first message
     };
     const Case cases[] = {
-        {"sent", [](FakeLiveEditor::Send& s) { s.sent(); }},
-        {"failed", [](FakeLiveEditor::Send& s) { s.failed(); }},
+        {"sent", [](FakeLiveHost::Send& s) { s.sent(); }},
+        {"failed", [](FakeLiveHost::Send& s) { s.failed(); }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -1,8 +1,7 @@
 #include "editor/session/live/SoundEdits.h"
 
 #include "../FakeSessionContext.h"
-#include "FakeLiveEditor.h"
-#include "FakeSoundEditor.h"
+#include "FakeLiveHost.h"
 
 #include "editor/catalog/EditorParameterMetadata.h"
 
@@ -37,9 +36,9 @@ EditorParameterMetadata measured(uint8_t type, int offset, uint16_t maximum, std
 
 struct Fixture {
     FakeSessionContext context;
-    FakeLiveEditor liveEditor;
+    FakeLiveHost liveEditor;
     LiveEdits live{context, liveEditor, liveEditor};
-    FakeSoundEditor editor{context};
+    FakeLiveHost editor{context};
     SoundEdits edits{context, editor, editor, live};
 
     explicit Fixture(std::vector<EditorParameterMetadata> metadata = {})

@@ -1,7 +1,7 @@
 #include "editor/session/live/SoundUploads.h"
 
 #include "../FakeSessionContext.h"
-#include "FakeUploadsEditor.h"
+#include "FakeLiveHost.h"
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>
@@ -11,7 +11,7 @@ namespace {
 
 struct Fixture {
     FakeSessionContext context;
-    FakeUploadsEditor editor;
+    FakeLiveHost editor;
     SoundUploads uploads{context, editor, editor};
 };
 
@@ -33,7 +33,7 @@ TEST(SoundUploadSends, OfflineRefusesSilentlyAndAFailureIsShown)
     };
     for (const auto& c : cases) {
         Fixture f;
-        f.editor.offlineMode = c.offline;
+        f.editor.offline = c.offline;
         f.editor.transportError = c.error;
         bool sent = false;
         std::optional<std::string> failed;

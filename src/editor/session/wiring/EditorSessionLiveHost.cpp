@@ -1,95 +1,97 @@
-#include "editor/session/wiring/EditorSessionLiveEditor.h"
+#include "editor/session/wiring/EditorSessionLiveHost.h"
 
 #include "editor/session/EditorSession.h"
 
-#include "editor/session/library/LibraryPresetLoads.h"
-#include "editor/session/wiring/EditorSessionParts.h"
 #include "editor/session/history/HistoryRestore.h"
-#include <utility>
+#include "editor/session/library/LibraryPresetLoads.h"
+#include "editor/session/live/SoundEdits.h"
+#include "editor/session/live/SoundUploads.h"
 #include "editor/session/metadata/DisplayRefresh.h"
 #include "editor/session/metadata/ParameterDisplayTexts.h"
+#include "editor/session/wiring/EditorSessionParts.h"
+#include <utility>
 
 namespace ostrel {
 
-bool EditorSessionLiveEditor::linkIsWired() const
+bool EditorSessionLiveHost::linkIsWired() const
 {
     return session_.transport().selectedDestinationLinkKind() == MIDIOutputLinkKind::wiredOrUSB;
 }
 
-void EditorSessionLiveEditor::send(std::vector<uint8_t> message, const std::string& label, std::function<void()> sent,
-                                   std::function<void()> failed)
+void EditorSessionLiveHost::send(std::vector<uint8_t> message, const std::string& label, std::function<void()> sent,
+                                 std::function<void()> failed)
 {
     std::function<void(const std::string&)> failure;
     if (failed)
         failure = [done = std::move(failed)](const std::string&) { done(); };
-    parts_.uploads.send(std::move(message), label, std::move(sent), std::move(failure));
+    parts_.live.uploads().send(std::move(message), label, std::move(sent), std::move(failure));
 }
 
-void EditorSessionLiveEditor::republishParameterDisplays()
+void EditorSessionLiveHost::republishParameterDisplays()
 {
     parts_.metadata.displayTexts().schedulePublication();
 }
 
-bool EditorSessionLiveEditor::sendPreview(const PCMParameterKey& key, const PCMParameterValue& value)
+bool EditorSessionLiveHost::sendPreview(const PCMParameterKey& key, const PCMParameterValue& value)
 {
-    return parts_.soundEdits.sendDragPreview(key, value);
+    return parts_.live.soundEdits().sendDragPreview(key, value);
 }
 
-bool EditorSessionLiveEditor::canEdit()
+bool EditorSessionLiveHost::canEdit()
 {
     return session_.canEditParameters();
 }
 
-void EditorSessionLiveEditor::setSound(const PCMEffect& sound)
+void EditorSessionLiveHost::setSound(const PCMEffect& sound)
 {
     session_.setEffect(sound);
 }
 
-void EditorSessionLiveEditor::recordEdit(const PCMEffect& before, const PCMEffect& after, const std::string& label,
-                                         const std::string& mergeKey)
+void EditorSessionLiveHost::recordEdit(const PCMEffect& before, const PCMEffect& after, const std::string& label,
+                                       const std::string& mergeKey)
 {
     parts_.history.historyRestore().recordSoundEdit(before, after, label, mergeKey, HistoryScope::effectOnly);
 }
 
-const std::optional<PCMEffect>& EditorSessionLiveEditor::baseline() const
+const std::optional<PCMEffect>& EditorSessionLiveHost::baseline() const
 {
     return parts_.soundIdentity.loadedEffectBaseline();
 }
 
-std::optional<PCMEffect> EditorSessionLiveEditor::factorySound() const
+std::optional<PCMEffect> EditorSessionLiveHost::factorySound() const
 {
     if (const auto origin = parts_.factoryOrigin.current())
         return origin->factory;
     return std::nullopt;
 }
 
-bool EditorSessionLiveEditor::soundIsConfirmedInItsRegister() const
+bool EditorSessionLiveHost::soundIsConfirmedInItsRegister() const
 {
     return parts_.soundIdentity.confirmedLoadedRegisterPreset().has_value();
 }
 
-void EditorSessionLiveEditor::refreshDisplay(const PCMParameterKey& key, const PCMParameterValue& value)
+void EditorSessionLiveHost::refreshDisplay(const PCMParameterKey& key, const PCMParameterValue& value)
 {
     parts_.metadata.displayRefresh().refreshLater(key, value);
 }
 
-void EditorSessionLiveEditor::displayedValueMoved(uint8_t algorithm, const PCMParameterKey& key)
+void EditorSessionLiveHost::displayedValueMoved(uint8_t algorithm, const PCMParameterKey& key)
 {
     parts_.metadata.displayTexts().memory().advanceValueGeneration(algorithm, key);
 }
 
-bool EditorSessionLiveEditor::soundIsBeingReplaced() const
+bool EditorSessionLiveHost::soundIsBeingReplaced() const
 {
     return parts_.currentEditBufferReads.token() || parts_.library.presetLoads().awaitsBuffer();
 }
 
-void EditorSessionLiveEditor::previewMovedDisplay(uint8_t algorithm, const PCMParameterKey& key)
+void EditorSessionLiveHost::previewMovedDisplay(uint8_t algorithm, const PCMParameterKey& key)
 {
     parts_.metadata.displayTexts().valueMoved(algorithm, key);
 }
 
-void EditorSessionLiveEditor::sendPreviewMessage(std::vector<uint8_t> message,
-                                                 std::function<void(const std::optional<std::string>& error)> done)
+void EditorSessionLiveHost::sendPreviewMessage(std::vector<uint8_t> message,
+                                               std::function<void(const std::optional<std::string>& error)> done)
 {
     // The answer is taken on a later turn of the main queue, as the output may answer at once.
     session_.transport().send(
@@ -101,28 +103,23 @@ void EditorSessionLiveEditor::sendPreviewMessage(std::vector<uint8_t> message,
         });
 }
 
-bool EditorSessionLiveEditor::offline() const
-{
-    return parts_.offline.isOn();
-}
-
-std::optional<PCMLibraryPreset> EditorSessionLiveEditor::soundPreset() const
+std::optional<PCMLibraryPreset> EditorSessionLiveHost::soundPreset() const
 {
     const auto& loaded = parts_.soundIdentity.loadedLibraryPreset();
     return loaded ? loaded : parts_.soundIdentity.activeFactoryBasePreset();
 }
 
-bool EditorSessionLiveEditor::soundAwaitsSend() const
+bool EditorSessionLiveHost::soundAwaitsSend() const
 {
     return parts_.offline.soundAwaitsSend();
 }
 
-void EditorSessionLiveEditor::setSoundAwaitsSend(bool awaits)
+void EditorSessionLiveHost::setSoundAwaitsSend(bool awaits)
 {
     parts_.offline.setSoundAwaitsSend(awaits);
 }
 
-void EditorSessionLiveEditor::soundReachedDevice()
+void EditorSessionLiveHost::soundReachedDevice()
 {
     session_.setIsDirty(false);
     parts_.offline.soundReachedDevice();

@@ -1,9 +1,6 @@
 #pragma once
 
-#include "editor/session/creative/CreativeActions.h"
-#include "editor/session/creative/CreativeProductProbe.h"
-#include "editor/session/creative/CreativeStartup.h"
-#include "editor/session/creative/RandomParameters.h"
+#include "editor/session/creative/CreativeHost.h"
 #include "editor/session/reading/ActionStateReads.h"
 
 namespace ostrel {
@@ -11,18 +8,11 @@ namespace ostrel {
 class EditorSession;
 struct EditorSessionParts;
 
-// The editor and the device link as the Creative actions, their start-up waits, the VOR 91 probe
-// and Random Parameters see them, and those actions as the reads they ask for see them: the root
-// owns one and hands it to each. Completions it is handed run only while the session exists.
-class EditorSessionCreativeEditor final : public CreativeActions::Editor,
-                                          public CreativeStartup::Editor,
-                                          public CreativeProductProbe::Editor,
-                                          public RandomParameters::Editor,
-                                          public ActionStateReads::Editor {
+// The rest of the session as the Creative row sees it, and the Creative actions as the reads they
+// ask for see them: the parts own one. Completions it is handed run only while the session exists.
+class EditorSessionCreativeHost final : public CreativeHost, public ActionStateReads::Editor {
 public:
-    EditorSessionCreativeEditor(EditorSession& session, EditorSessionParts& parts) : session_(session), parts_(parts) {}
-
-    void publishUndoRedoState() override;
+    EditorSessionCreativeHost(EditorSession& session, EditorSessionParts& parts) : session_(session), parts_(parts) {}
 
     bool deferForStartupQuestion(CreativeRandomKind kind, std::function<void()> onLoaded, double fadeDuration) override;
     bool deferUntilLibraryLoad(CreativeRandomKind kind, std::function<void()> onLoaded, double fadeDuration) override;
@@ -32,14 +22,14 @@ public:
     bool presetSelectionUnsettled() const override;
     bool startupReadRunning() const override;
     void stopStartupRead(const std::string& title) override;
-    std::optional<UUID> readState(const UUID& questionID) override;
+    std::optional<UUID> readStateForQuestion(const UUID& questionID) override;
     void dropStateRead(const UUID& questionID, const std::optional<UUID>& readToken) override;
     bool identifyBeforeStart(const EditorHistoryState& before, const std::string& title,
                              std::function<void()> resume) override;
     EditorHistoryState currentState() const override;
     std::optional<PCMLibraryPreset> restorablePresetLocation(const EditorHistoryState& state) const override;
     bool holdsProtectedBank() const override;
-    std::optional<CreativeProductProbe::Route> selectedProofRoute() const override;
+    std::optional<SelectedProductRoute> selectedProofRoute() const override;
     bool isHandoffFrom(CreativeProductProofRouteClass from, bool sourceChanged, bool destinationChanged) const override;
     void forgetUndoSteps(const std::string& reason) override;
 
@@ -68,7 +58,7 @@ public:
     bool canEditParameters() const override;
     std::optional<UUID> activeRead() const override;
     bool readRunsOrWaits() const override;
-    std::optional<UUID> readState(const UUID& actionID, bool onlyOnceQuiet) override;
+    std::optional<UUID> readStateForRandomParameters(const UUID& actionID, bool onlyOnceQuiet) override;
     void dropRead(const std::optional<UUID>& token) override;
     void cancelPresetRead(std::optional<uint64_t> generation) override;
     void readParameterRanges(std::function<void(bool succeeded)> done) override;

@@ -1,19 +1,17 @@
 #pragma once
 
-#include "editor/session/live/LiveEdits.h"
-#include "editor/session/live/SoundEdits.h"
-#include "editor/session/live/SoundUploads.h"
+#include "editor/session/live/LiveHost.h"
 
 namespace ostrel {
 
 class EditorSession;
 struct EditorSessionParts;
 
-// The session as the live lanes, the sound's edits and the uploads see it: the root owns one and
-// hands it to them. Completions it is handed run only while the session exists.
-class EditorSessionLiveEditor final : public LiveEdits::Editor, public SoundEdits::Editor, public SoundUploads::Editor {
+// The rest of the session as the live lanes, the sound's edits and the uploads see it: the parts
+// own one. Completions it is handed run only while the session exists.
+class EditorSessionLiveHost final : public LiveHost {
 public:
-    EditorSessionLiveEditor(EditorSession& session, EditorSessionParts& parts) : session_(session), parts_(parts) {}
+    EditorSessionLiveHost(EditorSession& session, EditorSessionParts& parts) : session_(session), parts_(parts) {}
 
     bool linkIsWired() const override;
     void send(std::vector<uint8_t> message, const std::string& label, std::function<void()> sent,
@@ -35,7 +33,6 @@ public:
     void sendPreviewMessage(std::vector<uint8_t> message,
                             std::function<void(const std::optional<std::string>& error)> done) override;
 
-    bool offline() const override;
     std::optional<PCMLibraryPreset> soundPreset() const override;
     bool soundAwaitsSend() const override;
     void setSoundAwaitsSend(bool awaits) override;

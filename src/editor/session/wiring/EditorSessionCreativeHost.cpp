@@ -1,0 +1,331 @@
+#include "editor/session/wiring/EditorSessionCreativeHost.h"
+
+#include "editor/session/EditorSession.h"
+#include "editor/session/EditorSessionWhileAlive.h"
+
+#include "editor/session/creative/CreativeActions.h"
+#include "editor/session/creative/CreativeProductProbe.h"
+#include "editor/session/creative/CreativeStartup.h"
+#include "editor/session/creative/RandomParameters.h"
+#include "editor/session/history/EditHistory.h"
+#include "editor/session/history/HistoryRestore.h"
+#include "editor/session/history/UndoRedoAvailability.h"
+#include "editor/session/library/LibraryPresetLoads.h"
+#include "editor/session/metadata/DeviceMapMetadata.h"
+#include "editor/session/metadata/MetadataDiscovery.h"
+#include "editor/session/metadata/ParameterDisplayTexts.h"
+#include "editor/session/snapshots/ComparisonSnapshots.h"
+#include "editor/session/transitions/KnownScalarTransitions.h"
+#include "editor/session/transitions/ParameterFade.h"
+#include "editor/session/wiring/EditorSessionParts.h"
+#include <utility>
+
+namespace ostrel {
+
+bool EditorSessionCreativeHost::deferForStartupQuestion(CreativeRandomKind kind, std::function<void()> onLoaded,
+                                                        double fadeDuration)
+{
+    return parts_.creative.startup().askDuringStartupRead(kind, std::move(onLoaded), fadeDuration);
+}
+
+bool EditorSessionCreativeHost::deferUntilLibraryLoad(CreativeRandomKind kind, std::function<void()> onLoaded,
+                                                      double fadeDuration)
+{
+    return parts_.creative.startup().waitForLibraryLoad(kind, std::move(onLoaded), fadeDuration);
+}
+
+bool EditorSessionCreativeHost::presetSelectionSettled(const std::string& title)
+{
+    return parts_.creative.startup().selectionSettled(title);
+}
+
+std::optional<uint64_t> EditorSessionCreativeHost::presetLoadInFlight() const
+{
+    return parts_.presetLoadGenerations.inFlight();
+}
+
+std::optional<PCMLibraryPreset> EditorSessionCreativeHost::loadingPreset() const
+{
+    return parts_.library.presetLoads().awaitedPreset();
+}
+
+bool EditorSessionCreativeHost::presetSelectionUnsettled() const
+{
+    return session_.presetSelectionIsUnsettled();
+}
+
+bool EditorSessionCreativeHost::startupReadRunning() const
+{
+    return parts_.startupRead.operation().has_value();
+}
+
+void EditorSessionCreativeHost::stopStartupRead(const std::string& title)
+{
+    parts_.creative.randomParameters().cancel(title + " superseded it", false);
+    parts_.startupRead.retire(title + " was requested", false, false);
+}
+
+std::optional<UUID> EditorSessionCreativeHost::readStateForQuestion(const UUID& questionID)
+{
+    return parts_.actionStateReads.readForStartupQuestion(questionID);
+}
+
+void EditorSessionCreativeHost::dropStateRead(const UUID& questionID, const std::optional<UUID>& readToken)
+{
+    parts_.actionStateReads.dropStartupQuestionRead(questionID, readToken);
+}
+
+bool EditorSessionCreativeHost::identifyBeforeStart(const EditorHistoryState& before, const std::string& title,
+                                                    std::function<void()> resume)
+{
+    return parts_.creative.productProbe().identifyBeforeStart(before, title, whileAlive(session_, std::move(resume)));
+}
+
+EditorHistoryState EditorSessionCreativeHost::currentState() const
+{
+    return parts_.history.historyRestore().currentState();
+}
+
+std::optional<PCMLibraryPreset>
+EditorSessionCreativeHost::restorablePresetLocation(const EditorHistoryState& state) const
+{
+    return parts_.soundIdentity.restorablePresetLocation(state);
+}
+
+bool EditorSessionCreativeHost::holdsProtectedBank() const
+{
+    return parts_.soundIdentity.holdsProtectedBank();
+}
+
+std::optional<SelectedProductRoute> EditorSessionCreativeHost::selectedProofRoute() const
+{
+    return parts_.productProof.selectedRoute();
+}
+
+bool EditorSessionCreativeHost::isHandoffFrom(CreativeProductProofRouteClass from, bool sourceChanged,
+                                              bool destinationChanged) const
+{
+    return ProductProof::isMDBT01Handoff(from, parts_.productProof.currentRouteClass(), sourceChanged,
+                                         destinationChanged);
+}
+
+void EditorSessionCreativeHost::forgetUndoSteps(const std::string& reason)
+{
+    parts_.history.editHistory().forgetSteps();
+    parts_.history.undoRedoAvailability().setUnavailableReason(reason);
+}
+
+std::vector<PCMLibraryPreset>
+EditorSessionCreativeHost::presetCandidates(bool includingProtectedBanks,
+                                            const std::optional<std::string>& excluding) const
+{
+    return CreativeActions::presetCandidates(parts_.metadata.deviceMap().factoryLibraryPresets(),
+                                             includingProtectedBanks, excluding);
+}
+
+size_t EditorSessionCreativeHost::randomIndex(size_t count)
+{
+    return parts_.creative.randomParameters().randomIndex(count);
+}
+
+void EditorSessionCreativeHost::loadPreset(const PCMLibraryPreset& preset, std::function<void()> loaded)
+{
+    parts_.devicePresetLoads.loadForEditing(preset, true, whileAlive(session_, std::move(loaded)));
+}
+
+std::optional<PCMLibraryPreset> EditorSessionCreativeHost::loadedPreset() const
+{
+    return parts_.soundIdentity.loadedLibraryPreset();
+}
+
+void EditorSessionCreativeHost::keepControlsMix(const PCMEffect& sound)
+{
+    session_.setEffect(sound);
+    parts_.metadata.displayTexts().forget(PCMParameterKey{1, 0});
+    parts_.context.editedSoundChanged();
+}
+
+int EditorSessionCreativeHost::randomizeWildly()
+{
+    return parts_.creative.randomParameters().randomize(ParameterRandomizationIntensity::wild, 0, false, true);
+}
+
+void EditorSessionCreativeHost::openOfflinePreset(const PCMLibraryPreset& preset, std::function<void()> opened)
+{
+    parts_.openings.openOfflineBankPreset(preset, std::move(opened));
+}
+
+bool EditorSessionCreativeHost::sendFinalSound(const std::string& title, const PCMEffect& start,
+                                               const PCMEffect& target, bool startIsExact, double fadeDuration,
+                                               std::function<bool()> isCurrent,
+                                               std::function<void(const ScalarFadeTiming&, int sent)> finished,
+                                               std::function<void()> leftValues,
+                                               std::function<void(const std::string&)> failed)
+{
+    WholeScalarSend send;
+    send.subject = title;
+    send.inEditor = title + " is in the editor";
+    if (const auto& preset = parts_.soundIdentity.loadedLibraryPreset())
+        send.location = PCMLibraryPreset::locationLabel(preset->bank, preset->program);
+    send.isCurrent = std::move(isCurrent);
+    send.finished = std::move(finished);
+    send.leftValues = std::move(leftValues);
+    send.failed = std::move(failed);
+    return parts_.transitions.knownScalarTransitions().startWhole(
+        title, start, target, {parts_.productProof.wireProduct()}, !startIsExact, startIsExact, fadeDuration,
+        whileAlive(session_, std::move(send)));
+}
+
+void EditorSessionCreativeHost::abandonFinalSound()
+{
+    parts_.transitions.knownScalarTransitions().abandon();
+}
+
+void EditorSessionCreativeHost::recordStep(const EditorHistoryState& before, const EditorHistoryState& after,
+                                           const std::string& label, const std::string& key)
+{
+    parts_.history.historyRestore().record(before, after, HistoryScope::fullContext, label, key);
+}
+
+void EditorSessionCreativeHost::restore(const EditorHistoryState& state, const std::string& label)
+{
+    parts_.history.historyRestore().apply(state, HistoryScope::fullContext, label);
+}
+
+void EditorSessionCreativeHost::restoreEditorOnly(const EditorHistoryState& state)
+{
+    auto& s = session_;
+    parts_.metadata.displayTexts().setValuesAreTheDevicesOwn(false);
+    s.restoreHistoryContext(state);
+    parts_.soundIdentity.keepRecordedRegisterConfirmation(state);
+    s.applyParameterCatalogStatus("Using offline parameter catalog", false);
+    s.parts().context.editedSoundChanged();
+    s.parts().snapshots.comparisonSnapshots().setActiveSlot(
+        s.parts().snapshots.comparisonSnapshots().restoredSlot(state));
+    parts_.snapshots.comparisonSnapshots().refreshStatus();
+}
+
+bool EditorSessionCreativeHost::readsLoad(const std::optional<UUID>& readToken, uint64_t generation) const
+{
+    return parts_.actionStateReads.readsLoad(readToken, generation);
+}
+
+SessionRandomSource& EditorSessionCreativeHost::random()
+{
+    return session_.parameterDraws_;
+}
+
+bool EditorSessionCreativeHost::canEditParameters() const
+{
+    return session_.canEditParameters();
+}
+
+std::optional<UUID> EditorSessionCreativeHost::activeRead() const
+{
+    return parts_.currentEditBufferReads.token();
+}
+
+bool EditorSessionCreativeHost::readRunsOrWaits() const
+{
+    return parts_.actionStateReads.readRunsOrWaits();
+}
+
+std::optional<UUID> EditorSessionCreativeHost::readStateForRandomParameters(const UUID& actionID, bool onlyOnceQuiet)
+{
+    return parts_.actionStateReads.readForRandomParameters(actionID, onlyOnceQuiet);
+}
+
+void EditorSessionCreativeHost::dropRead(const std::optional<UUID>& token)
+{
+    parts_.actionStateReads.dropRandomParametersRead(token);
+}
+
+void EditorSessionCreativeHost::cancelPresetRead(std::optional<uint64_t> generation)
+{
+    parts_.devicePresetLoads.cancelRead(generation, true);
+}
+
+void EditorSessionCreativeHost::readParameterRanges(std::function<void(bool succeeded)> done)
+{
+    parts_.metadata.discovery().refresh(whileAlive(session_, std::move(done)));
+}
+
+void EditorSessionCreativeHost::endRangeRead()
+{
+    auto& s = session_;
+    s.parts().metadata.discovery().stop();
+    s.setMetadataProgress(1.0);
+}
+
+bool EditorSessionCreativeHost::presetIsLoading() const
+{
+    return parts_.actionStateReads.presetIsLoading();
+}
+
+void EditorSessionCreativeHost::dropUnlocatedReads()
+{
+    parts_.actionStateReads.dropUnlocatedReads();
+}
+
+bool EditorSessionCreativeHost::sendsToDevice() const
+{
+    const auto& s = session_;
+    return s.transport().isRoutingReady() && !s.parts().offline.isOn() && !s.parts().offline.soundAwaitsSend();
+}
+
+void EditorSessionCreativeHost::applySound(const PCMEffect& sound)
+{
+    session_.setEffect(sound);
+    parts_.metadata.displayTexts().forgetShown();
+}
+
+void EditorSessionCreativeHost::publishDisplayRevision()
+{
+    session_.parameterDisplayPresentation().raiseRevision();
+}
+
+void EditorSessionCreativeHost::recordParameterStep(const EditorHistoryState& before, const EditorHistoryState& after,
+                                                    const std::string& label, const std::string& key)
+{
+    parts_.history.historyRestore().record(before, after, HistoryScope::parametersOnly, label, key);
+}
+
+bool EditorSessionCreativeHost::fade(const PCMEffect& start, const PCMEffect& target, const std::string& label,
+                                     int changed, double fadeDuration)
+{
+    return parts_.transitions.parameterFade().start(ParameterFadeWork::randomParameters, start, target, label, changed,
+                                                    fadeDuration);
+}
+
+bool EditorSessionCreativeHost::isReading() const
+{
+    return session_.isReadingCurrentBuffer();
+}
+
+void EditorSessionCreativeHost::setReading(bool reading)
+{
+    session_.setIsReadingCurrentBuffer(reading);
+}
+
+bool EditorSessionCreativeHost::libraryLoadAwaitsBuffer() const
+{
+    return parts_.library.presetLoads().awaitsBuffer();
+}
+
+bool EditorSessionCreativeHost::creativeStartWaitsFor(const UUID& token) const
+{
+    return parts_.creative.actions().waitsForStartupRead(token);
+}
+
+bool EditorSessionCreativeHost::creativeStartReadFailed(const UUID& token, const std::string& reason)
+{
+    return parts_.creative.actions().startupReadFailed(token, reason);
+}
+
+bool EditorSessionCreativeHost::randomParametersReadFailed(const UUID& token, std::optional<uint64_t> generation,
+                                                           const std::string& reason)
+{
+    return parts_.creative.randomParameters().stateReadFailed(token, generation, reason);
+}
+
+} // namespace ostrel
