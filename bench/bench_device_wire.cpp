@@ -4,6 +4,8 @@
 #include "BenchmarkGoals.h"
 #include "devicemap/ScratchFolder.h"
 #include "editor/session/EditorSession.h"
+#include "editor/session/library/RegisterBankCache.h"
+#include "editor/session/library/RegisterBankReads.h"
 #include "editor/session/wiring/EditorSessionParts.h"
 #include "editor/session/reading/StartupRead.h"
 #include "emulator/VOR91Emulator.h"
@@ -123,10 +125,10 @@ void BM_RegisterBanksOnTheWire(benchmark::State& state)
         s.runUntil([&] { return s.session->effect().has_value(); }, 60.0);
         s.queue.advance(10.0); // the start-up's own traffic over
         const Seconds asked = s.queue.now();
-        s.session->parts().registerBankReads.read(9, {10}, {});
+        s.session->parts().library.bankReads().read(9, {10}, {});
         const auto received = s.runUntil(
             [&] {
-                const auto& banks = s.session->parts().registerBankCache.receivedBanks();
+                const auto& banks = s.session->parts().library.bankCache().receivedBanks();
                 return banks.count(9) && banks.count(10);
             },
             asked + 600.0);

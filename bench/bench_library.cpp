@@ -6,6 +6,7 @@
 #include "editor/documents/NativePresetFileDocument.h"
 #include "editor/presentation/LibraryPageModel.h"
 #include "editor/session/EditorSession.h"
+#include "editor/session/library/NativePresetFiles.h"
 #include "editor/session/wiring/EditorSessionParts.h"
 #include "editor/session/EditorSessionViewAdapter.h"
 #include "emulator/VOR91Emulator.h"
@@ -135,13 +136,13 @@ void BM_LibraryNativePresets(benchmark::State& state)
         const auto start = Clock::now();
         LibrarySession s(folder.root.path());
         busy = millisecondsSince(start); // the session's start, its walk of the folder included
-        busy += s.runUntil([&] { return s.session->parts().nativePresetFileList.list().size() == count; });
+        busy += s.runUntil([&] { return s.session->parts().library.nativePresetFiles().list().size() == count; });
         first = millisecondsSince(start);
 
         constexpr int rescans = 10;
         const auto rescanStart = Clock::now();
         for (int i = 0; i < rescans; ++i)
-            s.session->parts().nativePresetFileList.scan();
+            s.session->parts().library.nativePresetFiles().scan();
         rescan = millisecondsSince(rescanStart) / rescans;
 
         const std::vector<std::string> typed{"h", "ha", "hal", "hall", "hal", "ha", "h", ""};
@@ -151,13 +152,13 @@ void BM_LibraryNativePresets(benchmark::State& state)
             benchmark::DoNotOptimize(keystroke(view, search));
         typing = millisecondsSince(typingStart) / double(typed.size());
 
-        const auto& one = s.session->parts().nativePresetFileList.list()[count / 2];
+        const auto& one = s.session->parts().library.nativePresetFiles().list()[count / 2];
         const auto bytes = NativePresetFileDocument::encodePreset(one.document.preset);
         std::string text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
         text += "\n";
         (void)writeFileAtomically(one.url, text);
         const auto changedStart = Clock::now();
-        s.session->parts().nativePresetFileList.scan();
+        s.session->parts().library.nativePresetFiles().scan();
         s.runUntil([&] { return !view.nativePresetListing().has_value(); });
         changed = millisecondsSince(changedStart);
     }

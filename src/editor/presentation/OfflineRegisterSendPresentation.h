@@ -1,6 +1,6 @@
 #pragma once
 
-#include "editor/session/library/OfflineRegisters.h"
+#include "editor/session/core/LibraryRecords.h"
 
 #include <cstdint>
 #include <map>

@@ -19,6 +19,12 @@
 #include "editor/session/link/SysExIngress.h"
 #include "editor/session/reading/DeviceAnswerOrder.h"
 #include "editor/session/reading/StartupRead.h"
+#include "editor/session/library/LibraryScans.h"
+#include "editor/session/library/NativePresetFiles.h"
+#include "editor/session/library/OfflineRegisters.h"
+#include "editor/session/library/RegisterBankCache.h"
+#include "editor/session/library/RegisterBankReads.h"
+#include "editor/session/library/RegisterWrites.h"
 
 namespace ostrel {
 namespace fs = std::filesystem;
@@ -50,7 +56,7 @@ std::shared_ptr<EditorSession> EditorSession::create(EditorSessionEnvironment en
                 DiagnosticLogFile::open(directory, 5, env.wallClock(), env.shortVersion, env.makeSerialQueue));
         }
     }
-    session->parts().registerBankCache.setSavedCopyFile(session->parts().files.lastSession().file().parent_path() /
+    session->parts().library.bankCache().setSavedCopyFile(session->parts().files.lastSession().file().parent_path() /
                                                         "Register Banks.json");
     session->installTransportCallbacks();
     session->startConnectionHistoryLogging();
@@ -68,7 +74,7 @@ std::shared_ptr<EditorSession> EditorSession::create(EditorSessionEnvironment en
                                                      std::optional<fs::path> registerBankCacheFile)
 {
     auto session = std::make_shared<EditorSession>(ConstructionKey{}, std::move(environment), std::move(transport));
-    session->parts().registerBankCache.setSavedCopyFile(std::move(registerBankCacheFile));
+    session->parts().library.bankCache().setSavedCopyFile(std::move(registerBankCacheFile));
     session->installTransportCallbacks();
     session->startRouteObservation();
     session->restoreAndObserve(lastSessionFile, false);
@@ -91,8 +97,8 @@ EditorSession::EditorSession(ConstructionKey, EditorSessionEnvironment environme
     auto presets = parts_->metadata.deviceMap().factoryLibraryPresets();
     const auto& registers = PCMLibraryPreset::registerPlaceholders();
     presets.insert(presets.end(), registers.begin(), registers.end());
-    parts_->libraryScans.presets() = std::move(presets);
-    parts_->libraryScans.status() = parts_->metadata.deviceMap().libraryCatalogStatus();
+    parts_->library.scans().presets() = std::move(presets);
+    parts_->library.scans().status() = parts_->metadata.deviceMap().libraryCatalogStatus();
 
     const std::string decodeLabel = "com.cantorel.sysex-decode";
     parts_->link.ingress().useDecodeQueue(env.makeSerialQueue ? env.makeSerialQueue(decodeLabel)
@@ -196,7 +202,7 @@ void EditorSession::startRouteObservation()
 
 void EditorSession::restoreAndObserve(const std::optional<fs::path>& lastSessionFile, bool observesPersistence)
 {
-    parts_->nativePresetFileList.scan();
+    parts_->library.nativePresetFiles().scan();
     // Both folders are created when missing; a folder that cannot be made is not the session's
     // concern at start-up.
     try {
@@ -209,7 +215,7 @@ void EditorSession::restoreAndObserve(const std::optional<fs::path>& lastSession
     }
     if (lastSessionFile)
         parts_->files.lastSession().restore(*lastSessionFile);
-    parts_->registerBankCache.restoreRegisterBankCache();
+    parts_->library.bankCache().restoreRegisterBankCache();
     if (observesPersistence)
         parts_->files.lastSession().startObserving();
     startPublishTrace();
@@ -446,7 +452,7 @@ bool EditorSession::isLiveEditingEnabled() const
 
 bool EditorSession::unkeyedRequestOwnsTheWire() const
 {
-    return parts_->registerWrites.isWriting() || parts_->registerBankReads.isRequesting();
+    return parts_->library.writes().isWriting() || parts_->library.bankReads().isRequesting();
 }
 
 const std::shared_ptr<EditorSessionPublishTrace>& EditorSession::publishTrace() const
@@ -498,8 +504,8 @@ const std::vector<PCMSoftRowDescriptor>& EditorSession::softRowCatalog() const
 
 bool EditorSession::registerSlotHasDumpedEffect(uint8_t bank, uint8_t program) const
 {
-    return parts_->files.offline().isOn() ? isRegisterBank(bank) && parts_->offlineRegisters.effect(bank, program).has_value()
-                                  : parts_->registerBankCache.hasDumpedRegisterEffect(bank, program);
+    return parts_->files.offline().isOn() ? isRegisterBank(bank) && parts_->library.offlineRegisters().effect(bank, program).has_value()
+                                  : parts_->library.bankCache().hasDumpedRegisterEffect(bank, program);
 }
 
 void EditorSession::restoreHistoryContext(const EditorHistoryState& state)

@@ -27,12 +27,6 @@
 #include "editor/session/history/EditedSoundRecovery.h"
 #include "editor/session/history/HistoryRestore.h"
 #include "editor/session/history/UndoRedoAvailability.h"
-#include "editor/session/library/LibraryPresetLoads.h"
-#include "editor/session/library/LibraryScans.h"
-#include "editor/session/library/OfflineRegisters.h"
-#include "editor/session/library/RegisterBankCache.h"
-#include "editor/session/library/RegisterStore.h"
-#include "editor/session/library/RegisterWrites.h"
 #include "editor/session/metadata/MetadataCatalog.h"
 #include "editor/session/metadata/MetadataDiscovery.h"
 #include "editor/session/metadata/OfflineValueTexts.h"
@@ -233,8 +227,7 @@ private:
     // The adapters that hand the file writer, the user defaults or the random source on.
     friend class EditorSessionFilesHost;
     friend class EditorSessionSnapshotsHost;
-    friend class EditorSessionLibraryEditor;
-    friend class EditorSessionRegisterStoreEditor;
+    friend class EditorSessionLibraryHost;
     friend class EditorSessionCreativeHost;
 
     // Constructed first and never replaced: the views subscribe to them.

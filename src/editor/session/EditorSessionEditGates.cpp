@@ -9,6 +9,7 @@
 #include "editor/session/link/ProgramSelection.h"
 #include "editor/session/reading/PresetLoadGenerations.h"
 #include "editor/session/reading/ReadQuiescence.h"
+#include "editor/session/library/LibraryPresetLoads.h"
 
 namespace ostrel {
 
@@ -35,7 +36,7 @@ bool EditorSession::presetSelectionIsUnsettled() const
         default: break;
         }
     }
-    return parts_->link.programSelection().isUnsettled() || parts_->libraryPresetLoads.awaitsBuffer() ||
+    return parts_->link.programSelection().isUnsettled() || parts_->library.presetLoads().awaitsBuffer() ||
            parts_->reading.generations().isLoading();
 }
 

@@ -4,11 +4,9 @@
 #include "editor/documents/PCM91SnapshotBank.h"
 #include "editor/documents/PresetFileDocument.h"
 #include "editor/session/EditorSessionView.h"
+#include "editor/session/core/LibraryRecords.h"
 #include "editor/session/core/PCMLibraryBank.h"
 #include "editor/session/core/PCMLibraryPreset.h"
-#include "editor/session/library/NativePresetFiles.h"
-#include "editor/session/library/OfflineRegisters.h"
-#include "editor/session/library/RegisterStore.h"
 #include "protocol/PCMEffect.h"
 
 #include <cstdint>

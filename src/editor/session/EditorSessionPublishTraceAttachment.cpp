@@ -6,6 +6,9 @@
 #include "editor/session/creative/CreativeActions.h"
 #include "editor/session/history/UndoRedoAvailability.h"
 #include "editor/session/snapshots/ComparisonSnapshots.h"
+#include "editor/session/library/LibraryScans.h"
+#include "editor/session/library/NativePresetFiles.h"
+#include "editor/session/library/RegisterBankCache.h"
 
 namespace ostrel {
 namespace {
@@ -54,13 +57,13 @@ void EditorSession::startPublishTrace()
     traceProperty(t, softRowPresentation_.presetAssignments, "presetSoftRowAssignments");
     traceProperty(t, metadataDiscoveryPresentation_.status, "metadataStatus");
     traceProperty(t, metadataDiscoveryPresentation_.progress, "metadataProgress");
-    traceProperty(t, parts_->libraryScans.banks(), "libraryBanks");
-    traceProperty(t, parts_->libraryScans.presets(), "libraryPresets");
-    traceProperty(t, parts_->libraryScans.status(), "libraryStatus");
-    traceProperty(t, parts_->libraryScans.progress(), "libraryProgress");
-    traceProperty(t, parts_->libraryScans.scanning(), "isScanningLibrary");
-    traceProperty(t, parts_->registerBankCache.dumpDates(), "registerBankDumpDates");
-    traceProperty(t, parts_->nativePresetFileList.files(), "nativePresetFiles");
+    traceProperty(t, parts_->library.scans().banks(), "libraryBanks");
+    traceProperty(t, parts_->library.scans().presets(), "libraryPresets");
+    traceProperty(t, parts_->library.scans().status(), "libraryStatus");
+    traceProperty(t, parts_->library.scans().progress(), "libraryProgress");
+    traceProperty(t, parts_->library.scans().scanning(), "isScanningLibrary");
+    traceProperty(t, parts_->library.bankCache().dumpDates(), "registerBankDumpDates");
+    traceProperty(t, parts_->library.nativePresetFiles().files(), "nativePresetFiles");
     traceProperty(t, parts_->snapshots.comparisonSnapshots().slots(), "comparisonSnapshots");
     traceProperty(t, parts_->snapshots.comparisonSnapshots().setName(), "comparisonSnapshotSetName");
     traceProperty(t, parts_->snapshots.comparisonSnapshots().activeSlot(), "activeComparisonSnapshotSlot");

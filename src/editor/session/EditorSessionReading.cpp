@@ -1,5 +1,7 @@
 #include "editor/session/EditorSession.h"
 
+#include "editor/session/library/LibraryPresetLoads.h"
+#include "editor/session/library/LibraryScans.h"
 #include "editor/session/wiring/EditorSessionParts.h"
 #include "editor/session/creative/CreativeActions.h"
 #include "editor/session/creative/CreativeProductProbe.h"
@@ -24,12 +26,12 @@ namespace ostrel {
 
 void EditorSession::dropPendingLibraryLoad()
 {
-    parts_->libraryPresetLoads.dropAwaitedBuffer();
+    parts_->library.presetLoads().dropAwaitedBuffer();
 }
 
 void EditorSession::closeLibraryPresetLoadLane()
 {
-    parts_->libraryPresetLoads.end();
+    parts_->library.presetLoads().end();
 }
 
 void EditorSession::pauseCompetingRequestsForRead()
@@ -39,9 +41,9 @@ void EditorSession::pauseCompetingRequestsForRead()
     parts_->metadata.softRowAssignments().reset(true);
     parts_->metadata.customNames().reset(true);
     parts_->metadata.displayRefresh().reset();
-    if (parts_->libraryScans.isReading()) {
-        parts_->libraryScans.cancel();
-        parts_->libraryScans.status().setIfChanged("Library scan paused for a reply-heavy PCM read.");
+    if (parts_->library.scans().isReading()) {
+        parts_->library.scans().cancel();
+        parts_->library.scans().status().setIfChanged("Library scan paused for a reply-heavy PCM read.");
     }
 }
 

@@ -21,6 +21,9 @@
 #include "editor/session/history/UndoRedoAvailability.h"
 #include "editor/session/reading/ManualRead.h"
 #include "editor/session/reading/StartupRead.h"
+#include "editor/session/library/LibraryPresetLoads.h"
+#include "editor/session/library/NativePresetFiles.h"
+#include "editor/session/library/RegisterBankCache.h"
 
 namespace ostrel {
 
@@ -46,22 +49,22 @@ const std::optional<PCMEffect>& EditorSessionViewAdapter::effect() const
 
 const NativePresetFileList& EditorSessionViewAdapter::nativePresetFiles() const
 {
-    return session_->parts().nativePresetFileList.list();
+    return session_->parts().library.nativePresetFiles().list();
 }
 
 std::optional<NativePresetListingProgress> EditorSessionViewAdapter::nativePresetListing() const
 {
-    return session_->parts().nativePresetFileList.listing().get();
+    return session_->parts().library.nativePresetFiles().listing().get();
 }
 
 int EditorSessionViewAdapter::nativePresetsDownloading() const
 {
-    return session_->parts().nativePresetFileList.downloading().get();
+    return session_->parts().library.nativePresetFiles().downloading().get();
 }
 
 bool EditorSessionViewAdapter::hasReceivedRegisterBanks() const
 {
-    return !session_->parts().registerBankCache.receivedBanks().empty();
+    return !session_->parts().library.bankCache().receivedBanks().empty();
 }
 
 const std::optional<std::string>& EditorSessionViewAdapter::errorText() const
@@ -133,7 +136,7 @@ void EditorSessionViewAdapter::writeLastSessionNow()
 
 void EditorSessionViewAdapter::scanNativePresetFolder()
 {
-    session_->parts().nativePresetFileList.scan();
+    session_->parts().library.nativePresetFiles().scan();
 }
 
 void EditorSessionViewAdapter::observeRouteReadiness()
@@ -306,7 +309,7 @@ void EditorSessionViewAdapter::sendMIDIOutputTest()
 
 void EditorSessionViewAdapter::loadLibraryPresetForEditing(const PCMLibraryPreset& preset)
 {
-    session_->parts().libraryPresetLoads.loadForEditing(preset, {});
+    session_->parts().library.presetLoads().loadForEditing(preset, {});
 }
 
 std::vector<uint8_t> EditorSessionViewAdapter::sysExExportDocument() const

@@ -12,6 +12,7 @@
 #include "editor/session/EditorSessionViewAdapter.h"
 #include "editor/session/snapshots/ComparisonSnapshots.h"
 #include "editor/session/snapshots/SnapshotRecall.h"
+#include "editor/session/library/RegisterStore.h"
 
 namespace ostrel {
 
@@ -24,7 +25,7 @@ EditorPresetFacts EditorSessionViewAdapter::presetFacts() const
     facts.addressableCreativeRestorePreset = s.parts().identity.soundIdentity().creativeRestorePreset();
     facts.activeFactoryBasePreset = s.parts().identity.soundIdentity().activeFactoryBasePreset();
     // A store note speaks of the preset it was loaded from, and only while that preset is loaded.
-    if (const auto& note = s.parts().registerStore.lastStoredNote();
+    if (const auto& note = s.parts().library.store().lastStoredNote();
         note && facts.loadedLibraryPreset && note->basePresetID == facts.loadedLibraryPreset->id()) {
         facts.storedRegisterNote = EditorPresetFacts::StoredNote{
             note->location, note->name,

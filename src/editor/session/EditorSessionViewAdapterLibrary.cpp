@@ -6,42 +6,50 @@
 #include "editor/session/EditorSessionViewAdapter.h"
 #include "editor/session/PCMFactoryPresetDetail.h"
 #include "editor/session/snapshots/ComparisonSnapshots.h"
+#include "editor/session/library/LibraryPresetLoads.h"
+#include "editor/session/library/LibraryScans.h"
+#include "editor/session/library/OfflineRegisters.h"
+#include "editor/session/library/RegisterBankCache.h"
+#include "editor/session/library/RegisterBankReads.h"
+#include "editor/session/library/RegisterCopies.h"
+#include "editor/session/library/RegisterRenames.h"
+#include "editor/session/library/RegisterStore.h"
 
 namespace ostrel {
 
 const std::vector<PCMLibraryPreset>& EditorSessionViewAdapter::libraryPresets() const
 {
-    return session_->parts().libraryScans.presetList();
+    return session_->parts().library.scans().presetList();
 }
 
 const std::vector<PCMLibraryBank>& EditorSessionViewAdapter::libraryBanks() const
 {
-    return session_->parts().libraryScans.bankList();
+    return session_->parts().library.scans().bankList();
 }
 
 const std::string& EditorSessionViewAdapter::libraryStatus() const
 {
-    return session_->parts().libraryScans.statusLine();
+    return session_->parts().library.scans().statusLine();
 }
 
 double EditorSessionViewAdapter::libraryProgress() const
 {
-    return session_->parts().libraryScans.progressFraction();
+    return session_->parts().library.scans().progressFraction();
 }
 
 bool EditorSessionViewAdapter::isScanningLibrary() const
 {
-    return session_->parts().libraryScans.isScanning();
+    return session_->parts().library.scans().isScanning();
 }
 
 const std::map<uint8_t, PCM91SnapshotBank>& EditorSessionViewAdapter::offlineRegisterBanks() const
 {
-    return session_->parts().offlineRegisters.banks().get();
+    return session_->parts().library.offlineRegisters().banks().get();
 }
 
 bool EditorSessionViewAdapter::isStoreRangeRunning() const
 {
-    return session_->parts().registerStore.isStoringRange();
+    return session_->parts().library.store().isStoringRange();
 }
 
 const std::string& EditorSessionViewAdapter::snapshotStatus() const
@@ -51,7 +59,7 @@ const std::string& EditorSessionViewAdapter::snapshotStatus() const
 
 std::string EditorSessionViewAdapter::lastMIDIDumpText() const
 {
-    return session_->parts().registerBankCache.lastMIDIDumpText();
+    return session_->parts().library.bankCache().lastMIDIDumpText();
 }
 
 bool EditorSessionViewAdapter::hasMIDISource() const
@@ -61,27 +69,27 @@ bool EditorSessionViewAdapter::hasMIDISource() const
 
 const std::map<uint8_t, std::vector<uint8_t>>& EditorSessionViewAdapter::offlineSlotsAwaitingSend() const
 {
-    return session_->parts().offlineRegisters.awaitingSend().get();
+    return session_->parts().library.offlineRegisters().awaitingSend().get();
 }
 
 const std::optional<OfflineRegisterSend>& EditorSessionViewAdapter::offlineRegisterSend() const
 {
-    return session_->parts().offlineRegisters.send().get();
+    return session_->parts().library.offlineRegisters().send().get();
 }
 
 std::optional<int> EditorSessionViewAdapter::registerBankReceivePercent() const
 {
-    return session_->parts().registerBankReads.receivedPercent();
+    return session_->parts().library.bankReads().receivedPercent();
 }
 
 const std::optional<std::string>& EditorSessionViewAdapter::pcmStillSendingBank() const
 {
-    return session_->parts().registerBankReads.bankStillSending();
+    return session_->parts().library.bankReads().bankStillSending();
 }
 
 bool EditorSessionViewAdapter::offlineSlotDiffersFromPCM(uint8_t bank, uint8_t program) const
 {
-    return session_->parts().offlineRegisters.differsFromPCM(bank, program);
+    return session_->parts().library.offlineRegisters().differsFromPCM(bank, program);
 }
 
 bool EditorSessionViewAdapter::registerSlotHasDumpedEffect(uint8_t bank, uint8_t program) const
@@ -92,17 +100,17 @@ bool EditorSessionViewAdapter::registerSlotHasDumpedEffect(uint8_t bank, uint8_t
 bool EditorSessionViewAdapter::registerSlotInReceivedDump(uint8_t bank, uint8_t program) const
 {
     return (bank == 9 || bank == 10) &&
-           session_->parts().registerBankCache.bankDumpEffects().contains(PCMLibraryPreset{bank, program, {}, {}}.id());
+           session_->parts().library.bankCache().bankDumpEffects().contains(PCMLibraryPreset{bank, program, {}, {}}.id());
 }
 
 std::optional<PCMEffect> EditorSessionViewAdapter::offlineRegisterEffect(uint8_t bank, uint8_t program) const
 {
-    return session_->parts().offlineRegisters.effect(bank, program);
+    return session_->parts().library.offlineRegisters().effect(bank, program);
 }
 
 bool EditorSessionViewAdapter::canSendOfflineRegisters() const
 {
-    return session_->parts().offlineRegisters.canSend();
+    return session_->parts().library.offlineRegisters().canSend();
 }
 
 namespace {
@@ -137,7 +145,7 @@ std::optional<std::string> EditorSessionViewAdapter::factoryPresetAdjustDescript
 
 std::optional<StoredRegisterNote> EditorSessionViewAdapter::storedRegisterNoteForLoadedPreset() const
 {
-    const auto& note = session_->parts().registerStore.lastStoredNote();
+    const auto& note = session_->parts().library.store().lastStoredNote();
     const auto& loaded = session_->parts().identity.soundIdentity().loadedLibraryPreset();
     if (!note || !loaded || note->basePresetID != loaded->id() ||
         note->location == PCMLibraryPreset::locationLabel(loaded->bank, loaded->program))
@@ -147,7 +155,7 @@ std::optional<StoredRegisterNote> EditorSessionViewAdapter::storedRegisterNoteFo
 
 void EditorSessionViewAdapter::readLibrary(bool readsRegisterBanks)
 {
-    session_->parts().libraryScans.read(readsRegisterBanks);
+    session_->parts().library.scans().read(readsRegisterBanks);
 }
 
 void EditorSessionViewAdapter::loadPresetInPCM(const PCMLibraryPreset& preset)
@@ -158,12 +166,12 @@ void EditorSessionViewAdapter::loadPresetInPCM(const PCMLibraryPreset& preset)
 void EditorSessionViewAdapter::loadLibraryPresetForEditing(const PCMLibraryPreset& preset,
                                                            std::function<void()> completion)
 {
-    session_->parts().libraryPresetLoads.loadForEditing(preset, std::move(completion));
+    session_->parts().library.presetLoads().loadForEditing(preset, std::move(completion));
 }
 
 void EditorSessionViewAdapter::loadLibraryPreset(const PCMLibraryPreset& preset, std::function<void()> completion)
 {
-    session_->parts().libraryPresetLoads.load(preset, std::move(completion));
+    session_->parts().library.presetLoads().load(preset, std::move(completion));
 }
 
 void EditorSessionViewAdapter::openNativePreset(const NativePresetFileDocument& document,
@@ -174,44 +182,44 @@ void EditorSessionViewAdapter::openNativePreset(const NativePresetFileDocument& 
 
 void EditorSessionViewAdapter::storeInRegister(uint8_t bank, uint8_t program, const std::string& name)
 {
-    session_->parts().registerStore.storeInRegister(bank, program, name);
+    session_->parts().library.store().storeInRegister(bank, program, name);
 }
 
 void EditorSessionViewAdapter::storeRange(uint8_t bank, const std::vector<uint8_t>& programs, const std::string& name)
 {
-    session_->parts().registerStore.storeRange(bank, programs, name);
+    session_->parts().library.store().storeRange(bank, programs, name);
 }
 
 void EditorSessionViewAdapter::copyPresetToRegister(const PCMLibraryPreset& source, uint8_t bank, uint8_t program,
                                                     const std::string& name)
 {
-    session_->parts().registerCopies.copyPresetToRegister(source, bank, program, name);
+    session_->parts().library.copies().copyPresetToRegister(source, bank, program, name);
 }
 
 void EditorSessionViewAdapter::renameRegisterPreset(const PCMLibraryPreset& preset, const std::string& name)
 {
-    session_->parts().registerRenames.renameRegisterPreset(preset, name);
+    session_->parts().library.renames().renameRegisterPreset(preset, name);
 }
 
 std::optional<PresetFileDocument> EditorSessionViewAdapter::registerPresetFileDocument(uint8_t bank, uint8_t program)
 {
-    return session_->parts().registerBankCache.presetFileDocument(bank, program);
+    return session_->parts().library.bankCache().presetFileDocument(bank, program);
 }
 
 void EditorSessionViewAdapter::writePresetFileToRegister(const PresetFileDocument& document,
                                                          const PCMLibraryPreset& destination)
 {
-    session_->parts().registerCopies.writePresetFileToRegister(document.preset, destination);
+    session_->parts().library.copies().writePresetFileToRegister(document.preset, destination);
 }
 
 void EditorSessionViewAdapter::storeToOpenedRegister()
 {
-    session_->parts().registerStore.storeToOpenedRegister();
+    session_->parts().library.store().storeToOpenedRegister();
 }
 
 void EditorSessionViewAdapter::sendOfflineRegisterBank(uint8_t bank, bool backupFirst)
 {
-    session_->parts().offlineRegisters.sendBank(bank, backupFirst);
+    session_->parts().library.offlineRegisters().sendBank(bank, backupFirst);
 }
 
 } // namespace ostrel

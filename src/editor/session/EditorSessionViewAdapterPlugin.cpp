@@ -6,6 +6,7 @@
 #include "editor/session/wiring/EditorSessionParts.h"
 #include "editor/session/live/LiveEdits.h"
 #include "editor/session/link/SysExIngress.h"
+#include "editor/session/library/LibraryPresetLoads.h"
 
 namespace ostrel {
 
@@ -38,7 +39,7 @@ bool EditorSessionViewAdapter::applyRestoredSession(std::span<const uint8_t> byt
 
 bool EditorSessionViewAdapter::takesAutomatedValues() const
 {
-    return !session_->isReadingCurrentBuffer() && !session_->parts().libraryPresetLoads.awaitsBuffer();
+    return !session_->isReadingCurrentBuffer() && !session_->parts().library.presetLoads().awaitsBuffer();
 }
 
 std::optional<PCMParameterValue> EditorSessionViewAdapter::validateScalarWrite(PCMParameterType type, int offset,

@@ -1,5 +1,6 @@
 #include "CreativeTestSupport.h"
 
+#include "editor/session/library/LibraryPresetLoads.h"
 #include "editor/session/wiring/EditorSessionParts.h"
 #include "editor/session/creative/RandomParameters.h"
 #include "editor/session/link/SysExIngress.h"
@@ -20,10 +21,10 @@ TEST(CreativeRandomParameters, PreparingCancelsUnlocatedReadsAndWaitsForALoading
     CreativeHarness h;
     auto& s = h.s();
     h.hold(factorySlot(0, 1), effectNamed("Start"));
-    s.parts().libraryPresetLoads.awaitBuffer(factorySlot(0, 2), {});
+    s.parts().library.presetLoads().awaitBuffer(factorySlot(0, 2), {});
     EXPECT_FALSE(s.parts().creative.randomParameters().prepare());
     EXPECT_EQ(s.readStatus(), "Finish loading the selected PCM preset before randomizing its parameters.");
-    s.parts().libraryPresetLoads.dropAwaitedBuffer();
+    s.parts().library.presetLoads().dropAwaitedBuffer();
 
     s.parts().reading.startupRead().readinessChanged(); // the start-up read is scheduled
     ASSERT_TRUE(s.parts().reading.startupRead().isScheduled());

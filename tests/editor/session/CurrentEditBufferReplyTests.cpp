@@ -23,6 +23,7 @@
 #include "editor/session/reading/ManualRead.h"
 #include "editor/session/reading/PresetLoadGenerations.h"
 #include "editor/session/reading/StartupRead.h"
+#include "editor/session/library/LibraryPresetLoads.h"
 
 namespace ostrel {
 namespace {
@@ -71,7 +72,7 @@ CreativeLoad pendCreativeLoad(EditorSession& s, uint8_t wireBank, uint8_t expect
                                               false, expectedDeviceID);
     creative.bindTransaction(id, pending, wireBank, load.generation);
     creative.expectRead(load.generation, load.token);
-    s.parts().libraryPresetLoads.awaitBuffer(pending, {});
+    s.parts().library.presetLoads().awaitBuffer(pending, {});
     s.parts().reading.reads().setToken(load.token);
     return load;
 }
@@ -129,7 +130,7 @@ TEST(CurrentEditBufferReply, TheCreativeGateTakesOnlyItsOwnPreset)
     ReadingHarness h;
     auto& s = h.s();
     const auto load = pendCreativeLoad(s, 9, 127);
-    s.parts().libraryPresetLoads.dropAwaitedBuffer();
+    s.parts().library.presetLoads().dropAwaitedBuffer();
     s.parts().reading.adoption().adopt(dumpOf(effectNamed("Stray")), 2345, load.token, false);
     EXPECT_EQ(newestLog(s), "Ignored unrelated Single Effect Dump while Creative Random recall is pending");
     EXPECT_FALSE(s.effect());

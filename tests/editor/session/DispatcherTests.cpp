@@ -23,6 +23,12 @@
 #include "editor/session/link/SysExIngress.h"
 #include "editor/session/reading/CurrentEditBufferReads.h"
 #include "editor/session/reading/ReadQuiescence.h"
+#include "editor/session/library/LibraryPresetLoads.h"
+#include "editor/session/library/LibraryScans.h"
+#include "editor/session/library/RegisterBankCache.h"
+#include "editor/session/library/RegisterBankReads.h"
+#include "editor/session/library/RegisterNameProbes.h"
+#include "editor/session/library/RegisterWrites.h"
 
 namespace ostrel {
 namespace {
@@ -281,12 +287,12 @@ TEST(FailureReplies, EachFailureGoesToTheOneLaneThatOwnsIt)
 {
     const auto none = [](ReadingHarness&) { return ReceivedSysExCorrelation{}; };
     const auto scan = [](ReadingHarness& h) {
-        h.s().parts().libraryScans.read(false);
+        h.s().parts().library.scans().read(false);
         return ReceivedSysExCorrelation{};
     };
     // The compatible form of a write to R0 1.2 is out; the native one follows a Failure.
     const auto registerWrite = [](ReadingHarness& h) {
-        h.s().parts().registerWrites.write(effectNamed("Source"), 9, 12, "Source", {});
+        h.s().parts().library.writes().write(effectNamed("Source"), 9, 12, "Source", {});
         return ReceivedSysExCorrelation{};
     };
     const auto heldRegisterWrite = [](ReadingHarness& h) {
@@ -298,7 +304,7 @@ TEST(FailureReplies, EachFailureGoesToTheOneLaneThatOwnsIt)
     const std::string nativeWriteSent = fmt::format("Sent Write R0 1.2 · VOR 91-native ({} bytes)", nativeWrite.size());
     const auto bankRequest = [](ReadingHarness& h) {
         h.device.dropNextReplies(10); // the bank stays on its way
-        h.s().parts().registerBankReads.read(9, {}, {});
+        h.s().parts().library.bankReads().read(9, {}, {});
         h.advance(0.1);
         return ReceivedSysExCorrelation{};
     };
@@ -312,12 +318,12 @@ TEST(FailureReplies, EachFailureGoesToTheOneLaneThatOwnsIt)
          scan,
          header(pcm91, 0, 0x7C),
          {},
-         [](ReadingHarness& h) { EXPECT_EQ(h.s().parts().libraryScans.emptySlotReplies(), 1); }},
+         [](ReadingHarness& h) { EXPECT_EQ(h.s().parts().library.scans().emptySlotReplies(), 1); }},
         {"a PCM 90 Failure during a scan is not an empty slot",
          scan,
          header(pcm90, 0, 0x7C),
          {"Unmatched PCM Failure response; no active read or register write", closing},
-         [](ReadingHarness& h) { EXPECT_EQ(h.s().parts().libraryScans.emptySlotReplies(), 0); }},
+         [](ReadingHarness& h) { EXPECT_EQ(h.s().parts().library.scans().emptySlotReplies(), 0); }},
         {"nothing running",
          none,
          header(pcm91, 0, 0x7C),
@@ -330,8 +336,8 @@ TEST(FailureReplies, EachFailureGoesToTheOneLaneThatOwnsIt)
          header(pcm91, 0, 0x7C),
          {"Register write compatibility attempt failed; trying VOR 91 native format", nativeWriteSent, closing},
          [nativeWrite](ReadingHarness& h) {
-             EXPECT_EQ(h.s().parts().registerWrites.attempt(), 1);
-             EXPECT_FALSE(h.s().parts().registerWrites.hasNativeFallback());
+             EXPECT_EQ(h.s().parts().library.writes().attempt(), 1);
+             EXPECT_FALSE(h.s().parts().library.writes().hasNativeFallback());
              EXPECT_EQ(h.wire->sentSysEx().back(), nativeWrite);
              EXPECT_EQ(h.s().readStatus(),
                        "PCM rejected the PCM 90-compatible write · retrying with native VOR 91 addressing…");
@@ -341,8 +347,8 @@ TEST(FailureReplies, EachFailureGoesToTheOneLaneThatOwnsIt)
          header(pcm91, 0, 0x7C),
          {"Unmatched PCM Failure response; no active read or register write", closing},
          [](ReadingHarness& h) {
-             EXPECT_EQ(h.s().parts().registerWrites.attempt(), 0);
-             EXPECT_TRUE(h.s().parts().registerWrites.hasNativeFallback());
+             EXPECT_EQ(h.s().parts().library.writes().attempt(), 0);
+             EXPECT_TRUE(h.s().parts().library.writes().hasNativeFallback());
          }},
         {"a write has priority over a running read",
          [&](ReadingHarness& h) {
@@ -356,7 +362,7 @@ TEST(FailureReplies, EachFailureGoesToTheOneLaneThatOwnsIt)
          bankRequest,
          header(pcm91, 0, 0x7C),
          {"Ignored a stale Failure which arrived outside the active Effect Bank request"},
-         [](ReadingHarness& h) { EXPECT_TRUE(h.s().parts().registerBankReads.isRequesting()); }},
+         [](ReadingHarness& h) { EXPECT_TRUE(h.s().parts().library.bankReads().isRequesting()); }},
         {"a read whose request has not gone out",
          unsentRead,
          header(pcm91, 0, 0x7C),
@@ -374,12 +380,12 @@ TEST(FailureReplies, EachFailureGoesToTheOneLaneThatOwnsIt)
          [](ReadingHarness& h) {
              // The device's 0x15 from Device ID 2 names the program Follow reads.
              h.s().parts().link.programSelection().frontPanelChanged(1, 2, 1, false, pcm91, 2, "");
-             h.s().parts().libraryScans.read(false);
+             h.s().parts().library.scans().read(false);
              return ReceivedSysExCorrelation{};
          },
          header(pcm91, 3, 0x7C),
          {"Ignored Failure from another product/Device ID during the exact 0x15 Follow read"},
-         [](ReadingHarness& h) { EXPECT_EQ(h.s().parts().libraryScans.emptySlotReplies(), 0); }},
+         [](ReadingHarness& h) { EXPECT_EQ(h.s().parts().library.scans().emptySlotReplies(), 0); }},
         {"a declined Soft Row assignment",
          [](ReadingHarness& h) {
              auto& s = h.s();
@@ -407,7 +413,7 @@ TEST(FailureReplies, ASecondWriteFailureFailsTheWriteOnce)
     auto& s = h.s();
     int failures = 0;
     std::string reason;
-    s.parts().registerWrites.write(effectNamed("Source"), 9, 12, "Source", {}, [&](const std::string& text) {
+    s.parts().library.writes().write(effectNamed("Source"), 9, 12, "Source", {}, [&](const std::string& text) {
         ++failures;
         reason = text;
     });
@@ -418,7 +424,7 @@ TEST(FailureReplies, ASecondWriteFailureFailsTheWriteOnce)
     h.advance(0);
     EXPECT_EQ(failures, 1);
     EXPECT_EQ(reason, "the PCM rejected the write (check Control 3.7 → SysEx Receive is On)");
-    EXPECT_FALSE(s.parts().registerWrites.isWriting());
+    EXPECT_FALSE(s.parts().library.writes().isWriting());
     EXPECT_EQ(s.readStatus(), "VOR 91 rejected the register write.");
     EXPECT_EQ(s.errorText(), "PCM rejected both compatible and native writes to the selected R0/R1 slot. Verify "
                              "Control 3.7 → SysEx Receive is On and that the displayed destination really is an "
@@ -432,12 +438,12 @@ TEST(FailureReplies, TheDevicesFailureEndsTheReadAndTheLoadsItServes)
     auto& s = h.s();
     silentRead(h);
     bool completed = false;
-    s.parts().libraryPresetLoads.awaitBuffer({0, 3, "", ""}, [&] { completed = true; });
+    s.parts().library.presetLoads().awaitBuffer({0, 3, "", ""}, [&] { completed = true; });
     h.fromDevice(failureMessage());
     h.advance(0);
     EXPECT_FALSE(s.parts().reading.reads().token());
     EXPECT_FALSE(s.isReadingCurrentBuffer());
-    EXPECT_FALSE(s.parts().libraryPresetLoads.awaitsBuffer());
+    EXPECT_FALSE(s.parts().library.presetLoads().awaitsBuffer());
     EXPECT_FALSE(completed);
     EXPECT_EQ(s.readStatus(), "VOR 91 returned Failure for the Current Edit Buffer request.");
     EXPECT_EQ(s.errorText(), "VOR 91 returned a Failure response. Check SysEx enable, Device ID, and algorithm "
@@ -446,16 +452,16 @@ TEST(FailureReplies, TheDevicesFailureEndsTheReadAndTheLoadsItServes)
 
     // A Library preset load's own request.
     h.device.dropNextReplies(10);
-    s.parts().libraryPresetLoads.load({0, 3, "Factory", "Hall"}, {});
-    const auto load = s.parts().libraryPresetLoads.token();
+    s.parts().library.presetLoads().load({0, 3, "Factory", "Hall"}, {});
+    const auto load = s.parts().library.presetLoads().token();
     ASSERT_TRUE(load);
-    for (int step = 0; step < 300 && s.parts().libraryPresetLoads.sentToken() != load; ++step)
+    for (int step = 0; step < 300 && s.parts().library.presetLoads().sentToken() != load; ++step)
         h.advance(0.01);
-    ASSERT_TRUE(s.parts().libraryPresetLoads.awaitsBuffer());
+    ASSERT_TRUE(s.parts().library.presetLoads().awaitsBuffer());
     h.fromDevice(failureMessage());
     h.advance(0);
-    EXPECT_FALSE(s.parts().libraryPresetLoads.token());
-    EXPECT_FALSE(s.parts().libraryPresetLoads.awaitsBuffer());
+    EXPECT_FALSE(s.parts().library.presetLoads().token());
+    EXPECT_FALSE(s.parts().library.presetLoads().awaitsBuffer());
     EXPECT_EQ(s.errorText(), "VOR 91 could not load that preset. It may require an unavailable algorithm card.");
 }
 
@@ -590,11 +596,11 @@ TEST(LibraryReplies, SystemConfigurationOfTheRunningLibraryRead)
 {
     ReadingHarness h;
     auto& s = h.s();
-    auto& l = s.parts().libraryScans;
+    auto& l = s.parts().library.scans();
     s.parts().link.messageDispatch().dispatch(configuration(pcm90, {}), 175, {});
     EXPECT_EQ(newestLog(s), "Received system configuration");
 
-    s.parts().libraryScans.read(false);
+    s.parts().library.scans().read(false);
     s.parts().link.messageDispatch().dispatch(configuration(pcm90, {}), 175, {});
     EXPECT_EQ(newestLog(s), "Ignored a System Configuration which arrived before the active Library read");
     h.advance(0.1); // the request is out
@@ -613,19 +619,19 @@ TEST(LibraryReplies, EffectInformationUpdatesTheLibrary)
 {
     ReadingHarness h;
     auto& s = h.s();
-    auto& l = s.parts().libraryScans;
+    auto& l = s.parts().library.scans();
     const auto info = [&](PCMProductID product, uint8_t bank, uint8_t program, const std::string& name,
                           const ReceivedSysExCorrelation& c = {}) {
         s.parts().link.messageDispatch().dispatch(
             PCMEffectInformation{header(product, 0, 0x1A), bank, program, "Chamber", name}, 36, c);
     };
-    s.parts().registerBankCache.putDumpedEffect("9:3", effectNamed("Old Name  "));
+    s.parts().library.bankCache().putDumpedEffect("9:3", effectNamed("Old Name  "));
     h.device.dropNextReplies(1000); // the walk's own requests stay unanswered
-    s.parts().libraryScans.read(false);
+    s.parts().library.scans().read(false);
     info(pcm91, 9, 3, "New Name");
     EXPECT_EQ(newestLog(s), "Ignored Effect Information outside the active Library request set");
     // the cached register effect the device contradicts goes anyway
-    EXPECT_FALSE(s.parts().registerBankCache.bankDumpEffects().count("9:3"));
+    EXPECT_FALSE(s.parts().library.bankCache().bankDumpEffects().count("9:3"));
 
     h.advance(1.6); // the walk has asked for R0 0.0
     const auto arrival = s.parts().link.arrivalCorrelation().at(failureMessage());
@@ -639,13 +645,13 @@ TEST(LibraryReplies, EffectInformationUpdatesTheLibrary)
     };
     EXPECT_EQ(entry(9, 0), (PCMLibraryPreset{9, 0, "Scanned", "Chamber"}));
 
-    s.parts().libraryScans.cancel();
+    s.parts().library.scans().cancel();
     info(pcm90, 5, 2, "Register"); // outside a scan any reply updates its slot: R0 on a PCM 90
     EXPECT_EQ(entry(9, 2).name, "Register");
     EXPECT_EQ(l.statusLine(), "550 slots · 1 confirmed from VOR 91");
 
     std::optional<PCMLibraryPreset> probed;
-    auto& probes = s.parts().registerNameProbes;
+    auto& probes = s.parts().library.nameProbes();
     ASSERT_TRUE(probes.probe({10, 4, "Register slot", "User register"}, [&](const PCMLibraryPreset& p) { probed = p; }));
     info(pcm91, 10, 4, "Probed");
     ASSERT_TRUE(probed);

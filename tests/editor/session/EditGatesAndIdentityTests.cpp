@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 #include "editor/session/link/ProgramSelection.h"
 #include "editor/session/reading/ReadQuiescence.h"
+#include "editor/session/library/RegisterBankCache.h"
 
 namespace ostrel {
 namespace {
@@ -177,10 +178,10 @@ TEST(PresetIdentity, RegisterDumpLabelsAndConfirmedRegisters)
 {
     SessionHarness h;
     auto session = h.injected();
-    session->parts().registerBankCache.dumpDates() = std::map<uint8_t, TimePoint>{{9, at(2026, 8, 1, 10, 0, 0)}};
+    session->parts().library.bankCache().dumpDates() = std::map<uint8_t, TimePoint>{{9, at(2026, 8, 1, 10, 0, 0)}};
     const auto format = [](TimePoint) { return std::string("1 Aug 2026"); };
-    EXPECT_EQ(session->parts().registerBankCache.bankDateText(9, format), "R0: 1 Aug 2026");
-    EXPECT_EQ(session->parts().registerBankCache.bankDateText(10, format), "R1: no saved dump");
+    EXPECT_EQ(session->parts().library.bankCache().bankDateText(9, format), "R0: 1 Aug 2026");
+    EXPECT_EQ(session->parts().library.bankCache().bankDateText(10, format), "R1: no saved dump");
 
     session->parts().identity.soundIdentity().setConfirmedRegisterSnapshotPreset(PCMLibraryPreset{2, 0, "x", "y"});
     EXPECT_FALSE(session->parts().identity.soundIdentity().confirmedRegisterSnapshotPreset());

@@ -1,5 +1,7 @@
 #include "SessionTestSupport.h"
 
+#include "editor/session/library/LibraryScans.h"
+#include "editor/session/library/RegisterBankCache.h"
 #include "platform/FileIO.h"
 
 #include "editor/session/files/DeviceSettings.h"
@@ -80,9 +82,9 @@ TEST(EditorSessionConstruction, AFreshSessionStartsEmptyWithTheFullLibrary)
               std::vector<std::optional<PCM91ComparisonSnapshot>>(24));
     EXPECT_EQ(session->parts().snapshots.comparisonSnapshots().currentSetName(), "Untitled Snapshots");
     EXPECT_EQ(session->parts().snapshots.comparisonSnapshots().statusLine(), "Snapshot: no PCM data captured yet");
-    EXPECT_EQ(session->parts().libraryScans.bankList(), PCMLibraryBank::all());
+    EXPECT_EQ(session->parts().library.scans().bankList(), PCMLibraryBank::all());
 
-    const auto& presets = session->parts().libraryScans.presetList();
+    const auto& presets = session->parts().library.scans().presetList();
     ASSERT_EQ(presets.size(), 550u);
     for (size_t i = 0; i < 100; ++i) {
         const auto& slot = presets[450 + i];
@@ -120,7 +122,7 @@ TEST(EditorSessionConstruction, TheInjectedTransportSessionKeepsNoFilesOfItsOwn)
     SessionHarness h;
     auto session = h.injected();
     EXPECT_FALSE(session->parts().eventLog.file());
-    EXPECT_FALSE(session->parts().registerBankCache.savedCopyFile());
+    EXPECT_FALSE(session->parts().library.bankCache().savedCopyFile());
     EXPECT_TRUE(session->parts().eventLog.lines().empty());
     session->setIsDirty(true);
     h.queue.advance(5);

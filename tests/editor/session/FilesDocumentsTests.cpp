@@ -14,6 +14,9 @@
 #include "editor/session/wiring/EditorSessionParts.h"
 #include "editor/session/snapshots/ComparisonSnapshots.h"
 #include <fstream>
+#include "editor/session/library/LibraryScans.h"
+#include "editor/session/library/OfflineRegisters.h"
+#include "editor/session/library/RegisterBankCache.h"
 
 namespace ostrel {
 namespace {
@@ -47,7 +50,7 @@ TEST(FilesOfflinePresets, WithoutAnEffectOnlyTheProjectIsProduced)
     SessionHarness h;
     auto s = h.injected();
     EXPECT_FALSE(s->parts().files.documents().offlinePreset());
-    s->parts().registerBankCache.putReceivedBank(10, registerBank(10, "Received"));
+    s->parts().library.bankCache().putReceivedBank(10, registerBank(10, "Received"));
     const auto project = s->parts().files.documents().offlineProject();
     EXPECT_FALSE(project.currentEffect);
     EXPECT_FALSE(project.currentBaseFactoryBank);
@@ -103,7 +106,7 @@ TEST(FilesOfflinePresets, AProjectOpensOfflineWithBothBanksAndItsBase)
 
     s->parts().files.openings().openOfflineProject(project, "Evening");
     EXPECT_TRUE(s->parts().files.offline().isOn());
-    const auto& banks = s->parts().offlineRegisters.banks().get();
+    const auto& banks = s->parts().library.offlineRegisters().banks().get();
     ASSERT_EQ(banks.size(), 2u);
     EXPECT_EQ(banks.at(9).bankLabel, "User");
     EXPECT_EQ(banks.at(9).effects.size(), 50u);
@@ -136,13 +139,13 @@ TEST(FilesBackups, ABackupHoldsTheSoundAndTheReceivedBanksInBankOrder)
     auto s = h.injected();
     EXPECT_FALSE(s->parts().files.documents().pcmBackup());
 
-    s->parts().registerBankCache.putReceivedBank(10, registerBank(10, "Only R1"));
+    s->parts().library.bankCache().putReceivedBank(10, registerBank(10, "Only R1"));
     auto backup = s->parts().files.documents().pcmBackup();
     ASSERT_TRUE(backup);
     EXPECT_FALSE(backup->snapshot.currentEffect);
     ASSERT_EQ(backup->snapshot.registerBanks.size(), 1u);
 
-    s->parts().registerBankCache.putReceivedBank(9, registerBank(9, "R0 later"));
+    s->parts().library.bankCache().putReceivedBank(9, registerBank(9, "R0 later"));
     s->setEffect(effectNamed("Edit"));
     backup = s->parts().files.documents().pcmBackup();
     ASSERT_EQ(backup->snapshot.registerBanks.size(), 2u);
@@ -169,10 +172,10 @@ TEST(FilesBackups, OpeningABackupReplacesTheSoundTheSettingsAndTheRegisterLibrar
     EXPECT_FALSE(s->parts().identity.soundIdentity().loadedEffectBaseline());
     EXPECT_EQ(s->parts().files.settings().deviceID(), 5);
     EXPECT_EQ(s->parts().files.settings().midiChannel(), 3);
-    EXPECT_EQ(s->parts().libraryScans.statusLine(), "Opened PCM Backup · 2 register bank(s)");
-    EXPECT_EQ(s->parts().registerBankCache.receivedBanks().at(9).effects[0].name, "Backup R0");
-    EXPECT_EQ(s->parts().registerBankCache.bankDumpEffects().at("10:0").name, "Backup R1");
-    const auto& presets = s->parts().libraryScans.presetList();
+    EXPECT_EQ(s->parts().library.scans().statusLine(), "Opened PCM Backup · 2 register bank(s)");
+    EXPECT_EQ(s->parts().library.bankCache().receivedBanks().at(9).effects[0].name, "Backup R0");
+    EXPECT_EQ(s->parts().library.bankCache().bankDumpEffects().at("10:0").name, "Backup R1");
+    const auto& presets = s->parts().library.scans().presetList();
     const auto named = [&](uint8_t bank, uint8_t program) {
         for (const auto& p : presets)
             if (p.bank == bank && p.program == program)

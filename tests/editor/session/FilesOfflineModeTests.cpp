@@ -9,6 +9,9 @@
 #include <gtest/gtest.h>
 #include "editor/session/reading/ReadQuiescence.h"
 #include "editor/session/reading/StartupRead.h"
+#include "editor/session/library/LibraryScans.h"
+#include "editor/session/library/OfflineRegisters.h"
+#include "editor/session/library/RegisterBankCache.h"
 
 namespace ostrel {
 namespace {
@@ -62,7 +65,7 @@ TEST(FilesOfflineMode, SwitchingOnKeepsTheSoundSendsNothingAndIsIdempotent)
     EXPECT_TRUE(s->parts().files.offline().soundAwaitsSend());
     EXPECT_EQ(s->parts().files.offline().soundPCMHeldWhenGoingOffline(), sound);
     EXPECT_EQ(s->readStatus(), offlineText);
-    EXPECT_EQ(s->parts().offlineRegisters.banks().get().size(), 2u);
+    EXPECT_EQ(s->parts().library.offlineRegisters().banks().get().size(), 2u);
     EXPECT_EQ(logCount(*s, "Offline mode on"), 1);
 
     s->setReadStatus("untouched");
@@ -77,17 +80,17 @@ TEST(FilesOfflineMode, SwitchingOnWithoutAnEffectStillEndsTheLibraryScan)
 {
     SessionHarness h;
     auto s = h.injected();
-    s->parts().libraryScans.read(false);
+    s->parts().library.scans().read(false);
     h.queue.advance(1.7); // past the bank list's wait: the walk has begun
-    ASSERT_TRUE(s->parts().libraryScans.isScanning());
-    ASSERT_GT(s->parts().libraryScans.progressFraction(), 0.0);
+    ASSERT_TRUE(s->parts().library.scans().isScanning());
+    ASSERT_GT(s->parts().library.scans().progressFraction(), 0.0);
 
     EditorSessionViewAdapter(s).setOfflineMode(true);
     EXPECT_FALSE(s->parts().files.offline().soundUsesMap());
     EXPECT_FALSE(s->parts().files.offline().soundAwaitsSend());
-    EXPECT_FALSE(s->parts().libraryScans.isReading());
-    EXPECT_FALSE(s->parts().libraryScans.isScanning());
-    EXPECT_EQ(s->parts().libraryScans.progressFraction(), 0.0);
+    EXPECT_FALSE(s->parts().library.scans().isReading());
+    EXPECT_FALSE(s->parts().library.scans().isScanning());
+    EXPECT_EQ(s->parts().library.scans().progressFraction(), 0.0);
     EXPECT_EQ(s->readStatus(), offlineText);
 }
 
@@ -96,12 +99,12 @@ TEST(FilesOfflineMode, OfflineBanksEditedBetweenTwoSessionsOfflineAreKept)
     SessionHarness h;
     auto s = h.injected();
     EditorSessionViewAdapter(s).setOfflineMode(true);
-    auto banks = s->parts().offlineRegisters.banks().get();
+    auto banks = s->parts().library.offlineRegisters().banks().get();
     banks[9].effects[3] = effectNamed("Stored");
-    s->parts().offlineRegisters.setBanks(banks);
+    s->parts().library.offlineRegisters().setBanks(banks);
     EditorSessionViewAdapter(s).setOfflineMode(false);
     EditorSessionViewAdapter(s).setOfflineMode(true);
-    EXPECT_EQ(s->parts().offlineRegisters.banks().get().at(9).effects[3].name, "Stored");
+    EXPECT_EQ(s->parts().library.offlineRegisters().banks().get().at(9).effects[3].name, "Stored");
 }
 
 TEST(FilesOfflineMode, ComingBackOnlineTellsWhetherThePCMStillHoldsTheSound)
@@ -181,27 +184,27 @@ TEST(FilesOfflineMode, AnOfflineSlotAwaitsSendWhenItDiffersFromThePCMsCopy)
     pcm[0] = a;
     pcm[1] = a;
     pcm[3] = a;
-    s->parts().registerBankCache.putReceivedBank(9, bankOf(9, pcm));
+    s->parts().library.bankCache().putReceivedBank(9, bankOf(9, pcm));
     EditorSessionViewAdapter(s).setOfflineMode(true);
-    auto banks = s->parts().offlineRegisters.banks().get();
+    auto banks = s->parts().library.offlineRegisters().banks().get();
     banks[9].effects[0] = renamed;     // same values, another name
     banks[9].effects[2] = a;           // the PCM has nothing there
     banks[9].effects[3] = ignoredOnly; // nothing the PCM would hear
-    s->parts().offlineRegisters.setBanks(banks);
+    s->parts().library.offlineRegisters().setBanks(banks);
     const std::vector<uint8_t> programs{0, 1, 2, 3, 4};
-    EXPECT_EQ(s->parts().offlineRegisters.slotsAwaitingSend(programs, 9), (std::vector<uint8_t>{0, 2}));
-    EXPECT_FALSE(s->parts().offlineRegisters.differsFromPCM(9, 4)); // empty on both sides
-    EXPECT_FALSE(s->parts().offlineRegisters.differsFromPCM(3, 0)); // not a register bank
+    EXPECT_EQ(s->parts().library.offlineRegisters().slotsAwaitingSend(programs, 9), (std::vector<uint8_t>{0, 2}));
+    EXPECT_FALSE(s->parts().library.offlineRegisters().differsFromPCM(9, 4)); // empty on both sides
+    EXPECT_FALSE(s->parts().library.offlineRegisters().differsFromPCM(3, 0)); // not a register bank
 }
 
 TEST(FilesOfflineMode, OfflineBanksAreListedInTheOrderAsked)
 {
     SessionHarness h;
     auto s = h.injected();
-    s->parts().offlineRegisters.setBanks({{10, bankOf(10, {})}});
-    EXPECT_EQ(s->parts().offlineRegisters.ordered({9, 10}).size(), 1u);
-    s->parts().offlineRegisters.setBanks(makeOfflineRegisterBanks({}));
-    const auto ordered = s->parts().offlineRegisters.ordered({10, 9});
+    s->parts().library.offlineRegisters().setBanks({{10, bankOf(10, {})}});
+    EXPECT_EQ(s->parts().library.offlineRegisters().ordered({9, 10}).size(), 1u);
+    s->parts().library.offlineRegisters().setBanks(makeOfflineRegisterBanks({}));
+    const auto ordered = s->parts().library.offlineRegisters().ordered({10, 9});
     ASSERT_EQ(ordered.size(), 2u);
     EXPECT_EQ(ordered[0].logicalBank, 10);
     EXPECT_EQ(ordered[1].logicalBank, 9);

@@ -6,6 +6,8 @@
 
 #include "devicemap/SyntheticDeviceMap.h"
 #include "editor/documents/PresetLibraryFolders.h"
+#include "editor/session/library/NativePresetFiles.h"
+#include "editor/session/library/OfflineRegisters.h"
 #include "platform/UserDefaults.h"
 
 #include <gtest/gtest.h>
@@ -162,12 +164,12 @@ TEST(FilesNativePresets, AFolderThatCannotBeScannedEmptiesTheList)
     UserDefaults defaults(h.paths.defaultsFile());
     const auto folder = PresetLibraryFolders(h.paths, defaults).nativePresets();
     const auto item = NativePresetLibraryItem{folder / "Warm.pcm91native", {nativePreset("Warm", 0, 3)}, ""};
-    s->parts().nativePresetFileList.files() = std::vector{item};
+    s->parts().library.nativePresetFiles().files() = std::vector{item};
     std::filesystem::remove_all(folder);
     std::ofstream(folder) << "not a folder";
 
-    s->parts().nativePresetFileList.scan();
-    EXPECT_TRUE(s->parts().nativePresetFileList.list().empty());
+    s->parts().library.nativePresetFiles().scan();
+    EXPECT_TRUE(s->parts().library.nativePresetFiles().list().empty());
     EXPECT_TRUE(logContains(*s, "Could not scan Native Presets folder: "));
 }
 
@@ -180,9 +182,9 @@ TEST(FilesNativePresets, ADamagedPresetIsLeftOutAndLoggedOnce)
     UserDefaults defaults(h.paths.defaultsFile());
     const auto folder = PresetLibraryFolders(h.paths, defaults).nativePresets();
     std::ofstream(folder / "Broken.pcm91native") << "{ not json";
-    s->parts().nativePresetFileList.scan();
-    s->parts().nativePresetFileList.scan();
-    EXPECT_TRUE(s->parts().nativePresetFileList.list().empty());
+    s->parts().library.nativePresetFiles().scan();
+    s->parts().library.nativePresetFiles().scan();
+    EXPECT_TRUE(s->parts().library.nativePresetFiles().list().empty());
     size_t lines = 0;
     for (const auto& line : s->parts().eventLog.lines())
         lines += line.find("Native Presets: “Broken.pcm91native” was left out: ") != std::string::npos;
@@ -196,7 +198,7 @@ TEST(FilesOpening, AMissingSlotLeavesTheEditorAlone)
     SessionHarness h;
     auto s = h.injected(); // no device map
     s->setEffect(effectNamed("Kept"));
-    s->parts().offlineRegisters.setBanks(makeOfflineRegisterBanks({}));
+    s->parts().library.offlineRegisters().setBanks(makeOfflineRegisterBanks({}));
     bool completed = false;
     s->parts().files.openings().openOfflineBankPreset({10, 3, "Empty", "Hall"}, [&] { completed = true; });
     EXPECT_EQ(s->readStatus(), "Offline · R1 0.3 is empty in the offline bank.");
@@ -226,7 +228,7 @@ TEST(FilesOpening, ASlotBecomesTheCleanBaselineWithItsProvenance)
 
     auto banks = makeOfflineRegisterBanks({});
     banks[9].effects[14] = effectNamed("Stored");
-    s->parts().offlineRegisters.setBanks(banks);
+    s->parts().library.offlineRegisters().setBanks(banks);
     const PCMLibraryPreset slot{9, 14, "Stored", "Hall"};
     s->parts().files.openings().openOfflineBankPreset(slot, {});
     EXPECT_EQ(s->effect()->name, "Stored");
@@ -251,7 +253,7 @@ TEST(FilesOpening, ALockedControlsMixSurvivesAndShowsAsAnEdit)
     stored.type1Parameters[0] = PCMParameterValue::fromAbsoluteValue(20);
     auto banks = makeOfflineRegisterBanks({});
     banks[10].effects[0] = stored;
-    s->parts().offlineRegisters.setBanks(banks);
+    s->parts().library.offlineRegisters().setBanks(banks);
 
     s->parts().files.openings().openOfflineBankPreset({10, 0, "Stored", "Hall"}, {});
     EXPECT_EQ(s->effect()->type1Parameters[0].absoluteValue(), 77);

@@ -15,6 +15,9 @@
 #include "editor/session/link/ProgramSelection.h"
 #include "editor/session/link/SysExIngress.h"
 #include "editor/session/reading/CurrentEditBufferReads.h"
+#include "editor/session/library/LibraryPresetLoads.h"
+#include "editor/session/library/LibraryScans.h"
+#include "editor/session/library/RegisterBankReads.h"
 
 namespace ostrel {
 namespace {
@@ -59,9 +62,9 @@ TEST(SysExArrival, TheCorrelationIsTheRequestStateAtArrival)
     EXPECT_FALSE(s.parts().link.arrivalCorrelation().at(failureMessage()).activeReadTokenAtArrival);
 
     h.device.dropNextReplies(10); // the bank stays on its way
-    s.parts().registerBankReads.read(9, {}, {});
+    s.parts().library.bankReads().read(9, {}, {});
     h.advance(0.1);
-    const auto bank = s.parts().registerBankReads.tokenAtArrival();
+    const auto bank = s.parts().library.bankReads().tokenAtArrival();
     ASSERT_TRUE(bank);
     EXPECT_EQ(s.parts().link.arrivalCorrelation().at(failureMessage()).registerBankRequestTokenAtArrival, bank);
     EXPECT_FALSE(s.parts().link.arrivalCorrelation().at(failureMessage()).libraryLoadTokenAtArrival);
@@ -71,22 +74,22 @@ TEST(SysExArrival, TheCorrelationIsTheRequestStateAtArrival)
     h.wire->selectDestination(output);
     // A Library preset load takes the device from the bank read; it owns what arrives once its
     // request is out.
-    s.parts().libraryPresetLoads.load({0, 3, "Factory", "Hall"}, {});
-    const auto load = s.parts().libraryPresetLoads.token();
+    s.parts().library.presetLoads().load({0, 3, "Factory", "Hall"}, {});
+    const auto load = s.parts().library.presetLoads().token();
     ASSERT_TRUE(load);
-    for (int step = 0; step < 300 && s.parts().libraryPresetLoads.sentToken() != load; ++step)
+    for (int step = 0; step < 300 && s.parts().library.presetLoads().sentToken() != load; ++step)
         h.advance(0.01);
-    ASSERT_EQ(s.parts().libraryPresetLoads.route(), selectedRoute(s, pcm91, 0));
+    ASSERT_EQ(s.parts().library.presetLoads().route(), selectedRoute(s, pcm91, 0));
     EXPECT_EQ(s.parts().link.arrivalCorrelation().at(failureMessage()).libraryLoadTokenAtArrival, load);
     EXPECT_FALSE(s.parts().link.arrivalCorrelation().at(failureMessage()).registerBankRequestTokenAtArrival);
     h.wire->selectDestination(std::string("another-output"));
     EXPECT_FALSE(s.parts().link.arrivalCorrelation().at(failureMessage()).libraryLoadTokenAtArrival);
 
     // A Library read owns what arrives on the route it captured once its request is out.
-    s.parts().libraryScans.read(false);
+    s.parts().library.scans().read(false);
     h.advance(0.1);
-    ASSERT_TRUE(s.parts().libraryScans.token());
-    EXPECT_EQ(s.parts().link.arrivalCorrelation().at(failureMessage()).libraryTokenAtArrival, s.parts().libraryScans.token());
+    ASSERT_TRUE(s.parts().library.scans().token());
+    EXPECT_EQ(s.parts().link.arrivalCorrelation().at(failureMessage()).libraryTokenAtArrival, s.parts().library.scans().token());
     h.wire->setConnected(false);
     EXPECT_FALSE(s.parts().link.arrivalCorrelation().at(failureMessage()).libraryTokenAtArrival);
     EXPECT_FALSE(s.parts().link.arrivalCorrelation().at(failureMessage()).productProofRouteAtArrival);
@@ -318,7 +321,7 @@ TEST(RejectedSysEx, CasesInTheirOrder)
     };
     ReadingHarness* harness = nullptr; // the running case's
     const auto bankRequest = [&harness](EditorSession& s, uint8_t logicalBank) {
-        s.parts().registerBankReads.read(logicalBank, {}, {});
+        s.parts().library.bankReads().read(logicalBank, {}, {});
         harness->advance(0.1); // the request is out
         return s.parts().link.arrivalCorrelation().at(failureMessage());
     };
@@ -333,8 +336,8 @@ TEST(RejectedSysEx, CasesInTheirOrder)
          }},
         {"a short dump for another Library load",
          [](EditorSession& s) {
-             s.parts().libraryPresetLoads.load({0, 3, "Factory", "Hall"}, {});
-             EXPECT_TRUE(s.parts().libraryPresetLoads.token());
+             s.parts().library.presetLoads().load({0, 3, "Factory", "Hall"}, {});
+             EXPECT_TRUE(s.parts().library.presetLoads().token());
              s.setReadStatus("untouched");
              return ReceivedSysExCorrelation{};
          },
@@ -354,14 +357,14 @@ TEST(RejectedSysEx, CasesInTheirOrder)
          [&](EditorSession& s) { return bankRequest(s, 9); },
          {0xF0, 0x06, 0x11, 0x00, 0x01},
          {"Ignored malformed Effect Bank Dump without a correlatable bank byte"},
-         [](EditorSession& s) { EXPECT_TRUE(s.parts().registerBankReads.isRequesting()); }},
+         [](EditorSession& s) { EXPECT_TRUE(s.parts().library.bankReads().isRequesting()); }},
         {"a broken dump of the requested bank",
          [&](EditorSession& s) { return bankRequest(s, 9); },
          frame(0x01, {9, 0, 0}),
          {"Rejected Effect Bank Dump: "},
          [](EditorSession& s) {
-             EXPECT_FALSE(s.parts().registerBankReads.isRequesting());
-             EXPECT_EQ(s.parts().libraryScans.statusLine(), "PCM returned an invalid Effect Bank Dump");
+             EXPECT_FALSE(s.parts().library.bankReads().isRequesting());
+             EXPECT_EQ(s.parts().library.scans().statusLine(), "PCM returned an invalid Effect Bank Dump");
              EXPECT_TRUE(s.errorText());
          }},
         {"a bank dump of another bank",

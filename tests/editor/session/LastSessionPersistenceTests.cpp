@@ -328,7 +328,7 @@ TEST(RegisterBankCache, AnotherVersionIsLoggedAndReplacedByTheNextBank)
     std::ofstream(h.paths.registerBanksFile()) << R"({"schemaVersion":2,"banks":[]})";
     auto session = h.application();
     EXPECT_TRUE(logContains(*session, "Could not restore saved R0/R1 dumps: Unsupported register-bank cache version."));
-    session->parts().registerBankCache.writeRegisterBankCache(registerBank(10, "new "), at(2026, 9, 1, 8, 0, 0));
+    session->parts().library.bankCache().writeRegisterBankCache(registerBank(10, "new "), at(2026, 9, 1, 8, 0, 0));
     std::error_code error;
     const auto bytes = readFileBytes(h.paths.registerBanksFile(), error);
     ASSERT_TRUE(bytes);
@@ -373,7 +373,7 @@ TEST(KeptSessionFiles, EveryDamageStartsTheSessionAndKeepsTheUsersBytesAside)
 
         // The new files take their places; the aside copies stay as they were.
         session->setIsDirty(true);
-        session->parts().registerBankCache.writeRegisterBankCache(registerBank(10, "new "), at(2026, 9, 1, 8, 0, 0));
+        session->parts().library.bankCache().writeRegisterBankCache(registerBank(10, "new "), at(2026, 9, 1, 8, 0, 0));
         h.queue.advance(1.0);
         EXPECT_EQ(readJSON(h.paths.lastSessionFile())["schemaVersion"], 2);
         std::error_code error;
@@ -401,7 +401,7 @@ TEST(RegisterBankCache, SnapshotStatusNamesWhatTheSessionHolds)
     SessionHarness h;
     auto session = h.injected();
     session->setEffect(effectNamed("Edit"));
-    session->parts().registerBankCache.putReceivedBank(10, registerBank(10, "x"));
+    session->parts().library.bankCache().putReceivedBank(10, registerBank(10, "x"));
     session->parts().snapshots.comparisonSnapshots().refreshStatus();
     EXPECT_EQ(session->parts().snapshots.comparisonSnapshots().statusLine(), "Snapshot contains: Current Edit Buffer + R1");
 }

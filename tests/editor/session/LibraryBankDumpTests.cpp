@@ -2,6 +2,11 @@
 #include "editor/session/EditorSessionViewAdapter.h"
 
 #include "editor/documents/PersistedRegisterBankCache.h"
+#include "editor/session/library/LibraryScans.h"
+#include "editor/session/library/OfflineRegisters.h"
+#include "editor/session/library/RegisterBankCache.h"
+#include "editor/session/library/RegisterBankReads.h"
+#include "editor/session/library/RegisterStore.h"
 #include "platform/FileIO.h"
 
 #include "editor/session/files/DeviceSettings.h"
@@ -32,7 +37,8 @@ std::shared_ptr<BankRead> requestBank(ReadingHarness& h, uint8_t bank, std::vect
     if (!answersFailure)
         h.device.dropNextReplies(10);
     auto read = std::make_shared<BankRead>();
-    h.s().parts().registerBankReads.read(bank, std::move(chain), [read](bool ok) { read->completions.push_back(ok); });
+    h.s().parts().library.bankReads().read(bank, std::move(chain),
+                                           [read](bool ok) { read->completions.push_back(ok); });
     return read;
 }
 
@@ -40,26 +46,26 @@ TEST(RegisterBankDump, AMatchedDumpCompletesTheReadAndStartsTheChain)
 {
     ReadingHarness h;
     const auto cache = h.root.path() / "Register Banks.json";
-    h.s().parts().registerBankCache.setSavedCopyFile(cache);
+    h.s().parts().library.bankCache().setSavedCopyFile(cache);
     const auto read = requestBank(h, 9, {10});
     h.advance(0.1);
     // Verbose mode off for the VOR 91 route, then the request for logical bank 9.
     EXPECT_EQ(h.verboseCommands(), (std::vector<std::pair<int, int>>{{0, 0x11}}));
     EXPECT_EQ(sentRequests(*h.wire, 0x01), (std::vector<std::pair<int, int>>{{9, 0}}));
-    EXPECT_EQ(h.s().parts().libraryScans.statusLine(), "Requested complete R0 bank · waiting for VOR 91…");
-    const auto token = h.s().parts().registerBankReads.tokenAtArrival();
+    EXPECT_EQ(h.s().parts().library.scans().statusLine(), "Requested complete R0 bank · waiting for VOR 91…");
+    const auto token = h.s().parts().library.bankReads().tokenAtArrival();
     ASSERT_TRUE(token);
 
-    h.s().parts().registerBankCache.acceptEffectBankDump(
+    h.s().parts().library.bankCache().acceptEffectBankDump(
         bankDump(9, "Bank R0", registerBankEffects({{0, "Zero"}, {12, "Twelve"}})), true, token);
     EXPECT_EQ(read->completions, std::vector<bool>{true});
-    EXPECT_FALSE(h.s().parts().registerBankReads.isRequesting());
-    EXPECT_EQ(h.s().parts().registerBankCache.receivedBanks().at(9).effects[12].name, "Twelve");
-    EXPECT_EQ(h.s().parts().registerBankCache.bankDumpEffects().at("9:0").name, "Zero");
-    EXPECT_FALSE(h.s().parts().registerBankCache.bankDumpEffects().count("9:1"));
-    EXPECT_EQ(h.s().parts().libraryScans.statusLine(), "Loaded R0 · 2 presets from VOR 91 bank dump");
+    EXPECT_FALSE(h.s().parts().library.bankReads().isRequesting());
+    EXPECT_EQ(h.s().parts().library.bankCache().receivedBanks().at(9).effects[12].name, "Twelve");
+    EXPECT_EQ(h.s().parts().library.bankCache().bankDumpEffects().at("9:0").name, "Zero");
+    EXPECT_FALSE(h.s().parts().library.bankCache().bankDumpEffects().count("9:1"));
+    EXPECT_EQ(h.s().parts().library.scans().statusLine(), "Loaded R0 · 2 presets from VOR 91 bank dump");
     EXPECT_EQ(newestLog(h.s()), "Received Bank R0 bank 9, product 11, with 50 effects");
-    EXPECT_EQ(h.s().parts().registerBankCache.dumpDates().get().at(9), at(2026, 8, 31, 14, 5, 9));
+    EXPECT_EQ(h.s().parts().library.bankCache().dumpDates().get().at(9), at(2026, 8, 31, 14, 5, 9));
     EXPECT_EQ(h.s().sourceProduct(), PCMProductID::pcm91);
     std::error_code error;
     const auto bytes = readFileBytes(cache, error);
@@ -72,8 +78,8 @@ TEST(RegisterBankDump, AMatchedDumpCompletesTheReadAndStartsTheChain)
     // R1 follows half a second later, without a completion of its own.
     h.advance(0.45);
     EXPECT_EQ(sentRequests(*h.wire, 0x01), (std::vector<std::pair<int, int>>{{9, 0}, {10, 0}}));
-    EXPECT_TRUE(h.s().parts().registerBankReads.isRequesting());
-    EXPECT_TRUE(h.s().parts().registerBankReads.chain().empty());
+    EXPECT_TRUE(h.s().parts().library.bankReads().isRequesting());
+    EXPECT_TRUE(h.s().parts().library.bankReads().chain().empty());
 }
 
 TEST(RegisterBankDump, UnrequestedDumpsAreTakenWithoutCompletingAnything)
@@ -82,19 +88,19 @@ TEST(RegisterBankDump, UnrequestedDumpsAreTakenWithoutCompletingAnything)
     const auto read = requestBank(h, 9, {10});
     h.advance(0.1);
     // Another bank than the one asked for: taken, but the request keeps waiting.
-    h.s().parts().registerBankCache.acceptEffectBankDump(bankDump(10, "R1", registerBankEffects({{3, "Three"}})), true,
-                                                         h.s().parts().registerBankReads.tokenAtArrival());
+    h.s().parts().library.bankCache().acceptEffectBankDump(bankDump(10, "R1", registerBankEffects({{3, "Three"}})),
+                                                           true, h.s().parts().library.bankReads().tokenAtArrival());
     EXPECT_TRUE(read->completions.empty());
-    EXPECT_TRUE(h.s().parts().registerBankReads.isRequesting());
-    EXPECT_EQ(h.s().parts().registerBankCache.receivedBanks().at(10).effects[3].name, "Three");
+    EXPECT_TRUE(h.s().parts().library.bankReads().isRequesting());
+    EXPECT_EQ(h.s().parts().library.bankCache().receivedBanks().at(10).effects[3].name, "Three");
 
     // An imported file renames the Library but neither dates nor caches the bank.
     ReadingHarness imported;
-    imported.s().parts().registerBankCache.setSavedCopyFile(imported.root.path() / "Register Banks.json");
-    imported.s().parts().registerBankCache.acceptEffectBankDump(
+    imported.s().parts().library.bankCache().setSavedCopyFile(imported.root.path() / "Register Banks.json");
+    imported.s().parts().library.bankCache().acceptEffectBankDump(
         bankDump(9, "R0", registerBankEffects({{1, "Imported"}})), false, std::nullopt);
-    EXPECT_EQ(imported.s().parts().registerBankCache.bankDumpEffects().at("9:1").name, "Imported");
-    EXPECT_TRUE(imported.s().parts().registerBankCache.dumpDates().get().empty());
+    EXPECT_EQ(imported.s().parts().library.bankCache().bankDumpEffects().at("9:1").name, "Imported");
+    EXPECT_TRUE(imported.s().parts().library.bankCache().dumpDates().get().empty());
     EXPECT_FALSE(std::filesystem::exists(imported.root.path() / "Register Banks.json"));
 }
 
@@ -109,9 +115,9 @@ TEST(RegisterBankDump, TheLogicalBankComesFromTheLabelThenTheWireBank)
     for (const Case& c : {Case{5, "User A", PCMProductID::pcm90, 9}, Case{5, "Bank r1", PCMProductID::pcm90, 10},
                           Case{9, "", PCMProductID::pcm91, 9}, Case{3, "R0 + R1", PCMProductID::pcm91, 9}}) {
         ReadingHarness h;
-        h.s().parts().registerBankCache.acceptEffectBankDump(
+        h.s().parts().library.bankCache().acceptEffectBankDump(
             bankDump(c.wireBank, c.label, registerBankEffects({{0, "Slot"}}), c.product, 5), true, std::nullopt);
-        EXPECT_TRUE(h.s().parts().registerBankCache.receivedBanks().count(c.logical)) << c.label;
+        EXPECT_TRUE(h.s().parts().library.bankCache().receivedBanks().count(c.logical)) << c.label;
         EXPECT_EQ(h.s().sourceProduct(), c.product);
         EXPECT_EQ(h.s().parts().files.settings().deviceID(), 5);
     }
@@ -120,26 +126,26 @@ TEST(RegisterBankDump, TheLogicalBankComesFromTheLabelThenTheWireBank)
 TEST(RegisterBankDump, SlotsStoredAfterTheRequestWinOverTheDump)
 {
     ReadingHarness h;
-    h.s().parts().registerBankCache.acceptEffectBankDump(bankDump(9, "R0", registerBankEffects({{2, "Before"}})), true,
-                                                         std::nullopt);
+    h.s().parts().library.bankCache().acceptEffectBankDump(bankDump(9, "R0", registerBankEffects({{2, "Before"}})),
+                                                           true, std::nullopt);
     h.s().setEffect(effectNamed("Sound", 2));
     h.advance(1); // the bank request and the store go once the metadata reply lane is quiet
     requestBank(h, 9);
     h.advance(0.1);
-    const auto token = h.s().parts().registerBankReads.tokenAtArrival();
+    const auto token = h.s().parts().library.bankReads().tokenAtArrival();
     // Stored while the bank is on its way: the dump left the device before the store.
-    h.s().parts().registerStore.storeInRegister(9, 2, "Stored Later");
+    h.s().parts().library.store().storeInRegister(9, 2, "Stored Later");
     h.advance(2.3);
-    ASSERT_EQ(h.s().parts().registerBankReads.tokenAtArrival(), token);
-    h.s().parts().registerBankCache.acceptEffectBankDump(bankDump(9, "R0", registerBankEffects({{2, "Older Dump"}})),
-                                                         true, token);
-    EXPECT_EQ(h.s().parts().registerBankCache.receivedBanks().at(9).effects[2].name, "Stored Later");
+    ASSERT_EQ(h.s().parts().library.bankReads().tokenAtArrival(), token);
+    h.s().parts().library.bankCache().acceptEffectBankDump(bankDump(9, "R0", registerBankEffects({{2, "Older Dump"}})),
+                                                           true, token);
+    EXPECT_EQ(h.s().parts().library.bankCache().receivedBanks().at(9).effects[2].name, "Stored Later");
     EXPECT_TRUE(logContains(h.s(), "Preserved 1 confirmed post-request Store slot(s) while accepting a late bank dump: "
                                    "R0 0.2"));
     // An unrequested dump has no generation to compare: it is taken as it is.
-    h.s().parts().registerBankCache.acceptEffectBankDump(bankDump(9, "R0", registerBankEffects({{2, "Front Panel"}})),
-                                                         true, std::nullopt);
-    EXPECT_EQ(h.s().parts().registerBankCache.receivedBanks().at(9).effects[2].name, "Front Panel");
+    h.s().parts().library.bankCache().acceptEffectBankDump(bankDump(9, "R0", registerBankEffects({{2, "Front Panel"}})),
+                                                           true, std::nullopt);
+    EXPECT_EQ(h.s().parts().library.bankCache().receivedBanks().at(9).effects[2].name, "Front Panel");
 }
 
 TEST(RegisterBankDump, ASilentDeviceGetsTheFrontPanelAdvice)
@@ -150,12 +156,12 @@ TEST(RegisterBankDump, ASilentDeviceGetsTheFrontPanelAdvice)
     EXPECT_TRUE(read->completions.empty());
     h.advance(0.2);
     EXPECT_EQ(read->completions, std::vector<bool>{false});
-    EXPECT_EQ(h.s().parts().libraryScans.statusLine(), "PCM did not answer the automatic R1 request");
+    EXPECT_EQ(h.s().parts().library.scans().statusLine(), "PCM did not answer the automatic R1 request");
     EXPECT_EQ(h.s().errorText(), "Send the registers from the PCM front panel: Control 3.8 → MIDI Dump → Bank R0-R1, "
                                  "then press Store. Keep the app open; over Bluetooth MIDI each bank takes about 2 "
                                  "minutes.");
-    EXPECT_TRUE(h.s().parts().registerBankReads.chain().empty());
-    EXPECT_FALSE(h.s().parts().registerBankReads.bankStillSending());
+    EXPECT_TRUE(h.s().parts().library.bankReads().chain().empty());
+    EXPECT_FALSE(h.s().parts().library.bankReads().bankStillSending());
     h.advance(20);
     EXPECT_EQ(sentRequests(*h.wire, 0x01).size(), 1u);
 }
@@ -168,26 +174,26 @@ TEST(RegisterBankDump, AnUnfinishedTransferEndsAndWritesWaitForTheRestOfIt)
     h.fromDevice(bankDumpBytes(30000));
     h.advance(14.1);
     EXPECT_TRUE(logContains(h.s(), "PCM started sending the R0 bank"));
-    EXPECT_EQ(h.s().parts().registerBankReads.receivedPercent(), 25);
+    EXPECT_EQ(h.s().parts().library.bankReads().receivedPercent(), 25);
     h.advance(2);
-    EXPECT_EQ(h.s().parts().libraryScans.statusLine(), "Receiving R0 bank from VOR 91 · 25 %");
+    EXPECT_EQ(h.s().parts().library.scans().statusLine(), "Receiving R0 bank from VOR 91 · 25 %");
     // The dump never completes: the transfer ends 360 s after it started.
     h.advance(360 - 2 - 0.2);
     EXPECT_TRUE(read->completions.empty());
     h.advance(2);
     EXPECT_EQ(read->completions, std::vector<bool>{false});
-    EXPECT_EQ(h.s().parts().libraryScans.statusLine(), "The R0 bank transfer did not finish");
+    EXPECT_EQ(h.s().parts().library.scans().statusLine(), "The R0 bank transfer did not finish");
     EXPECT_EQ(h.s().errorText(), "PCM started the R0 bank dump, but no complete compatible Effect Bank Dump arrived "
                                  "before the transfer deadline.");
-    EXPECT_FALSE(h.s().parts().registerBankReads.receivedPercent());
+    EXPECT_FALSE(h.s().parts().library.bankReads().receivedPercent());
     // The device was sending when the read ended: Send waits until it has been quiet for 2 s.
-    EXPECT_EQ(h.s().parts().registerBankReads.bankStillSending(), "R0");
-    EXPECT_FALSE(h.s().parts().offlineRegisters.canSend());
+    EXPECT_EQ(h.s().parts().library.bankReads().bankStillSending(), "R0");
+    EXPECT_FALSE(h.s().parts().library.offlineRegisters().canSend());
     h.fromDevice(std::vector<uint8_t>(1000, 0x01));
     h.advance(1.5);
-    EXPECT_EQ(h.s().parts().registerBankReads.bankStillSending(), "R0");
+    EXPECT_EQ(h.s().parts().library.bankReads().bankStillSending(), "R0");
     h.advance(2.1);
-    EXPECT_FALSE(h.s().parts().registerBankReads.bankStillSending());
+    EXPECT_FALSE(h.s().parts().library.bankReads().bankStillSending());
     EXPECT_TRUE(logContains(h.s(), "The PCM finished sending the cancelled R0 bank"));
 }
 
@@ -199,19 +205,19 @@ TEST(RegisterBankDump, BothRegisterBanksArriveFromTheDeviceAtCableSpeed)
     h.device.programs[{9, 12}] = effectNamed("Twelve", 2);
     h.device.programs[{10, 49}] = effectNamed("Last One", 4);
     std::vector<bool> completions;
-    h.s().parts().registerBankReads.read(9, {10}, [&](bool ok) { completions.push_back(ok); });
+    h.s().parts().library.bankReads().read(9, {10}, [&](bool ok) { completions.push_back(ok); });
     h.advance(30.0); // 116,919 bytes take 37.4 s on the cable
     EXPECT_TRUE(completions.empty());
-    EXPECT_FALSE(h.s().parts().registerBankCache.receivedBanks().count(9));
+    EXPECT_FALSE(h.s().parts().library.bankCache().receivedBanks().count(9));
     // The transfer watch last looked at 29 s: 29 of the dump's 37.4 s had arrived.
-    EXPECT_EQ(h.s().parts().libraryScans.statusLine(), "Receiving R0 bank from VOR 91 · 77 %");
+    EXPECT_EQ(h.s().parts().library.scans().statusLine(), "Receiving R0 bank from VOR 91 · 77 %");
     h.advance(10.0);
     EXPECT_EQ(completions, std::vector<bool>{true});
-    ASSERT_TRUE(h.s().parts().registerBankCache.receivedBanks().count(9));
-    EXPECT_EQ(h.s().parts().registerBankCache.receivedBanks().at(9).effects[12].name, "Twelve");
+    ASSERT_TRUE(h.s().parts().library.bankCache().receivedBanks().count(9));
+    EXPECT_EQ(h.s().parts().library.bankCache().receivedBanks().at(9).effects[12].name, "Twelve");
     h.advance(40.0);
-    ASSERT_TRUE(h.s().parts().registerBankCache.receivedBanks().count(10));
-    EXPECT_EQ(h.s().parts().registerBankCache.receivedBanks().at(10).effects[49].name, "Last One");
+    ASSERT_TRUE(h.s().parts().library.bankCache().receivedBanks().count(10));
+    EXPECT_EQ(h.s().parts().library.bankCache().receivedBanks().at(10).effects[49].name, "Last One");
     EXPECT_EQ(sentRequests(*h.wire, 0x01), (std::vector<std::pair<int, int>>{{9, 0}, {10, 0}}));
 }
 
@@ -222,8 +228,8 @@ TEST(RegisterBankDump, AFailureReplyAbandonsTheChain)
     h.advance(0.1);
     h.advance(0.1);
     EXPECT_EQ(read->completions, std::vector<bool>{false});
-    EXPECT_TRUE(h.s().parts().registerBankReads.chain().empty());
-    EXPECT_EQ(h.s().parts().libraryScans.statusLine(), "PCM rejected the complete R0/R1 bank request");
+    EXPECT_TRUE(h.s().parts().library.bankReads().chain().empty());
+    EXPECT_EQ(h.s().parts().library.scans().statusLine(), "PCM rejected the complete R0/R1 bank request");
     EXPECT_EQ(h.s().errorText(), "VOR 91 returned Failure for the Effect Bank request.");
     h.advance(20);
     EXPECT_EQ(sentRequests(*h.wire, 0x01).size(), 1u);

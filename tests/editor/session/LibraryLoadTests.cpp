@@ -4,6 +4,10 @@
 #include "editor/session/identity/SoundIdentity.h"
 #include "editor/session/wiring/EditorSessionParts.h"
 #include <gtest/gtest.h>
+#include "editor/session/library/LibraryPresetLoads.h"
+#include "editor/session/library/LibraryScans.h"
+#include "editor/session/library/RegisterBankCache.h"
+#include "editor/session/library/RegisterStore.h"
 
 namespace ostrel {
 namespace {
@@ -14,7 +18,7 @@ constexpr uint8_t singleEffectID = 0x02;
 
 const PCMLibraryPreset* libraryEntry(EditorSession& s, uint8_t bank, uint8_t program)
 {
-    for (const auto& preset : s.parts().libraryScans.presetList())
+    for (const auto& preset : s.parts().library.scans().presetList())
         if (preset.bank == bank && preset.program == program)
             return &preset;
     return nullptr;
@@ -24,10 +28,10 @@ TEST(LibraryPresetLoad, ADumpedRegisterLoadsWithoutMIDI)
 {
     ReadingHarness h;
     const PCMEffect dumped = effectNamed("Dumped", 2);
-    h.s().parts().registerBankCache.putDumpedEffect("9:5", dumped);
+    h.s().parts().library.bankCache().putDumpedEffect("9:5", dumped);
     const PCMLibraryPreset slot{9, 5, "Dumped", "Hall"};
     int completions = 0;
-    h.s().parts().libraryPresetLoads.load(slot, [&] { ++completions; });
+    h.s().parts().library.presetLoads().load(slot, [&] { ++completions; });
     EXPECT_EQ(completions, 1);
     EXPECT_TRUE(h.wire->sentSysEx().empty());
     EXPECT_EQ(h.s().effect(), dumped);
@@ -45,7 +49,7 @@ TEST(LibraryPresetLoad, APlaceholderRegisterIsProbedOnceThenLoaded)
     ReadingHarness h;
     h.device.programs[{9, 12}] = effectNamed("Stored Name", 2);
     int completions = 0;
-    h.s().parts().libraryPresetLoads.load({9, 12, "Register slot", "User register"}, [&] { ++completions; });
+    h.s().parts().library.presetLoads().load({9, 12, "Register slot", "User register"}, [&] { ++completions; });
     EXPECT_TRUE(logContains(h.s(), "Asking the PCM for the name of R0 1.2 before loading it"));
     EXPECT_EQ(sentRequests(*h.wire, effectInformationID), (std::vector<std::pair<int, int>>{{9, 12}}));
     EXPECT_TRUE(sentRequests(*h.wire, singleEffectID).empty());
@@ -63,7 +67,7 @@ TEST(LibraryPresetLoad, APlaceholderRegisterIsProbedOnceThenLoaded)
 TEST(LibraryPresetLoad, AFailureNamesTheSlotEmptyAndTheLoadGoesOn)
 {
     ReadingHarness h;
-    h.s().parts().libraryPresetLoads.load({10, 3, "Register slot", "User register"}, {});
+    h.s().parts().library.presetLoads().load({10, 3, "Register slot", "User register"}, {});
     h.advance(0.1);
     EXPECT_EQ(libraryEntry(h.s(), 10, 3)->name, "Empty register");
     EXPECT_TRUE(logContains(h.s(), "Name of 10:3: empty slot (Failure)"));
@@ -71,7 +75,7 @@ TEST(LibraryPresetLoad, AFailureNamesTheSlotEmptyAndTheLoadGoesOn)
     EXPECT_EQ(sentRequests(*h.wire, singleEffectID), (std::vector<std::pair<int, int>>{{10, 3}}));
     h.advance(0.1);
     EXPECT_EQ(h.s().errorText(), "VOR 91 could not load that preset. It may require an unavailable algorithm card.");
-    EXPECT_FALSE(h.s().parts().libraryPresetLoads.awaitsBuffer());
+    EXPECT_FALSE(h.s().parts().library.presetLoads().awaitsBuffer());
 }
 
 TEST(LibraryPresetLoad, ALateNameResumesNothingASecondTime)
@@ -79,7 +83,7 @@ TEST(LibraryPresetLoad, ALateNameResumesNothingASecondTime)
     ReadingHarness h;
     h.device.programs[{9, 1}] = effectNamed("Slow", 2);
     h.device.replyDelay = 2.0;
-    h.s().parts().libraryPresetLoads.load({9, 1, "Register slot", "User register"}, {});
+    h.s().parts().library.presetLoads().load({9, 1, "Register slot", "User register"}, {});
     h.advance(1.25);
     EXPECT_TRUE(logContains(h.s(), "Name of 9:1: no answer"));
     EXPECT_EQ(sentRequests(*h.wire, singleEffectID).size(), 1u);
@@ -94,7 +98,7 @@ TEST(LibraryPresetLoad, TheNameWaitCountsFromTheSendNotFromASlowConfirmation)
     ReadingHarness h;
     h.device.dropNextReplies(1);
     h.wire->sendCompletionDelay = 1.0;
-    h.s().parts().libraryPresetLoads.load({9, 1, "Register slot", "User register"}, {});
+    h.s().parts().library.presetLoads().load({9, 1, "Register slot", "User register"}, {});
     h.advance(1.19);
     EXPECT_FALSE(logContains(h.s(), "Name of 9:1:"));
     EXPECT_TRUE(logContains(h.s(), "Sent Name of R0 0.1 ("));
@@ -111,13 +115,13 @@ TEST(LibraryPresetLoad, APresetThatNeverArrivesEndsAfterSevenSeconds)
     ReadingHarness h;
     h.device.dropNextReplies(10);
     int completions = 0;
-    h.s().parts().libraryPresetLoads.load({9, 7, "Known Name", "Hall"}, [&] { ++completions; });
+    h.s().parts().library.presetLoads().load({9, 7, "Known Name", "Hall"}, [&] { ++completions; });
     EXPECT_EQ(h.s().readStatus(), "Loading R0 0.7 Known Name…");
     EXPECT_TRUE(sentRequests(*h.wire, effectInformationID).empty()); // a real name needs no probe
     h.advance(6.9);
-    EXPECT_TRUE(h.s().parts().libraryPresetLoads.awaitsBuffer());
+    EXPECT_TRUE(h.s().parts().library.presetLoads().awaitsBuffer());
     h.advance(0.2);
-    EXPECT_FALSE(h.s().parts().libraryPresetLoads.awaitsBuffer());
+    EXPECT_FALSE(h.s().parts().library.presetLoads().awaitsBuffer());
     EXPECT_EQ(h.s().readStatus(), "PCM did not return R0 0.7.");
     EXPECT_EQ(h.s().errorText(), "This VOR 91 did not answer the preset request. Select the preset on the PCM and "
                                  "send CurrentPgm, or import R0/R1 with a complete bank dump.");
@@ -129,11 +133,11 @@ TEST(LibraryPresetLoad, ANewerLoadRetiresTheFirstOnesDeadline)
 {
     ReadingHarness h;
     h.device.dropNextReplies(1);
-    h.s().parts().libraryPresetLoads.load({9, 7, "First", "Hall"}, {});
+    h.s().parts().library.presetLoads().load({9, 7, "First", "Hall"}, {});
     h.advance(3);
     h.device.programs[{9, 8}] = effectNamed("Second", 2);
     int completions = 0;
-    h.s().parts().libraryPresetLoads.load({9, 8, "Second", "Hall"}, [&] { ++completions; });
+    h.s().parts().library.presetLoads().load({9, 8, "Second", "Hall"}, [&] { ++completions; });
     h.advance(5);
     EXPECT_EQ(completions, 1);
     EXPECT_FALSE(h.s().errorText());
@@ -144,13 +148,13 @@ TEST(LibraryPresetLoad, OfflineBothLoadsOpenTheOfflineBankWithoutMIDI)
 {
     ReadingHarness h;
     h.s().parts().files.offline().restore(true);
-    h.s().parts().registerStore.storeInOfflineBank(effectNamed("Offline Slot", 2), 9, 1, "Offline Slot");
+    h.s().parts().library.store().storeInOfflineBank(effectNamed("Offline Slot", 2), 9, 1, "Offline Slot");
     h.s().setEffect(std::nullopt);
     int completions = 0;
-    h.s().parts().libraryPresetLoads.load({9, 1, "Register slot", "User register"}, [&] { ++completions; });
+    h.s().parts().library.presetLoads().load({9, 1, "Register slot", "User register"}, [&] { ++completions; });
     EXPECT_EQ(h.s().effect()->name, "Offline Slot");
     h.s().setEffect(std::nullopt);
-    h.s().parts().libraryPresetLoads.loadForEditing({9, 1, "Register slot", "User register"}, [&] { ++completions; });
+    h.s().parts().library.presetLoads().loadForEditing({9, 1, "Register slot", "User register"}, [&] { ++completions; });
     EXPECT_EQ(h.s().effect()->name, "Offline Slot");
     EXPECT_EQ(completions, 2);
     EXPECT_TRUE(h.wire->sentSysEx().empty()); // no probe offline either

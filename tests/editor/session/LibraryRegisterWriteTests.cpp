@@ -1,4 +1,7 @@
 #include "LibraryTestSupport.h"
+#include "editor/session/library/LibraryScans.h"
+#include "editor/session/library/RegisterStore.h"
+#include "editor/session/library/RegisterWrites.h"
 #include "editor/session/wiring/EditorSessionParts.h"
 
 #include <gtest/gtest.h>
@@ -25,13 +28,13 @@ TEST(RegisterWrite, TheDeviceKeepsTheCompatibleFormOrTheNativeOneAfterItsFailure
         h.device.refusesCompatibleRegisterWrites = c.refusesCompatible;
         h.s().setEffect(effectNamed("Source", 3));
         h.advance(1); // a store goes once the metadata reply lane the new sound opened is quiet
-        h.s().parts().registerStore.storeInRegister(10, 7, "Stored");
+        h.s().parts().library.store().storeInRegister(10, 7, "Stored");
         h.advance(5);
-        EXPECT_FALSE(h.s().parts().registerWrites.isWriting());
+        EXPECT_FALSE(h.s().parts().library.writes().isWriting());
         EXPECT_EQ(sentRegisterWrites(*h.wire), c.wire);
         EXPECT_EQ(h.device.programs.at({10, 7}).name, "Stored");
         EXPECT_EQ(h.device.programs.at({10, 7}).algorithmID, 3);
-        EXPECT_EQ(h.s().parts().libraryScans.statusLine(), "Stored R1 0.7 Stored");
+        EXPECT_EQ(h.s().parts().library.scans().statusLine(), "Stored R1 0.7 Stored");
         EXPECT_FALSE(h.s().errorText());
     }
 }

@@ -2,6 +2,7 @@
 
 #include "ReadingTestSupport.h"
 
+#include "editor/session/library/RegisterWrites.h"
 #include "protocol/PCM91SysEx.h"
 
 #include "editor/session/wiring/EditorSessionParts.h"
@@ -32,7 +33,7 @@ inline void holdRegisterWrite(ReadingHarness& h)
         {0xF0, PCM91SysEx::lexiconManufacturerID, rawValue(PCMProductID::pcm91), 0x05, 0x17, 0x00, 0x00, 0xF7},
         [](const MIDISendResult&) {});
     h.wire->sendCompletionDelay = 0;
-    h.s().parts().registerWrites.write(effectNamed("Held"), 9, 12, "Held", {});
+    h.s().parts().library.writes().write(effectNamed("Held"), 9, 12, "Held", {});
 }
 
 inline std::vector<SentRegisterWrite> sentRegisterWrites(const FakePCM91Transport& wire)

@@ -18,6 +18,7 @@
 #include "editor/session/metadata/ParameterDisplayTexts.h"
 #include "editor/session/metadata/SoftRowMetadataCache.h"
 #include "editor/session/reading/CurrentEditBufferReads.h"
+#include "editor/session/library/RegisterBankCache.h"
 
 namespace ostrel {
 namespace {
@@ -76,13 +77,13 @@ TEST(PresetIdentity, RegisterFileDocuments)
 {
     LiveHarness h;
     auto& s = h.s();
-    EXPECT_FALSE(s.parts().registerBankCache.presetFileDocument(3, 4));
+    EXPECT_FALSE(s.parts().library.bankCache().presetFileDocument(3, 4));
     EXPECT_EQ(s.errorText(), "Preset files can be saved directly from the R0/R1 register banks. Open a factory preset "
                              "in the editor first if you want to save it as a file.");
-    EXPECT_FALSE(s.parts().registerBankCache.presetFileDocument(10, 4));
+    EXPECT_FALSE(s.parts().library.bankCache().presetFileDocument(10, 4));
     EXPECT_EQ(s.errorText(), "Send the complete R1 bank dump from the PCM before saving this register preset as a file.");
-    s.parts().registerBankCache.putDumpedEffect("10:4", effectNamed("Dumped"));
-    const auto document = s.parts().registerBankCache.presetFileDocument(10, 4);
+    s.parts().library.bankCache().putDumpedEffect("10:4", effectNamed("Dumped"));
+    const auto document = s.parts().library.bankCache().presetFileDocument(10, 4);
     ASSERT_TRUE(document);
     EXPECT_EQ(document->preset.effect.name, "Dumped");
     EXPECT_EQ(document->preset.schemaVersion, 1);

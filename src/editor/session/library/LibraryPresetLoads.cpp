@@ -1,5 +1,6 @@
 #include "editor/session/library/LibraryPresetLoads.h"
 
+#include "editor/session/library/RegisterNameProbes.h"
 #include "protocol/PCM91SysEx.h"
 
 #include <algorithm>
@@ -8,9 +9,9 @@
 
 namespace ostrel {
 
-LibraryPresetLoads::LibraryPresetLoads(SessionContext& context, DeviceLink& link, Editor& editor,
+LibraryPresetLoads::LibraryPresetLoads(SessionContext& context, DeviceLink& link, LibraryHost& host,
                                        RegisterNameProbes& probes)
-    : context_(context), link_(link), editor_(editor), probes_(probes)
+    : context_(context), link_(link), host_(host), probes_(probes)
 {
 }
 
@@ -21,7 +22,7 @@ void LibraryPresetLoads::exchangeToken(std::optional<UUID> token)
     if (retired == token_)
         return;
     if (retired && !token_)
-        editor_.loadEnded();
+        host_.loadEnded();
     sentToken_.reset();
     route_.reset();
 }
@@ -29,28 +30,28 @@ void LibraryPresetLoads::exchangeToken(std::optional<UUID> token)
 void LibraryPresetLoads::load(const PCMLibraryPreset& preset, std::function<void()> completion)
 {
     if (link_.isOffline()) {
-        editor_.openOfflineSlot(preset, std::move(completion));
+        host_.openOfflineSlot(preset, std::move(completion));
         return;
     }
     if (probes_.probe(preset, [this, completion](const PCMLibraryPreset& probed) { load(probed, completion); }))
         return;
     if (!context_.canStartOperation("loading a Library preset"))
         return;
-    editor_.setAsideCreativeWork();
+    host_.setAsideCreativeWork();
     const std::string label = PCMLibraryPreset::locationLabel(preset.bank, preset.program);
-    editor_.retireStartupRead("the user chose " + label + " " + preset.name + " from Library", true);
-    editor_.supersedePresetOperations();
+    host_.retireStartupRead("the user chose " + label + " " + preset.name + " from Library", true);
+    host_.supersedePresetOperations();
 
-    if (const auto dumped = editor_.dumpedRegisterEffect(preset.id())) {
+    if (const auto dumped = host_.dumpedRegisterEffect(preset.id())) {
         openDumped(preset, *dumped);
         if (completion)
             completion();
         return;
     }
 
-    if (!editor_.destinationID())
+    if (!link_.selectedDestination())
         return;
-    editor_.quietDeviceForLoad();
+    host_.quietDeviceForLoad();
     const auto id = uint8_t(std::clamp(context_.deviceID(), 0, 255));
     std::vector<uint8_t> message;
     try {
@@ -64,7 +65,7 @@ void LibraryPresetLoads::load(const PCMLibraryPreset& preset, std::function<void
     exchangeToken(token);
     awaitBuffer(preset, std::move(completion));
     context_.showStatus("Loading " + label + " " + preset.name + "…");
-    const VerboseSuppressionRoute route{PCMProductID::pcm91, id, editor_.sourceID(), editor_.destinationID()};
+    const VerboseSuppressionRoute route{PCMProductID::pcm91, id, host_.sourceID(), link_.selectedDestination()};
     link_.suppressVerboseMode(token, route,
                               onVerboseModeRoute([this, token, preset, message](
                                                      const std::optional<VerboseSuppressionRoute>& ready,
@@ -104,18 +105,18 @@ void LibraryPresetLoads::supersede()
 void LibraryPresetLoads::openDumped(const PCMLibraryPreset& preset, const PCMEffect& dumped)
 {
     awaitedPreset_.reset();
-    editor_.takeDumpedSound(preset, dumped);
+    host_.takeDumpedSound(preset, dumped);
     const std::string label = PCMLibraryPreset::locationLabel(preset.bank, preset.program);
     context_.showStatus("Loaded " + label + " " + preset.name +
                         " from the received bank dump · edits stay in the editor until Send to PCM.");
     context_.log("Opened " + label + " from cached bank dump");
-    editor_.describeDumpedSound(dumped);
+    host_.describeDumpedSound(dumped);
 }
 
 void LibraryPresetLoads::loadForEditing(const PCMLibraryPreset& preset, std::function<void()> completion)
 {
     if (link_.isOffline()) {
-        editor_.openOfflineSlot(preset, std::move(completion));
+        host_.openOfflineSlot(preset, std::move(completion));
         return;
     }
     if (probes_.probe(preset,
@@ -123,11 +124,11 @@ void LibraryPresetLoads::loadForEditing(const PCMLibraryPreset& preset, std::fun
         return;
     if (!context_.canStartOperation("loading a preset for editing"))
         return;
-    editor_.setAsideCreativeWork();
+    host_.setAsideCreativeWork();
     const std::string slot = PCMLibraryPreset::locationLabel(preset.bank, preset.program) + " " + preset.name;
-    if (editor_.retireStartupRead("the user chose " + slot + " from Library", false))
+    if (host_.retireStartupRead("the user chose " + slot + " from Library", false))
         context_.showStatus("Startup Read PCM stopped · loading " + slot + " now…");
-    editor_.beginEditingLoad(preset, std::move(completion));
+    host_.beginEditingLoad(preset, std::move(completion));
 }
 
 void LibraryPresetLoads::request(const UUID& token, const PCMLibraryPreset& preset, const std::vector<uint8_t>& message,
@@ -147,18 +148,18 @@ void LibraryPresetLoads::request(const UUID& token, const PCMLibraryPreset& pres
         return;
     }
     if (!link_.routeIsStillSelected(*route)) {
-        fail(token, "The MIDI destination changed before " + label + " was requested.", editor_.routeChangedError(),
+        fail(token, "The MIDI destination changed before " + label + " was requested.", host_.routeChangedError(),
              "the MIDI destination changed during the Library read");
         return;
     }
     route_ = *route;
     sentToken_ = token;
-    editor_.send(message, "Load " + label,
-                 [this, token, label](const std::string& reason) {
-                     fail(token, "The request for " + label + " could not be sent.", reason,
-                          "the Library request could not be sent");
-                 },
-                 {});
+    host_.sendLogged(message, "Load " + label,
+                     [this, token, label](const std::string& reason) {
+                         fail(token, "The request for " + label + " could not be sent.", reason,
+                              "the Library request could not be sent");
+                     },
+                     {});
     context_.after(EditorSessionPacing::libraryPresetLoadTimeout, [this, token, preset] { timedOut(token, preset); });
 }
 
@@ -179,7 +180,7 @@ void LibraryPresetLoads::fail(const UUID& token, const std::string& status, cons
         return;
     exchangeToken(std::nullopt);
     dropAwaitedBuffer();
-    if (editor_.stopWaitingRandomParameters(reason)) {
+    if (host_.stopWaitingRandomParameters(reason)) {
         context_.showStatus("Random Parameters was not started because " + reason + ".");
         context_.showError(detail + " Random Parameters did not change the editor or PCM.");
         return;

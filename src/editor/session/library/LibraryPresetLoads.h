@@ -4,8 +4,7 @@
 #include "editor/session/core/PCMLibraryPreset.h"
 #include "editor/session/core/SessionContext.h"
 #include "editor/session/core/SessionRouteRecords.h"
-#include "editor/session/library/RegisterNameProbes.h"
-#include "editor/session/library/RegisterRequestEditor.h"
+#include "editor/session/library/LibraryHost.h"
 #include "platform/UUID.h"
 #include "protocol/PCMEffect.h"
 
@@ -16,6 +15,8 @@
 #include <vector>
 
 namespace ostrel {
+
+class RegisterNameProbes;
 
 // One Library slot loaded into the editor. `load` takes a slot from a received bank dump without
 // MIDI, or asks the device for the stored preset; `loadForEditing` selects the slot on the device
@@ -33,38 +34,8 @@ namespace ostrel {
 // awaited buffer) and by the reads that take the device over; main thread only.
 class LibraryPresetLoads {
 public:
-    // What a load asks of the session around it. The root implements it; every completion it is
-    // handed runs only while the session exists.
-    class Editor : public virtual RegisterRequestEditor {
-    public:
-        // Offline mode: the slot comes from the offline registers.
-        virtual void openOfflineSlot(const PCMLibraryPreset& preset, std::function<void()> completion) = 0;
-        // Creative actions parked for later and a waiting Random Parameters give way to the user's choice.
-        virtual void setAsideCreativeWork() = 0;
-        // The start-up read ends for `reason`; true when one was running.
-        virtual bool retireStartupRead(const std::string& reason, bool showsStatus) = 0;
-        virtual void supersedePresetOperations() = 0;
-        // What a received register bank holds in slot `slotID` ("bank:program"); none when no dump has it.
-        virtual std::optional<PCMEffect> dumpedRegisterEffect(const std::string& slotID) const = 0;
-        // `effect`, dumped from `preset`'s slot, becomes the edited sound without a word to the device:
-        // a fresh history, the slot as its origin, the offline catalogue, nothing unsaved.
-        virtual void takeDumpedSound(const PCMLibraryPreset& preset, const PCMEffect& effect) = 0;
-        // The names and Soft Row of the dumped sound's algorithm: from the device map, or asked.
-        virtual void describeDumpedSound(const PCMEffect& effect) = 0;
-        // Bank reads end and competing requests pause: the request's reply must not be mistaken.
-        virtual void quietDeviceForLoad() = 0;
-        // The load's request ended, whatever its outcome: it holds the device no more.
-        virtual void loadEnded() = 0;
-        // The reading's load for editing: the slot is selected on the device and its buffer read.
-        virtual void beginEditingLoad(const PCMLibraryPreset& preset, std::function<void()> completion) = 0;
-        // A Random Parameters start waiting for this load gives up for `reason`; false when none waits.
-        virtual bool stopWaitingRandomParameters(const std::string& reason) = 0;
-        // Why a request is refused when the destination changed, in the user's words.
-        virtual std::string routeChangedError() const = 0;
-    };
-
     // All four outlive the loads (the session owns them).
-    LibraryPresetLoads(SessionContext& context, DeviceLink& link, Editor& editor, RegisterNameProbes& probes);
+    LibraryPresetLoads(SessionContext& context, DeviceLink& link, LibraryHost& host, RegisterNameProbes& probes);
     LibraryPresetLoads(const LibraryPresetLoads&) = delete;
     LibraryPresetLoads& operator=(const LibraryPresetLoads&) = delete;
 
@@ -109,7 +80,7 @@ private:
 
     SessionContext& context_;
     DeviceLink& link_;
-    Editor& editor_;
+    LibraryHost& host_;
     RegisterNameProbes& probes_;
     std::optional<UUID> token_;
     std::optional<UUID> sentToken_;

@@ -24,9 +24,9 @@ int registersFirstKey(uint8_t id)
 
 } // namespace
 
-LibraryScans::LibraryScans(SessionContext& context, DeviceLink& link, Editor& editor, MainQueue& queue,
+LibraryScans::LibraryScans(SessionContext& context, DeviceLink& link, LibraryHost& host, MainQueue& queue,
                            ObservableObject& owner)
-    : context_(context), link_(link), editor_(editor), lane_(queue, link.requestSend()),
+    : context_(context), link_(link), host_(host), lane_(queue, link.requestSend()),
       banks_(owner, PCMLibraryBank::all()), presets_(owner, {}), status_(owner, {}), progress_(owner, 0.0),
       scanning_(owner, false)
 {
@@ -34,7 +34,7 @@ LibraryScans::LibraryScans(SessionContext& context, DeviceLink& link, Editor& ed
 
 bool LibraryScans::routeChanged() const
 {
-    return editor_.sourceID() != readSourceID_ || editor_.destinationID() != readDestinationID_;
+    return host_.sourceID() != readSourceID_ || link_.selectedDestination() != readDestinationID_;
 }
 
 void LibraryScans::exchangeToken(std::optional<UUID> token)
@@ -50,7 +50,7 @@ void LibraryScans::exchangeToken(std::optional<UUID> token)
     readSourceID_.reset();
     readDestinationID_.reset();
     if (retired && !token_)
-        editor_.scanEnded();
+        host_.scanEnded();
 }
 
 void LibraryScans::read(bool readsRegisterBanks)
@@ -63,26 +63,26 @@ void LibraryScans::read(bool readsRegisterBanks)
         return;
     readsRegisterBanks_ = readsRegisterBanks;
     emptySlotReplies_ = 0;
-    if (!editor_.sourceID() || !editor_.destinationID()) {
+    if (!host_.sourceID() || !link_.selectedDestination()) {
         context_.showError("The Library read was not started because " + link_.routeUnavailableReason(true, true) +
                            ".");
         return;
     }
-    editor_.handOverDevice();
+    host_.handOverDevice();
     const UUID token = context_.makeToken();
     exchangeToken(token);
     const auto id = uint8_t(std::clamp(context_.deviceID(), 0, 255));
     readDeviceID_ = id;
-    readSourceID_ = editor_.sourceID();
-    readDestinationID_ = editor_.destinationID();
+    readSourceID_ = host_.sourceID();
+    readDestinationID_ = link_.selectedDestination();
     walkStartedToken_.reset();
     confirmedIDs_.clear();
     scanning_.setIfChanged(true);
     progress_.setIfChanged(0.0);
     banks_.setIfChanged(PCMLibraryBank::all());
-    auto presets = editor_.factoryPresets();
+    auto presets = host_.factoryPresets();
     for (auto preset : PCMLibraryPreset::registerPlaceholders()) {
-        if (const auto dumped = editor_.dumpedRegisterEffect(preset.id())) {
+        if (const auto dumped = host_.dumpedRegisterEffect(preset.id())) {
             preset.name = dumped->isValid() ? dumped->name : "Empty register";
             preset.algorithmName = ParameterCatalog::algorithmName(dumped->algorithmID);
         }
@@ -194,7 +194,7 @@ void LibraryScans::prepareWalk(const UUID& token, const std::vector<PCMProductID
         continueWalk(token, slots, 0, deviceID);
         return;
     }
-    const VerboseSuppressionRoute route{products[index], deviceID, editor_.sourceID(), editor_.destinationID()};
+    const VerboseSuppressionRoute route{products[index], deviceID, host_.sourceID(), link_.selectedDestination()};
     withVerboseModeOff(
         token, route, "The MIDI destination changed while the Library was being prepared.",
         [this, token, products, index, deviceID, slots] { prepareWalk(token, products, index + 1, deviceID, slots); });
@@ -273,7 +273,7 @@ void LibraryScans::finish(double progress, const std::string& status, const std:
         return;
     context_.after(EditorSessionPacing::registerBankReadAfterScanDelay, [this] {
         if (!scanning_.get())
-            editor_.readRegisterBanks();
+            host_.readRegisterBanks();
     });
 }
 

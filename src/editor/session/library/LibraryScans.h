@@ -6,7 +6,7 @@
 #include "editor/session/core/PCMLibraryPreset.h"
 #include "editor/session/core/SessionContext.h"
 #include "editor/session/core/SessionRouteRecords.h"
-#include "editor/session/library/LibraryRouteEditor.h"
+#include "editor/session/library/LibraryHost.h"
 #include "platform/MainQueue.h"
 #include "platform/Published.h"
 #include "protocol/PCMEffect.h"
@@ -39,25 +39,9 @@ class LibraryScans {
 public:
     using Slots = std::vector<std::pair<uint8_t, uint8_t>>; // (logical bank, program) in walk order
 
-    // What a read asks of the session around it. The root implements it; every completion it is
-    // handed runs only while the session exists.
-    class Editor : public virtual LibraryRouteEditor {
-    public:
-        // The device is the read's: the startup read retires, preset operations and a bank
-        // request end, competing requests pause.
-        virtual void handOverDevice() = 0;
-        // The factory slots as the Library lists them, in bank and program order.
-        virtual std::vector<PCMLibraryPreset> factoryPresets() const = 0;
-        // What a received register bank holds in slot `slotID` ("bank:program"); none when no dump has it.
-        virtual std::optional<PCMEffect> dumpedRegisterEffect(const std::string& slotID) const = 0;
-        // Reads R0, then R1, from the device.
-        virtual void readRegisterBanks() = 0;
-        // The read has ended, however: a metadata refresh it put off may run now.
-        virtual void scanEnded() = 0;
-    };
-
     // `owner` announces the published changes; all four outlive the scans (the session owns them).
-    LibraryScans(SessionContext& context, DeviceLink& link, Editor& editor, MainQueue& queue, ObservableObject& owner);
+    LibraryScans(SessionContext& context, DeviceLink& link, LibraryHost& host, MainQueue& queue,
+                 ObservableObject& owner);
     LibraryScans(const LibraryScans&) = delete;
     LibraryScans& operator=(const LibraryScans&) = delete;
 
@@ -120,7 +104,7 @@ private:
 
     SessionContext& context_;
     DeviceLink& link_;
-    Editor& editor_;
+    LibraryHost& host_;
     DeviceRequestLane lane_;
     Published<std::vector<PCMLibraryBank>> banks_;
     Published<std::vector<PCMLibraryPreset>> presets_;

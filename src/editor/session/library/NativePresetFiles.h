@@ -2,6 +2,7 @@
 
 #include "editor/documents/NativePresetFileList.h"
 #include "editor/documents/NativePresetLibraryItem.h"
+#include "editor/session/core/LibraryRecords.h"
 #include "editor/session/core/SessionContext.h"
 #include "editor/session/library/FolderChangeWatch.h"
 #include "platform/MainQueue.h"
@@ -18,13 +19,6 @@
 #include <vector>
 
 namespace ostrel {
-
-// How far a listing that reads many files has come.
-struct NativePresetListingProgress {
-    int read = 0;
-    int total = 0;
-    friend bool operator==(const NativePresetListingProgress&, const NativePresetListingProgress&) = default;
-};
 
 // The Native Preset files the Library lists beside the device's slots, as the folder holds them.
 // Files live on the local disk here: none is ever waiting for a download.

@@ -38,9 +38,9 @@ std::optional<PCMEffect> slotEffect(const std::map<uint8_t, PCM91SnapshotBank>& 
 
 } // namespace
 
-OfflineRegisters::OfflineRegisters(SessionContext& context, DeviceLink& link, Editor& editor, RegisterWrites& writes,
+OfflineRegisters::OfflineRegisters(SessionContext& context, DeviceLink& link, LibraryHost& host, RegisterWrites& writes,
                                    ObservableObject& owner)
-    : context_(context), link_(link), editor_(editor), writes_(writes), banks_(owner, {}), send_(owner, std::nullopt),
+    : context_(context), link_(link), host_(host), writes_(writes), banks_(owner, {}), send_(owner, std::nullopt),
       awaitingSend_(owner, {})
 {
 }
@@ -71,12 +71,12 @@ bool OfflineRegisters::differsFromPCM(uint8_t bank, uint8_t program) const
     if ((bank != 9 && bank != 10) || offline.empty())
         return false;
     const auto mine = slotEffect(offline, bank, program);
-    const auto pcm = slotEffect(editor_.receivedBanks(), bank, program);
+    const auto pcm = slotEffect(host_.receivedBanks(), bank, program);
     if (!mine && !pcm)
         return false;
     if (!mine || !pcm)
         return true;
-    return mine->name != pcm->name || !editor_.storeTheSameSound(*mine, *pcm);
+    return mine->name != pcm->name || !host_.storeTheSameSound(*mine, *pcm);
 }
 
 std::vector<uint8_t> OfflineRegisters::slotsAwaitingSend(const std::vector<uint8_t>& programs, uint8_t bank) const
@@ -99,8 +99,8 @@ void OfflineRegisters::refreshAwaitingSend()
 
 bool OfflineRegisters::canSend() const
 {
-    return !link_.isOffline() && editor_.destinationID() && !send_.get() && !editor_.storesRange() &&
-           !writes_.isWriting() && !editor_.readsDevice() && !editor_.bankStillSending();
+    return !link_.isOffline() && link_.selectedDestination() && !send_.get() && !host_.storesRange() &&
+           !writes_.isWriting() && !host_.readsDevice() && !host_.bankStillSending();
 }
 
 void OfflineRegisters::sendBank(uint8_t bank, bool backupFirst)
@@ -112,17 +112,17 @@ void OfflineRegisters::sendBank(uint8_t bank, bool backupFirst)
         context_.showStatus(fmt::format("Switch Offline off to send R{} to the PCM.", n));
         return;
     }
-    if (!editor_.destinationID()) {
+    if (!link_.selectedDestination()) {
         context_.showError(fmt::format("Send R{} needs the MIDI output to the PCM (Device).", n));
         return;
     }
     if (send_.get() || writes_.isWriting())
         return;
-    if (editor_.readsDevice()) {
+    if (host_.readsDevice()) {
         context_.showStatus(fmt::format("Send R{} waits: the PCM is being read. Try again when it finishes.", n));
         return;
     }
-    if (const auto sending = editor_.bankStillSending()) {
+    if (const auto sending = host_.bankStillSending()) {
         context_.showStatus(fmt::format("Send R{} waits: the PCM is still sending {} from a cancelled read (up to 2 "
                                         "minutes over Bluetooth).",
                                         n, *sending));
@@ -136,7 +136,7 @@ void OfflineRegisters::sendBank(uint8_t bank, bool backupFirst)
     }
     send_ = OfflineRegisterSend{bank, {}, {}, 0, true};
     context_.log(fmt::format("Send R{}: reading the PCM's bank for a backup first", n));
-    editor_.readBank(bank, [this, bank](bool received) { backupRead(received, bank); });
+    host_.readBank(bank, [this, bank](bool received) { backupRead(received, bank); });
 }
 
 void OfflineRegisters::startWrites(uint8_t bank)
@@ -177,7 +177,7 @@ void OfflineRegisters::continueSend()
         const PCMEffect written = *slot;
         const std::string slotLabel = sendSlotText(n, program);
         const auto completion = [this, bank, program, written] {
-            editor_.storedSlot(written, bank, program, written.name);
+            host_.storedSlot(written, bank, program, written.name);
             auto running = send_.get();
             if (!running || running->bank != bank)
                 return;
@@ -240,7 +240,7 @@ void OfflineRegisters::backupRead(bool received, uint8_t bank)
 
 std::filesystem::path OfflineRegisters::writeBackup(uint8_t bank)
 {
-    const auto folder = backupFolderOverride_ ? *backupFolderOverride_ : editor_.backupFolder();
+    const auto folder = backupFolderOverride_ ? *backupFolderOverride_ : host_.backupFolder();
     const TimePoint now = context_.date();
     const std::time_t seconds = toTimeT(now);
     std::tm parts{};
@@ -262,11 +262,11 @@ std::filesystem::path OfflineRegisters::writeBackup(uint8_t bank)
     backup.deviceID = context_.deviceID();
     backup.midiChannel = context_.midiChannel();
     backup.currentEffect = context_.effect();
-    for (const auto& [number, received] : editor_.receivedBanks()) // ascending by bank
+    for (const auto& [number, received] : host_.receivedBanks()) // ascending by bank
         backup.registerBanks.push_back(received);
     const auto bytes = SnapshotFileDocument::encodeSnapshot(backup, [now] { return now; });
     const auto file = folder / name;
-    if (auto error = editor_.writeFile(file, bytes))
+    if (auto error = host_.writeFile(file, bytes))
         throw std::system_error(error, "could not write " + name);
     return file;
 }

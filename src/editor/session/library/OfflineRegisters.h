@@ -2,8 +2,9 @@
 
 #include "editor/documents/PCM91SnapshotBank.h"
 #include "editor/session/core/DeviceLink.h"
+#include "editor/session/core/LibraryRecords.h"
 #include "editor/session/core/SessionContext.h"
-#include "editor/session/library/LibraryRouteEditor.h"
+#include "editor/session/library/LibraryHost.h"
 #include "platform/Published.h"
 #include "protocol/PCMEffect.h"
 
@@ -21,16 +22,6 @@ namespace ostrel {
 
 class RegisterWrites;
 
-// A Send R0/R1 of the offline registers in progress.
-struct OfflineRegisterSend {
-    uint8_t bank = 9;
-    std::vector<uint8_t> remaining; // programs still to write, the next first
-    std::vector<uint8_t> sent;      // programs confirmed, in order
-    int total = 0;
-    bool readingBackup = false; // the device's bank is being read for the backup first
-    friend bool operator==(const OfflineRegisterSend&, const OfflineRegisterSend&) = default;
-};
-
 // The offline copies of R0/R1 (what Offline mode edits, opened documents and the saved session
 // fill) against the banks last received from the device: which offline slots the device does not
 // hold yet, and Send R0/R1, which writes them into it.
@@ -44,30 +35,8 @@ struct OfflineRegisterSend {
 // thread only.
 class OfflineRegisters {
 public:
-    // What the offline registers ask of the session around them. The root implements it.
-    class Editor : public virtual LibraryRouteEditor {
-    public:
-        // The banks last received from the device, by bank number.
-        virtual const std::map<uint8_t, PCM91SnapshotBank>& receivedBanks() const = 0;
-        // `a` and `b` are one sound once a register stores them.
-        virtual bool storeTheSameSound(const PCMEffect& a, const PCMEffect& b) const = 0;
-        // The device is being read (the Current Edit Buffer or the Library).
-        virtual bool readsDevice() const = 0;
-        // A store of the edited sound into a range of registers runs.
-        virtual bool storesRange() const = 0;
-        // The bank the device still sends after a cancelled read; none when quiet.
-        virtual std::optional<std::string> bankStillSending() const = 0;
-        // Reads `bank` from the device; `completion` tells whether it arrived.
-        virtual void readBank(uint8_t bank, std::function<void(bool received)> completion) = 0;
-        // A slot was confirmed written: the Library records it.
-        virtual void storedSlot(const PCMEffect& effect, uint8_t bank, uint8_t program, const std::string& name) = 0;
-        // Where backups go, the MIDI channel they record, and the file write.
-        virtual std::filesystem::path backupFolder() const = 0;
-        virtual std::error_code writeFile(const std::filesystem::path& file, std::span<const uint8_t> bytes) = 0;
-    };
-
     // `owner` announces the published changes; all four outlive the registers (the session owns them).
-    OfflineRegisters(SessionContext& context, DeviceLink& link, Editor& editor, RegisterWrites& writes,
+    OfflineRegisters(SessionContext& context, DeviceLink& link, LibraryHost& host, RegisterWrites& writes,
                      ObservableObject& owner);
     OfflineRegisters(const OfflineRegisters&) = delete;
     OfflineRegisters& operator=(const OfflineRegisters&) = delete;
@@ -109,7 +78,7 @@ private:
 
     SessionContext& context_;
     DeviceLink& link_;
-    Editor& editor_;
+    LibraryHost& host_;
     RegisterWrites& writes_;
     Published<std::map<uint8_t, PCM91SnapshotBank>> banks_;
     Published<std::optional<OfflineRegisterSend>> send_;

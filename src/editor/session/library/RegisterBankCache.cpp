@@ -4,6 +4,9 @@
 #include "editor/documents/DocumentError.h"
 #include "editor/documents/PersistedRegisterBankCache.h"
 #include "editor/session/core/RegisterStorageForm.h"
+#include "editor/session/library/LibraryScans.h"
+#include "editor/session/library/RegisterBankReads.h"
+#include "editor/session/library/RegisterStore.h"
 #include "platform/FileIO.h"
 
 #include <fmt/format.h>
@@ -34,9 +37,9 @@ std::string trimmed(const std::string& text)
 
 } // namespace
 
-RegisterBankCache::RegisterBankCache(SessionContext& context, Editor& editor, LibraryScans& scans,
+RegisterBankCache::RegisterBankCache(SessionContext& context, LibraryHost& host, LibraryScans& scans,
                                      RegisterBankReads& reads, const RegisterStore& store, ObservableObject& owner)
-    : context_(context), editor_(editor), scans_(scans), reads_(reads), store_(store), dumpDates_(owner, {})
+    : context_(context), host_(host), scans_(scans), reads_(reads), store_(store), dumpDates_(owner, {})
 {
 }
 
@@ -92,7 +95,7 @@ void RegisterBankCache::acceptEffectBankDump(const PCMEffectBankDump& dump, bool
 
     // The dump that answers the bank read ends it.
     const auto answer = fromDevice ? reads_.takeDump(dump.header, dump.bank, bank, tokenAtArrival) : std::nullopt;
-    editor_.adoptDumpSender(dump.header);
+    host_.adoptDumpSender(dump.header);
 
     std::vector<PCMEffect> effects = dump.effects;
     if (answer) {
@@ -119,7 +122,7 @@ void RegisterBankCache::acceptEffectBankDump(const PCMEffectBankDump& dump, bool
 
     if (bank == 9 || bank == 10) {
         received_[bank] = PCM91SnapshotBank{bank, dump.bankLabel, dump.rowLabels, effects};
-        editor_.receivedBanksChanged();
+        host_.receivedBanksChanged();
     }
     installRegisterBankInLibrary(bank, effects);
     int count = 0;
@@ -130,7 +133,7 @@ void RegisterBankCache::acceptEffectBankDump(const PCMEffectBankDump& dump, bool
         dumpDates_.modify([&](auto& dates) { dates[bank] = now; });
         writeRegisterBankCache(received_.at(bank), now);
     }
-    editor_.refreshSnapshotStatus();
+    host_.refreshSnapshotStatus();
     scans_.status().setIfChanged(
         fmt::format("Loaded {} · {} presets from VOR 91 bank dump", PCMLibraryPreset::bankLabel(bank), count));
     context_.log(fmt::format("Received {} bank {}, product {:02X}, with {} effects", dump.bankLabel, dump.bank,
@@ -182,10 +185,10 @@ void RegisterBankCache::replaceReceivedBanks(const std::vector<PCM91SnapshotBank
     received_.clear();
     for (const auto& bank : banks)
         received_.emplace(bank.logicalBank, bank);
-    editor_.receivedBanksChanged();
+    host_.receivedBanksChanged();
     for (const auto& bank : banks)
         installRegisterBankInLibrary(bank.logicalBank, bank.effects);
-    editor_.refreshSnapshotStatus();
+    host_.refreshSnapshotStatus();
 }
 
 std::optional<PersistedRegisterBankCache> RegisterBankCache::readCacheFile(const std::filesystem::path& file,
@@ -236,7 +239,7 @@ void RegisterBankCache::writeRegisterBankCache(const PCM91SnapshotBank& bank, Ti
         const auto updated = PersistedRegisterBankCache::updating(previous, bank, dumpedAt);
         auto error = createPrivateFolders(file->parent_path());
         if (!error)
-            error = editor_.writeFile(*file, updated.encoded());
+            error = host_.writeFile(*file, updated.encoded());
         if (error)
             throw DocumentError::fileWrite(file->filename().string(), error);
     } catch (const std::exception& error) {
@@ -261,11 +264,11 @@ void RegisterBankCache::restoreRegisterBankCache()
     const auto& cache = *read;
     for (const auto& dump : cache.banks) {
         received_[dump.logicalBank] = dump.bank;
-        editor_.receivedBanksChanged();
+        host_.receivedBanksChanged();
         dumpDates_.modify([&](auto& dates) { dates[dump.logicalBank] = dump.dumpedAt; });
         installRegisterBankInLibrary(dump.logicalBank, dump.bank.effects);
     }
-    editor_.refreshSnapshotStatus();
+    host_.refreshSnapshotStatus();
     scans_.status() = "Restored saved R0/R1 names · " + lastMIDIDumpText();
     context_.log("Restored " + std::to_string(cache.banks.size()) + " register bank dump(s) from local cache");
 }
@@ -302,8 +305,8 @@ void RegisterBankCache::mirrorWrittenRegisterEffect(uint8_t bank, uint8_t progra
     if (effects.size() < 50)
         effects.resize(50, PCMEffect::emptyRegister());
     effects[program] = written;
-    editor_.receivedBanksChanged();
-    editor_.refreshSnapshotStatus();
+    host_.receivedBanksChanged();
+    host_.refreshSnapshotStatus();
 }
 
 void RegisterBankCache::renewReceivedBank(uint8_t bank)

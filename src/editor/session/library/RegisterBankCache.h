@@ -3,9 +3,7 @@
 #include "editor/documents/PCM91SnapshotBank.h"
 #include "editor/documents/PresetFileDocument.h"
 #include "editor/session/core/SessionContext.h"
-#include "editor/session/library/LibraryScans.h"
-#include "editor/session/library/RegisterBankReads.h"
-#include "editor/session/library/RegisterStore.h"
+#include "editor/session/library/LibraryHost.h"
 #include "platform/ISO8601.h"
 #include "platform/Published.h"
 #include "protocol/PCM91Message.h"
@@ -23,6 +21,9 @@
 
 namespace ostrel {
 
+class LibraryScans;
+class RegisterBankReads;
+class RegisterStore;
 struct PersistedRegisterBankCache;
 
 // The R0/R1 banks the device sent and what the Library keeps of them: per slot the effect the last
@@ -39,20 +40,8 @@ struct PersistedRegisterBankCache;
 // main thread only.
 class RegisterBankCache {
 public:
-    // What the cache asks of the session around it. The root implements it.
-    class Editor {
-    public:
-        virtual ~Editor() = default;
-        // The product and Device ID a dump came from are the session's from now on.
-        virtual void adoptDumpSender(const PCMSysExHeader& header) = 0;
-        // The received banks changed: the offline slots that differ from them follow.
-        virtual void receivedBanksChanged() = 0;
-        virtual void refreshSnapshotStatus() = 0;
-        virtual std::error_code writeFile(const std::filesystem::path& file, std::span<const uint8_t> bytes) = 0;
-    };
-
     // `owner` announces the published changes; all outlive the cache (the session owns them).
-    RegisterBankCache(SessionContext& context, Editor& editor, LibraryScans& scans, RegisterBankReads& reads,
+    RegisterBankCache(SessionContext& context, LibraryHost& host, LibraryScans& scans, RegisterBankReads& reads,
                       const RegisterStore& store, ObservableObject& owner);
     RegisterBankCache(const RegisterBankCache&) = delete;
     RegisterBankCache& operator=(const RegisterBankCache&) = delete;
@@ -117,7 +106,7 @@ private:
     // Moves an unreadable cache aside and logs where; false when it stays in place.
     bool keepDamagedCache(const std::filesystem::path& file);
     SessionContext& context_;
-    Editor& editor_;
+    LibraryHost& host_;
     LibraryScans& scans_;
     RegisterBankReads& reads_;
     const RegisterStore& store_;

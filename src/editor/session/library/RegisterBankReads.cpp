@@ -21,8 +21,9 @@ std::string bankLabel(uint8_t bank)
 
 } // namespace
 
-RegisterBankReads::RegisterBankReads(SessionContext& context, DeviceLink& link, Editor& editor, ObservableObject& owner)
-    : context_(context), link_(link), editor_(editor), receivePercent_(owner, std::nullopt),
+RegisterBankReads::RegisterBankReads(SessionContext& context, DeviceLink& link, LibraryHost& host,
+                                     ObservableObject& owner)
+    : context_(context), link_(link), host_(host), receivePercent_(owner, std::nullopt),
       stillSending_(owner, std::nullopt)
 {
 }
@@ -39,15 +40,15 @@ void RegisterBankReads::read(uint8_t bank, std::vector<uint8_t> chain, std::func
         return notStarted();
     if (bank != 9 && bank != 10)
         return notStarted();
-    if (!editor_.sourceID() || !editor_.destinationID()) {
+    if (!host_.sourceID() || !link_.selectedDestination()) {
         context_.showError("The R0/R1 read was not started because " + link_.routeUnavailableReason(true, true) + ".");
         return notStarted();
     }
-    editor_.handOverDeviceForBank();
+    host_.handOverDeviceForBank();
     exchangeToken(std::nullopt);
     // The device refuses a bank with a Failure that names no request: the discovery's requests
     // that may still be answered must fall quiet before the bank request goes.
-    editor_.quietDeviceForBank();
+    host_.quietDeviceForBank();
 
     const std::string label = bankLabel(bank);
     const auto id = uint8_t(std::clamp(context_.deviceID(), 0, 255));
@@ -64,8 +65,8 @@ void RegisterBankReads::read(uint8_t bank, std::vector<uint8_t> chain, std::func
     completion_ = std::move(completion);
     bank_ = bank;
     deviceID_ = id;
-    storeGenerationAtRequest_ = editor_.storeGeneration(bank);
-    const VerboseSuppressionRoute route{requestProduct, id, editor_.sourceID(), editor_.destinationID()};
+    storeGenerationAtRequest_ = host_.storeGeneration(bank);
+    const VerboseSuppressionRoute route{requestProduct, id, host_.sourceID(), link_.selectedDestination()};
     link_.suppressVerboseMode(
         token, route,
         onVerboseModeRoute([this, token, label, request](const std::optional<VerboseSuppressionRoute>& sentOn,
@@ -87,26 +88,26 @@ void RegisterBankReads::requestDump(const VerboseSuppressionRoute& route, const 
                                     const std::vector<uint8_t>& request)
 {
     if (!link_.routeIsStillSelected(route)) {
-        giveUp("The MIDI destination changed before the " + label + " request", editor_.routeChangedError());
+        giveUp("The MIDI destination changed before the " + label + " request", host_.routeChangedError());
         return;
     }
-    editor_.showLibraryStatus("Requested complete " + label + " bank · waiting for VOR 91…");
-    const int64_t baseline = editor_.bytesReceived();
+    host_.showLibraryStatus("Requested complete " + label + " bank · waiting for VOR 91…");
+    const int64_t baseline = host_.bytesReceived();
     route_ = route;
     requestSentToken_ = token;
-    editor_.send(request, "Request " + label + " Effect Bank",
-                 [this, token, label](const std::string& reason) {
-                     if (token_ == token)
-                         giveUp("The " + label + " bank request could not be sent", reason);
-                 },
-                 {});
+    host_.sendLogged(request, "Request " + label + " Effect Bank",
+                     [this, token, label](const std::string& reason) {
+                         if (token_ == token)
+                             giveUp("The " + label + " bank request could not be sent", reason);
+                     },
+                     {});
     context_.after(context_.timings().registerBankInitialResponseTimeout,
                    [this, token, label, baseline] { dumpDidNotStart(token, label, baseline); });
 }
 
 int RegisterBankReads::receivePercentSince(int64_t baseline) const
 {
-    const int64_t received = editor_.bytesReceived() - baseline;
+    const int64_t received = host_.bytesReceived() - baseline;
     return int(std::clamp<int64_t>(received * 100 / PCM91SysEx::effectBankDumpByteCount, 0, 99));
 }
 
@@ -114,7 +115,7 @@ void RegisterBankReads::dumpDidNotStart(const UUID& token, const std::string& la
 {
     if (token_ != token)
         return;
-    if (editor_.bytesReceived() <= baseline && !editor_.inputIsBusy()) {
+    if (host_.bytesReceived() <= baseline && !host_.inputIsBusy()) {
         giveUp("PCM did not answer the automatic " + label + " request",
                "Send the registers from the PCM front panel: Control 3.8 → MIDI Dump → Bank R0-R1, then press "
                "Store. Keep the app open; over Bluetooth MIDI each bank takes about 2 minutes.");
@@ -125,7 +126,7 @@ void RegisterBankReads::dumpDidNotStart(const UUID& token, const std::string& la
     receivePercent_.setIfChanged(receivePercentSince(baseline));
     // The silence clock starts with the transfer, not with whatever an earlier one last saw.
     lastProgress_ = context_.now();
-    watchTransfer(token, label, baseline, editor_.bytesReceived(), lastProgress_);
+    watchTransfer(token, label, baseline, host_.bytesReceived(), lastProgress_);
 }
 
 void RegisterBankReads::watchTransfer(const UUID& token, const std::string& label, int64_t baseline, int64_t lastTotal,
@@ -137,11 +138,11 @@ void RegisterBankReads::watchTransfer(const UUID& token, const std::string& labe
         [this, token, label, baseline, lastTotal, start, &timings] {
             if (token_ != token)
                 return;
-            const int64_t total = editor_.bytesReceived();
+            const int64_t total = host_.bytesReceived();
             const int percent = receivePercentSince(baseline);
-            editor_.showLibraryStatus(fmt::format("Receiving {} bank from VOR 91 · {} %", label, percent));
+            host_.showLibraryStatus(fmt::format("Receiving {} bank from VOR 91 · {} %", label, percent));
             receivePercent_.setIfChanged(percent);
-            const bool active = total > lastTotal || editor_.inputIsBusy();
+            const bool active = total > lastTotal || host_.inputIsBusy();
             const Seconds now = context_.now();
             bool givesUp = now - start >= timings.registerBankTransferLimit;
             if (!givesUp) {
@@ -165,7 +166,7 @@ void RegisterBankReads::giveUp(const std::string& status, const std::string& err
     exchangeToken(std::nullopt);
     chain_.clear();
     completeWith(false);
-    editor_.showLibraryStatus(status);
+    host_.showLibraryStatus(status);
     context_.showError(error);
 }
 
@@ -199,7 +200,7 @@ void RegisterBankReads::exchangeToken(std::optional<UUID> token)
     }
     requestSentToken_.reset();
     route_.reset();
-    editor_.bankRequestEnded();
+    host_.bankRequestEnded();
     bank_.reset();
     deviceID_.reset();
     storeGenerationAtRequest_.reset();
@@ -267,7 +268,7 @@ RegisterBankReads::Failure RegisterBankReads::failureArrived(const PCMSysExHeade
     }
     exchangeToken(std::nullopt);
     abandonChain();
-    editor_.showLibraryStatus("PCM rejected the complete R0/R1 bank request");
+    host_.showLibraryStatus("PCM rejected the complete R0/R1 bank request");
     context_.showError("VOR 91 returned Failure for the Effect Bank request.");
     return Failure::taken;
 }
@@ -294,7 +295,7 @@ void RegisterBankReads::malformedDumpArrived(const std::vector<uint8_t>& bytes, 
     }
     exchangeToken(std::nullopt);
     abandonChain();
-    editor_.showLibraryStatus("PCM returned an invalid Effect Bank Dump");
+    host_.showLibraryStatus("PCM returned an invalid Effect Bank Dump");
     context_.showError(description);
     context_.log("Rejected Effect Bank Dump: " + description);
 }
@@ -306,7 +307,7 @@ void RegisterBankReads::watchCancelledDump(const std::string& label)
     stillSending_.setIfChanged(label);
     context_.log("Read of " + label + " cancelled while the PCM was sending it; writes wait until it finishes");
     const Seconds now = context_.now();
-    watchCancelledDumpEnd(watch, editor_.bytesReceived(), now, now, label);
+    watchCancelledDumpEnd(watch, host_.bytesReceived(), now, now, label);
 }
 
 void RegisterBankReads::watchCancelledDumpEnd(const UUID& watch, int64_t lastTotal, Seconds lastActivity, Seconds start,
@@ -318,7 +319,7 @@ void RegisterBankReads::watchCancelledDumpEnd(const UUID& watch, int64_t lastTot
                    [this, watch, lastTotal, lastActivity, start, label, &timings]() mutable {
                        if (cancelledDumpWatch_ != watch)
                            return;
-                       const int64_t total = editor_.bytesReceived();
+                       const int64_t total = host_.bytesReceived();
                        const Seconds now = context_.now();
                        if (total != lastTotal)
                            lastActivity = now;

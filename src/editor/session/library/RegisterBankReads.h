@@ -3,7 +3,7 @@
 #include "editor/session/core/DeviceLink.h"
 #include "editor/session/core/SessionContext.h"
 #include "editor/session/core/SessionRouteRecords.h"
-#include "editor/session/library/RegisterRequestEditor.h"
+#include "editor/session/library/LibraryHost.h"
 #include "platform/Published.h"
 #include "protocol/PCMProductID.h"
 #include "protocol/PCMSysExHeader.h"
@@ -30,28 +30,6 @@ namespace ostrel {
 // whatever takes the device from a read; main thread only.
 class RegisterBankReads {
 public:
-    // What a bank read asks of the session around it. The root implements it; every completion it
-    // is handed runs only while the session exists.
-    class Editor : public virtual RegisterRequestEditor {
-    public:
-        // What the user is told when the route changed while a request was being prepared.
-        virtual std::string routeChangedError() const = 0;
-        // The startup read retires and preset operations end: a bank read begins.
-        virtual void handOverDeviceForBank() = 0;
-        // A metadata discovery running now stops for the bank request and resumes after it, and
-        // requests competing with the read pause.
-        virtual void quietDeviceForBank() = 0;
-        // The read no longer holds the wire: what stopped for it resumes.
-        virtual void bankRequestEnded() = 0;
-        // Confirmed stores into `bank` so far: a dump requested before a store is older than the slot.
-        virtual uint64_t storeGeneration(uint8_t bank) const = 0;
-        // The input's count of bytes so far, and whether a message is still arriving or decoding.
-        virtual int64_t bytesReceived() const = 0;
-        virtual bool inputIsBusy() const = 0;
-        // The Library's status line.
-        virtual void showLibraryStatus(const std::string& text) = 0;
-    };
-
     // What a dump that answers the read brings along: the stores it must not overwrite and the
     // completion of the read it ended.
     struct Answer {
@@ -61,7 +39,7 @@ public:
     enum class Failure { notOurs, ignored, taken };
 
     // `owner` announces the published changes; all three outlive the reads (the session owns them).
-    RegisterBankReads(SessionContext& context, DeviceLink& link, Editor& editor, ObservableObject& owner);
+    RegisterBankReads(SessionContext& context, DeviceLink& link, LibraryHost& host, ObservableObject& owner);
     RegisterBankReads(const RegisterBankReads&) = delete;
     RegisterBankReads& operator=(const RegisterBankReads&) = delete;
 
@@ -115,7 +93,7 @@ private:
 
     SessionContext& context_;
     DeviceLink& link_;
-    Editor& editor_;
+    LibraryHost& host_;
     Published<std::optional<int>> receivePercent_;
     Published<std::optional<std::string>> stillSending_;
 

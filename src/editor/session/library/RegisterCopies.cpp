@@ -1,12 +1,14 @@
 #include "editor/session/library/RegisterCopies.h"
 
 #include "editor/catalog/ParameterCatalog.h"
+#include "editor/session/library/RegisterStore.h"
+#include "editor/session/library/RegisterWrites.h"
 
 namespace ostrel {
 
-RegisterCopies::RegisterCopies(SessionContext& context, DeviceLink& link, Editor& editor, RegisterWrites& writes,
+RegisterCopies::RegisterCopies(SessionContext& context, DeviceLink& link, LibraryHost& host, RegisterWrites& writes,
                                RegisterStore& store)
-    : context_(context), link_(link), editor_(editor), writes_(writes), store_(store)
+    : context_(context), link_(link), host_(host), writes_(writes), store_(store)
 {
 }
 
@@ -25,8 +27,8 @@ void RegisterCopies::copyPresetToRegister(const PCMLibraryPreset& source, uint8_
         return;
     }
     const std::optional<PCMEffect> sourceEffect = isRegisterBank(source.bank)
-                                                      ? editor_.offlineRegisterEffect(source.bank, source.program)
-                                                      : editor_.factoryEffect(source.bank, source.program);
+                                                      ? host_.offlineRegisterEffect(source.bank, source.program)
+                                                      : host_.factoryEffect(source.bank, source.program);
     if (!sourceEffect) {
         context_.showStatus(PCMLibraryPreset::locationLabel(source.bank, source.program) +
                             " is empty; there is nothing to copy.");
@@ -39,7 +41,7 @@ void RegisterCopies::copyFromDevice(const std::string& name, const PCMLibraryPre
                                     uint8_t program)
 {
     const std::string copyName = RegisterStore::registerName(name);
-    if (const auto dumped = editor_.dumpedRegisterEffect(source.bank, source.program)) {
+    if (const auto dumped = host_.dumpedRegisterEffect(source.bank, source.program)) {
         writes_.write(*dumped, bank, program, copyName,
                       [this, source, bank, program, copyName] { finishRegisterCopy(source, bank, program, copyName); });
         return;
@@ -66,7 +68,7 @@ void RegisterCopies::copyFromDevice(const std::string& name, const PCMLibraryPre
                                 " by MIDI · reading its complete effect before writing the register…");
             context_.after(EditorSessionPacing::registerCopySourceReadDelay, [this, token] {
                 if (store_.copyAwaits(token))
-                    editor_.readDeviceState();
+                    host_.readDeviceState();
             });
         });
 }
@@ -82,15 +84,15 @@ void RegisterCopies::writePendingRegisterCopy(const PCMEffect& effect, const Pen
 void RegisterCopies::finishRegisterCopy(const PCMLibraryPreset& source, uint8_t bank, uint8_t program,
                                         const std::string& name)
 {
-    if (const auto copied = editor_.dumpedRegisterEffect(source.bank, source.program))
+    if (const auto copied = host_.dumpedRegisterEffect(source.bank, source.program))
         store_.recordRegisterContents(bank, program, name, source.algorithmName, *copied);
     else if (const auto& edited = context_.effect())
         store_.recordRegisterContents(bank, program, name, source.algorithmName, *edited);
     else
-        editor_.recordLibrarySlot(PCMLibraryPreset{bank, program, name, source.algorithmName});
+        host_.recordLibrarySlot(PCMLibraryPreset{bank, program, name, source.algorithmName});
     const std::string destination = PCMLibraryPreset::locationLabel(bank, program);
-    editor_.showLibraryStatus("Copied " + PCMLibraryPreset::locationLabel(source.bank, source.program) + " to " +
-                              destination + " " + name);
+    host_.showLibraryStatus("Copied " + PCMLibraryPreset::locationLabel(source.bank, source.program) + " to " +
+                            destination + " " + name);
     context_.showStatus("Stored " + destination + " " + name + " in PCM.");
     context_.log("Stored " + destination + " " + name + " in PCM");
 }
@@ -122,7 +124,7 @@ void RegisterCopies::presetFileStored(uint8_t bank, uint8_t program, const PCMEf
 {
     store_.recordRegisterContents(bank, program, name, ParameterCatalog::algorithmName(written.algorithmID), written);
     const std::string label = PCMLibraryPreset::locationLabel(bank, program);
-    editor_.showLibraryStatus("Loaded preset file into " + label + " · " + name);
+    host_.showLibraryStatus("Loaded preset file into " + label + " · " + name);
     context_.showStatus("Stored " + label + " " + name + " in PCM.");
     context_.log("Stored " + label + " " + name + " in PCM");
 }

@@ -3,9 +3,7 @@
 #include "editor/session/core/DeviceLink.h"
 #include "editor/session/core/PCMLibraryPreset.h"
 #include "editor/session/core/SessionContext.h"
-#include "editor/session/library/RegisterSlotsEditor.h"
-#include "editor/session/library/RegisterStore.h"
-#include "editor/session/library/RegisterWrites.h"
+#include "editor/session/library/LibraryHost.h"
 #include "protocol/PCM91PresetDocument.h"
 #include "protocol/PCMEffect.h"
 
@@ -15,6 +13,10 @@
 #include <string>
 
 namespace ostrel {
+
+class RegisterStore;
+class RegisterWrites;
+struct PendingRegisterCopy;
 
 // Copies of a Library preset, and of a preset file's sound, into an R0/R1 slot.
 //
@@ -28,19 +30,8 @@ namespace ostrel {
 // brings the copied sound; main thread only.
 class RegisterCopies {
 public:
-    // What a copy asks of the session around it. The root implements it; every completion it is
-    // handed runs only while the session exists.
-    class Editor : public virtual RegisterSlotsEditor {
-    public:
-        virtual std::optional<PCMEffect> offlineRegisterEffect(uint8_t bank, uint8_t program) const = 0;
-        // The effect of a factory slot as the device map knows it.
-        virtual std::optional<PCMEffect> factoryEffect(uint8_t bank, uint8_t program) const = 0;
-        // Reads the device's Current Edit Buffer; its reply completes a waiting copy.
-        virtual void readDeviceState() = 0;
-    };
-
     // All four outlive the copies (the session owns them).
-    RegisterCopies(SessionContext& context, DeviceLink& link, Editor& editor, RegisterWrites& writes,
+    RegisterCopies(SessionContext& context, DeviceLink& link, LibraryHost& host, RegisterWrites& writes,
                    RegisterStore& store);
     RegisterCopies(const RegisterCopies&) = delete;
     RegisterCopies& operator=(const RegisterCopies&) = delete;
@@ -62,7 +53,7 @@ private:
 
     SessionContext& context_;
     DeviceLink& link_;
-    Editor& editor_;
+    LibraryHost& host_;
     RegisterWrites& writes_;
     RegisterStore& store_;
 };

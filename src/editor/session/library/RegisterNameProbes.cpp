@@ -20,9 +20,9 @@ bool isPlaceholderRegisterName(const std::string& name)
 
 } // namespace
 
-RegisterNameProbes::RegisterNameProbes(SessionContext& context, DeviceLink& link, Editor& editor, MainQueue& queue,
+RegisterNameProbes::RegisterNameProbes(SessionContext& context, DeviceLink& link, LibraryHost& host, MainQueue& queue,
                                        LibraryScans& scans)
-    : context_(context), link_(link), editor_(editor), scans_(scans), lane_(queue, link.requestSend())
+    : context_(context), link_(link), host_(host), scans_(scans), lane_(queue, link.requestSend())
 {
 }
 
@@ -36,8 +36,8 @@ bool RegisterNameProbes::probe(const PCMLibraryPreset& preset, std::function<voi
     // A probe of another slot is abandoned, its load not resumed.
     probe_.reset();
     lane_.close();
-    if ((preset.bank != 9 && preset.bank != 10) || !isPlaceholderRegisterName(preset.name) || !editor_.sourceID() ||
-        !editor_.destinationID())
+    if ((preset.bank != 9 && preset.bank != 10) || !isPlaceholderRegisterName(preset.name) || !host_.sourceID() ||
+        !link_.selectedDestination())
         return false;
     std::vector<uint8_t> request;
     try {

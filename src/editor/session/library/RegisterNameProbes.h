@@ -4,7 +4,7 @@
 #include "editor/session/core/DeviceRequestLane.h"
 #include "editor/session/core/PCMLibraryPreset.h"
 #include "editor/session/core/SessionContext.h"
-#include "editor/session/library/LibraryRouteEditor.h"
+#include "editor/session/library/LibraryHost.h"
 #include "platform/MainQueue.h"
 #include "protocol/PCMSysExHeader.h"
 
@@ -29,11 +29,8 @@ class LibraryScans;
 // Information and Failure replies); main thread only.
 class RegisterNameProbes {
 public:
-    // What a probe asks of the session around it. The root implements it.
-    class Editor : public virtual LibraryRouteEditor {};
-
     // `scans` holds the list whose entry the probe renames; all outlive the probes (the session owns them).
-    RegisterNameProbes(SessionContext& context, DeviceLink& link, Editor& editor, MainQueue& queue,
+    RegisterNameProbes(SessionContext& context, DeviceLink& link, LibraryHost& host, MainQueue& queue,
                        LibraryScans& scans);
     RegisterNameProbes(const RegisterNameProbes&) = delete;
     RegisterNameProbes& operator=(const RegisterNameProbes&) = delete;
@@ -58,7 +55,7 @@ private:
 
     SessionContext& context_;
     DeviceLink& link_;
-    Editor& editor_;
+    LibraryHost& host_;
     LibraryScans& scans_;
     DeviceRequestLane lane_;
     std::optional<Probe> probe_;

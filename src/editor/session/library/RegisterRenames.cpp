@@ -1,13 +1,14 @@
 #include "editor/session/library/RegisterRenames.h"
 
 #include "editor/session/library/RegisterStore.h"
+#include "editor/session/library/RegisterWrites.h"
 
 #include <utility>
 
 namespace ostrel {
 
-RegisterRenames::RegisterRenames(SessionContext& context, DeviceLink& link, Editor& editor, RegisterWrites& writes)
-    : context_(context), link_(link), editor_(editor), writes_(writes)
+RegisterRenames::RegisterRenames(SessionContext& context, DeviceLink& link, LibraryHost& host, RegisterWrites& writes)
+    : context_(context), link_(link), host_(host), writes_(writes)
 {
 }
 
@@ -23,7 +24,7 @@ void RegisterRenames::renameRegisterPreset(const PCMLibraryPreset& preset, const
         context_.showError("Only R0/R1 presets can be renamed.");
         return;
     }
-    const auto dumped = editor_.dumpedRegisterEffect(preset.bank, preset.program);
+    const auto dumped = host_.dumpedRegisterEffect(preset.bank, preset.program);
     if (!dumped) {
         context_.showError(
             "Read the complete R0/R1 bank before renaming this slot, so the preset data can be preserved.");
@@ -53,10 +54,10 @@ void RegisterRenames::renamed(const PCMLibraryPreset& preset, const std::string&
 {
     const std::string label = PCMLibraryPreset::locationLabel(preset.bank, preset.program);
     const PCMLibraryPreset renamed{preset.bank, preset.program, name, preset.algorithmName};
-    editor_.registerSlotRenamed(renamed);
-    if (const auto& loaded = editor_.loadedLibraryPreset(); loaded && loaded->id() == preset.id())
-        editor_.setLoadedLibraryPreset(renamed);
-    editor_.showLibraryStatus("Renamed " + label + " to " + name);
+    host_.registerSlotRenamed(renamed);
+    if (const auto& loaded = host_.loadedLibraryPreset(); loaded && loaded->id() == preset.id())
+        host_.setLoadedLibraryPreset(renamed);
+    host_.showLibraryStatus("Renamed " + label + " to " + name);
     context_.showStatus("Renamed " + label + " to " + name + " in PCM.");
 }
 
@@ -64,7 +65,7 @@ void RegisterRenames::renameOfflineRegisterSlot(uint8_t bank, uint8_t program, c
                                                 const std::string& name)
 {
     const std::string label = PCMLibraryPreset::locationLabel(bank, program);
-    auto banks = editor_.offlineRegisterBanks();
+    auto banks = host_.offlineRegisterBanks();
     const auto it = banks.find(bank);
     if (!link_.isOffline() || !isRegisterBank(bank) || it == banks.end() || program >= it->second.effects.size() ||
         !it->second.effects[program].isValid()) {
@@ -81,12 +82,11 @@ void RegisterRenames::renameOfflineRegisterSlot(uint8_t bank, uint8_t program, c
     if (slot.name == renamed)
         return;
     slot.name = renamed;
-    editor_.setOfflineRegisterBanks(std::move(banks));
-    if (const auto& loaded = editor_.loadedLibraryPreset();
-        loaded && loaded->bank == bank && loaded->program == program)
-        editor_.setLoadedLibraryPreset(PCMLibraryPreset{bank, program, renamed, algorithmName});
+    host_.setOfflineRegisterBanks(std::move(banks));
+    if (const auto& loaded = host_.loadedLibraryPreset(); loaded && loaded->bank == bank && loaded->program == program)
+        host_.setLoadedLibraryPreset(PCMLibraryPreset{bank, program, renamed, algorithmName});
     const std::string text = "Offline · renamed " + label + " to " + renamed;
-    editor_.showLibraryStatus(text);
+    host_.showLibraryStatus(text);
     context_.showStatus(text + " in the offline bank. Send R0/R1 puts it into the PCM.");
     context_.log("Offline: renamed " + label + " to " + renamed);
 }

@@ -3,14 +3,15 @@
 #include "editor/session/core/DeviceLink.h"
 #include "editor/session/core/PCMLibraryPreset.h"
 #include "editor/session/core/SessionContext.h"
-#include "editor/session/library/RegisterSlotsEditor.h"
-#include "editor/session/library/RegisterWrites.h"
+#include "editor/session/library/LibraryHost.h"
 #include "protocol/PCMEffect.h"
 
 #include <cstdint>
 #include <string>
 
 namespace ostrel {
+
+class RegisterWrites;
 
 // Renames of R0/R1 slots. The device has no rename: the slot's whole effect, as the last bank dump
 // brought it, is written back under the new name.
@@ -24,16 +25,8 @@ namespace ostrel {
 // main thread only.
 class RegisterRenames {
 public:
-    // What a rename asks of the session around it. The root implements it.
-    class Editor : public virtual RegisterSlotsEditor {
-    public:
-        // The device took the slot's rewrite under the name of `renamed`: the Library's entry of the
-        // slot (when listed), the dump records and the received bank carry the new name.
-        virtual void registerSlotRenamed(const PCMLibraryPreset& renamed) = 0;
-    };
-
     // All three outlive the renames (the session owns them).
-    RegisterRenames(SessionContext& context, DeviceLink& link, Editor& editor, RegisterWrites& writes);
+    RegisterRenames(SessionContext& context, DeviceLink& link, LibraryHost& host, RegisterWrites& writes);
     RegisterRenames(const RegisterRenames&) = delete;
     RegisterRenames& operator=(const RegisterRenames&) = delete;
 
@@ -49,7 +42,7 @@ private:
 
     SessionContext& context_;
     DeviceLink& link_;
-    Editor& editor_;
+    LibraryHost& host_;
     RegisterWrites& writes_;
 };
 

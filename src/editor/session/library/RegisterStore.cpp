@@ -3,6 +3,7 @@
 #include "editor/catalog/ParameterCatalog.h"
 #include "editor/session/core/NumberedRegisterNames.h"
 #include "editor/session/core/RegisterStorageForm.h"
+#include "editor/session/library/RegisterWrites.h"
 #include "protocol/PCM91SysEx.h"
 
 #include <fmt/format.h>
@@ -12,9 +13,9 @@
 
 namespace ostrel {
 
-RegisterStore::RegisterStore(SessionContext& context, DeviceLink& link, Editor& editor, RegisterWrites& writes,
+RegisterStore::RegisterStore(SessionContext& context, DeviceLink& link, LibraryHost& host, RegisterWrites& writes,
                              ObservableObject& owner)
-    : context_(context), link_(link), editor_(editor), writes_(writes), rangeJob_(owner, std::nullopt),
+    : context_(context), link_(link), host_(host), writes_(writes), rangeJob_(owner, std::nullopt),
       lastStored_(owner, std::nullopt)
 {
 }
@@ -87,7 +88,7 @@ void RegisterStore::storeInRegister(uint8_t bank, uint8_t program, const std::st
         return;
     }
     // A second write would replace the one the device is answering, and its answer with it.
-    if (writes_.isWriting() || editor_.offlineSendRuns()) {
+    if (writes_.isWriting() || host_.offlineSendRuns()) {
         context_.showError("The PCM is still writing a register. Store again when it has finished.");
         return;
     }
@@ -100,9 +101,9 @@ void RegisterStore::storeInRegister(uint8_t bank, uint8_t program, const std::st
 
 void RegisterStore::storeToOpenedRegister()
 {
-    const auto& loaded = editor_.loadedLibraryPreset();
+    const auto& loaded = host_.loadedLibraryPreset();
     const auto device = link_.devicePreset();
-    const auto confirmed = editor_.confirmedRegisterPreset();
+    const auto confirmed = host_.confirmedRegisterPreset();
     if (!loaded || !isRegisterBank(loaded->bank) || !device || device->id() != loaded->id() || !confirmed ||
         confirmed->id() != loaded->id()) {
         context_.showError("The current preset was not opened from R0 or R1. Use Store… to choose a destination.");
@@ -149,7 +150,7 @@ void RegisterStore::storeRange(uint8_t bank, const std::vector<uint8_t>& request
         context_.log(fmt::format("Offline: stored {}, {} slots", rangeText, n));
         return;
     }
-    if (isStoringRange() || writes_.isWriting() || editor_.offlineSendRuns()) {
+    if (isStoringRange() || writes_.isWriting() || host_.offlineSendRuns()) {
         context_.showError("The PCM is still writing a register. Store again when it has finished.");
         return;
     }
@@ -158,8 +159,8 @@ void RegisterStore::storeRange(uint8_t bank, const std::vector<uint8_t>& request
 
 void RegisterStore::storeInOfflineBank(const PCMEffect& source, uint8_t bank, uint8_t program, const std::string& name)
 {
-    editor_.ensureOfflineRegisterBanks();
-    auto banks = editor_.offlineRegisterBanks();
+    host_.ensureOfflineRegisterBanks();
+    auto banks = host_.offlineRegisterBanks();
     const auto it = banks.find(bank);
     if (it == banks.end() || program >= it->second.effects.size())
         return;
@@ -167,13 +168,13 @@ void RegisterStore::storeInOfflineBank(const PCMEffect& source, uint8_t bank, ui
     stored.name = name;
     stored.flags |= PCMEffect::validFlag; // the mark of an occupied offline slot
     it->second.effects[program] = normalizedForRegisterStorage(stored);
-    editor_.setOfflineRegisterBanks(std::move(banks));
+    host_.setOfflineRegisterBanks(std::move(banks));
     const std::string label = PCMLibraryPreset::locationLabel(bank, program);
     if (context_.effect() == source) {
-        if (const auto& loaded = editor_.loadedLibraryPreset())
+        if (const auto& loaded = host_.loadedLibraryPreset())
             lastStored_ = StoredRegisterNote{loaded->id(), loaded->name, label, name};
-        editor_.noteStoredSound(stored);
-        editor_.adoptStoredSound(stored);
+        host_.noteStoredSound(stored);
+        host_.adoptStoredSound(stored);
     }
     context_.showStatus("Offline · stored " + label + " " + name + " in the offline bank.");
     context_.log("Offline: stored " + label + " " + name);
@@ -255,10 +256,10 @@ PCMLibraryPreset RegisterStore::recordRegisterContents(uint8_t bank, uint8_t pro
                                                        const std::string& algorithmName, const PCMEffect& written)
 {
     const PCMLibraryPreset entry{bank, program, name, algorithmName};
-    editor_.recordLibrarySlot(entry);
+    host_.recordLibrarySlot(entry);
     PCMEffect named = written;
     named.name = name;
-    editor_.registerSlotWritten(bank, program, named);
+    host_.registerSlotWritten(bank, program, named);
     return entry;
 }
 
@@ -266,30 +267,30 @@ void RegisterStore::didStoreInRegister(uint8_t bank, uint8_t program, const std:
 {
     const std::string stored = name.empty() ? written.name : name;
     // Only a bank the device sent us has a dump date to renew and a cache entry to keep.
-    const bool bankWasReceived = editor_.bankWasReceived(bank);
+    const bool bankWasReceived = host_.bankWasReceived(bank);
     const auto entry =
         recordRegisterContents(bank, program, stored, ParameterCatalog::algorithmName(written.algorithmID), written);
     recordStore(bank, program);
-    if (const auto& loaded = editor_.loadedLibraryPreset(); loaded && loaded->id() == entry.id())
-        editor_.setLoadedLibraryPreset(entry);
+    if (const auto& loaded = host_.loadedLibraryPreset(); loaded && loaded->id() == entry.id())
+        host_.setLoadedLibraryPreset(entry);
     if (bankWasReceived)
-        editor_.renewReceivedBank(bank);
-    editor_.showLibraryStatus("Stored " + PCMLibraryPreset::locationLabel(bank, program) + " " + stored);
+        host_.renewReceivedBank(bank);
+    host_.showLibraryStatus("Stored " + PCMLibraryPreset::locationLabel(bank, program) + " " + stored);
 }
 
 void RegisterStore::completeStoreOfCurrentEdit(const PCMEffect& captured, uint8_t bank, uint8_t program,
                                                const std::string& name)
 {
-    if (const auto& loaded = editor_.loadedLibraryPreset())
+    if (const auto& loaded = host_.loadedLibraryPreset())
         lastStored_ =
             StoredRegisterNote{loaded->id(), loaded->name, PCMLibraryPreset::locationLabel(bank, program), name};
     didStoreInRegister(bank, program, name, captured);
     PCMEffect stored = captured;
     stored.name = name;
-    editor_.noteStoredSound(stored);
+    host_.noteStoredSound(stored);
     // An edit made while the write was pending stays as it is.
     if (context_.effect() == captured)
-        editor_.adoptStoredSound(stored);
+        host_.adoptStoredSound(stored);
 }
 
 void RegisterStore::recordStore(uint8_t bank, uint8_t program)

@@ -1,10 +1,10 @@
 #pragma once
 
 #include "editor/session/core/DeviceLink.h"
+#include "editor/session/core/LibraryRecords.h"
 #include "editor/session/core/PCMLibraryPreset.h"
 #include "editor/session/core/SessionContext.h"
-#include "editor/session/library/RegisterSlotsEditor.h"
-#include "editor/session/library/RegisterWrites.h"
+#include "editor/session/library/LibraryHost.h"
 #include "platform/Published.h"
 #include "protocol/PCMEffect.h"
 
@@ -18,14 +18,7 @@
 
 namespace ostrel {
 
-// The last store of an edit loaded from a Library preset, shown next to that preset.
-struct StoredRegisterNote {
-    std::string basePresetID; // the id of the preset the edit was loaded from
-    std::string originalName; // that preset's name
-    std::string location;     // the destination's slot label, e.g. R0 1.2
-    std::string name;         // the name stored into the slot
-    friend bool operator==(const StoredRegisterNote&, const StoredRegisterNote&) = default;
-};
+class RegisterWrites;
 
 // The edited sound being stored into several slots of one register bank, one write at a time.
 struct StoreRangeJob {
@@ -72,27 +65,8 @@ struct PendingRegisterCopy {
 // and the Library views; main thread only.
 class RegisterStore {
 public:
-    // What a store asks of the session around it. The root implements it.
-    class Editor : public virtual RegisterSlotsEditor {
-    public:
-        // Offline mode's registers exist: made from the received banks when none were made yet.
-        virtual void ensureOfflineRegisterBanks() = 0;
-        // A Send R0/R1 is writing the offline registers into the device.
-        virtual bool offlineSendRuns() const = 0;
-        // The register slot proven to hold the edited sound (the slot the device holds is the link's).
-        virtual std::optional<PCMLibraryPreset> confirmedRegisterPreset() const = 0;
-        // The device sent the bank: it has a dump date and a saved copy to renew.
-        virtual bool bankWasReceived(uint8_t bank) const = 0;
-        // The received bank changed now: its dump date and saved copy follow.
-        virtual void renewReceivedBank(uint8_t bank) = 0;
-        // A stored sound the loaded baseline does not already hold is the saved modified sound.
-        virtual void noteStoredSound(const PCMEffect& stored) = 0;
-        // The edited sound is `stored`: the clean baseline, nothing left to save.
-        virtual void adoptStoredSound(const PCMEffect& stored) = 0;
-    };
-
     // `owner` announces the published changes; all four outlive the store (the session owns them).
-    RegisterStore(SessionContext& context, DeviceLink& link, Editor& editor, RegisterWrites& writes,
+    RegisterStore(SessionContext& context, DeviceLink& link, LibraryHost& host, RegisterWrites& writes,
                   ObservableObject& owner);
     RegisterStore(const RegisterStore&) = delete;
     RegisterStore& operator=(const RegisterStore&) = delete;
@@ -155,7 +129,7 @@ private:
 
     SessionContext& context_;
     DeviceLink& link_;
-    Editor& editor_;
+    LibraryHost& host_;
     RegisterWrites& writes_;
     Published<std::optional<StoreRangeJob>> rangeJob_;
     Published<std::optional<StoredRegisterNote>> lastStored_;

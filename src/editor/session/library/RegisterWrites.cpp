@@ -19,8 +19,8 @@ std::string registerSlotText(uint8_t bank, uint8_t program)
 
 } // namespace
 
-RegisterWrites::RegisterWrites(SessionContext& context, DeviceLink& link, Editor& editor)
-    : context_(context), link_(link), editor_(editor)
+RegisterWrites::RegisterWrites(SessionContext& context, DeviceLink& link, LibraryHost& host)
+    : context_(context), link_(link), host_(host)
 {
 }
 
@@ -48,7 +48,7 @@ void RegisterWrites::write(const PCMEffect& effect, uint8_t bank, uint8_t progra
     description_ = registerSlotText(bank, program);
     isOut_ = false;
     context_.showStatus("Writing complete effect to " + description_ + "…");
-    editor_.stopMetadataForWrite();
+    host_.stopMetadataForWrite();
     if (!link_.holdForQuietMetadataReplies(
             "Register write", token, [this, token] { return token_ == token; },
             [this, token, compatible] { send(compatible, token, 0); }))
@@ -79,7 +79,7 @@ void RegisterWrites::send(const std::vector<uint8_t>& message, const UUID& token
     // A native retry watches its own send: the compatible one's answer no longer counts.
     auto done = onTheWire_.watch(std::bind_front(&SessionContext::after, &context_),
                                  context_.timings().verboseModeCommandTimeout, std::move(on));
-    editor_.send(
+    host_.sendLogged(
         message, label, [done](const std::string& error) { done(MIDISendResult::failure(std::runtime_error(error))); },
         [done] { done(MIDISendResult()); });
 }
@@ -159,7 +159,7 @@ void RegisterWrites::clear()
     description_.clear();
     onTheWire_.forget();
     isOut_ = false;
-    editor_.writeEnded();
+    host_.writeEnded();
     // Renames wait for the register write in progress, whatever it is. Once it has ended,
     // confirmed or refused, and its own continuation has run, the first queued rename goes; a
     // refused rename empties the queue first.
@@ -183,7 +183,7 @@ void RegisterWrites::startQueuedRename()
         return;
     const QueuedRegisterRename next = queuedRenames_.front();
     queuedRenames_.erase(queuedRenames_.begin());
-    editor_.renameRegisterPreset(next.preset, next.name);
+    host_.renameRegisterPreset(next.preset, next.name);
 }
 
 bool RegisterWrites::takeMetadataResume()

@@ -4,7 +4,7 @@
 #include "editor/session/core/PCMLibraryPreset.h"
 #include "editor/session/core/SessionContext.h"
 #include "editor/session/core/WatchedSend.h"
-#include "editor/session/library/RegisterRequestEditor.h"
+#include "editor/session/library/LibraryHost.h"
 #include "protocol/PCMEffect.h"
 
 #include <cstdint>
@@ -37,20 +37,8 @@ struct QueuedRegisterRename {
 // and whether the discovery resumes after it); main thread only.
 class RegisterWrites {
 public:
-    // What a write asks of the session around it. The root implements it; every completion it is
-    // handed runs only while the session exists.
-    class Editor : public virtual RegisterRequestEditor {
-    public:
-        // A running metadata discovery stops for the write and resumes once it has ended.
-        virtual void stopMetadataForWrite() = 0;
-        // The write no longer holds the wire: what stopped for it resumes.
-        virtual void writeEnded() = 0;
-        // Renames `preset` to `name` on the device: the queued rename whose turn has come.
-        virtual void renameRegisterPreset(const PCMLibraryPreset& preset, const std::string& name) = 0;
-    };
-
     // Both outlive the writes (the session owns them).
-    RegisterWrites(SessionContext& context, DeviceLink& link, Editor& editor);
+    RegisterWrites(SessionContext& context, DeviceLink& link, LibraryHost& host);
     RegisterWrites(const RegisterWrites&) = delete;
     RegisterWrites& operator=(const RegisterWrites&) = delete;
 
@@ -98,7 +86,7 @@ private:
 
     SessionContext& context_;
     DeviceLink& link_;
-    Editor& editor_;
+    LibraryHost& host_;
 
     std::optional<UUID> token_;
     int attempt_ = 0;

@@ -27,6 +27,7 @@
 #include "editor/session/reading/CurrentEditBufferReads.h"
 #include "editor/session/reading/StartupRead.h"
 #include <utility>
+#include "editor/session/library/LibraryPresetLoads.h"
 
 namespace ostrel {
 
@@ -54,7 +55,7 @@ std::optional<uint64_t> EditorSessionCreativeHost::presetLoadInFlight() const
 
 std::optional<PCMLibraryPreset> EditorSessionCreativeHost::loadingPreset() const
 {
-    return parts_.libraryPresetLoads.awaitedPreset();
+    return parts_.library.presetLoads().awaitedPreset();
 }
 
 bool EditorSessionCreativeHost::presetSelectionUnsettled() const

@@ -28,6 +28,11 @@
 #include "editor/session/metadata/MetadataDiscovery.h"
 #include "editor/session/metadata/MetadataResets.h"
 #include "editor/session/metadata/ParameterDisplayTexts.h"
+#include "editor/session/library/LibraryPresetLoads.h"
+#include "editor/session/library/LibraryScans.h"
+#include "editor/session/library/OfflineRegisters.h"
+#include "editor/session/library/RegisterBankCache.h"
+#include "editor/session/library/RegisterBankReads.h"
 
 #include <utility>
 
@@ -77,12 +82,12 @@ const std::optional<PCMLibraryPreset>& EditorSessionFilesHost::loadedLibraryPres
 
 const std::map<uint8_t, PCM91SnapshotBank>& EditorSessionFilesHost::receivedRegisterBanks() const
 {
-    return parts_.registerBankCache.receivedBanks();
+    return parts_.library.bankCache().receivedBanks();
 }
 
 const std::map<uint8_t, PCM91SnapshotBank>& EditorSessionFilesHost::offlineRegisterBanks() const
 {
-    return parts_.offlineRegisters.banks().get();
+    return parts_.library.offlineRegisters().banks().get();
 }
 
 void EditorSessionFilesHost::clearError()
@@ -130,7 +135,7 @@ void EditorSessionFilesHost::adoptOpenedSound(const OpenedSound& sound)
     parts_.identity.soundIdentity().setDevicePreset(std::nullopt);
     parts_.link.programSelection().forgetReadback();
     parts_.identity.soundIdentity().setConfirmedRegisterSnapshotPreset(std::nullopt);
-    s.parts().libraryPresetLoads.forgetAwaitedPreset();
+    s.parts().library.presetLoads().forgetAwaitedPreset();
     parts_.identity.soundIdentity().setLoadedEffectBaseline(sound.baseline);
     if (sound.offlineSound) {
         s.parts().files.offline().setSoundIsEditorOnly(true);
@@ -161,7 +166,7 @@ std::optional<PCMEffect> EditorSessionFilesHost::factoryEffect(uint8_t bank, uin
 
 std::optional<PCMEffect> EditorSessionFilesHost::offlineRegisterEffect(uint8_t bank, uint8_t program) const
 {
-    return parts_.offlineRegisters.effect(bank, program);
+    return parts_.library.offlineRegisters().effect(bank, program);
 }
 
 void EditorSessionFilesHost::setOfflineMode(bool on)
@@ -171,27 +176,27 @@ void EditorSessionFilesHost::setOfflineMode(bool on)
 
 void EditorSessionFilesHost::setOfflineRegisterBanks(std::map<uint8_t, PCM91SnapshotBank> banks)
 {
-    parts_.offlineRegisters.setBanks(std::move(banks));
+    parts_.library.offlineRegisters().setBanks(std::move(banks));
 }
 
 void EditorSessionFilesHost::showBackupInLibrary(const std::vector<PCM91SnapshotBank>& registerBanks)
 {
-    parts_.libraryScans.banks().setIfChanged(PCMLibraryBank::all());
+    parts_.library.scans().banks().setIfChanged(PCMLibraryBank::all());
     auto presets = parts_.metadata.deviceMap().factoryLibraryPresets();
     const auto& registers = PCMLibraryPreset::registerPlaceholders();
     presets.insert(presets.end(), registers.begin(), registers.end());
-    parts_.libraryScans.presets().setIfChanged(std::move(presets));
-    parts_.registerBankCache.replaceReceivedBanks(registerBanks);
+    parts_.library.scans().presets().setIfChanged(std::move(presets));
+    parts_.library.bankCache().replaceReceivedBanks(registerBanks);
 }
 
 void EditorSessionFilesHost::setLibraryStatus(const std::string& text)
 {
-    parts_.libraryScans.status() = text;
+    parts_.library.scans().status() = text;
 }
 
 void EditorSessionFilesHost::acceptEffectBankDump(const PCMEffectBankDump& dump)
 {
-    parts_.registerBankCache.acceptEffectBankDump(dump, false, std::nullopt);
+    parts_.library.bankCache().acceptEffectBankDump(dump, false, std::nullopt);
 }
 
 void EditorSessionFilesHost::dropStaleNativePresetRecall()
@@ -212,18 +217,18 @@ void EditorSessionFilesHost::stopDeviceWork()
     parts_.reading.startupRead().retire("Offline mode was switched on", true, false);
     s.supersedePresetOperations(
         {.cancelsCreativeWork = true, .disarmsCommittedRecall = true, .preservesStartupActions = false});
-    parts_.registerBankReads.end();
-    parts_.registerBankReads.abandonChain();
+    parts_.library.bankReads().end();
+    parts_.library.bankReads().abandonChain();
     s.pauseCompetingRequestsForRead();
-    if (s.parts().libraryScans.isScanning())
-        s.parts().libraryScans.cancel();
+    if (s.parts().library.scans().isScanning())
+        s.parts().library.scans().cancel();
 }
 
 void EditorSessionFilesHost::prepareOfflineRegisterBanks()
 {
-    auto& offline = parts_.offlineRegisters;
+    auto& offline = parts_.library.offlineRegisters();
     if (offline.banks().get().empty())
-        offline.setBanks(makeOfflineRegisterBanks(parts_.registerBankCache.receivedBanks()));
+        offline.setBanks(makeOfflineRegisterBanks(parts_.library.bankCache().receivedBanks()));
 }
 
 void EditorSessionFilesHost::takeSoundMetadataFromMap()
@@ -320,9 +325,9 @@ const std::vector<std::optional<PCM91ComparisonSnapshot>>& EditorSessionFilesHos
 
 std::optional<std::vector<PCM91SnapshotBank>> EditorSessionFilesHost::orderedOfflineRegisterBanks() const
 {
-    if (parts_.offlineRegisters.banks().get().empty())
+    if (parts_.library.offlineRegisters().banks().get().empty())
         return std::nullopt;
-    return parts_.offlineRegisters.ordered({9, 10});
+    return parts_.library.offlineRegisters().ordered({9, 10});
 }
 
 void EditorSessionFilesHost::restoreSound(const std::optional<PCMEffect>& sound,

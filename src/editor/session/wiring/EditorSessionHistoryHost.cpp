@@ -20,6 +20,7 @@
 #include "editor/session/metadata/MetadataResets.h"
 #include "editor/session/metadata/ParameterDisplayTexts.h"
 #include <utility>
+#include "editor/session/library/NativePresetFiles.h"
 
 namespace ostrel {
 
@@ -126,7 +127,7 @@ void EditorSessionHistoryHost::takeOfflineSoundMetadataFromMap()
 
 void EditorSessionHistoryHost::rescanNativePresets()
 {
-    parts_.nativePresetFileList.scan();
+    parts_.library.nativePresetFiles().scan();
 }
 
 std::optional<PCMLibraryPreset>

@@ -21,6 +21,10 @@
 #include "editor/session/metadata/MetadataReplyLane.h"
 #include "editor/session/reading/CurrentEditBufferReads.h"
 #include "protocol/PCM91SysEx.h"
+#include "editor/session/library/LibraryReplies.h"
+#include "editor/session/library/LibraryScans.h"
+#include "editor/session/library/RegisterBankCache.h"
+#include "editor/session/library/RegisterBankReads.h"
 
 #include <fmt/format.h>
 #include <type_traits>
@@ -35,12 +39,12 @@ std::optional<PCMSysExHeader> EditorSessionLinkHost::productProofHeader(std::spa
 
 std::optional<UUID> EditorSessionLinkHost::libraryScanTokenAtArrival(const SelectedEndpoints& endpoints) const
 {
-    return parts_.libraryScans.tokenAtArrival(endpoints.sourceID, endpoints.destinationID);
+    return parts_.library.scans().tokenAtArrival(endpoints.sourceID, endpoints.destinationID);
 }
 
 std::optional<UUID> EditorSessionLinkHost::registerBankTokenAtArrival() const
 {
-    return parts_.registerBankReads.tokenAtArrival();
+    return parts_.library.bankReads().tokenAtArrival();
 }
 
 SelectedEndpoints EditorSessionLinkHost::selectedEndpoints() const
@@ -169,18 +173,18 @@ void EditorSessionLinkHost::staleCurrentEditBufferArrived()
 void EditorSessionLinkHost::systemConfigurationArrived(const PCMSystemConfiguration& reply,
                                                        const std::optional<UUID>& token)
 {
-    parts_.libraryReplies.systemConfigurationArrived(reply, token);
+    parts_.library.replies().systemConfigurationArrived(reply, token);
 }
 
 void EditorSessionLinkHost::effectInformationArrived(const PCMEffectInformation& reply,
                                                      const std::optional<UUID>& token)
 {
-    parts_.libraryReplies.effectInformationArrived(reply, token);
+    parts_.library.replies().effectInformationArrived(reply, token);
 }
 
 void EditorSessionLinkHost::effectBankDumpArrived(const PCMEffectBankDump& dump, const std::optional<UUID>& token)
 {
-    parts_.registerBankCache.acceptEffectBankDump(dump, true, token);
+    parts_.library.bankCache().acceptEffectBankDump(dump, true, token);
 }
 
 void EditorSessionLinkHost::singleEffectDumpArrived(const PCMSingleEffectDump& dump, size_t byteCount,

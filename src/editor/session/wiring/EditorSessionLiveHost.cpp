@@ -13,6 +13,7 @@
 #include "editor/session/wiring/EditorSessionParts.h"
 #include "editor/session/reading/CurrentEditBufferReads.h"
 #include <utility>
+#include "editor/session/library/LibraryPresetLoads.h"
 
 namespace ostrel {
 
@@ -85,7 +86,7 @@ void EditorSessionLiveHost::displayedValueMoved(uint8_t algorithm, const PCMPara
 
 bool EditorSessionLiveHost::soundIsBeingReplaced() const
 {
-    return parts_.reading.reads().token() || parts_.libraryPresetLoads.awaitsBuffer();
+    return parts_.reading.reads().token() || parts_.library.presetLoads().awaitsBuffer();
 }
 
 void EditorSessionLiveHost::previewMovedDisplay(uint8_t algorithm, const PCMParameterKey& key)

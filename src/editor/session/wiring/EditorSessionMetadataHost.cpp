@@ -29,6 +29,10 @@
 #include "editor/session/metadata/SoftRowMetadataCache.h"
 #include <algorithm>
 #include <utility>
+#include "editor/session/library/LibraryPresetLoads.h"
+#include "editor/session/library/LibraryScans.h"
+#include "editor/session/library/RegisterBankReads.h"
+#include "editor/session/library/RegisterWrites.h"
 
 namespace ostrel {
 
@@ -309,24 +313,24 @@ std::optional<std::string> EditorSessionMetadataHost::discoveryBlockedBy() const
 {
     const auto& s = session_;
     // A bank request or a register write resumes the discovery it put off once it ends.
-    if (parts_.registerBankReads.isRequesting()) {
-        parts_.registerWrites.metadataStoppedForRequest();
+    if (parts_.library.bankReads().isRequesting()) {
+        parts_.library.writes().metadataStoppedForRequest();
         return "Suppressed metadata discovery while a reply-heavy PCM read is active";
     }
     // A Library scan puts no sound into the editor, so nothing else refreshes after it: it resumes
     // the discovery it put off. A read or a load resumes it too when it ends; one that ends with a
     // sound makes the refresh decision for it instead.
-    if (s.parts().libraryScans.isReading() || parts_.reading.reads().token() ||
-        s.parts().libraryPresetLoads.token()) {
-        parts_.registerWrites.metadataStoppedForRequest();
+    if (s.parts().library.scans().isReading() || parts_.reading.reads().token() ||
+        s.parts().library.presetLoads().token()) {
+        parts_.library.writes().metadataStoppedForRequest();
         return "Suppressed metadata discovery while a reply-heavy PCM read is active";
     }
     if (s.parts().snapshots.snapshotRecall().isRunning() || parts_.metadata.quarantine().ignoresReplies())
         return "Suppressed metadata discovery while a reply-heavy PCM read is active";
     // A register write takes any Failure within its window as its own refusal: a declined
     // metadata request then would fail a write the device accepted.
-    if (s.parts().registerWrites.token()) {
-        parts_.registerWrites.metadataStoppedForRequest();
+    if (s.parts().library.writes().token()) {
+        parts_.library.writes().metadataStoppedForRequest();
         return "Suppressed metadata discovery while a register write waits for the PCM's answer";
     }
     return std::nullopt;
@@ -422,7 +426,7 @@ void EditorSessionMetadataHost::showSoftRowCatalogue(const std::vector<PCMSoftRo
 
 void EditorSessionMetadataHost::discoveryStoppedForRegisterRequest()
 {
-    parts_.registerWrites.metadataStoppedForRequest();
+    parts_.library.writes().metadataStoppedForRequest();
 }
 
 bool EditorSessionMetadataHost::registerRequestOwnsTheWire() const
@@ -432,7 +436,7 @@ bool EditorSessionMetadataHost::registerRequestOwnsTheWire() const
 
 bool EditorSessionMetadataHost::takeDiscoveryResume()
 {
-    return parts_.registerWrites.takeMetadataResume();
+    return parts_.library.writes().takeMetadataResume();
 }
 
 bool EditorSessionMetadataHost::softRowCatalogueIsEmpty() const

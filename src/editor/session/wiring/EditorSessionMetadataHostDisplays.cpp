@@ -18,6 +18,9 @@
 #include "editor/session/metadata/OfflineValueTexts.h"
 #include "editor/session/metadata/ParameterDisplayTexts.h"
 #include <algorithm>
+#include "editor/session/library/LibraryPresetLoads.h"
+#include "editor/session/library/LibraryScans.h"
+#include "editor/session/library/RegisterBankReads.h"
 
 namespace ostrel {
 
@@ -30,7 +33,7 @@ bool EditorSessionMetadataHost::wireIsTaken() const
 {
     const auto& s = session_;
     return s.parts().metadata.discovery().token() || s.unkeyedRequestOwnsTheWire() ||
-           parts_.reading.reads().token() || s.parts().libraryPresetLoads.token();
+           parts_.reading.reads().token() || s.parts().library.presetLoads().token();
 }
 
 std::optional<LiveParameterMetadataContext> EditorSessionMetadataHost::correlatedContext() const
@@ -45,14 +48,14 @@ std::optional<LiveParameterMetadataContext> EditorSessionMetadataHost::correlate
 
 bool EditorSessionMetadataHost::wireIsBusy() const
 {
-    return wireIsTaken() || parts_.libraryScans.isReading();
+    return wireIsTaken() || parts_.library.scans().isReading();
 }
 
 bool EditorSessionMetadataHost::replyHeavyReadRuns() const
 {
     const auto& s = session_;
-    return parts_.reading.reads().token() || s.parts().libraryPresetLoads.token() ||
-           parts_.registerBankReads.isRequesting() || s.parts().libraryScans.isReading();
+    return parts_.reading.reads().token() || s.parts().library.presetLoads().token() ||
+           parts_.library.bankReads().isRequesting() || s.parts().library.scans().isReading();
 }
 
 bool EditorSessionMetadataHost::discoveryRuns() const

@@ -2,18 +2,18 @@
 
 #include "editor/session/EditorSession.h"
 #include "editor/session/EditorSessionPublishTrace.h"
+#include "editor/session/library/Library.h"
 #include "editor/session/wiring/EditorSessionContext.h"
 #include "editor/session/wiring/EditorSessionCreativeHost.h"
 #include "editor/session/wiring/EditorSessionDeviceLink.h"
 #include "editor/session/wiring/EditorSessionFilesHost.h"
 #include "editor/session/wiring/EditorSessionHistoryHost.h"
 #include "editor/session/wiring/EditorSessionIdentityHost.h"
-#include "editor/session/wiring/EditorSessionLibraryEditor.h"
+#include "editor/session/wiring/EditorSessionLibraryHost.h"
 #include "editor/session/wiring/EditorSessionLinkHost.h"
 #include "editor/session/wiring/EditorSessionLiveHost.h"
 #include "editor/session/wiring/EditorSessionMetadataHost.h"
 #include "editor/session/wiring/EditorSessionReadingHost.h"
-#include "editor/session/wiring/EditorSessionRegisterStoreEditor.h"
 #include "editor/session/wiring/EditorSessionSnapshotsHost.h"
 #include "editor/session/wiring/EditorSessionTransitionsHost.h"
 #include "editor/session/SessionEventLog.h"
@@ -21,18 +21,6 @@
 #include "editor/session/files/Files.h"
 #include "editor/session/history/History.h"
 #include "editor/session/identity/Identity.h"
-#include "editor/session/library/LibraryPresetLoads.h"
-#include "editor/session/library/LibraryReplies.h"
-#include "editor/session/library/LibraryScans.h"
-#include "editor/session/library/NativePresetFiles.h"
-#include "editor/session/library/OfflineRegisters.h"
-#include "editor/session/library/RegisterBankCache.h"
-#include "editor/session/library/RegisterBankReads.h"
-#include "editor/session/library/RegisterCopies.h"
-#include "editor/session/library/RegisterNameProbes.h"
-#include "editor/session/library/RegisterRenames.h"
-#include "editor/session/library/RegisterStore.h"
-#include "editor/session/library/RegisterWrites.h"
 #include "editor/session/link/Link.h"
 #include "editor/session/live/Live.h"
 #include "editor/session/metadata/Metadata.h"
@@ -83,24 +71,12 @@ struct EditorSessionParts {
     Live live{context, deviceLink, liveHost};
     EditorSessionMetadataHost metadataHost{session, *this};
     Metadata metadata{context, deviceLink, metadataHost, session.mainQueue(), session.deviceRequestSend()};
-    EditorSessionLibraryEditor libraryEditor{session, *this};
-    LibraryScans libraryScans{context, deviceLink, libraryEditor, session.mainQueue(), session};
-    RegisterBankReads registerBankReads{context, deviceLink, libraryEditor, session};
-    RegisterWrites registerWrites{context, deviceLink, libraryEditor};
-    EditorSessionRegisterStoreEditor registerStoreEditor{session, *this};
-    RegisterStore registerStore{context, deviceLink, registerStoreEditor, registerWrites, session};
-    RegisterCopies registerCopies{context, deviceLink, registerStoreEditor, registerWrites, registerStore};
-    RegisterRenames registerRenames{context, deviceLink, registerStoreEditor, registerWrites};
-    RegisterBankCache registerBankCache{context,           registerStoreEditor, libraryScans,
-                                        registerBankReads, registerStore,       session};
+    EditorSessionLibraryHost libraryHost{session, *this};
+    Library library{context,     deviceLink,
+                    libraryHost, session.mainQueue(),
+                    session,     [this] { return session.nativePresetsFolder(); }};
     EditorSessionIdentityHost identityHost{session, *this};
     Identity identity{context, deviceLink, identityHost, session};
-    RegisterNameProbes registerNameProbes{context, deviceLink, libraryEditor, session.mainQueue(), libraryScans};
-    LibraryPresetLoads libraryPresetLoads{context, deviceLink, libraryEditor, registerNameProbes};
-    LibraryReplies libraryReplies{libraryScans, registerNameProbes, registerBankCache};
-    OfflineRegisters offlineRegisters{context, deviceLink, libraryEditor, registerWrites, session};
-    NativePresetFiles nativePresetFileList{context, session.mainQueue(), [this] { return session.nativePresetsFolder(); },
-                                           session};
 };
 
 } // namespace ostrel

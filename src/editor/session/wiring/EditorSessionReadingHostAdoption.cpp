@@ -21,6 +21,11 @@
 #include "editor/session/metadata/MetadataDiscovery.h"
 #include "editor/session/metadata/MetadataResets.h"
 #include "editor/session/metadata/ParameterDisplayTexts.h"
+#include "editor/session/library/LibraryPresetLoads.h"
+#include "editor/session/library/LibraryScans.h"
+#include "editor/session/library/RegisterCopies.h"
+#include "editor/session/library/RegisterStore.h"
+#include "editor/session/library/RegisterWrites.h"
 #include <utility>
 #include <vector>
 
@@ -85,7 +90,7 @@ void EditorSessionReadingHost::setSoundIsEditorOnly(bool editorOnly)
 
 std::optional<PCMLibraryPreset> EditorSessionReadingHost::libraryPreset(uint8_t bank, uint8_t program) const
 {
-    const auto& presets = parts_.libraryScans.presets().get();
+    const auto& presets = parts_.library.scans().presets().get();
     if (const auto index = presetNameInList(presets, bank, program))
         return presets[*index];
     return std::nullopt;
@@ -94,10 +99,10 @@ std::optional<PCMLibraryPreset> EditorSessionReadingHost::libraryPreset(uint8_t 
 
 std::function<void(const PCMEffect&)> EditorSessionReadingHost::takeRegisterCopy()
 {
-    auto copy = parts_.registerStore.takeCopy();
+    auto copy = parts_.library.store().takeCopy();
     if (!copy)
         return {};
-    return [&copies = parts_.registerCopies, copy = std::move(*copy)](const PCMEffect& effect) {
+    return [&copies = parts_.library.copies(), copy = std::move(*copy)](const PCMEffect& effect) {
         copies.writePendingRegisterCopy(effect, copy);
     };
 }
@@ -280,7 +285,7 @@ bool EditorSessionReadingHost::metadataDiscoveryRuns() const
 
 bool EditorSessionReadingHost::deviceIsBeingRead() const
 {
-    return parts_.libraryScans.isReading() || parts_.reading.reads().token() || parts_.libraryPresetLoads.token();
+    return parts_.library.scans().isReading() || parts_.reading.reads().token() || parts_.library.presetLoads().token();
 }
 
 void EditorSessionReadingHost::refreshMetadata(std::function<void(bool liveMetadata)> completion)
@@ -292,7 +297,7 @@ void EditorSessionReadingHost::refreshMetadata(std::function<void(bool liveMetad
 
 void EditorSessionReadingHost::forgetPutOffMetadataRefresh()
 {
-    parts_.registerWrites.takeMetadataResume();
+    parts_.library.writes().takeMetadataResume();
 }
 
 void EditorSessionReadingHost::stopMetadataDiscovery()

@@ -8,6 +8,11 @@
 #include "editor/session/wiring/EditorSessionParts.h"
 #include "editor/session/metadata/MetadataRefusals.h"
 #include "editor/session/metadata/MetadataReplyQuarantine.h"
+#include "editor/session/library/LibraryPresetLoads.h"
+#include "editor/session/library/LibraryScans.h"
+#include "editor/session/library/RegisterBankReads.h"
+#include "editor/session/library/RegisterNameProbes.h"
+#include "editor/session/library/RegisterWrites.h"
 
 namespace ostrel {
 
@@ -29,17 +34,17 @@ bool EditorSessionReadingHost::scalarTransitionTakesFailure(const PCMSysExHeader
 
 bool EditorSessionReadingHost::nameProbeTakesFailure(const PCMSysExHeader& header)
 {
-    return parts_.registerNameProbes.failureArrived(header);
+    return parts_.library.nameProbes().failureArrived(header);
 }
 
 bool EditorSessionReadingHost::libraryScanTakesEmptySlotFailure(PCMProductID product)
 {
-    return parts_.libraryScans.takeEmptySlotFailure(product);
+    return parts_.library.scans().takeEmptySlotFailure(product);
 }
 
 bool EditorSessionReadingHost::registerRequestIsHeldBack() const
 {
-    return parts_.registerWrites.isHeldBack() || parts_.registerBankReads.isHeldBack();
+    return parts_.library.writes().isHeldBack() || parts_.library.bankReads().isHeldBack();
 }
 
 bool EditorSessionReadingHost::metadataQuarantineDiscards(const PCMSysExHeader& header)
@@ -49,7 +54,7 @@ bool EditorSessionReadingHost::metadataQuarantineDiscards(const PCMSysExHeader& 
 
 bool EditorSessionReadingHost::registerWriteTakesFailure()
 {
-    return parts_.registerWrites.failureArrived();
+    return parts_.library.writes().failureArrived();
 }
 
 bool EditorSessionReadingHost::snapshotRecallTakesFailure(const PCMSysExHeader& header)
@@ -66,7 +71,7 @@ bool EditorSessionReadingHost::snapshotRecallTakesFailure(const PCMSysExHeader& 
 ReadingHost::BankAnswer EditorSessionReadingHost::registerBankTakesFailure(const PCMSysExHeader& header,
                                                                            const std::optional<UUID>& tokenAtArrival)
 {
-    switch (parts_.registerBankReads.failureArrived(header, tokenAtArrival)) {
+    switch (parts_.library.bankReads().failureArrived(header, tokenAtArrival)) {
     case RegisterBankReads::Failure::notOurs: return BankAnswer::notOurs;
     case RegisterBankReads::Failure::ignored: return BankAnswer::ignored;
     case RegisterBankReads::Failure::taken: break;
@@ -83,7 +88,7 @@ void EditorSessionReadingHost::malformedBankDumpArrived(const std::vector<uint8_
                                                         const std::string& description,
                                                         const std::optional<UUID>& tokenAtArrival)
 {
-    parts_.registerBankReads.malformedDumpArrived(bytes, description, tokenAtArrival);
+    parts_.library.bankReads().malformedDumpArrived(bytes, description, tokenAtArrival);
 }
 
 bool EditorSessionReadingHost::metadataRefusalTakesRejected(const std::vector<uint8_t>& bytes,
@@ -94,7 +99,7 @@ bool EditorSessionReadingHost::metadataRefusalTakesRejected(const std::vector<ui
 
 LibraryLoadInFlight EditorSessionReadingHost::libraryLoad() const
 {
-    const auto& l = parts_.libraryPresetLoads;
+    const auto& l = parts_.library.presetLoads();
     return {l.token(), l.sentToken(), l.route(), l.awaitedPreset(), l.awaitsBuffer()};
 }
 

@@ -11,6 +11,8 @@
 #include "editor/session/creative/CreativeStartup.h"
 #include "editor/session/creative/RandomParameters.h"
 #include "editor/session/metadata/MetadataResets.h"
+#include "editor/session/library/LibraryPresetLoads.h"
+#include "editor/session/library/RegisterNameProbes.h"
 
 namespace ostrel {
 
@@ -37,7 +39,7 @@ void EditorSessionReadingHost::soundIsNoLongerEditorOnly()
 bool EditorSessionReadingHost::probeRegisterName(const PCMLibraryPreset& preset,
                                                  std::function<void(const PCMLibraryPreset&)> load)
 {
-    return parts_.registerNameProbes.probe(preset, whileAlive(session_, std::move(load)));
+    return parts_.library.nameProbes().probe(preset, whileAlive(session_, std::move(load)));
 }
 
 void EditorSessionReadingHost::endRunningMetadataDiscovery(const std::string& line)
@@ -89,12 +91,12 @@ void EditorSessionReadingHost::adoptDeviceMapBuffer(const PCMSingleEffectDump& d
 
 const std::optional<PCMLibraryPreset>& EditorSessionReadingHost::loadingPreset() const
 {
-    return parts_.libraryPresetLoads.awaitedPreset();
+    return parts_.library.presetLoads().awaitedPreset();
 }
 
 std::function<void()> EditorSessionReadingHost::loadingCompletion() const
 {
-    return parts_.libraryPresetLoads.awaitedCompletion();
+    return parts_.library.presetLoads().awaitedCompletion();
 }
 
 std::optional<StartupActionRead> EditorSessionReadingHost::startupCreativeAction() const

@@ -14,6 +14,9 @@
 #include "editor/session/creative/CreativeActions.h"
 #include "editor/session/creative/RandomParameters.h"
 #include "editor/session/metadata/MetadataReplyLane.h"
+#include "editor/session/library/LibraryPresetLoads.h"
+#include "editor/session/library/RegisterBankReads.h"
+#include "editor/session/library/RegisterStore.h"
 
 namespace ostrel {
 
@@ -30,8 +33,8 @@ void EditorSessionReadingHost::prepareForRead()
         s.parts().eventLog.log("Cleared expired ingress quarantine at a confirmed decoder-idle boundary");
     }
     parts_.link.programSelection().cancelFollowRead();
-    s.parts().libraryPresetLoads.supersede();
-    parts_.registerBankReads.end();
+    s.parts().library.presetLoads().supersede();
+    parts_.library.bankReads().end();
     s.pauseCompetingRequestsForRead();
 }
 
@@ -88,7 +91,7 @@ void EditorSessionReadingHost::endPresetRead(std::optional<uint64_t> generation)
 
 void EditorSessionReadingHost::dropReadWaiters()
 {
-    parts_.registerStore.forgetCopy();
+    parts_.library.store().forgetCopy();
     session_.dropPendingLibraryLoad();
 }
 
@@ -127,7 +130,7 @@ void EditorSessionReadingHost::expectLoadRead(uint64_t generation)
 
 void EditorSessionReadingHost::holdLibraryLoad(const PCMLibraryPreset& preset, std::function<void()> completion)
 {
-    parts_.libraryPresetLoads.awaitBuffer(preset, std::move(completion));
+    parts_.library.presetLoads().awaitBuffer(preset, std::move(completion));
 }
 
 void EditorSessionReadingHost::readGaveWay()
@@ -202,7 +205,7 @@ std::optional<CreativeLoadAwaited> EditorSessionReadingHost::creativeLoadAwaited
 
 bool EditorSessionReadingHost::libraryLoadAwaitsBuffer() const
 {
-    return parts_.libraryPresetLoads.awaitsBuffer();
+    return parts_.library.presetLoads().awaitsBuffer();
 }
 
 bool EditorSessionReadingHost::creativeStartWaitsFor(const UUID& token) const

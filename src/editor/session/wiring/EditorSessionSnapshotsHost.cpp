@@ -23,6 +23,11 @@
 #include "editor/session/metadata/MetadataResets.h"
 #include "editor/session/metadata/ParameterDisplayTexts.h"
 #include "editor/session/metadata/SoftRowMetadataCache.h"
+#include "editor/session/library/LibraryScans.h"
+#include "editor/session/library/RegisterBankCache.h"
+#include "editor/session/library/RegisterBankReads.h"
+#include "editor/session/library/RegisterStore.h"
+#include "editor/session/library/RegisterWrites.h"
 
 namespace ostrel {
 
@@ -45,7 +50,7 @@ bool EditorSessionSnapshotsHost::creativeActionPending() const
 
 bool EditorSessionSnapshotsHost::registerWritePending() const
 {
-    return parts_.registerWrites.token() || parts_.registerStore.pendingCopy();
+    return parts_.library.writes().token() || parts_.library.store().pendingCopy();
 }
 
 bool EditorSessionSnapshotsHost::deviceIsSettling() const
@@ -60,7 +65,7 @@ bool EditorSessionSnapshotsHost::recallPending() const
 
 bool EditorSessionSnapshotsHost::hasRegisterBank(uint8_t bank) const
 {
-    return parts_.registerBankCache.receivedBanks().count(bank) > 0;
+    return parts_.library.bankCache().receivedBanks().count(bank) > 0;
 }
 
 bool EditorSessionSnapshotsHost::metadataContextIsCurrent() const
@@ -109,12 +114,12 @@ void EditorSessionSnapshotsHost::cancelOtherActivity()
     parts_.link.programSelection().supersedeFollow();
     s.supersedePresetOperations(
         {.cancelsCreativeWork = true, .disarmsCommittedRecall = true, .preservesStartupActions = false});
-    parts_.registerStore.forgetCopy();
-    const bool wasReading = parts_.libraryScans.isReading() || parts_.registerBankReads.isRequesting();
-    parts_.libraryScans.cancel();
-    parts_.registerBankReads.end();
+    parts_.library.store().forgetCopy();
+    const bool wasReading = parts_.library.scans().isReading() || parts_.library.bankReads().isRequesting();
+    parts_.library.scans().cancel();
+    parts_.library.bankReads().end();
     if (wasReading)
-        parts_.libraryScans.status().setIfChanged("Library/bank read cancelled by comparison Snapshot recall.");
+        parts_.library.scans().status().setIfChanged("Library/bank read cancelled by comparison Snapshot recall.");
     parts_.metadata.resets().endDiscoveryForRestoredContext();
     parts_.metadata.displayRefresh().stop();
     parts_.live.edits().forgetPatchUploads();

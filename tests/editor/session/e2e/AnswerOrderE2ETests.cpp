@@ -1,6 +1,7 @@
 #include "EmulatorSession.h"
 #include "SnapshotStage.h"
 #include "devicemap/SyntheticDeviceMap.h"
+#include "editor/session/library/RegisterBankReads.h"
 #include "editor/session/wiring/EditorSessionParts.h"
 
 #include <fmt/format.h>
@@ -50,7 +51,7 @@ const std::vector<Behind> requestsBehind = {
      }},
     // The window asks for one bank only after a whole Library scan; this request must go right
     // behind the decline, so it is started as the Library's bank read starts it.
-    {"an R0 bank read", [](EmulatorSession& h) { h.s().parts().registerBankReads.read(9, {}, {}); },
+    {"an R0 bank read", [](EmulatorSession& h) { h.s().parts().library.bankReads().read(9, {}, {}); },
      [](EmulatorSession& h) { return h.library().libraryStatus().starts_with("Loaded R0 ·"); }},
     {"an edit-buffer read",
      [](EmulatorSession& h) {

@@ -4,6 +4,7 @@
 #include "devicemap/ScratchFolder.h"
 #include "devicemap/SyntheticDeviceMap.h"
 #include "editor/catalog/EditorParameterMetadata.h"
+#include "editor/session/library/RegisterBankReads.h"
 #include "protocol/PCM91PresetDocument.h"
 #include "editor/session/wiring/EditorSessionParts.h"
 #include "editor/session/metadata/MetadataDiscovery.h"
@@ -496,7 +497,7 @@ TEST(MetadataDiscovery, ABankReadDuringDiscoveryGetsTheBank)
     const auto declined = readUntilADeclineIsOut(h);
     std::optional<bool> read;
     // The bank read as the Library starts it after its scan, with its completion.
-    h.s().parts().registerBankReads.read(9, {}, [&](bool received) { read = received; });
+    h.s().parts().library.bankReads().read(9, {}, [&](bool received) { read = received; });
     ASSERT_TRUE(h.advanceUntil([&] { return read.has_value(); }, 60));
 
     EXPECT_TRUE(*read);

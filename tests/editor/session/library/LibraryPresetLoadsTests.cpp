@@ -1,6 +1,6 @@
 #include "editor/session/library/LibraryPresetLoads.h"
 
-#include "FakeLibraryPresetLoadsEditor.h"
+#include "LibraryRigs.h"
 #include "protocol/PCM91SysEx.h"
 
 #include <gtest/gtest.h>

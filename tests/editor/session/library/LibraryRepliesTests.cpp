@@ -1,7 +1,6 @@
 #include "editor/session/library/LibraryReplies.h"
 
-#include "FakeLibraryPresetLoadsEditor.h"
-#include "FakeRegisterBankCacheEditor.h"
+#include "LibraryRigs.h"
 #include "protocol/PCM91SysEx.h"
 
 #include <gtest/gtest.h>

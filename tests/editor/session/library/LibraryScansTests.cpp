@@ -1,7 +1,7 @@
 #include "editor/session/library/LibraryScans.h"
 
 #include "../metadata/QueueContext.h"
-#include "FakeLibraryScansEditor.h"
+#include "FakeLibraryHost.h"
 
 #include <gtest/gtest.h>
 
@@ -15,6 +15,8 @@ const PCMSysExHeader configurationHeader{PCMProductID::pcm90, 0, 0x00};
 const PCMSysExHeader informationHeader{PCMProductID::pcm91, 0, 0x1A};
 
 struct Fixture {
+    // The verbose-mode command answers on a later turn.
+    Fixture() { editor.verboseAnswers = FakeLibraryHost::VerboseAnswers::nextTurn; }
     const PCMLibraryPreset* entry(uint8_t bank, uint8_t program)
     {
         for (const auto& preset : scans.presets().get())
@@ -32,7 +34,7 @@ struct Fixture {
 
     ManualMainQueue queue{100};
     QueueContext context{queue};
-    FakeLibraryScansEditor editor{queue};
+    FakeLibraryHost editor{queue};
     ObservableObject owner;
     LibraryScans scans{context, editor, editor, queue, owner};
 };
@@ -140,14 +142,14 @@ TEST(LibraryScans, AFailedReadStopsWithItsReasonAndSendsNothingMore)
         Fixture f;
         c.fault(f);
         f.queue.advance(4);
-        const size_t sent = f.editor.sent.size();
+        const size_t sent = f.editor.requestsSent.size();
         EXPECT_FALSE(f.scans.isReading());
         EXPECT_FALSE(f.scans.isScanning());
         EXPECT_EQ(f.scans.status().get(), "Library scan failed");
         EXPECT_EQ(f.context.alert, c.error);
         EXPECT_EQ(f.editor.released.size(), 1u);
         f.queue.advance(10);
-        EXPECT_EQ(f.editor.sent.size(), sent);
+        EXPECT_EQ(f.editor.requestsSent.size(), sent);
         EXPECT_EQ(f.editor.registerBankReads, 0);
     }
 }
@@ -212,7 +214,7 @@ TEST(LibraryScans, ACancelledReadEndsQuietlyAndKeepsItsList)
     f.queue.advance(1.6);
     f.scans.effectInformationArrived({9, 0, "Mine", ""}, informationHeader, f.arrival());
     f.scans.cancel();
-    const size_t sent = f.editor.sent.size();
+    const size_t sent = f.editor.requestsSent.size();
     EXPECT_FALSE(f.scans.isReading());
     EXPECT_FALSE(f.scans.isScanning());
     EXPECT_FALSE(f.scans.walkStartedToken());
@@ -220,7 +222,7 @@ TEST(LibraryScans, ACancelledReadEndsQuietlyAndKeepsItsList)
     EXPECT_EQ(f.editor.released.size(), 1u);
     EXPECT_EQ(f.entry(9, 0)->name, "Mine");
     f.queue.advance(10);
-    EXPECT_EQ(f.editor.sent.size(), sent);
+    EXPECT_EQ(f.editor.requestsSent.size(), sent);
     EXPECT_FALSE(f.context.alert);
     EXPECT_EQ(f.editor.registerBankReads, 0);
 }
@@ -247,7 +249,7 @@ TEST(LibraryScans, AReadThatCannotStartTouchesNothing)
         f.queue.advance(5);
         EXPECT_FALSE(f.scans.isReading());
         EXPECT_EQ(f.editor.handOvers, 0);
-        EXPECT_TRUE(f.editor.sent.empty());
+        EXPECT_TRUE(f.editor.requestsSent.empty());
         EXPECT_EQ(f.scans.status().get(), c.status);
         EXPECT_EQ(f.context.alert, c.error);
     }

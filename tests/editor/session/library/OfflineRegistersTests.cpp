@@ -1,8 +1,7 @@
 #include "editor/session/library/OfflineRegisters.h"
 
 #include "../FakeSessionContext.h"
-#include "FakeLibraryRouteEditor.h"
-#include "FakeRegisterWritesEditor.h"
+#include "FakeLibraryHost.h"
 #include "editor/session/library/RegisterWrites.h"
 #include "emulator/VOR91Emulator.h"
 
@@ -13,45 +12,6 @@
 
 namespace ostrel {
 namespace {
-
-// The session around the offline registers as a test sets it up: the received banks, a device the test may keep busy,
-// the bank reads asked for (answered when the test says) and the slots recorded as stored.
-class FakeOfflineRegistersEditor : public OfflineRegisters::Editor, public FakeLibraryRouteEditor {
-public:
-    std::map<uint8_t, PCM91SnapshotBank> received;
-    bool reading = false;
-    bool storing = false;
-    std::optional<std::string> stillSending;
-    std::vector<std::function<void(bool)>> bankReads;
-    std::vector<std::pair<uint8_t, uint8_t>> stored;
-    std::vector<std::filesystem::path> written;
-    std::error_code writeError;
-
-    const std::map<uint8_t, PCM91SnapshotBank>& receivedBanks() const override { return received; }
-    bool storeTheSameSound(const PCMEffect& a, const PCMEffect& b) const override { return a == b; }
-    bool readsDevice() const override { return reading; }
-    bool storesRange() const override { return storing; }
-    std::optional<std::string> bankStillSending() const override { return stillSending; }
-    void readBank(uint8_t, std::function<void(bool)> completion) override
-    {
-        bankReads.push_back(std::move(completion));
-    }
-    void storedSlot(const PCMEffect&, uint8_t bank, uint8_t program, const std::string&) override
-    {
-        stored.emplace_back(bank, program);
-    }
-    void suppressVerboseMode(const UUID&, const VerboseSuppressionRoute&, VerboseSuppressionCompletion) override
-    {
-        ADD_FAILURE() << "register writes and bank reads switch the verbose mode off themselves";
-    }
-    std::filesystem::path backupFolder() const override { return "/backups"; }
-    std::error_code writeFile(const std::filesystem::path& file, std::span<const uint8_t>) override
-    {
-        if (!writeError)
-            written.push_back(file);
-        return writeError;
-    }
-};
 
 PCM91SnapshotBank bank(uint8_t number, std::map<uint8_t, std::string> names)
 {
@@ -64,10 +24,14 @@ PCM91SnapshotBank bank(uint8_t number, std::map<uint8_t, std::string> names)
 }
 
 struct Fixture {
+    // The offline registers write and read banks through the register lanes, which switch the
+    // verbose mode off themselves.
+    Fixture() { editor.verboseAnswers = FakeLibraryHost::VerboseAnswers::unexpected; }
+
     FakeSessionContext context;
-    FakeRegisterWritesEditor writesEditor;
+    FakeLibraryHost writesEditor;
     RegisterWrites writes{context, writesEditor, writesEditor};
-    FakeOfflineRegistersEditor editor;
+    FakeLibraryHost editor;
     ObservableObject owner;
     OfflineRegisters registers{context, editor, editor, writes, owner};
 };
@@ -129,10 +93,7 @@ TEST(OfflineRegisters, ASendThatCannotStartSaysWhyAndWritesNothing)
         std::optional<std::string> error;
     };
     const Case cases[] = {
-        {"offline",
-         [](Fixture& f) { f.editor.FakeLibraryRouteEditor::offline = true; },
-         "Switch Offline off to send R0 to the PCM.",
-         {}},
+        {"offline", [](Fixture& f) { f.editor.offline = true; }, "Switch Offline off to send R0 to the PCM.", {}},
         {"no output", [](Fixture& f) { f.editor.destination.reset(); }, "",
          "Send R0 needs the MIDI output to the PCM (Device)."},
         {"a read runs",
@@ -200,9 +161,9 @@ TEST(OfflineRegisters, ABackupComesFirstAndWithoutItNothingIsWritten)
         const std::string told =
             saved ? (backupStatus == statuses.end() ? "" : *backupStatus) : f.context.alert.value_or("");
         EXPECT_TRUE(told.starts_with(c.opening) && told.ends_with(c.ending)) << told;
-        EXPECT_EQ(f.editor.written.size(), saved ? 1u : 0u);
+        EXPECT_EQ(f.editor.filesWritten.size(), saved ? 1u : 0u);
         if (saved) {
-            EXPECT_EQ(f.editor.written[0].parent_path(), "/backups");
+            EXPECT_EQ(f.editor.filesWritten[0].parent_path(), "/backups");
         }
         EXPECT_EQ(f.writesEditor.sent.size(), saved ? 1u : 0u);
         EXPECT_EQ(f.registers.send().get().has_value(), saved);

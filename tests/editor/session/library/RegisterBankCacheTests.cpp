@@ -2,8 +2,7 @@
 
 #include "../FakeSessionContext.h"
 #include "../metadata/QueueContext.h"
-#include "FakeLibraryScansEditor.h"
-#include "FakeRegisterBankCacheEditor.h"
+#include "LibraryRigs.h"
 #include "devicemap/ScratchFolder.h"
 #include "emulator/VOR91Emulator.h"
 #include "platform/FileIO.h"
@@ -50,12 +49,12 @@ struct Fixture {
     testsupport::ScratchFolder scratch{"bank-cache"};
     ManualMainQueue queue{100};
     QueueContext scansContext{queue};
-    FakeLibraryScansEditor scansEditor{queue};
+    FakeLibraryHost scansEditor{queue};
     FakeSessionContext context;
     ObservableObject owner;
     LibraryScans scans{scansContext, scansEditor, scansEditor, queue, owner};
     RegisterBankCacheRig rig{context, scans, owner};
-    FakeRegisterBankCacheEditor& editor = rig.editor;
+    FakeLibraryHost& editor = rig.editor;
     RegisterBankReads& reads = rig.reads;
     RegisterStore& store = rig.store;
     RegisterBankCache& cache = rig.cache;

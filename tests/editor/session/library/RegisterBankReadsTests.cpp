@@ -1,7 +1,7 @@
 #include "editor/session/library/RegisterBankReads.h"
 
 #include "../FakeSessionContext.h"
-#include "FakeRegisterBankReadsEditor.h"
+#include "FakeLibraryHost.h"
 #include "protocol/PCM91SysEx.h"
 
 #include <gtest/gtest.h>
@@ -21,7 +21,7 @@ struct Fixture {
         reads.read(bank, std::move(chain), [this](bool received) { heard.push_back(received); });
     }
     FakeSessionContext context;
-    FakeRegisterBankReadsEditor editor;
+    FakeLibraryHost editor;
     ObservableObject owner;
     RegisterBankReads reads{context, editor, editor, owner};
     std::vector<bool> heard;

@@ -1,8 +1,9 @@
 #include "editor/session/library/RegisterCopies.h"
 
 #include "../FakeSessionContext.h"
-#include "FakeRegisterSlotsEditor.h"
-#include "FakeRegisterWritesEditor.h"
+#include "FakeLibraryHost.h"
+#include "editor/session/library/RegisterStore.h"
+#include "editor/session/library/RegisterWrites.h"
 #include "emulator/VOR91Emulator.h"
 
 #include <gtest/gtest.h>
@@ -11,10 +12,15 @@ namespace ostrel {
 namespace {
 
 struct Fixture {
+    Fixture()
+    {
+        editor.unavailableReason = [](bool, bool) { return std::string("no MIDI output is selected"); };
+    }
+
     FakeSessionContext context;
-    FakeRegisterWritesEditor writesEditor;
+    FakeLibraryHost writesEditor;
     RegisterWrites writes{context, writesEditor, writesEditor};
-    FakeRegisterSlotsEditor editor;
+    FakeLibraryHost editor;
     ObservableObject owner;
     RegisterStore store{context, editor, editor, writes, owner};
     RegisterCopies copies{context, editor, editor, writes, store};

@@ -1,6 +1,6 @@
 #include "editor/session/library/RegisterNameProbes.h"
 
-#include "FakeLibraryPresetLoadsEditor.h"
+#include "LibraryRigs.h"
 #include "protocol/PCM91SysEx.h"
 
 #include <gtest/gtest.h>
@@ -47,10 +47,10 @@ TEST(RegisterNameProbes, OnlyARegisterWithAPlaceholderNameIsAskedForItsName)
         EXPECT_EQ(f.probe(c.preset), c.probed);
         f.queue.runUntilIdle();
         if (c.probed)
-            EXPECT_EQ(f.editor.probesSent, (std::vector<std::vector<uint8_t>>{PCM91SysEx::requestEffectInformation(
-                                               0, PCMProductID::pcm91, c.preset.bank, c.preset.program)}));
+            EXPECT_EQ(f.editor.requestsSent, (std::vector<std::vector<uint8_t>>{PCM91SysEx::requestEffectInformation(
+                                                 0, PCMProductID::pcm91, c.preset.bank, c.preset.program)}));
         else
-            EXPECT_TRUE(f.editor.probesSent.empty());
+            EXPECT_TRUE(f.editor.requestsSent.empty());
         EXPECT_EQ(f.probes.awaits(c.preset.id()), c.probed);
     }
 }

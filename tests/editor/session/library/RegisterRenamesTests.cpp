@@ -1,8 +1,8 @@
 #include "editor/session/library/RegisterRenames.h"
 
 #include "../FakeSessionContext.h"
-#include "FakeRegisterSlotsEditor.h"
-#include "FakeRegisterWritesEditor.h"
+#include "FakeLibraryHost.h"
+#include "editor/session/library/RegisterWrites.h"
 #include "emulator/VOR91Emulator.h"
 
 #include <gtest/gtest.h>
@@ -14,14 +14,14 @@ struct Fixture {
     Fixture()
     {
         for (uint8_t p : {1, 4})
-            editor.dumped[FakeRegisterSlotsEditor::id(9, p)] = VOR91Emulator::makeEffect("Old " + std::to_string(p));
+            editor.dumped[FakeLibraryHost::id(9, p)] = VOR91Emulator::makeEffect("Old " + std::to_string(p));
         editor.library = {{9, 1, "Old 1", "Hall"}, {9, 4, "Old 4", "Hall"}};
     }
 
     FakeSessionContext context;
-    FakeRegisterWritesEditor writesEditor;
+    FakeLibraryHost writesEditor;
     RegisterWrites writes{context, writesEditor, writesEditor};
-    FakeRegisterSlotsEditor editor;
+    FakeLibraryHost editor;
     RegisterRenames renames{context, editor, editor, writes};
 };
 

@@ -1,8 +1,8 @@
 #include "editor/session/library/RegisterStore.h"
 
 #include "../FakeSessionContext.h"
-#include "FakeRegisterSlotsEditor.h"
-#include "FakeRegisterWritesEditor.h"
+#include "FakeLibraryHost.h"
+#include "editor/session/library/RegisterWrites.h"
 #include "emulator/VOR91Emulator.h"
 
 #include <gtest/gtest.h>
@@ -14,14 +14,14 @@ namespace {
 
 struct Fixture {
     FakeSessionContext context;
-    FakeRegisterWritesEditor writesEditor;
+    FakeLibraryHost writesEditor;
     RegisterWrites writes{context, writesEditor, writesEditor};
-    FakeRegisterSlotsEditor editor;
+    FakeLibraryHost editor;
     ObservableObject owner;
     RegisterStore store{context, editor, editor, writes, owner};
 };
 
-std::vector<std::string> writtenSlots(const FakeRegisterSlotsEditor& editor)
+std::vector<std::string> writtenSlots(const FakeLibraryHost& editor)
 {
     std::vector<std::string> slots;
     for (const auto& [slot, effect] : editor.written)

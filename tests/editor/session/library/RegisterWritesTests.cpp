@@ -1,7 +1,7 @@
 #include "editor/session/library/RegisterWrites.h"
 
 #include "../FakeSessionContext.h"
-#include "FakeRegisterWritesEditor.h"
+#include "FakeLibraryHost.h"
 #include "emulator/VOR91Emulator.h"
 #include "protocol/PCM91SysEx.h"
 
@@ -40,7 +40,7 @@ struct Fixture {
         return outcome;
     }
     FakeSessionContext context;
-    FakeRegisterWritesEditor editor;
+    FakeLibraryHost editor;
     RegisterWrites writes{context, editor, editor};
 };
 

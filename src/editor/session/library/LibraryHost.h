@@ -1,0 +1,155 @@
+#pragma once
+
+#include "editor/documents/PCM91SnapshotBank.h"
+#include "editor/session/core/PCMLibraryPreset.h"
+#include "protocol/PCMEffect.h"
+#include "protocol/PCMSysExHeader.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <optional>
+#include <span>
+#include <string>
+#include <system_error>
+#include <vector>
+
+namespace ostrel {
+
+// Everything the Library's classes ask of the rest of the session: the device's state is the
+// link's, the edited sound and the log the context's; this is the rest. The session implements it
+// once (EditorSessionLibraryHost); every completion it is handed runs only while the session exists.
+class LibraryHost {
+public:
+    virtual ~LibraryHost() = default;
+
+    // ---- The route and the wire
+    // The selected MIDI input; none when not selected (the output is the link's).
+    virtual std::optional<std::string> sourceID() const = 0;
+    // The session's logged send, nothing in Offline mode; `failed` gets the reason a send failed,
+    // after it was shown, `sent` runs once the output confirmed it. The bank reads, the writes and
+    // the loads send this way: the device refuses their requests with a Failure that names none.
+    virtual void sendLogged(std::vector<uint8_t> message, const std::string& label,
+                            std::function<void(const std::string& reason)> failed, std::function<void()> sent) = 0;
+    // Why a request is refused when the destination changed, in the user's words.
+    virtual std::string routeChangedError() const = 0;
+    // The input's count of bytes so far, and whether a message is still arriving or decoding.
+    virtual int64_t bytesReceived() const = 0;
+    virtual bool inputIsBusy() const = 0;
+
+    // ---- The device taken for a Library request, and given back
+    // A scan: the startup read retires, preset operations and a bank request end, competing requests pause.
+    virtual void handOverDevice() = 0;
+    // A bank read: the startup read retires and preset operations end.
+    virtual void handOverDeviceForBank() = 0;
+    // A metadata discovery running now stops for the bank request and resumes after it, and
+    // requests competing with the read pause.
+    virtual void quietDeviceForBank() = 0;
+    // A load: bank reads end and competing requests pause, so its reply is not mistaken.
+    virtual void quietDeviceForLoad() = 0;
+    // A running metadata discovery stops for a register write and resumes once it has ended.
+    virtual void stopMetadataForWrite() = 0;
+    // The request no longer holds the wire, whatever its outcome: what stopped for it resumes (a
+    // metadata refresh the scan put off may run now).
+    virtual void scanEnded() = 0;
+    virtual void bankRequestEnded() = 0;
+    virtual void writeEnded() = 0;
+    virtual void loadEnded() = 0;
+    // The preset operations in flight end.
+    virtual void supersedePresetOperations() = 0;
+    // The start-up read ends for `reason`; true when one was running.
+    virtual bool retireStartupRead(const std::string& reason, bool showsStatus) = 0;
+    // Creative actions parked for later and a waiting Random Parameters give way to the user's choice.
+    virtual void setAsideCreativeWork() = 0;
+    // A Random Parameters start waiting for a load gives up for `reason`; false when none waits.
+    virtual bool stopWaitingRandomParameters(const std::string& reason) = 0;
+    // The device is being read (the Current Edit Buffer or the Library).
+    virtual bool readsDevice() const = 0;
+    // Reads the device's Current Edit Buffer; its reply completes a waiting copy.
+    virtual void readDeviceState() = 0;
+
+    // ---- The edited sound a load or a store leaves
+    // Offline mode: the slot comes from the offline registers.
+    virtual void openOfflineSlot(const PCMLibraryPreset& preset, std::function<void()> completion) = 0;
+    // `effect`, dumped from `preset`'s slot, becomes the edited sound without a word to the device:
+    // a fresh history, the slot as its origin, the offline catalogue, nothing unsaved.
+    virtual void takeDumpedSound(const PCMLibraryPreset& preset, const PCMEffect& effect) = 0;
+    // The names and Soft Row of the dumped sound's algorithm: from the device map, or asked.
+    virtual void describeDumpedSound(const PCMEffect& effect) = 0;
+    // The reading's load for editing: the slot is selected on the device and its buffer read.
+    virtual void beginEditingLoad(const PCMLibraryPreset& preset, std::function<void()> completion) = 0;
+    // The Library preset the edited sound was loaded from.
+    virtual const std::optional<PCMLibraryPreset>& loadedLibraryPreset() const = 0;
+    virtual void setLoadedLibraryPreset(const PCMLibraryPreset& preset) = 0;
+    // The register slot proven to hold the edited sound (the slot the device holds is the link's).
+    virtual std::optional<PCMLibraryPreset> confirmedRegisterPreset() const = 0;
+    // A stored sound the loaded baseline does not already hold is the saved modified sound.
+    virtual void noteStoredSound(const PCMEffect& stored) = 0;
+    // The edited sound is `stored`: the clean baseline, nothing left to save.
+    virtual void adoptStoredSound(const PCMEffect& stored) = 0;
+    // The product and Device ID a dump came from are the session's from now on.
+    virtual void adoptDumpSender(const PCMSysExHeader& header) = 0;
+    // The received banks changed: the snapshots' status follows.
+    virtual void refreshSnapshotStatus() = 0;
+
+    // ---- The device map
+    // The factory slots as the Library lists them, in bank and program order.
+    virtual std::vector<PCMLibraryPreset> factoryPresets() const = 0;
+    // The effect of a factory slot as the device map knows it.
+    virtual std::optional<PCMEffect> factoryEffect(uint8_t bank, uint8_t program) const = 0;
+    // `a` and `b` are one sound once a register stores them.
+    virtual bool storeTheSameSound(const PCMEffect& a, const PCMEffect& b) const = 0;
+
+    // ---- The registers, as the Library's lanes hold them (reached at call time)
+    // What a received register bank or a confirmed write left in a slot ("bank:program"); none when no dump has it.
+    virtual std::optional<PCMEffect> dumpedRegisterEffect(const std::string& slotID) const = 0;
+    virtual std::optional<PCMEffect> dumpedRegisterEffect(uint8_t bank, uint8_t program) const = 0;
+    // The device took `effect` into the slot: the dump records and the received bank hold it now.
+    virtual void registerSlotWritten(uint8_t bank, uint8_t program, const PCMEffect& effect) = 0;
+    // The device took the slot's rewrite under the name of `renamed`: the Library's entry of the
+    // slot (when listed), the dump records and the received bank carry the new name.
+    virtual void registerSlotRenamed(const PCMLibraryPreset& renamed) = 0;
+    // A slot was confirmed written by Send R0/R1: the Library records it.
+    virtual void storedSlot(const PCMEffect& effect, uint8_t bank, uint8_t program, const std::string& name) = 0;
+    // Puts `entry` into the Library's list in place of the slot's earlier entry.
+    virtual void recordLibrarySlot(const PCMLibraryPreset& entry) = 0;
+    // The Library's status line.
+    virtual void showLibraryStatus(const std::string& text) = 0;
+    // Renames `preset` to `name` on the device: the queued rename whose turn has come.
+    virtual void renameRegisterPreset(const PCMLibraryPreset& preset, const std::string& name) = 0;
+    // Reads R0, then R1, from the device.
+    virtual void readRegisterBanks() = 0;
+    // Reads `bank` from the device; `completion` tells whether it arrived.
+    virtual void readBank(uint8_t bank, std::function<void(bool received)> completion) = 0;
+    // The bank the device still sends after a cancelled read; none when quiet.
+    virtual std::optional<std::string> bankStillSending() const = 0;
+    // Confirmed stores into `bank` so far: a dump requested before a store is older than the slot.
+    virtual uint64_t storeGeneration(uint8_t bank) const = 0;
+    // A store of the edited sound into a range of registers runs.
+    virtual bool storesRange() const = 0;
+    // The banks last received from the device, by bank number; whether the device sent `bank`.
+    virtual const std::map<uint8_t, PCM91SnapshotBank>& receivedBanks() const = 0;
+    virtual bool bankWasReceived(uint8_t bank) const = 0;
+    // The received bank changed now: its dump date and saved copy follow.
+    virtual void renewReceivedBank(uint8_t bank) = 0;
+    // The received banks changed: the offline slots that differ from them follow.
+    virtual void receivedBanksChanged() = 0;
+
+    // ---- The offline registers
+    // The registers Offline mode edits; setting them also marks the slots that differ from the PCM.
+    virtual const std::map<uint8_t, PCM91SnapshotBank>& offlineRegisterBanks() const = 0;
+    virtual void setOfflineRegisterBanks(std::map<uint8_t, PCM91SnapshotBank> banks) = 0;
+    virtual std::optional<PCMEffect> offlineRegisterEffect(uint8_t bank, uint8_t program) const = 0;
+    // Offline mode's registers exist: made from the received banks when none were made yet.
+    virtual void ensureOfflineRegisterBanks() = 0;
+    // A Send R0/R1 is writing the offline registers into the device.
+    virtual bool offlineSendRuns() const = 0;
+
+    // ---- Files
+    // Where backups go.
+    virtual std::filesystem::path backupFolder() const = 0;
+    virtual std::error_code writeFile(const std::filesystem::path& file, std::span<const uint8_t> bytes) = 0;
+};
+
+} // namespace ostrel

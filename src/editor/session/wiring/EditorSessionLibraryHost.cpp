@@ -1,0 +1,425 @@
+#include "editor/session/wiring/EditorSessionLibraryHost.h"
+
+#include "devicemap/DeviceMap.h"
+#include "editor/documents/PresetLibraryFolders.h"
+#include "editor/session/EditorSession.h"
+#include "editor/session/EditorSessionWhileAlive.h"
+#include "editor/session/core/EffectComparisons.h"
+#include "editor/session/core/RegisterStorageForm.h"
+#include "editor/session/core/SessionSendErrors.h"
+#include "editor/session/creative/CreativeActions.h"
+#include "editor/session/creative/CreativeStartup.h"
+#include "editor/session/creative/RandomParameters.h"
+#include "editor/session/files/DeviceSettings.h"
+#include "editor/session/files/OfflineMode.h"
+#include "editor/session/files/SoundOpenings.h"
+#include "editor/session/history/UndoRedoAvailability.h"
+#include "editor/session/identity/SoundIdentity.h"
+#include "editor/session/library/LibraryScans.h"
+#include "editor/session/library/OfflineRegisters.h"
+#include "editor/session/library/RegisterBankCache.h"
+#include "editor/session/library/RegisterBankReads.h"
+#include "editor/session/library/RegisterRenames.h"
+#include "editor/session/library/RegisterStore.h"
+#include "editor/session/library/RegisterWrites.h"
+#include "editor/session/metadata/DeviceMapMetadata.h"
+#include "editor/session/metadata/MetadataDiscovery.h"
+#include "editor/session/metadata/MetadataReplyLane.h"
+#include "editor/session/metadata/ParameterDisplayTexts.h"
+#include "editor/session/snapshots/ComparisonSnapshots.h"
+#include "editor/session/wiring/EditorSessionParts.h"
+#include "editor/session/reading/DeviceAnswerOrder.h"
+#include "editor/session/reading/DevicePresetLoads.h"
+#include "editor/session/link/SysExIngress.h"
+#include "editor/session/reading/ManualRead.h"
+#include "editor/session/link/ProgramSelection.h"
+#include "editor/session/reading/StartupRead.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <utility>
+
+namespace ostrel {
+
+std::optional<std::string> EditorSessionLibraryHost::sourceID() const
+{
+    return session_.transport().selectedSourceID();
+}
+
+void EditorSessionLibraryHost::handOverDevice()
+{
+    auto& s = session_;
+    parts_.reading.startupRead().retire("the user started a Library scan", true, false);
+    s.supersedePresetOperations({});
+    parts_.library.bankReads().end();
+    s.pauseCompetingRequestsForRead();
+}
+
+std::vector<PCMLibraryPreset> EditorSessionLibraryHost::factoryPresets() const
+{
+    return parts_.metadata.deviceMap().factoryLibraryPresets();
+}
+
+std::optional<PCMEffect> EditorSessionLibraryHost::dumpedRegisterEffect(const std::string& slotID) const
+{
+    const auto& dumped = parts_.library.bankCache().bankDumpEffects();
+    const auto it = dumped.find(slotID);
+    return it == dumped.end() ? std::nullopt : std::optional<PCMEffect>(it->second);
+}
+
+void EditorSessionLibraryHost::readRegisterBanks()
+{
+    parts_.library.bankReads().read(9, {10}, {});
+}
+
+std::string EditorSessionLibraryHost::routeChangedError() const
+{
+    return VerboseSuppressionError(VerboseSuppressionError::Kind::destinationChanged).what();
+}
+
+void EditorSessionLibraryHost::handOverDeviceForBank()
+{
+    parts_.reading.startupRead().retire("the user requested a register-bank read", true, false);
+    session_.supersedePresetOperations({});
+}
+
+void EditorSessionLibraryHost::quietDeviceForBank()
+{
+    if (parts_.metadata.discovery().token())
+        parts_.library.writes().metadataStoppedForRequest();
+    session_.pauseCompetingRequestsForRead();
+}
+
+void EditorSessionLibraryHost::bankRequestEnded()
+{
+    parts_.metadata.replyLane().resumeAfterUnkeyedRequest();
+}
+
+void EditorSessionLibraryHost::scanEnded()
+{
+    parts_.metadata.replyLane().resumeAfterUnkeyedRequest();
+}
+
+void EditorSessionLibraryHost::loadEnded()
+{
+    parts_.metadata.replyLane().resumeAfterUnkeyedRequest();
+}
+
+uint64_t EditorSessionLibraryHost::storeGeneration(uint8_t bank) const
+{
+    return parts_.library.store().storeGeneration(bank);
+}
+
+void EditorSessionLibraryHost::sendLogged(std::vector<uint8_t> message, const std::string& label,
+                                          std::function<void(const std::string& reason)> failed,
+                                          std::function<void()> sent)
+{
+    if (parts_.files.offline().isOn()) {
+        parts_.eventLog.log("Offline mode: " + label + " was not sent");
+        return;
+    }
+    const size_t count = message.size();
+    session_.transport().send(
+        std::move(message),
+        whileAlive(session_, MIDISendCompletion([&session = session_, label, count, failed = std::move(failed),
+                                                 sent = std::move(sent)](const MIDISendResult& result) {
+                       if (result.failed()) {
+                           const std::string description = result.errorDescription();
+                           session.setErrorText(description);
+                           session.parts().eventLog.log("Send failed: " + description);
+                           if (failed)
+                               failed(description);
+                           return;
+                       }
+                       session.parts().eventLog.log(fmt::format("Sent {} ({} bytes)", label, count));
+                       if (sent)
+                           sent();
+                   })));
+}
+
+int64_t EditorSessionLibraryHost::bytesReceived() const
+{
+    return session_.transport().totalRawBytesReceived();
+}
+
+bool EditorSessionLibraryHost::inputIsBusy() const
+{
+    const auto& transport = session_.transport();
+    return transport.isReceivingSysEx() || transport.bufferedSysExByteCount() > 0 ||
+           parts_.link.ingress().pendingDecodes() > 0;
+}
+
+void EditorSessionLibraryHost::showLibraryStatus(const std::string& text)
+{
+    parts_.library.scans().status().setIfChanged(text);
+}
+
+void EditorSessionLibraryHost::stopMetadataForWrite()
+{
+    parts_.metadata.replyLane().stopForUnkeyedRequest();
+}
+
+void EditorSessionLibraryHost::writeEnded()
+{
+    // Confirmed by silence or refused: no later Failure answers the write.
+    parts_.reading.answerOrder().settle(AnswerLane::registerWrite);
+    parts_.metadata.replyLane().resumeAfterUnkeyedRequest();
+}
+
+void EditorSessionLibraryHost::renameRegisterPreset(const PCMLibraryPreset& preset, const std::string& name)
+{
+    parts_.library.renames().renameRegisterPreset(preset, name);
+}
+
+void EditorSessionLibraryHost::storedSlot(const PCMEffect& effect, uint8_t bank, uint8_t program,
+                                          const std::string& name)
+{
+    parts_.library.store().didStoreInRegister(bank, program, name, effect);
+}
+
+void EditorSessionLibraryHost::openOfflineSlot(const PCMLibraryPreset& preset, std::function<void()> completion)
+{
+    parts_.files.openings().openOfflineBankPreset(preset, std::move(completion));
+}
+
+void EditorSessionLibraryHost::setAsideCreativeWork()
+{
+    parts_.creative.startup().cancelQuestion("the user chose another Library preset", false);
+    parts_.creative.randomParameters().cancel("the user chose another Library preset", false);
+    parts_.history.undoRedoAvailability().refresh();
+}
+
+bool EditorSessionLibraryHost::retireStartupRead(const std::string& reason, bool showsStatus)
+{
+    return parts_.reading.startupRead().retire(reason, true, showsStatus);
+}
+
+void EditorSessionLibraryHost::supersedePresetOperations()
+{
+    session_.supersedePresetOperations({});
+}
+
+void EditorSessionLibraryHost::takeDumpedSound(const PCMLibraryPreset& preset, const PCMEffect& dumped)
+{
+    auto& s = session_;
+    s.resetEditHistory(false);
+    parts_.metadata.displayTexts().setValuesAreTheDevicesOwn(false);
+    parts_.identity.soundIdentity().setSnapshotRecallProvenanceInvalidated(false);
+    s.setEffect(dumped);
+    s.parts().snapshots.comparisonSnapshots().setActiveSlot(std::nullopt);
+    s.parts().identity.soundIdentity().setLoadedLibraryPreset(preset);
+    parts_.identity.soundIdentity().setCreativeRestorePreset(preset);
+    parts_.identity.soundIdentity().updateActiveFactoryBase(preset);
+    parts_.identity.soundIdentity().setDevicePreset(std::nullopt);
+    parts_.link.programSelection().forgetReadback();
+    parts_.identity.soundIdentity().setConfirmedRegisterSnapshotPreset(std::nullopt);
+    parts_.identity.soundIdentity().setLoadedEffectBaseline(dumped);
+    // The device does not play this sound until it is sent.
+    parts_.files.offline().setSoundIsEditorOnly(true);
+    s.applyParameterCatalogStatus("Using offline parameter catalog", false);
+    s.setIsDirty(false);
+}
+
+void EditorSessionLibraryHost::describeDumpedSound(const PCMEffect& dumped)
+{
+    const auto map = session_.deviceMap();
+    if (!parts_.metadata.deviceMap().loadedFactoryPreset() && map && map->algorithm(dumped.algorithmID)) {
+        parts_.metadata.deviceMap().showSoftRows();
+        return;
+    }
+    session_.mainQueue().asyncAfter(0.35, [weak = session_.weak_from_this()] {
+        if (auto self = weak.lock())
+            self->parts().metadata.discovery().refresh({});
+    });
+}
+
+void EditorSessionLibraryHost::quietDeviceForLoad()
+{
+    parts_.library.bankReads().end();
+    session_.pauseCompetingRequestsForRead();
+}
+
+void EditorSessionLibraryHost::beginEditingLoad(const PCMLibraryPreset& preset, std::function<void()> completion)
+{
+    parts_.reading.devicePresetLoads().loadForEditing(preset, false, std::move(completion));
+}
+
+bool EditorSessionLibraryHost::stopWaitingRandomParameters(const std::string& reason)
+{
+    if (!parts_.creative.actions().startupRandomParameters())
+        return false;
+    parts_.creative.randomParameters().cancel(reason, false);
+    return true;
+}
+
+const std::map<uint8_t, PCM91SnapshotBank>& EditorSessionLibraryHost::receivedBanks() const
+{
+    return parts_.library.bankCache().receivedBanks();
+}
+
+bool EditorSessionLibraryHost::storeTheSameSound(const PCMEffect& a, const PCMEffect& b) const
+{
+    return normalizedForRegisterStorage(a) == normalizedForRegisterStorage(b) ||
+           isSameSound(a, b, session_.deviceMap());
+}
+
+bool EditorSessionLibraryHost::readsDevice() const
+{
+    return session_.isReadingCurrentBuffer() || parts_.library.scans().isScanning();
+}
+
+bool EditorSessionLibraryHost::storesRange() const
+{
+    return parts_.library.store().isStoringRange();
+}
+
+std::optional<std::string> EditorSessionLibraryHost::bankStillSending() const
+{
+    return parts_.library.bankReads().bankStillSending();
+}
+
+void EditorSessionLibraryHost::readBank(uint8_t bank, std::function<void(bool received)> completion)
+{
+    parts_.library.bankReads().read(bank, {}, whileAlive(session_, std::move(completion)));
+}
+
+std::filesystem::path EditorSessionLibraryHost::backupFolder() const
+{
+    return session_.libraryFolders().pcmBackups();
+}
+
+std::error_code EditorSessionLibraryHost::writeFile(const std::filesystem::path& file, std::span<const uint8_t> bytes)
+{
+    return session_.writeFile(file, bytes);
+}
+
+std::optional<PCMEffect> EditorSessionLibraryHost::dumpedRegisterEffect(uint8_t bank, uint8_t program) const
+{
+    return parts_.library.bankCache().dumpedEffect(bank, program);
+}
+
+void EditorSessionLibraryHost::registerSlotWritten(uint8_t bank, uint8_t program, const PCMEffect& effect)
+{
+    parts_.library.bankCache().slotWritten(bank, program, effect);
+}
+
+void EditorSessionLibraryHost::recordLibrarySlot(const PCMLibraryPreset& entry)
+{
+    parts_.library.scans().presets().modify([&](auto& presets) {
+        auto it = std::find_if(presets.begin(), presets.end(), [&](const PCMLibraryPreset& p) {
+            return p.bank == entry.bank && p.program == entry.program;
+        });
+        if (it != presets.end())
+            *it = entry;
+        else
+            presets.push_back(entry);
+    });
+}
+
+const std::optional<PCMLibraryPreset>& EditorSessionLibraryHost::loadedLibraryPreset() const
+{
+    return parts_.identity.soundIdentity().loadedLibraryPreset();
+}
+
+void EditorSessionLibraryHost::setLoadedLibraryPreset(const PCMLibraryPreset& preset)
+{
+    parts_.identity.soundIdentity().setLoadedLibraryPreset(preset);
+}
+
+const std::map<uint8_t, PCM91SnapshotBank>& EditorSessionLibraryHost::offlineRegisterBanks() const
+{
+    return parts_.library.offlineRegisters().banks().get();
+}
+
+void EditorSessionLibraryHost::setOfflineRegisterBanks(std::map<uint8_t, PCM91SnapshotBank> banks)
+{
+    parts_.library.offlineRegisters().setBanks(std::move(banks));
+}
+
+void EditorSessionLibraryHost::ensureOfflineRegisterBanks()
+{
+    parts_.filesHost.prepareOfflineRegisterBanks();
+}
+
+bool EditorSessionLibraryHost::offlineSendRuns() const
+{
+    return parts_.library.offlineRegisters().send().get().has_value();
+}
+
+std::optional<PCMLibraryPreset> EditorSessionLibraryHost::confirmedRegisterPreset() const
+{
+    return parts_.identity.soundIdentity().confirmedRegisterSnapshotPreset();
+}
+
+bool EditorSessionLibraryHost::bankWasReceived(uint8_t bank) const
+{
+    return parts_.library.bankCache().receivedBanks().count(bank) > 0;
+}
+
+void EditorSessionLibraryHost::renewReceivedBank(uint8_t bank)
+{
+    parts_.library.bankCache().renewReceivedBank(bank);
+}
+
+void EditorSessionLibraryHost::noteStoredSound(const PCMEffect& stored)
+{
+    const auto& baseline = parts_.identity.soundIdentity().loadedEffectBaseline();
+    if (!baseline || (*baseline != stored && !isSameSound(*baseline, stored, session_.deviceMap())))
+        session_.setSavedModifiedEffect(stored);
+}
+
+void EditorSessionLibraryHost::adoptStoredSound(const PCMEffect& stored)
+{
+    session_.setEffect(stored);
+    parts_.identity.soundIdentity().setLoadedEffectBaseline(stored);
+    session_.setIsDirty(false);
+}
+
+std::optional<PCMEffect> EditorSessionLibraryHost::offlineRegisterEffect(uint8_t bank, uint8_t program) const
+{
+    return parts_.library.offlineRegisters().effect(bank, program);
+}
+
+std::optional<PCMEffect> EditorSessionLibraryHost::factoryEffect(uint8_t bank, uint8_t program) const
+{
+    const auto map = session_.deviceMap();
+    return map ? map->factoryEffect(bank, program) : std::nullopt;
+}
+
+void EditorSessionLibraryHost::readDeviceState()
+{
+    parts_.reading.manualRead().read();
+}
+
+void EditorSessionLibraryHost::registerSlotRenamed(const PCMLibraryPreset& renamed)
+{
+    parts_.library.scans().presets().modify([&](auto& presets) {
+        auto it = std::find_if(presets.begin(), presets.end(), [&](const PCMLibraryPreset& p) {
+            return p.bank == renamed.bank && p.program == renamed.program;
+        });
+        if (it != presets.end())
+            *it = renamed;
+    });
+    parts_.library.bankCache().slotRenamed(renamed.bank, renamed.program, renamed.name);
+}
+
+void EditorSessionLibraryHost::adoptDumpSender(const PCMSysExHeader& header)
+{
+    auto& s = session_;
+    s.adoptSourceProduct(header.product);
+    if (header.deviceID < 127)
+        s.parts().files.settings().setDeviceID(header.deviceID);
+}
+
+void EditorSessionLibraryHost::receivedBanksChanged()
+{
+    parts_.library.offlineRegisters().refreshAwaitingSend();
+}
+
+void EditorSessionLibraryHost::refreshSnapshotStatus()
+{
+    parts_.snapshots.comparisonSnapshots().refreshStatus();
+}
+
+} // namespace ostrel

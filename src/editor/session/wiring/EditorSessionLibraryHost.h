@@ -1,0 +1,82 @@
+#pragma once
+
+#include "editor/session/library/LibraryHost.h"
+
+namespace ostrel {
+
+class EditorSession;
+struct EditorSessionParts;
+
+// The session as the Library's classes see it: the root owns one and hands it to the Library.
+// Each member reaches the concern it names at call time; completions it is handed run only while
+// the session exists.
+class EditorSessionLibraryHost final : public LibraryHost {
+public:
+    EditorSessionLibraryHost(EditorSession& session, EditorSessionParts& parts) : session_(session), parts_(parts) {}
+
+    std::optional<std::string> sourceID() const override;
+    void sendLogged(std::vector<uint8_t> message, const std::string& label,
+                    std::function<void(const std::string& reason)> failed, std::function<void()> sent) override;
+    std::string routeChangedError() const override;
+    int64_t bytesReceived() const override;
+    bool inputIsBusy() const override;
+    void handOverDevice() override;
+    void handOverDeviceForBank() override;
+    void quietDeviceForBank() override;
+    void quietDeviceForLoad() override;
+    void stopMetadataForWrite() override;
+    void scanEnded() override;
+    void bankRequestEnded() override;
+    void writeEnded() override;
+    void loadEnded() override;
+    void supersedePresetOperations() override;
+    bool retireStartupRead(const std::string& reason, bool showsStatus) override;
+    void setAsideCreativeWork() override;
+    bool stopWaitingRandomParameters(const std::string& reason) override;
+    bool readsDevice() const override;
+    void readDeviceState() override;
+    void openOfflineSlot(const PCMLibraryPreset& preset, std::function<void()> completion) override;
+    void takeDumpedSound(const PCMLibraryPreset& preset, const PCMEffect& effect) override;
+    void describeDumpedSound(const PCMEffect& effect) override;
+    void beginEditingLoad(const PCMLibraryPreset& preset, std::function<void()> completion) override;
+    const std::optional<PCMLibraryPreset>& loadedLibraryPreset() const override;
+    void setLoadedLibraryPreset(const PCMLibraryPreset& preset) override;
+    std::optional<PCMLibraryPreset> confirmedRegisterPreset() const override;
+    void noteStoredSound(const PCMEffect& stored) override;
+    void adoptStoredSound(const PCMEffect& stored) override;
+    void adoptDumpSender(const PCMSysExHeader& header) override;
+    void refreshSnapshotStatus() override;
+    std::vector<PCMLibraryPreset> factoryPresets() const override;
+    std::optional<PCMEffect> factoryEffect(uint8_t bank, uint8_t program) const override;
+    bool storeTheSameSound(const PCMEffect& a, const PCMEffect& b) const override;
+    std::optional<PCMEffect> dumpedRegisterEffect(const std::string& slotID) const override;
+    std::optional<PCMEffect> dumpedRegisterEffect(uint8_t bank, uint8_t program) const override;
+    void registerSlotWritten(uint8_t bank, uint8_t program, const PCMEffect& effect) override;
+    void registerSlotRenamed(const PCMLibraryPreset& renamed) override;
+    void storedSlot(const PCMEffect& effect, uint8_t bank, uint8_t program, const std::string& name) override;
+    void recordLibrarySlot(const PCMLibraryPreset& entry) override;
+    void showLibraryStatus(const std::string& text) override;
+    void renameRegisterPreset(const PCMLibraryPreset& preset, const std::string& name) override;
+    void readRegisterBanks() override;
+    void readBank(uint8_t bank, std::function<void(bool received)> completion) override;
+    std::optional<std::string> bankStillSending() const override;
+    uint64_t storeGeneration(uint8_t bank) const override;
+    bool storesRange() const override;
+    const std::map<uint8_t, PCM91SnapshotBank>& receivedBanks() const override;
+    bool bankWasReceived(uint8_t bank) const override;
+    void renewReceivedBank(uint8_t bank) override;
+    void receivedBanksChanged() override;
+    const std::map<uint8_t, PCM91SnapshotBank>& offlineRegisterBanks() const override;
+    void setOfflineRegisterBanks(std::map<uint8_t, PCM91SnapshotBank> banks) override;
+    std::optional<PCMEffect> offlineRegisterEffect(uint8_t bank, uint8_t program) const override;
+    void ensureOfflineRegisterBanks() override;
+    bool offlineSendRuns() const override;
+    std::filesystem::path backupFolder() const override;
+    std::error_code writeFile(const std::filesystem::path& file, std::span<const uint8_t> bytes) override;
+
+private:
+    EditorSession& session_;
+    EditorSessionParts& parts_;
+};
+
+} // namespace ostrel
