@@ -50,9 +50,9 @@ std::shared_ptr<EditorSession> EditorSession::create(EditorSessionEnvironment en
     if (!hasSetting(developer, "PCM91_RESIZE_BENCHMARK") && !hasSetting(developer, "PCM91_GUIDE_CAPTURE_DIR")) {
         const fs::path directory = env.paths.applicationLogs();
         if (env.openLogFile) {
-            session->parts().eventLog.writeTo(env.openLogFile(directory, 5, env.wallClock()));
+            session->parts().context.eventLog().writeTo(env.openLogFile(directory, 5, env.wallClock()));
         } else {
-            session->parts().eventLog.writeTo(
+            session->parts().context.eventLog().writeTo(
                 DiagnosticLogFile::open(directory, 5, env.wallClock(), env.shortVersion, env.makeSerialQueue));
         }
     }
@@ -62,8 +62,8 @@ std::shared_ptr<EditorSession> EditorSession::create(EditorSessionEnvironment en
     session->startConnectionHistoryLogging();
     session->startRouteObservation();
     session->restoreAndObserve(session->parts().files.lastSession().file(), true);
-    if (const auto& file = session->parts().eventLog.file())
-        session->parts().eventLog.log("Diagnostic log file: " + file->url().string());
+    if (const auto& file = session->parts().context.eventLog().file())
+        session->parts().context.eventLog().log("Diagnostic log file: " + file->url().string());
     session->logRouteAvailability();
     return session;
 }
@@ -129,9 +129,9 @@ void EditorSession::logRouteAvailability()
     // follows only from here on. Both can be true at once: the direct Bluetooth route needs no
     // ALSA, so its absence is worth a line of its own.
     if (const auto problem = transport_->systemMIDIUnavailableReason())
-        parts_->eventLog.log("MIDI: " + *problem);
+        parts_->context.eventLog().log("MIDI: " + *problem);
     if (const auto bluetooth = transport_->bluetoothUnavailableReason())
-        parts_->eventLog.log("Bluetooth: " + *bluetooth + " Nothing searches for the MD-BT01.");
+        parts_->context.eventLog().log("Bluetooth: " + *bluetooth + " Nothing searches for the MD-BT01.");
 }
 
 EditorSession::~EditorSession()
@@ -325,7 +325,7 @@ const EditorSessionTimings& EditorSession::timings() const
 
 void EditorSession::startConnectionHistoryLogging()
 {
-    parts_->eventLog.followConnectionHistory(*transport_);
+    parts_->context.eventLog().followConnectionHistory(*transport_);
 }
 
 const std::optional<PCMEffect>& EditorSession::effect() const

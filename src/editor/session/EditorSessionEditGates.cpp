@@ -94,7 +94,7 @@ bool EditorSession::canStartOperation(const std::string& operation)
         return true;
     setReadStatus(cause + operation + ".");
     if (parts_->snapshots.snapshotRecall().isRunning())
-        parts_->eventLog.log("Blocked " + operation + " during serialized Snapshot recall");
+        parts_->context.eventLog().log("Blocked " + operation + " during serialized Snapshot recall");
     return false;
 }
 

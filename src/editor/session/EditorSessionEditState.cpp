@@ -41,7 +41,7 @@ void EditorSession::setErrorText(std::optional<std::string> text)
     const std::optional<std::string> previous = errorText();
     edit_.errorText = text;
     if (text && text != previous)
-        parts_->eventLog.log("Error shown: " + *text);
+        parts_->context.eventLog().log("Error shown: " + *text);
 }
 
 } // namespace ostrel

@@ -70,7 +70,7 @@ void EditorSession::supersedePresetOperations(SupersedePresetOperationsOptions o
     if (parts_->reading.reads().token() || parts_->reading.generations().read() || isReadingCurrentBuffer() ||
         parts_->reading.quiescence().pending()) {
         parts_->link.ingress().ignoreUnsolicitedEffectsFor(parts_->reading.reads().drainInterval());
-        parts_->eventLog.log("Cancelled a Current Edit Buffer reply lane and quarantined its late tail");
+        parts_->context.eventLog().log("Cancelled a Current Edit Buffer reply lane and quarantined its late tail");
     }
     parts_->history.historyRestore().abandon();
     parts_->snapshots.nativePresetRecall().forget();

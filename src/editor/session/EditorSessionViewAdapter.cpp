@@ -126,7 +126,7 @@ void EditorSessionViewAdapter::setReadStatus(std::optional<std::string> text)
 
 void EditorSessionViewAdapter::log(const std::string& line)
 {
-    session_->parts().eventLog.log(line);
+    session_->parts().context.eventLog().log(line);
 }
 
 void EditorSessionViewAdapter::writeLastSessionNow()
@@ -209,7 +209,7 @@ EditorDiagnosticPresentationState& EditorSessionViewAdapter::diagnosticPresentat
 
 const std::vector<std::string>& EditorSessionViewAdapter::eventLogBuffer() const
 {
-    return session_->parts().eventLog.lines();
+    return session_->parts().context.eventLog().lines();
 }
 
 int EditorSessionViewAdapter::deviceID() const

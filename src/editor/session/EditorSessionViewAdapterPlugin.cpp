@@ -17,13 +17,13 @@ MainQueue& EditorSessionViewAdapter::mainQueue()
 
 const std::shared_ptr<DiagnosticLogFile>& EditorSessionViewAdapter::diagnosticLogFile() const
 {
-    return session_->parts().eventLog.file();
+    return session_->parts().context.eventLog().file();
 }
 
 void EditorSessionViewAdapter::attachDiagnosticLog(std::shared_ptr<DiagnosticLogFile> file,
                                                    const std::string& linePrefix)
 {
-    session_->parts().eventLog.writeTo(std::move(file), linePrefix);
+    session_->parts().context.eventLog().writeTo(std::move(file), linePrefix);
     session_->startConnectionHistoryLogging();
 }
 

@@ -67,13 +67,13 @@ TEST(Dispatcher, OfflineIgnoresEverythingTheDeviceSends)
     ReadingHarness h;
     auto& s = h.s();
     s.parts().files.offline().restore(true);
-    s.parts().eventLog.replace({});
+    s.parts().context.eventLog().replace({});
     h.fromDevice(programChange(1, 2));
     h.fromDevice(bufferDump(effectNamed("Offline")));
     h.advance(1);
     EXPECT_FALSE(s.effect());
     EXPECT_FALSE(s.parts().identity.soundIdentity().devicePreset());
-    EXPECT_TRUE(s.parts().eventLog.lines().empty());
+    EXPECT_TRUE(s.parts().context.eventLog().lines().empty());
 }
 
 TEST(Dispatcher, AnExpiredLanesCompletedTailIsDiscarded)
@@ -249,10 +249,10 @@ TEST(Dispatcher, ValueEchoesFollowTheDeviceOnceTheLoadHasSettled)
     EXPECT_EQ(newestLog(s), "PCM confirmed Patch 2 destination offset 7 · points 0:1 4:100");
 
     s.parts().files.settings().setFollowHardwareChanges(false);
-    s.parts().eventLog.replace({});
+    s.parts().context.eventLog().replace({});
     s.parts().link.messageDispatch().dispatch(value, 14, {});
     s.parts().link.messageDispatch().dispatch(PCMDataRequest{header(pcm91, 0, 0x7F), 2, {127, 127, 0, 0, 0}}, 13, {});
-    EXPECT_EQ(s.parts().eventLog.lines().size(), 1u); // value echoes are dropped silently with Follow PCM off
+    EXPECT_EQ(s.parts().context.eventLog().lines().size(), 1u); // value echoes are dropped silently with Follow PCM off
     EXPECT_EQ(newestLog(s), "Received 13-byte PCM message");
 }
 
@@ -272,10 +272,10 @@ void runFailureCase(const FailureCase& c)
     ReadingHarness h;
     auto& s = h.s();
     const auto correlation = c.setup(h);
-    s.parts().eventLog.replace({});
+    s.parts().context.eventLog().replace({});
     s.parts().link.messageDispatch().dispatch(PCMFailure{c.failure}, 6, correlation);
     std::vector<std::string> logged;
-    for (auto it = s.parts().eventLog.lines().rbegin(); it != s.parts().eventLog.lines().rend(); ++it)
+    for (auto it = s.parts().context.eventLog().lines().rbegin(); it != s.parts().context.eventLog().lines().rend(); ++it)
         logged.push_back(it->substr(it->find("  ") + 2));
     std::erase_if(logged, [](const std::string& line) { return line.rfind("Error shown: ", 0) == 0; });
     EXPECT_EQ(logged, c.logs);

@@ -104,11 +104,11 @@ TEST(EditorSessionConstruction, TheApplicationSessionAnnouncesItsLogFile)
 {
     SessionHarness h;
     auto session = h.application();
-    ASSERT_TRUE(session->parts().eventLog.file());
-    const fs::path url = session->parts().eventLog.file()->url();
+    ASSERT_TRUE(session->parts().context.eventLog().file());
+    const fs::path url = session->parts().context.eventLog().file()->url();
     EXPECT_EQ(url, h.paths.applicationLogs() / "2026-08-31 14-05-09.log");
-    ASSERT_FALSE(session->parts().eventLog.lines().empty());
-    EXPECT_NE(session->parts().eventLog.lines().front().find("  Diagnostic log file: " + url.string()),
+    ASSERT_FALSE(session->parts().context.eventLog().lines().empty());
+    EXPECT_NE(session->parts().context.eventLog().lines().front().find("  Diagnostic log file: " + url.string()),
               std::string::npos);
     session.reset(); // closes the file after its last line
     std::error_code error;
@@ -121,9 +121,9 @@ TEST(EditorSessionConstruction, TheInjectedTransportSessionKeepsNoFilesOfItsOwn)
 {
     SessionHarness h;
     auto session = h.injected();
-    EXPECT_FALSE(session->parts().eventLog.file());
+    EXPECT_FALSE(session->parts().context.eventLog().file());
     EXPECT_FALSE(session->parts().library.bankCache().savedCopyFile());
-    EXPECT_TRUE(session->parts().eventLog.lines().empty());
+    EXPECT_TRUE(session->parts().context.eventLog().lines().empty());
     session->setIsDirty(true);
     h.queue.advance(5);
     EXPECT_FALSE(fs::exists(h.paths.lastSessionFile()));
@@ -136,7 +136,7 @@ TEST(EditorSessionConstruction, BenchmarkSettingsRunWithoutALogFile)
     auto env = h.environment();
     env.developerEnvironment = {{"PCM91_GUIDE_CAPTURE_DIR", "/tmp/x"}};
     auto session = EditorSession::create(env);
-    EXPECT_FALSE(session->parts().eventLog.file());
+    EXPECT_FALSE(session->parts().context.eventLog().file());
     EXPECT_FALSE(logContains(*session, "Diagnostic log file"));
 }
 
@@ -154,9 +154,9 @@ TEST(EditorSessionConstruction, LogsOnlyConnectionEntriesThatArriveLater)
 
     transport->add({{7, {}, "seventh"}, {6, {}, "sixth"}});
     h.queue.runUntilIdle();
-    ASSERT_GE(session->parts().eventLog.lines().size(), 2u);
-    EXPECT_NE(session->parts().eventLog.lines()[0].find("Connection: seventh"), std::string::npos);
-    EXPECT_NE(session->parts().eventLog.lines()[1].find("Connection: sixth"), std::string::npos);
+    ASSERT_GE(session->parts().context.eventLog().lines().size(), 2u);
+    EXPECT_NE(session->parts().context.eventLog().lines()[0].find("Connection: seventh"), std::string::npos);
+    EXPECT_NE(session->parts().context.eventLog().lines()[1].find("Connection: sixth"), std::string::npos);
     transport->add({});
     h.queue.runUntilIdle();
     EXPECT_EQ(logCount(*session, "Connection: sixth"), 1);
@@ -175,7 +175,7 @@ TEST(EditorSessionConstruction, RouteChangesAreSeenOneTurnLaterAndNeverAfterRele
     EXPECT_EQ(session->parts().reading.startupRead().observedDestination(), "dest-2");
 
     std::weak_ptr<EditorSession> weak = session;
-    session->parts().eventLog.log("pending publication");
+    session->parts().context.eventLog().log("pending publication");
     transport->selectDestination("dest-3");
     session.reset();
     EXPECT_TRUE(weak.expired());
@@ -207,27 +207,27 @@ TEST(EditorSessionEventLog, ABurstPublishesOnceAndKeepsTheNewest200)
     int sessionAnnouncements = 0;
     auto watchSession = session->objectWillChange().connect([&] { ++sessionAnnouncements; });
     for (int i = 0; i < 250; ++i) {
-        session->parts().eventLog.log("line " + std::to_string(i));
+        session->parts().context.eventLog().log("line " + std::to_string(i));
         h.queue.advance(0.0003);
     }
     EXPECT_EQ(revisions, 0);
     h.queue.advance(0.1);
     EXPECT_EQ(revisions, 1);
     EXPECT_EQ(sessionAnnouncements, 0);
-    ASSERT_EQ(session->parts().eventLog.lines().size(), 200u);
-    EXPECT_TRUE(session->parts().eventLog.lines().front().ends_with("  line 249"));
-    EXPECT_TRUE(session->parts().eventLog.lines().back().ends_with("  line 50"));
+    ASSERT_EQ(session->parts().context.eventLog().lines().size(), 200u);
+    EXPECT_TRUE(session->parts().context.eventLog().lines().front().ends_with("  line 249"));
+    EXPECT_TRUE(session->parts().context.eventLog().lines().back().ends_with("  line 50"));
 
-    session->parts().eventLog.setPublishesOnSessionForTesting(true);
-    session->parts().eventLog.log("again");
+    session->parts().context.eventLog().setPublishesOnSessionForTesting(true);
+    session->parts().context.eventLog().log("again");
     h.queue.advance(0.1);
     EXPECT_EQ(revisions, 2);
     EXPECT_EQ(sessionAnnouncements, 1);
-    EXPECT_FALSE(session->parts().eventLog.publishesOnSessionForTesting());
+    EXPECT_FALSE(session->parts().context.eventLog().publishesOnSessionForTesting());
 
-    session->parts().eventLog.replace({"a", "b"});
+    session->parts().context.eventLog().replace({"a", "b"});
     EXPECT_EQ(revisions, 3);
-    EXPECT_EQ(session->parts().eventLog.lines(), (std::vector<std::string>{"a", "b"}));
+    EXPECT_EQ(session->parts().context.eventLog().lines(), (std::vector<std::string>{"a", "b"}));
 }
 
 TEST(EditorSessionEventLog, AnErrorTextIsLoggedWhenItIsNew)
@@ -250,11 +250,11 @@ TEST(EditorSessionEventLog, ThePlugInPrefixGoesToTheFileOnly)
 {
     SessionHarness h;
     auto session = h.application();
-    session->parts().eventLog.writeTo(session->parts().eventLog.file(), "[3] ");
-    session->parts().eventLog.log("hello");
-    EXPECT_TRUE(session->parts().eventLog.lines().front().ends_with("  hello"));
-    EXPECT_EQ(session->parts().eventLog.lines().front().find("[3]"), std::string::npos);
-    const fs::path url = session->parts().eventLog.file()->url();
+    session->parts().context.eventLog().writeTo(session->parts().context.eventLog().file(), "[3] ");
+    session->parts().context.eventLog().log("hello");
+    EXPECT_TRUE(session->parts().context.eventLog().lines().front().ends_with("  hello"));
+    EXPECT_EQ(session->parts().context.eventLog().lines().front().find("[3]"), std::string::npos);
+    const fs::path url = session->parts().context.eventLog().file()->url();
     session.reset();
     std::error_code error;
     EXPECT_NE(readFileText(url, error)->find("14:05:09.000  [3] hello\n"), std::string::npos);
@@ -337,8 +337,8 @@ TEST(EditorSessionWithEmulator, StartsLogsItsFileAndShutsDownCleanly)
     env.makeSerialQueue = {}; // real threads, as in the program
     auto session = EditorSession::create(env);
     h.queue.advance(2.0);
-    ASSERT_TRUE(session->parts().eventLog.file());
-    EXPECT_TRUE(logContains(*session, "Diagnostic log file: " + session->parts().eventLog.file()->url().string()));
+    ASSERT_TRUE(session->parts().context.eventLog().file());
+    EXPECT_TRUE(logContains(*session, "Diagnostic log file: " + session->parts().context.eventLog().file()->url().string()));
     for (const auto& made : {h.paths.stateHome, h.paths.applicationLogs().parent_path(), h.paths.applicationLogs()})
         EXPECT_EQ(fs::status(made).permissions(), fs::perms::owner_all) << made;
     std::weak_ptr<EditorSession> weak = session;

@@ -186,7 +186,7 @@ TEST(FilesNativePresets, ADamagedPresetIsLeftOutAndLoggedOnce)
     s->parts().library.nativePresetFiles().scan();
     EXPECT_TRUE(s->parts().library.nativePresetFiles().list().empty());
     size_t lines = 0;
-    for (const auto& line : s->parts().eventLog.lines())
+    for (const auto& line : s->parts().context.eventLog().lines())
         lines += line.find("Native Presets: “Broken.pcm91native” was left out: ") != std::string::npos;
     EXPECT_EQ(lines, 1u);
 }

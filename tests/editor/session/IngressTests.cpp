@@ -243,12 +243,12 @@ TEST(ChannelMessages, BankSelectProgramChangeAndADJUST)
         auto& s = h.s();
         if (c.setup)
             c.setup(s);
-        s.parts().eventLog.replace({});
+        s.parts().context.eventLog().replace({});
         s.setReadStatus(std::nullopt);
         for (const auto& m : c.messages)
             h.wire->receiveChannelMessage(m);
         if (c.log.empty()) {
-            EXPECT_TRUE(s.parts().eventLog.lines().empty()) << newestLog(s);
+            EXPECT_TRUE(s.parts().context.eventLog().lines().empty()) << newestLog(s);
         } else {
             EXPECT_TRUE(logContains(s, c.log)) << newestLog(s);
         }
@@ -391,7 +391,7 @@ TEST(RejectedSysEx, CasesInTheirOrder)
         harness = &h;
         auto& s = h.s();
         const auto correlation = c.setup(s);
-        s.parts().eventLog.replace({});
+        s.parts().context.eventLog().replace({});
         s.parts().link.ingress().deliver(SysExIngress::decode(c.bytes), c.bytes, correlation);
         for (const auto& line : c.logs)
             EXPECT_TRUE(logContains(s, line)) << line << " / newest: " << newestLog(s);
@@ -405,11 +405,11 @@ TEST(RejectedSysEx, AnExpiredLaneDiscardsItsBrokenTailSilently)
     ReadingHarness h;
     auto& s = h.s();
     s.parts().link.ingress().quarantineExpiredRead();
-    s.parts().eventLog.replace({});
+    s.parts().context.eventLog().replace({});
     h.fromDevice(brokenDump(100));
     h.advance(0);
     EXPECT_FALSE(s.parts().link.ingress().quarantinesExpiredRead());
-    EXPECT_EQ(s.parts().eventLog.lines().size(), 1u);
+    EXPECT_EQ(s.parts().context.eventLog().lines().size(), 1u);
     EXPECT_TRUE(logContains(s, "Discarded the malformed completion of an expired pre-read ingress lane: "));
 }
 

@@ -50,7 +50,7 @@ struct LiveHarness : SessionHarness {
         session->setEditorMetadata(std::move(metadata));
         queue.runUntilIdle();
         fake->resetSentMessages();
-        session->parts().eventLog.replace({});
+        session->parts().context.eventLog().replace({});
     }
 
     EditorSession& s() { return *session; }

@@ -71,7 +71,7 @@ struct SessionHarness {
 
 inline bool logContains(const EditorSession& session, const std::string& text)
 {
-    for (const auto& line : session.parts().eventLog.lines())
+    for (const auto& line : session.parts().context.eventLog().lines())
         if (line.find(text) != std::string::npos)
             return true;
     return false;
@@ -80,7 +80,7 @@ inline bool logContains(const EditorSession& session, const std::string& text)
 inline int logCount(const EditorSession& session, const std::string& text)
 {
     int count = 0;
-    for (const auto& line : session.parts().eventLog.lines())
+    for (const auto& line : session.parts().context.eventLog().lines())
         count += line.find(text) != std::string::npos;
     return count;
 }

@@ -9,6 +9,13 @@
 
 namespace ostrel {
 
+EditorSessionContext::EditorSessionContext(EditorSession& session, EditorSessionParts& parts)
+    : session_(session), parts_(parts),
+      eventLog_(*this, [&session] { session.diagnosticPresentation().raiseRevision(); },
+                [&session] { session.sendWillChange(); })
+{
+}
+
 Seconds EditorSessionContext::now() const
 {
     return session_.mainQueue().now();
@@ -101,7 +108,7 @@ void EditorSessionContext::clearError()
 
 void EditorSessionContext::log(const std::string& line)
 {
-    parts_.eventLog.log(line);
+    eventLog_.log(line);
 }
 
 void EditorSessionContext::editedSoundChanged()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "editor/session/SessionEventLog.h"
 #include "editor/session/core/SessionContext.h"
 
 namespace ostrel {
@@ -7,10 +8,14 @@ namespace ostrel {
 class EditorSession;
 struct EditorSessionParts;
 
-// The session as its concerns see it: the root owns one and hands it to each concern.
+// The session as its concerns see it: the root owns one and hands it to each concern. The
+// session's event log is kept here, since every concern writes to it through `log`.
 class EditorSessionContext final : public SessionContext {
 public:
-    EditorSessionContext(EditorSession& session, EditorSessionParts& parts) : session_(session), parts_(parts) {}
+    EditorSessionContext(EditorSession& session, EditorSessionParts& parts);
+
+    SessionEventLog& eventLog() { return eventLog_; }
+    const SessionEventLog& eventLog() const { return eventLog_; }
 
     Seconds now() const override;
     TimePoint date() const override;
@@ -36,6 +41,7 @@ public:
 private:
     EditorSession& session_;
     EditorSessionParts& parts_;
+    SessionEventLog eventLog_;
 };
 
 } // namespace ostrel

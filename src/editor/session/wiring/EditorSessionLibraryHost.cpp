@@ -116,7 +116,7 @@ void EditorSessionLibraryHost::sendLogged(std::vector<uint8_t> message, const st
                                           std::function<void()> sent)
 {
     if (parts_.files.offline().isOn()) {
-        parts_.eventLog.log("Offline mode: " + label + " was not sent");
+        parts_.context.eventLog().log("Offline mode: " + label + " was not sent");
         return;
     }
     const size_t count = message.size();
@@ -127,12 +127,12 @@ void EditorSessionLibraryHost::sendLogged(std::vector<uint8_t> message, const st
                        if (result.failed()) {
                            const std::string description = result.errorDescription();
                            session.setErrorText(description);
-                           session.parts().eventLog.log("Send failed: " + description);
+                           session.parts().context.eventLog().log("Send failed: " + description);
                            if (failed)
                                failed(description);
                            return;
                        }
-                       session.parts().eventLog.log(fmt::format("Sent {} ({} bytes)", label, count));
+                       session.parts().context.eventLog().log(fmt::format("Sent {} ({} bytes)", label, count));
                        if (sent)
                            sent();
                    })));
@@ -339,7 +339,7 @@ void EditorSessionLibraryHost::setOfflineRegisterBanks(std::map<uint8_t, PCM91Sn
 
 void EditorSessionLibraryHost::ensureOfflineRegisterBanks()
 {
-    parts_.filesHost.prepareOfflineRegisterBanks();
+    parts_.hosts.files.prepareOfflineRegisterBanks();
 }
 
 bool EditorSessionLibraryHost::offlineSendRuns() const

@@ -49,12 +49,12 @@ std::optional<UUID> EditorSessionLinkHost::registerBankTokenAtArrival() const
 
 SelectedEndpoints EditorSessionLinkHost::selectedEndpoints() const
 {
-    return parts_.readingHost.selectedEndpoints();
+    return parts_.hosts.reading.selectedEndpoints();
 }
 
 LibraryLoadInFlight EditorSessionLinkHost::libraryLoad() const
 {
-    return parts_.readingHost.libraryLoad();
+    return parts_.hosts.reading.libraryLoad();
 }
 
 ReadInFlight EditorSessionLinkHost::readInFlight() const

@@ -25,7 +25,7 @@ bool EditorSessionLinkHost::followsDevice() const
 
 PCMLibraryPreset EditorSessionLinkHost::listedPreset(uint8_t bank, uint8_t program) const
 {
-    return parts_.readingHost.libraryPreset(bank, program).value_or(PCMLibraryPreset{bank, program, "", ""});
+    return parts_.hosts.reading.libraryPreset(bank, program).value_or(PCMLibraryPreset{bank, program, "", ""});
 }
 
 void EditorSessionLinkHost::forgetRegisterConfirmation()

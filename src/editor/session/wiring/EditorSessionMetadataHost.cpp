@@ -88,7 +88,7 @@ void EditorSessionMetadataHost::stopForUnconfirmedSend(const UUID& token, const 
     auto& discovery = parts_.metadata.discovery();
     discovery.resolveWaiter(token, false);
     session_.publishMetadataDiscoveryStatus(status);
-    parts_.eventLog.log(line);
+    parts_.context.eventLog().log(line);
     discovery.close(token);
 }
 

@@ -4,19 +4,8 @@
 #include "editor/session/EditorSessionPublishTrace.h"
 #include "editor/session/library/Library.h"
 #include "editor/session/wiring/EditorSessionContext.h"
-#include "editor/session/wiring/EditorSessionCreativeHost.h"
 #include "editor/session/wiring/EditorSessionDeviceLink.h"
-#include "editor/session/wiring/EditorSessionFilesHost.h"
-#include "editor/session/wiring/EditorSessionHistoryHost.h"
-#include "editor/session/wiring/EditorSessionIdentityHost.h"
-#include "editor/session/wiring/EditorSessionLibraryHost.h"
-#include "editor/session/wiring/EditorSessionLinkHost.h"
-#include "editor/session/wiring/EditorSessionLiveHost.h"
-#include "editor/session/wiring/EditorSessionMetadataHost.h"
-#include "editor/session/wiring/EditorSessionReadingHost.h"
-#include "editor/session/wiring/EditorSessionSnapshotsHost.h"
-#include "editor/session/wiring/EditorSessionTransitionsHost.h"
-#include "editor/session/SessionEventLog.h"
+#include "editor/session/wiring/EditorSessionHosts.h"
 #include "editor/session/creative/Creative.h"
 #include "editor/session/files/Files.h"
 #include "editor/session/history/History.h"
@@ -30,11 +19,12 @@
 
 namespace ostrel {
 
-// The concerns the session composes, each beside the adapter through which it reaches the others.
-// They are built in the order written here and go in the reverse order; while they are built a
-// concern only keeps the references it is given (some name a concern further down), so none may
-// call another before the session's constructor has finished. Only the session, its adapters and
-// white-box tests reach them; the views go through the session's view (EditorSessionViewAdapter).
+// The concerns the session composes: one facade per concern folder, each building its folder's
+// classes, which ask the rest of the session through the folder's host. They are built in the
+// order written here and go in the reverse order; a facade takes another by reference only when
+// that one is built before it, and no concern calls another before the session's constructor has
+// finished. Only the session, its hosts and the concerns' own tests reach them; the views go
+// through the session's view (EditorSessionViewAdapter).
 struct EditorSessionParts {
     explicit EditorSessionParts(EditorSession& owner) : session(owner) {}
     EditorSessionParts(const EditorSessionParts&) = delete;
@@ -45,38 +35,26 @@ struct EditorSessionParts {
     EditorSessionContext context{session, *this};
     // The concerns reach the device only through this.
     EditorSessionDeviceLink deviceLink{session, *this};
-    SessionEventLog eventLog{context, [this] { session.diagnosticPresentation().raiseRevision(); },
-                             [this] { session.sendWillChange(); }};
+    // What each concern asks of the rest of the session.
+    EditorSessionHosts hosts{session, *this};
     // The device side: verbose mode, the holds for quiet metadata replies, program selection, the
     // SysEx ingress and its dispatch.
-    EditorSessionLinkHost linkHost{session, *this};
-    Link link{context, deviceLink, linkHost};
+    Link link{context, deviceLink, hosts.link};
     // The reads of the device, the reply intakes and the loads into it.
-    EditorSessionReadingHost readingHost{session, *this};
-    Reading reading{context, deviceLink, readingHost, link, session.mainQueue(), session.deviceRequestSend()};
+    Reading reading{context, deviceLink, hosts.reading, link, session.mainQueue(), session.deviceRequestSend()};
     // Every paced scalar change of the device; the snapshots' recalls and the history's restores
     // go through it.
-    EditorSessionTransitionsHost transitionsHost{session, *this};
-    Transitions transitions{context, deviceLink, transitionsHost};
-    EditorSessionSnapshotsHost snapshotsHost{session, *this};
-    Snapshots snapshots{context, deviceLink, snapshotsHost, session, transitions};
+    Transitions transitions{context, deviceLink, hosts.transitions};
+    Snapshots snapshots{context, deviceLink, hosts.snapshots, session, transitions};
     // Undo and Redo wait while a Creative action or a transition holds the device.
-    EditorSessionHistoryHost historyHost{session, *this};
-    History history{context, deviceLink, historyHost, session, transitions};
-    EditorSessionFilesHost filesHost{session, *this};
-    Files files{context, deviceLink, filesHost, session, session.environment().paths.lastSessionFile()};
-    EditorSessionCreativeHost creativeHost{session, *this};
-    Creative creative{context, deviceLink, creativeHost, session, session.mainQueue(), session.deviceRequestSend()};
-    EditorSessionLiveHost liveHost{session, *this};
-    Live live{context, deviceLink, liveHost};
-    EditorSessionMetadataHost metadataHost{session, *this};
-    Metadata metadata{context, deviceLink, metadataHost, session.mainQueue(), session.deviceRequestSend()};
-    EditorSessionLibraryHost libraryHost{session, *this};
-    Library library{context,     deviceLink,
-                    libraryHost, session.mainQueue(),
-                    session,     [this] { return session.nativePresetsFolder(); }};
-    EditorSessionIdentityHost identityHost{session, *this};
-    Identity identity{context, deviceLink, identityHost, session};
+    History history{context, deviceLink, hosts.history, session, transitions};
+    Files files{context, deviceLink, hosts.files, session, session.environment().paths.lastSessionFile()};
+    Creative creative{context, deviceLink, hosts.creative, session, session.mainQueue(), session.deviceRequestSend()};
+    Live live{context, deviceLink, hosts.live};
+    Metadata metadata{context, deviceLink, hosts.metadata, session.mainQueue(), session.deviceRequestSend()};
+    Library library{context, deviceLink, hosts.library, session.mainQueue(), session,
+                    [this] { return session.nativePresetsFolder(); }};
+    Identity identity{context, deviceLink, hosts.identity, session};
 };
 
 } // namespace ostrel

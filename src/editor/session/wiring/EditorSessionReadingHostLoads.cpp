@@ -138,42 +138,42 @@ void EditorSessionReadingHost::cancelRandomParameters(const std::string& reason)
 // What the reads share with the device side is answered there once.
 bool EditorSessionReadingHost::followsDevice() const
 {
-    return parts_.linkHost.followsDevice();
+    return parts_.hosts.link.followsDevice();
 }
 
 std::optional<std::string> EditorSessionReadingHost::selectedRouteKey() const
 {
-    return parts_.linkHost.selectedRouteKey();
+    return parts_.hosts.link.selectedRouteKey();
 }
 
 void EditorSessionReadingHost::forgetRegisterConfirmation()
 {
-    parts_.linkHost.forgetRegisterConfirmation();
+    parts_.hosts.link.forgetRegisterConfirmation();
 }
 
 void EditorSessionReadingHost::forgetLoadedLibraryPreset()
 {
-    parts_.linkHost.forgetLoadedLibraryPreset();
+    parts_.hosts.link.forgetLoadedLibraryPreset();
 }
 
 void EditorSessionReadingHost::forgetFactoryBase()
 {
-    parts_.linkHost.forgetFactoryBase();
+    parts_.hosts.link.forgetFactoryBase();
 }
 
 void EditorSessionReadingHost::forgetDeviceDisplayValues()
 {
-    parts_.linkHost.forgetDeviceDisplayValues();
+    parts_.hosts.link.forgetDeviceDisplayValues();
 }
 
 void EditorSessionReadingHost::leaveComparisonSnapshot()
 {
-    parts_.linkHost.leaveComparisonSnapshot();
+    parts_.hosts.link.leaveComparisonSnapshot();
 }
 
 void EditorSessionReadingHost::supersedePresetOperations()
 {
-    parts_.linkHost.supersedePresetOperations();
+    parts_.hosts.link.supersedePresetOperations();
 }
 
 } // namespace ostrel

@@ -30,7 +30,7 @@ void EditorSessionReadingHost::prepareForRead()
     auto& s = session_;
     if (s.parts().link.ingress().quarantinesExpiredRead() && !s.parts().link.ingress().isBusy()) {
         s.parts().link.ingress().liftQuarantine();
-        s.parts().eventLog.log("Cleared expired ingress quarantine at a confirmed decoder-idle boundary");
+        s.parts().context.eventLog().log("Cleared expired ingress quarantine at a confirmed decoder-idle boundary");
     }
     parts_.link.programSelection().cancelFollowRead();
     s.parts().library.presetLoads().supersede();

@@ -110,7 +110,7 @@ void EditorSessionSnapshotsHost::cancelOtherActivity()
 {
     auto& s = session_;
     if (parts_.reading.startupRead().retire("the user recalled a comparison Snapshot", false, false))
-        parts_.eventLog.log("Cancelled the scheduled startup Current Edit Buffer read before Snapshot recall");
+        parts_.context.eventLog().log("Cancelled the scheduled startup Current Edit Buffer read before Snapshot recall");
     parts_.link.programSelection().supersedeFollow();
     s.supersedePresetOperations(
         {.cancelsCreativeWork = true, .disarmsCommittedRecall = true, .preservesStartupActions = false});
