@@ -7,24 +7,24 @@
 #include "editor/session/files/OfflineMode.h"
 #include "editor/session/identity/ProductProof.h"
 #include "editor/session/identity/SoundIdentity.h"
-#include "editor/session/wiring/EditorSessionParts.h"
 #include "editor/session/metadata/DeviceMapMetadata.h"
 #include "editor/session/metadata/MetadataResets.h"
 #include "editor/session/metadata/SoftRowMetadataCache.h"
+#include "editor/session/wiring/EditorSessionParts.h"
 #include "midi/MidiSystem.h"
 #include "midi/SystemMIDITransport.h"
 #include "platform/UserDefaults.h"
 
-#include <algorithm>
-#include "editor/session/link/SysExIngress.h"
-#include "editor/session/reading/DeviceAnswerOrder.h"
-#include "editor/session/reading/StartupRead.h"
 #include "editor/session/library/LibraryScans.h"
 #include "editor/session/library/NativePresetFiles.h"
 #include "editor/session/library/OfflineRegisters.h"
 #include "editor/session/library/RegisterBankCache.h"
 #include "editor/session/library/RegisterBankReads.h"
 #include "editor/session/library/RegisterWrites.h"
+#include "editor/session/link/SysExIngress.h"
+#include "editor/session/reading/DeviceAnswerOrder.h"
+#include "editor/session/reading/StartupRead.h"
+#include <algorithm>
 
 namespace ostrel {
 namespace fs = std::filesystem;
@@ -57,7 +57,7 @@ std::shared_ptr<EditorSession> EditorSession::create(EditorSessionEnvironment en
         }
     }
     session->parts().library.bankCache().setSavedCopyFile(session->parts().files.lastSession().file().parent_path() /
-                                                        "Register Banks.json");
+                                                          "Register Banks.json");
     session->installTransportCallbacks();
     session->startConnectionHistoryLogging();
     session->startRouteObservation();
@@ -102,7 +102,7 @@ EditorSession::EditorSession(ConstructionKey, EditorSessionEnvironment environme
 
     const std::string decodeLabel = "com.cantorel.sysex-decode";
     parts_->link.ingress().useDecodeQueue(env.makeSerialQueue ? env.makeSerialQueue(decodeLabel)
-                                                            : std::make_unique<ThreadSerialQueue>(decodeLabel));
+                                                              : std::make_unique<ThreadSerialQueue>(decodeLabel));
 
     if (!givenTransport)
         givenTransport = env.makeSystemTransport ? env.makeSystemTransport() : makeProgramTransport(env, *defaults_);
@@ -447,7 +447,8 @@ bool EditorSession::activeReadRouteIsSelected(const std::vector<VerboseSuppressi
 
 bool EditorSession::isLiveEditingEnabled() const
 {
-    return parts_->files.settings().onlineEditing() && !parts_->files.offline().soundAwaitsSend() && !parts_->files.offline().isOn();
+    return parts_->files.settings().onlineEditing() && !parts_->files.offline().soundAwaitsSend() &&
+           !parts_->files.offline().isOn();
 }
 
 bool EditorSession::unkeyedRequestOwnsTheWire() const
@@ -476,7 +477,8 @@ std::optional<EditorParameterMetadata> EditorSession::softRowMetadata(uint8_t nu
     return parts_->metadata.softRowCache().entryAt(
         number, effect(),
         [&] {
-            return name ? name : parts_->metadata.deviceMap().softRowName(number, softRowPresentation_.descriptors.get());
+            return name ? name
+                        : parts_->metadata.deviceMap().softRowName(number, softRowPresentation_.descriptors.get());
         },
         editorMetadata());
 }
@@ -504,8 +506,9 @@ const std::vector<PCMSoftRowDescriptor>& EditorSession::softRowCatalog() const
 
 bool EditorSession::registerSlotHasDumpedEffect(uint8_t bank, uint8_t program) const
 {
-    return parts_->files.offline().isOn() ? isRegisterBank(bank) && parts_->library.offlineRegisters().effect(bank, program).has_value()
-                                  : parts_->library.bankCache().hasDumpedRegisterEffect(bank, program);
+    return parts_->files.offline().isOn()
+               ? isRegisterBank(bank) && parts_->library.offlineRegisters().effect(bank, program).has_value()
+               : parts_->library.bankCache().hasDumpedRegisterEffect(bank, program);
 }
 
 void EditorSession::restoreHistoryContext(const EditorHistoryState& state)

@@ -1,15 +1,15 @@
 #include "editor/session/EditorSession.h"
-#include "editor/session/wiring/EditorSessionParts.h"
 #include "editor/session/creative/CreativeActions.h"
 #include "editor/session/history/HistoryRestore.h"
+#include "editor/session/library/LibraryPresetLoads.h"
+#include "editor/session/link/ProgramSelection.h"
+#include "editor/session/reading/PresetLoadGenerations.h"
+#include "editor/session/reading/ReadQuiescence.h"
 #include "editor/session/snapshots/NativePresetRecall.h"
 #include "editor/session/snapshots/SnapshotRecall.h"
 #include "editor/session/transitions/KnownScalarTransitions.h"
 #include "editor/session/transitions/ParameterFade.h"
-#include "editor/session/link/ProgramSelection.h"
-#include "editor/session/reading/PresetLoadGenerations.h"
-#include "editor/session/reading/ReadQuiescence.h"
-#include "editor/session/library/LibraryPresetLoads.h"
+#include "editor/session/wiring/EditorSessionParts.h"
 
 namespace ostrel {
 
@@ -42,7 +42,8 @@ bool EditorSession::presetSelectionIsUnsettled() const
 
 bool EditorSession::hasPendingHardwareSynchronization() const
 {
-    return parts_->transitions.parameterFade().isRunning() || parts_->transitions.knownScalarTransitions().isRunning() ||
+    return parts_->transitions.parameterFade().isRunning() ||
+           parts_->transitions.knownScalarTransitions().isRunning() ||
            parts_->snapshots.nativePresetRecall().isRunning() || parts_->history.historyRestore().ownsDevice() ||
            parts_->link.programSelection().holdsDeviceSynchronization();
 }

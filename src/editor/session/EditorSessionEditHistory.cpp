@@ -1,9 +1,9 @@
 #include "editor/session/EditorSession.h"
-#include "editor/session/identity/SoundIdentity.h"
-#include "editor/session/wiring/EditorSessionParts.h"
 #include "editor/session/creative/CreativeActions.h"
 #include "editor/session/history/EditHistory.h"
 #include "editor/session/history/UndoRedoAvailability.h"
+#include "editor/session/identity/SoundIdentity.h"
+#include "editor/session/wiring/EditorSessionParts.h"
 
 // The session's side of the edit history: a new sound starts a history of its own, ending what
 // the old one had under way. The record itself, its merging, names, step queue and the list the

@@ -1,9 +1,9 @@
 #include "editor/session/EditorSession.h"
-#include "editor/session/wiring/EditorSessionParts.h"
 #include "editor/session/live/LiveEdits.h"
 #include "editor/session/metadata/MetadataResets.h"
 #include "editor/session/metadata/ParameterDisplayTexts.h"
 #include "editor/session/metadata/SoftRowMetadataCache.h"
+#include "editor/session/wiring/EditorSessionParts.h"
 
 // The edited sound and its flags are the session's own: every concern reads them through the
 // context, and the session arbitrates what a change of sound ends in the others.

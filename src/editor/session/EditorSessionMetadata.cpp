@@ -1,7 +1,7 @@
 #include "editor/session/EditorSession.h"
-#include "editor/session/wiring/EditorSessionParts.h"
 #include "editor/session/metadata/MetadataResets.h"
 #include "editor/session/metadata/SoftRowMetadataCache.h"
+#include "editor/session/wiring/EditorSessionParts.h"
 
 namespace ostrel {
 

@@ -1,14 +1,14 @@
 #include "editor/session/EditorSession.h"
+#include "editor/session/creative/CreativeActions.h"
 #include "editor/session/files/DeviceSettings.h"
 #include "editor/session/files/SavedSessionRecord.h"
-#include "editor/session/identity/SoundIdentity.h"
-#include "editor/session/wiring/EditorSessionParts.h"
-#include "editor/session/creative/CreativeActions.h"
 #include "editor/session/history/UndoRedoAvailability.h"
-#include "editor/session/snapshots/ComparisonSnapshots.h"
+#include "editor/session/identity/SoundIdentity.h"
 #include "editor/session/library/LibraryScans.h"
 #include "editor/session/library/NativePresetFiles.h"
 #include "editor/session/library/RegisterBankCache.h"
+#include "editor/session/snapshots/ComparisonSnapshots.h"
+#include "editor/session/wiring/EditorSessionParts.h"
 
 namespace ostrel {
 namespace {

@@ -1,26 +1,26 @@
 #include "editor/session/EditorSession.h"
 
-#include "editor/session/library/LibraryPresetLoads.h"
-#include "editor/session/library/LibraryScans.h"
-#include "editor/session/wiring/EditorSessionParts.h"
 #include "editor/session/creative/CreativeActions.h"
 #include "editor/session/creative/CreativeProductProbe.h"
 #include "editor/session/creative/CreativeStartup.h"
 #include "editor/session/creative/RandomParameters.h"
 #include "editor/session/history/HistoryRestore.h"
 #include "editor/session/history/UndoRedoAvailability.h"
-#include "editor/session/snapshots/NativePresetRecall.h"
-#include <algorithm>
+#include "editor/session/library/LibraryPresetLoads.h"
+#include "editor/session/library/LibraryScans.h"
+#include "editor/session/link/ProgramSelection.h"
+#include "editor/session/link/SysExIngress.h"
 #include "editor/session/metadata/CustomControlNameReads.h"
 #include "editor/session/metadata/DisplayRefresh.h"
 #include "editor/session/metadata/MetadataResets.h"
 #include "editor/session/metadata/SoftRowAssignmentReads.h"
-#include "editor/session/link/ProgramSelection.h"
-#include "editor/session/link/SysExIngress.h"
 #include "editor/session/reading/CurrentEditBufferReads.h"
 #include "editor/session/reading/DevicePresetLoads.h"
 #include "editor/session/reading/PresetLoadGenerations.h"
 #include "editor/session/reading/ReadQuiescence.h"
+#include "editor/session/snapshots/NativePresetRecall.h"
+#include "editor/session/wiring/EditorSessionParts.h"
+#include <algorithm>
 
 namespace ostrel {
 

@@ -1,14 +1,14 @@
 #include "editor/session/EditorSession.h"
-#include "editor/session/files/DeviceSettings.h"
-#include "editor/session/identity/ProductProof.h"
-#include "editor/session/identity/SoundIdentity.h"
-#include "editor/session/wiring/EditorSessionParts.h"
 #include "editor/session/creative/CreativeActions.h"
 #include "editor/session/creative/CreativeProductProbe.h"
 #include "editor/session/creative/CreativeStartup.h"
+#include "editor/session/files/DeviceSettings.h"
+#include "editor/session/identity/ProductProof.h"
+#include "editor/session/identity/SoundIdentity.h"
 #include "editor/session/metadata/MetadataCatalog.h"
 #include "editor/session/metadata/MetadataContext.h"
 #include "editor/session/metadata/MetadataResets.h"
+#include "editor/session/wiring/EditorSessionParts.h"
 
 namespace ostrel {
 

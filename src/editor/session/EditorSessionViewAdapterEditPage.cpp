@@ -1,18 +1,18 @@
 #include "devicemap/DeviceMapPreset.h"
 #include "editor/session/EditorSession.h"
+#include "editor/session/EditorSessionViewAdapter.h"
+#include "editor/session/creative/RandomParameters.h"
 #include "editor/session/files/OfflineMode.h"
 #include "editor/session/files/SessionDocuments.h"
 #include "editor/session/identity/SoundIdentity.h"
-#include "editor/session/wiring/EditorSessionParts.h"
-#include "editor/session/creative/RandomParameters.h"
+#include "editor/session/library/RegisterStore.h"
 #include "editor/session/live/SoundEdits.h"
 #include "editor/session/metadata/DeviceMapMetadata.h"
 #include "editor/session/metadata/MetadataDiscovery.h"
 #include "editor/session/metadata/OfflineValueTexts.h"
-#include "editor/session/EditorSessionViewAdapter.h"
 #include "editor/session/snapshots/ComparisonSnapshots.h"
 #include "editor/session/snapshots/SnapshotRecall.h"
-#include "editor/session/library/RegisterStore.h"
+#include "editor/session/wiring/EditorSessionParts.h"
 
 namespace ostrel {
 

@@ -1,11 +1,8 @@
 #include "editor/session/EditorSession.h"
-#include "editor/session/files/SoundOpenings.h"
-#include "editor/session/identity/SoundIdentity.h"
-#include "editor/session/wiring/EditorSessionParts.h"
-#include "editor/session/reading/DevicePresetLoads.h"
 #include "editor/session/EditorSessionViewAdapter.h"
 #include "editor/session/PCMFactoryPresetDetail.h"
-#include "editor/session/snapshots/ComparisonSnapshots.h"
+#include "editor/session/files/SoundOpenings.h"
+#include "editor/session/identity/SoundIdentity.h"
 #include "editor/session/library/LibraryPresetLoads.h"
 #include "editor/session/library/LibraryScans.h"
 #include "editor/session/library/OfflineRegisters.h"
@@ -14,6 +11,9 @@
 #include "editor/session/library/RegisterCopies.h"
 #include "editor/session/library/RegisterRenames.h"
 #include "editor/session/library/RegisterStore.h"
+#include "editor/session/reading/DevicePresetLoads.h"
+#include "editor/session/snapshots/ComparisonSnapshots.h"
+#include "editor/session/wiring/EditorSessionParts.h"
 
 namespace ostrel {
 
@@ -99,8 +99,8 @@ bool EditorSessionViewAdapter::registerSlotHasDumpedEffect(uint8_t bank, uint8_t
 
 bool EditorSessionViewAdapter::registerSlotInReceivedDump(uint8_t bank, uint8_t program) const
 {
-    return (bank == 9 || bank == 10) &&
-           session_->parts().library.bankCache().bankDumpEffects().contains(PCMLibraryPreset{bank, program, {}, {}}.id());
+    return (bank == 9 || bank == 10) && session_->parts().library.bankCache().bankDumpEffects().contains(
+                                            PCMLibraryPreset{bank, program, {}, {}}.id());
 }
 
 std::optional<PCMEffect> EditorSessionViewAdapter::offlineRegisterEffect(uint8_t bank, uint8_t program) const

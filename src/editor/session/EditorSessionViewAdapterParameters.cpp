@@ -1,12 +1,12 @@
 #include "editor/session/EditorSession.h"
 #include "editor/session/EditorSessionViewAdapter.h"
 
-#include "editor/session/identity/SoundIdentity.h"
-#include "editor/session/wiring/EditorSessionParts.h"
 #include "editor/session/creative/CreativeActions.h"
+#include "editor/session/identity/SoundIdentity.h"
 #include "editor/session/live/SoundEdits.h"
 #include "editor/session/metadata/OfflineValueTexts.h"
 #include "editor/session/metadata/ParameterCardTexts.h"
+#include "editor/session/wiring/EditorSessionParts.h"
 #include <fmt/format.h>
 
 // The parameter pages' side of the view-facing interface: the session's parameter values, texts,

@@ -3,10 +3,10 @@
 #include "editor/session/EditorSession.h"
 #include "editor/session/files/LastSessionFile.h"
 #include "editor/session/files/SavedSessionRecord.h"
-#include "editor/session/wiring/EditorSessionParts.h"
-#include "editor/session/live/LiveEdits.h"
-#include "editor/session/link/SysExIngress.h"
 #include "editor/session/library/LibraryPresetLoads.h"
+#include "editor/session/link/SysExIngress.h"
+#include "editor/session/live/LiveEdits.h"
+#include "editor/session/wiring/EditorSessionParts.h"
 
 namespace ostrel {
 

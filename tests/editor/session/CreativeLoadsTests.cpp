@@ -1,12 +1,12 @@
 #include "CreativeTestSupport.h"
-#include "editor/session/wiring/EditorSessionParts.h"
 #include "editor/session/creative/CreativeActions.h"
 #include "editor/session/history/EditHistory.h"
 #include "editor/session/history/HistoryRestore.h"
+#include "editor/session/reading/CurrentEditBufferReads.h"
 #include "editor/session/reading/DevicePresetLoads.h"
 #include "editor/session/reading/PresetLoadGenerations.h"
 #include "editor/session/reading/ReadQuiescence.h"
-#include "editor/session/reading/CurrentEditBufferReads.h"
+#include "editor/session/wiring/EditorSessionParts.h"
 
 namespace ostrel {
 namespace {
@@ -32,7 +32,8 @@ TEST(CreativeLoads, ABusyLaneOrAnUnsafeBankHoldsTheLoadBack)
         s.parts().reading.devicePresetLoads().loadForEditing(factorySlot(1, 0), false, {});
         ASSERT_TRUE(s.parts().reading.quiescence().pending());
         EXPECT_EQ(s.parts().reading.quiescence().pending()->owner, PresetReadQuiescenceOwner::generatedLoad);
-        EXPECT_EQ(s.parts().reading.quiescence().pending()->loadGeneration, *s.parts().reading.generations().inFlight());
+        EXPECT_EQ(s.parts().reading.quiescence().pending()->loadGeneration,
+                  *s.parts().reading.generations().inFlight());
     }
     {
         SCOPED_TRACE("P5 on a route not proven to be a VOR 91");
@@ -63,7 +64,8 @@ TEST(CreativeLoads, TheUsersLoadEndsCreativeWorkACreativeLoadKeepsItsOwn)
         CreativeHarness h;
         auto& s = h.s();
         h.hold(factorySlot(0, 12), effectNamed("Start"));
-        beginCreativeTransaction(s, CreativeRandomKind::randomFX, s.parts().history.historyRestore().currentState(), true);
+        beginCreativeTransaction(s, CreativeRandomKind::randomFX, s.parts().history.historyRestore().currentState(),
+                                 true);
         PendingCreativeProductProbe probe;
         probe.id = s.makeToken();
         probe.action = "Wild FX";

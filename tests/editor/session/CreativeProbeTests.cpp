@@ -1,8 +1,8 @@
 #include "CreativeTestSupport.h"
 
+#include "editor/session/creative/CreativeActions.h"
 #include "editor/session/identity/ProductProof.h"
 #include "editor/session/wiring/EditorSessionParts.h"
-#include "editor/session/creative/CreativeActions.h"
 #include "midi/MIDITransportError.h"
 
 namespace ostrel {
@@ -31,7 +31,8 @@ TEST(CreativeProbe, TheMDBT01HandoffKeepsWaitingButDoesNotExtendTheWait)
         s.parts().creative.actions().randomFX(0, {});
         h.advance(1.0);
 
-        s.parts().identity.productProof().setRouteClassOverride(handoff ? RouteClass::coreMIDIMDBT01 : RouteClass::other);
+        s.parts().identity.productProof().setRouteClassOverride(handoff ? RouteClass::coreMIDIMDBT01
+                                                                        : RouteClass::other);
         s.transport().selectSource(handoff ? "core-in" : "usb-in");
         s.transport().selectDestination(handoff ? "core-out" : "usb-out");
         h.advance(0);

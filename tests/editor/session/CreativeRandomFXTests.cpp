@@ -1,12 +1,12 @@
 #include "CreativeTestSupport.h"
 
-#include "editor/session/wiring/EditorSessionParts.h"
 #include "editor/session/creative/CreativeActions.h"
 #include "editor/session/history/EditHistory.h"
 #include "editor/session/history/HistoryRestore.h"
 #include "editor/session/history/UndoRedoAvailability.h"
-#include <set>
 #include "editor/session/metadata/DeviceMapMetadata.h"
+#include "editor/session/wiring/EditorSessionParts.h"
+#include <set>
 
 namespace ostrel {
 namespace {
@@ -41,8 +41,8 @@ TEST(CreativeRandomFX, StartsThatCannotRunChangeNothing)
     {
         SCOPED_TRACE("a transaction is pending");
         RandomFXStage stage;
-        beginCreativeTransaction(stage.s, CreativeRandomKind::randomFX, stage.s.parts().history.historyRestore().currentState(),
-                                 true);
+        beginCreativeTransaction(stage.s, CreativeRandomKind::randomFX,
+                                 stage.s.parts().history.historyRestore().currentState(), true);
         EXPECT_FALSE(stage.s.parts().creative.actions().wildFX(0, {}));
         EXPECT_EQ(stage.s.readStatus(), "A preset is already loading. Wait for it to finish before starting Wild FX.");
         EXPECT_TRUE(stage.h.programChanges().empty());
@@ -92,8 +92,8 @@ TEST(CreativeRandomFX, CandidatesLeaveOutTheProtectedBanksAndTheCurrentSlot)
     };
     for (const Case& c : {Case{false, std::nullopt, 250}, Case{true, std::nullopt, 450}, Case{true, "2:17", 449},
                          Case{false, "7:1", 250}}) {
-        const auto candidates = CreativeActions::presetCandidates(s.parts().metadata.deviceMap().factoryLibraryPresets(),
-                                                                  c.protectedBanks, c.excluded);
+        const auto candidates = CreativeActions::presetCandidates(
+            s.parts().metadata.deviceMap().factoryLibraryPresets(), c.protectedBanks, c.excluded);
         EXPECT_EQ(candidates.size(), c.count);
         EXPECT_EQ(candidates.front().id(), "0:0");
         EXPECT_TRUE(std::is_sorted(candidates.begin(), candidates.end(), libraryOrderPrecedes));
@@ -135,8 +135,8 @@ TEST(CreativeRandomFX, WildFXVariesThePickedPresetOrSaysItFoundNothing)
             h.publishRanges({mapRange(1, 1, 100), mapRange(1, 2, 100), mapRange(2, 4, 50, "Delay", "Time")});
         int loaded = 0;
         std::string statusWhenLoaded;
-        const UUID id =
-            beginCreativeTransaction(s, CreativeRandomKind::wildFX, s.parts().history.historyRestore().currentState(), true);
+        const UUID id = beginCreativeTransaction(s, CreativeRandomKind::wildFX,
+                                                 s.parts().history.historyRestore().currentState(), true);
         s.parts().creative.actions().presetLoaded(
             id, false,
             [&] {

@@ -1,12 +1,12 @@
 #include "CreativeTestSupport.h"
 
-#include "editor/session/library/LibraryPresetLoads.h"
-#include "editor/session/wiring/EditorSessionParts.h"
 #include "editor/session/creative/RandomParameters.h"
+#include "editor/session/library/LibraryPresetLoads.h"
 #include "editor/session/link/SysExIngress.h"
 #include "editor/session/reading/CurrentEditBufferReads.h"
 #include "editor/session/reading/ReadQuiescence.h"
 #include "editor/session/reading/StartupRead.h"
+#include "editor/session/wiring/EditorSessionParts.h"
 
 namespace ostrel {
 namespace {

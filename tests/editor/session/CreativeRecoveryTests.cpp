@@ -1,14 +1,14 @@
 #include "CreativeTestSupport.h"
-#include "editor/session/identity/SoundIdentity.h"
-#include "editor/session/wiring/EditorSessionParts.h"
 #include "editor/session/creative/CreativeActions.h"
 #include "editor/session/history/HistoryRestore.h"
-#include "editor/session/snapshots/ComparisonSnapshots.h"
-#include "editor/session/transitions/KnownScalarTransitions.h"
+#include "editor/session/identity/SoundIdentity.h"
 #include "editor/session/reading/ActionStateReads.h"
+#include "editor/session/reading/CurrentEditBufferReads.h"
 #include "editor/session/reading/PresetLoadGenerations.h"
 #include "editor/session/reading/ReadQuiescence.h"
-#include "editor/session/reading/CurrentEditBufferReads.h"
+#include "editor/session/snapshots/ComparisonSnapshots.h"
+#include "editor/session/transitions/KnownScalarTransitions.h"
+#include "editor/session/wiring/EditorSessionParts.h"
 
 namespace ostrel {
 namespace {

@@ -1,11 +1,11 @@
 #include "CreativeTestSupport.h"
-#include "editor/session/wiring/EditorSessionParts.h"
 #include "editor/session/creative/CreativeActions.h"
 #include "editor/session/creative/CreativeStartup.h"
 #include "editor/session/link/SysExIngress.h"
 #include "editor/session/reading/DevicePresetLoads.h"
 #include "editor/session/reading/ReadQuiescence.h"
 #include "editor/session/reading/StartupRead.h"
+#include "editor/session/wiring/EditorSessionParts.h"
 
 namespace ostrel {
 namespace {
@@ -67,7 +67,8 @@ TEST(CreativeStartup, ReadingTheStateWaitsForAQuietLane)
         EXPECT_TRUE(stage.h.bufferRequests().empty());
         ASSERT_TRUE(s.parts().reading.quiescence().pending());
         EXPECT_EQ(s.parts().reading.quiescence().pending()->owner, PresetReadQuiescenceOwner::startupCreativeRead);
-        EXPECT_EQ(s.parts().reading.quiescence().pending()->ownerID, s.parts().creative.actions().startupAction()->decision.id);
+        EXPECT_EQ(s.parts().reading.quiescence().pending()->ownerID,
+                  s.parts().creative.actions().startupAction()->decision.id);
     }
 }
 

@@ -4,13 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include "editor/session/creative/CreativeActions.h"
 #include "editor/session/files/DeviceSettings.h"
+#include "editor/session/history/EditHistory.h"
+#include "editor/session/history/UndoRedoAvailability.h"
 #include "editor/session/identity/ProductProof.h"
 #include "editor/session/identity/SoundIdentity.h"
 #include "editor/session/wiring/EditorSessionParts.h"
-#include "editor/session/creative/CreativeActions.h"
-#include "editor/session/history/EditHistory.h"
-#include "editor/session/history/UndoRedoAvailability.h"
 #include <string>
 #include <vector>
 
@@ -32,8 +32,8 @@ inline void seedHistoryStep(EditorSession& s, const std::string& name, bool onRe
 inline UUID beginCreativeTransaction(EditorSession& s, CreativeRandomKind kind, const EditorHistoryState& before,
                                      bool recordsHistory)
 {
-    const UUID id =
-        s.parts().creative.actions().beginTransaction(kind, before, recordsHistory, s.parts().files.settings().deviceID());
+    const UUID id = s.parts().creative.actions().beginTransaction(kind, before, recordsHistory,
+                                                                  s.parts().files.settings().deviceID());
     s.parts().history.undoRedoAvailability().refresh();
     return id;
 }

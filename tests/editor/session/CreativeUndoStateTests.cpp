@@ -1,11 +1,11 @@
 #include "CreativeTestSupport.h"
-#include "editor/session/identity/SoundIdentity.h"
-#include "editor/session/wiring/EditorSessionParts.h"
 #include "editor/session/creative/CreativeActions.h"
 #include "editor/session/history/HistoryRestore.h"
 #include "editor/session/history/UndoRedoAvailability.h"
+#include "editor/session/identity/SoundIdentity.h"
 #include "editor/session/snapshots/ComparisonSnapshots.h"
 #include "editor/session/transitions/KnownScalarTransitions.h"
+#include "editor/session/wiring/EditorSessionParts.h"
 
 namespace ostrel {
 namespace {
@@ -18,7 +18,8 @@ TEST(CreativeUndoState, TheHistoryStateNamesWhereTheEditorIs)
     CreativeHarness h;
     auto& s = h.s();
     h.hold(factorySlot(2, 5), effectNamed("Start"));
-    s.parts().identity.soundIdentity().setConfirmedRegisterSnapshotPreset(PCMLibraryPreset{10, 0, "Mine", "User register"});
+    s.parts().identity.soundIdentity().setConfirmedRegisterSnapshotPreset(
+        PCMLibraryPreset{10, 0, "Mine", "User register"});
     s.parts().snapshots.comparisonSnapshots().setActiveSlot(3); // slot 3 holds nothing
     auto state = s.parts().history.historyRestore().currentState();
     EXPECT_EQ(state.effect, effectNamed("Start"));
@@ -45,7 +46,9 @@ TEST(CreativeUndoState, UndoWaitsWhileADeferredStartOrAKnownTransitionIsPending)
         [](EditorSession& e) {
             e.parts().creative.actions().deferStart(PendingCreativeRandomStart{e.makeToken(), "Random FX", 1, {}, {}});
         },
-        [](EditorSession& e) { e.parts().transitions.knownScalarTransitions().own(PendingKnownScalarTransition{e.makeToken()}); },
+        [](EditorSession& e) {
+            e.parts().transitions.knownScalarTransitions().own(PendingKnownScalarTransition{e.makeToken()});
+        },
     };
     for (const auto& block : blockers) {
         CreativeHarness h;

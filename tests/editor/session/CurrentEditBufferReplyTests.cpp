@@ -4,18 +4,17 @@
 
 #include <gtest/gtest.h>
 
-#include "editor/session/identity/ProductProof.h"
-#include "editor/session/identity/SoundIdentity.h"
-#include "editor/session/wiring/EditorSessionParts.h"
 #include "editor/session/creative/CreativeActions.h"
 #include "editor/session/history/EditHistory.h"
 #include "editor/session/history/EditedSoundRecovery.h"
 #include "editor/session/history/HistoryRestore.h"
-#include <functional>
+#include "editor/session/identity/ProductProof.h"
+#include "editor/session/identity/SoundIdentity.h"
+#include "editor/session/library/LibraryPresetLoads.h"
+#include "editor/session/link/SysExIngress.h"
 #include "editor/session/metadata/MetadataCatalog.h"
 #include "editor/session/metadata/MetadataContext.h"
 #include "editor/session/metadata/ParameterDisplayTexts.h"
-#include "editor/session/link/SysExIngress.h"
 #include "editor/session/reading/CurrentEditBufferAdoption.h"
 #include "editor/session/reading/CurrentEditBufferReads.h"
 #include "editor/session/reading/CurrentEditBufferReplies.h"
@@ -23,7 +22,8 @@
 #include "editor/session/reading/ManualRead.h"
 #include "editor/session/reading/PresetLoadGenerations.h"
 #include "editor/session/reading/StartupRead.h"
-#include "editor/session/library/LibraryPresetLoads.h"
+#include "editor/session/wiring/EditorSessionParts.h"
+#include <functional>
 
 namespace ostrel {
 namespace {
@@ -68,8 +68,8 @@ CreativeLoad pendCreativeLoad(EditorSession& s, uint8_t wireBank, uint8_t expect
     generations.commitRecall(load.generation);
     generations.readStarted(load.generation);
     auto& creative = s.parts().creative.actions();
-    const UUID id = creative.beginTransaction(CreativeRandomKind::randomFX, s.parts().history.historyRestore().currentState(),
-                                              false, expectedDeviceID);
+    const UUID id = creative.beginTransaction(
+        CreativeRandomKind::randomFX, s.parts().history.historyRestore().currentState(), false, expectedDeviceID);
     creative.bindTransaction(id, pending, wireBank, load.generation);
     creative.expectRead(load.generation, load.token);
     s.parts().library.presetLoads().awaitBuffer(pending, {});
@@ -148,11 +148,12 @@ TEST(CurrentEditBufferReply, AManualReadComparesTheDeviceWithTheEditor)
     s.setEffect(sound);
     s.parts().identity.soundIdentity().setLoadedEffectBaseline(baseline);
     s.parts().history.historyRestore().record(EditorHistoryState{}, s.parts().history.historyRestore().currentState(),
-                                    HistoryScope::effectOnly, "Edit", "edit");
+                                              HistoryScope::effectOnly, "Edit", "edit");
     s.parts().reading.manualRead().read();
     h.advance(1);
     EXPECT_TRUE(logContains(s, "Read PCM matches the editor"));
-    EXPECT_EQ(s.parts().identity.soundIdentity().loadedEffectBaseline(), baseline); // the edit still counts against its preset
+    EXPECT_EQ(s.parts().identity.soundIdentity().loadedEffectBaseline(),
+              baseline); // the edit still counts against its preset
     EXPECT_TRUE(s.isDirty());
     EXPECT_EQ(s.parts().history.editHistory().undoEntries().size(), 1u);
     EXPECT_FALSE(s.parts().reading.replies().soundBeforeManualRead());
@@ -227,7 +228,8 @@ TEST(CurrentEditBufferReply, TheStartupReadComparesWithTheKeptSound)
             s.parts().reading.startupRead().keepRestoredEdit(kept);
         else
             s.parts().reading.startupRead().keepEdit(kept, c.lossReason);
-        s.parts().reading.startupRead().readinessChanged(); // the route is ready: the start-up read goes after its delay
+        s.parts().reading.startupRead().readinessChanged(); // the route is ready: the start-up read goes after its
+                                                            // delay
         h.advance(0.75 + 1);            // the automatic-read delay, then the read
         ASSERT_TRUE(s.effect());
         EXPECT_TRUE(logContains(s, c.log)) << newestLog(s);
@@ -322,8 +324,8 @@ TEST(CurrentEditBufferReply, ALockedControlsMixSurvivesALibraryLoad)
     s.setEffect(edited(effectNamed("Before"), 0, 42));
     ASSERT_EQ(factoryMap()->preset(1, 1)->algorithmID, 6);
     h.device.currentEditBuffer = edited(effectNamed("Loaded", 6), 0, 7);
-    s.parts().reading.devicePresetLoads().readLoadedPreset(PCMLibraryPreset{1, 1, "Loaded", "Rooms"}, std::nullopt, nullptr,
-                                                 std::nullopt, std::nullopt, false);
+    s.parts().reading.devicePresetLoads().readLoadedPreset(PCMLibraryPreset{1, 1, "Loaded", "Rooms"}, std::nullopt,
+                                                           nullptr, std::nullopt, std::nullopt, false);
     h.advance(1);
     ASSERT_TRUE(s.effect());
     EXPECT_EQ(s.effect()->type1Parameters[0].absoluteValue(), 42);

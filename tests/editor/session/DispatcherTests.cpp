@@ -6,9 +6,16 @@
 #include "editor/session/files/DeviceSettings.h"
 #include "editor/session/files/OfflineMode.h"
 #include "editor/session/identity/SoundIdentity.h"
-#include "editor/session/wiring/EditorSessionParts.h"
-#include "editor/session/snapshots/SnapshotRecall.h"
-#include <functional>
+#include "editor/session/library/LibraryPresetLoads.h"
+#include "editor/session/library/LibraryScans.h"
+#include "editor/session/library/RegisterBankCache.h"
+#include "editor/session/library/RegisterBankReads.h"
+#include "editor/session/library/RegisterNameProbes.h"
+#include "editor/session/library/RegisterWrites.h"
+#include "editor/session/link/ArrivalCorrelation.h"
+#include "editor/session/link/MessageDispatch.h"
+#include "editor/session/link/ProgramSelection.h"
+#include "editor/session/link/SysExIngress.h"
 #include "editor/session/metadata/MetadataCatalog.h"
 #include "editor/session/metadata/MetadataDiscovery.h"
 #include "editor/session/metadata/MetadataReplyQuarantine.h"
@@ -17,18 +24,11 @@
 #include "editor/session/metadata/ParameterSpecificationReads.h"
 #include "editor/session/metadata/SoftRowAssignmentReads.h"
 #include "editor/session/metadata/SoftRowDisplayReads.h"
-#include "editor/session/link/ArrivalCorrelation.h"
-#include "editor/session/link/MessageDispatch.h"
-#include "editor/session/link/ProgramSelection.h"
-#include "editor/session/link/SysExIngress.h"
 #include "editor/session/reading/CurrentEditBufferReads.h"
 #include "editor/session/reading/ReadQuiescence.h"
-#include "editor/session/library/LibraryPresetLoads.h"
-#include "editor/session/library/LibraryScans.h"
-#include "editor/session/library/RegisterBankCache.h"
-#include "editor/session/library/RegisterBankReads.h"
-#include "editor/session/library/RegisterNameProbes.h"
-#include "editor/session/library/RegisterWrites.h"
+#include "editor/session/snapshots/SnapshotRecall.h"
+#include "editor/session/wiring/EditorSessionParts.h"
+#include <functional>
 
 namespace ostrel {
 namespace {
@@ -109,8 +109,8 @@ TEST(Dispatcher, ABufferFromBeforeTheReadsRequestIsStaleEvenWhenItLooksRight)
     ReadingHarness h;
     auto& s = h.s();
     silentRead(h);
-    s.parts().link.messageDispatch().dispatch(PCMSingleEffectDump{header(pcm91, 0, 2), 127, 127, h.device.currentEditBuffer},
-                                       2345, {});
+    s.parts().link.messageDispatch().dispatch(
+        PCMSingleEffectDump{header(pcm91, 0, 2), 127, 127, h.device.currentEditBuffer}, 2345, {});
     EXPECT_TRUE(logContains(s, "Ignored a Current Edit Buffer from outside the active read's arrival window"));
     EXPECT_FALSE(s.effect());
     EXPECT_FALSE(s.parts().reading.reads().token()); // the read starts over after a quiet lane
@@ -275,7 +275,8 @@ void runFailureCase(const FailureCase& c)
     s.parts().context.eventLog().replace({});
     s.parts().link.messageDispatch().dispatch(PCMFailure{c.failure}, 6, correlation);
     std::vector<std::string> logged;
-    for (auto it = s.parts().context.eventLog().lines().rbegin(); it != s.parts().context.eventLog().lines().rend(); ++it)
+    for (auto it = s.parts().context.eventLog().lines().rbegin(); it != s.parts().context.eventLog().lines().rend();
+         ++it)
         logged.push_back(it->substr(it->find("  ") + 2));
     std::erase_if(logged, [](const std::string& line) { return line.rfind("Error shown: ", 0) == 0; });
     EXPECT_EQ(logged, c.logs);

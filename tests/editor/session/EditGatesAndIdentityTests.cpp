@@ -2,19 +2,19 @@
 
 #include <functional>
 
-#include "editor/session/files/DeviceSettings.h"
-#include "editor/session/identity/SoundIdentity.h"
-#include "editor/session/wiring/EditorSessionParts.h"
 #include "editor/session/creative/CreativeActions.h"
+#include "editor/session/files/DeviceSettings.h"
 #include "editor/session/history/HistoryRestore.h"
+#include "editor/session/identity/SoundIdentity.h"
+#include "editor/session/library/RegisterBankCache.h"
+#include "editor/session/link/ProgramSelection.h"
+#include "editor/session/reading/ReadQuiescence.h"
 #include "editor/session/snapshots/NativePresetRecall.h"
 #include "editor/session/snapshots/SnapshotRecall.h"
 #include "editor/session/transitions/KnownScalarTransitions.h"
 #include "editor/session/transitions/ParameterFade.h"
+#include "editor/session/wiring/EditorSessionParts.h"
 #include <gtest/gtest.h>
-#include "editor/session/link/ProgramSelection.h"
-#include "editor/session/reading/ReadQuiescence.h"
-#include "editor/session/library/RegisterBankCache.h"
 
 namespace ostrel {
 namespace {
@@ -79,11 +79,12 @@ TEST(EditGates, EachPendingTransitionRefusesWithItsOwnSentence)
          "Wait for Random Parameters to receive the current PCM state before editing parameters.", ""},
         {[](EditorSession& s) { s.parts().creative.actions().deferStart(PendingCreativeRandomStart{}); },
          "Wait for the selected Library preset before editing parameters for the pending Creative action.", ""},
-        {[](EditorSession& s) { s.parts().creative.actions().startProbe(PendingCreativeProductProbe{}); }, creative, ""},
+        {[](EditorSession& s) { s.parts().creative.actions().startProbe(PendingCreativeProductProbe{}); }, creative,
+         ""},
         {[](EditorSession& s) {
              s.parts().creative.actions().beginTransaction(CreativeRandomKind::randomFX,
-                                                        s.parts().history.historyRestore().currentState(), true,
-                                                        s.parts().files.settings().deviceID());
+                                                           s.parts().history.historyRestore().currentState(), true,
+                                                           s.parts().files.settings().deviceID());
          },
          creative, ""},
     };
@@ -133,7 +134,8 @@ TEST(PresetIdentity, CurrentSoundLocation)
     session->parts().identity.soundIdentity().setLoadedLibraryPreset(PCMLibraryPreset{10, 3, "Mine", "User register"});
     EXPECT_EQ(session->parts().identity.soundIdentity().currentSoundPresetLocation(), std::nullopt);
     session->parts().identity.soundIdentity().setLoadedLibraryPreset(std::nullopt);
-    session->parts().reading.quiescence().begin(PendingPresetReadQuiescence{UUID{}, PresetReadQuiescenceOwner::startupRead});
+    session->parts().reading.quiescence().begin(
+        PendingPresetReadQuiescence{UUID{}, PresetReadQuiescenceOwner::startupRead});
     EXPECT_FALSE(session->presetSelectionIsUnsettled());
     session->parts().reading.quiescence().begin(
         PendingPresetReadQuiescence{UUID{}, PresetReadQuiescenceOwner::followSelection});
@@ -157,7 +159,8 @@ TEST(PresetIdentity, RestorableLocationOfACapturedState)
     registers.confirmedRegisterPresetID = "9:5";
     EXPECT_EQ(session->parts().identity.soundIdentity().restorablePresetLocation(registers), std::nullopt);
     registers.confirmedRegisterPresetID = "9:4";
-    EXPECT_EQ(session->parts().identity.soundIdentity().restorablePresetLocation(registers), registers.loadedLibraryPreset);
+    EXPECT_EQ(session->parts().identity.soundIdentity().restorablePresetLocation(registers),
+              registers.loadedLibraryPreset);
 
     struct Case { PCMLibraryPreset creative; std::optional<PCMLibraryPreset> expected; };
     const Case cases[] = {
@@ -170,7 +173,8 @@ TEST(PresetIdentity, RestorableLocationOfACapturedState)
     for (const auto& c : cases) {
         EditorHistoryState creative;
         creative.addressableCreativeRestorePreset = c.creative;
-        EXPECT_EQ(session->parts().identity.soundIdentity().restorablePresetLocation(creative), c.expected) << c.creative.id();
+        EXPECT_EQ(session->parts().identity.soundIdentity().restorablePresetLocation(creative), c.expected)
+            << c.creative.id();
     }
 }
 

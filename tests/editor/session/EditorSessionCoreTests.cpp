@@ -6,12 +6,12 @@
 
 #include "editor/session/files/DeviceSettings.h"
 #include "editor/session/identity/SoundIdentity.h"
-#include "editor/session/wiring/EditorSessionParts.h"
 #include "editor/session/live/LiveEdits.h"
-#include "editor/session/snapshots/ComparisonSnapshots.h"
-#include <gtest/gtest.h>
 #include "editor/session/metadata/ParameterDisplayTexts.h"
 #include "editor/session/reading/StartupRead.h"
+#include "editor/session/snapshots/ComparisonSnapshots.h"
+#include "editor/session/wiring/EditorSessionParts.h"
+#include <gtest/gtest.h>
 
 namespace ostrel {
 namespace {
@@ -309,7 +309,8 @@ TEST(EditorSessionState, ChangeOnlyAccessorsAndEffectChangeNotes)
     session->setReadStatus("same");
     EXPECT_EQ(announcements, 4); // the status is published on every assignment
 
-    session->parts().identity.soundIdentity().updateActiveFactoryBase(PCMLibraryPreset{8, 49, "Matrix Chmb", "Surround"});
+    session->parts().identity.soundIdentity().updateActiveFactoryBase(
+        PCMLibraryPreset{8, 49, "Matrix Chmb", "Surround"});
     EXPECT_EQ(session->parts().identity.soundIdentity().activeFactoryBaseBank(), 8);
     EXPECT_EQ(session->parts().identity.soundIdentity().activeFactoryBaseProgram(), 49);
     session->parts().identity.soundIdentity().updateActiveFactoryBase(PCMLibraryPreset{9, 3, "x", "y"});
@@ -321,7 +322,7 @@ TEST(EditorSessionState, ChangeOnlyAccessorsAndEffectChangeNotes)
     session->parts().metadata.displayTexts().show({1, 7}, "1.2 s");
     session->parts().live.edits().beginGesture({1, 7});
     session->setEffect(effect);
-    EXPECT_EQ(session->parts().metadata.displayTexts().shown().size(), 1u);      // nothing changed: texts kept
+    EXPECT_EQ(session->parts().metadata.displayTexts().shown().size(), 1u);             // nothing changed: texts kept
     EXPECT_TRUE(session->parts().live.edits().state().expertParameterGestures.empty()); // the drag ended with it
     effect.type1Parameters[7].tempoMode = true;
     session->setEffect(effect);
@@ -338,7 +339,8 @@ TEST(EditorSessionWithEmulator, StartsLogsItsFileAndShutsDownCleanly)
     auto session = EditorSession::create(env);
     h.queue.advance(2.0);
     ASSERT_TRUE(session->parts().context.eventLog().file());
-    EXPECT_TRUE(logContains(*session, "Diagnostic log file: " + session->parts().context.eventLog().file()->url().string()));
+    EXPECT_TRUE(
+        logContains(*session, "Diagnostic log file: " + session->parts().context.eventLog().file()->url().string()));
     for (const auto& made : {h.paths.stateHome, h.paths.applicationLogs().parent_path(), h.paths.applicationLogs()})
         EXPECT_EQ(fs::status(made).permissions(), fs::perms::owner_all) << made;
     std::weak_ptr<EditorSession> weak = session;

@@ -5,17 +5,17 @@
 
 #include <gtest/gtest.h>
 
-#include "editor/session/files/DeviceSettings.h"
-#include "editor/session/identity/SoundIdentity.h"
-#include "editor/session/wiring/EditorSessionParts.h"
 #include "editor/session/creative/CreativeActions.h"
+#include "editor/session/files/DeviceSettings.h"
 #include "editor/session/history/EditHistory.h"
 #include "editor/session/history/LoadedPresetRevert.h"
-#include "editor/session/snapshots/ComparisonSnapshots.h"
-#include <algorithm>
+#include "editor/session/identity/SoundIdentity.h"
+#include "editor/session/link/ProgramSelection.h"
 #include "editor/session/metadata/MetadataDiscovery.h"
 #include "editor/session/metadata/ParameterDisplayTexts.h"
-#include "editor/session/link/ProgramSelection.h"
+#include "editor/session/snapshots/ComparisonSnapshots.h"
+#include "editor/session/wiring/EditorSessionParts.h"
+#include <algorithm>
 
 namespace ostrel {
 namespace {

@@ -11,12 +11,12 @@
 #include "editor/session/files/SoundOpenings.h"
 #include "editor/session/identity/ProductProof.h"
 #include "editor/session/identity/SoundIdentity.h"
-#include "editor/session/wiring/EditorSessionParts.h"
-#include "editor/session/snapshots/ComparisonSnapshots.h"
-#include <fstream>
 #include "editor/session/library/LibraryScans.h"
 #include "editor/session/library/OfflineRegisters.h"
 #include "editor/session/library/RegisterBankCache.h"
+#include "editor/session/snapshots/ComparisonSnapshots.h"
+#include "editor/session/wiring/EditorSessionParts.h"
+#include <fstream>
 
 namespace ostrel {
 namespace {
@@ -259,7 +259,8 @@ TEST(FilesSysEx, ExportIsOneEditBufferDumpInTheRoutesProduct)
         EXPECT_EQ(std::string(error.what()), "Load or edit a preset before exporting SysEx.");
     }
     // A VOR 91-only algorithm keeps its own product byte even on a route proven to be a PCM 90.
-    s->parts().identity.productProof().setProof(PCMProductID::pcm90, s->parts().identity.productProof().selectedRouteKey(), std::nullopt);
+    s->parts().identity.productProof().setProof(PCMProductID::pcm90,
+                                                s->parts().identity.productProof().selectedRouteKey(), std::nullopt);
     s->parts().files.settings().setDeviceID(9);
     const PCMEffect onlyVOR = effectNamed("Only VOR", 7);
     s->setEffect(onlyVOR);

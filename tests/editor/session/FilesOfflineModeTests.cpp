@@ -5,13 +5,13 @@
 #include "editor/session/files/SessionDocuments.h"
 
 #include "editor/session/identity/SoundIdentity.h"
-#include "editor/session/wiring/EditorSessionParts.h"
-#include <gtest/gtest.h>
-#include "editor/session/reading/ReadQuiescence.h"
-#include "editor/session/reading/StartupRead.h"
 #include "editor/session/library/LibraryScans.h"
 #include "editor/session/library/OfflineRegisters.h"
 #include "editor/session/library/RegisterBankCache.h"
+#include "editor/session/reading/ReadQuiescence.h"
+#include "editor/session/reading/StartupRead.h"
+#include "editor/session/wiring/EditorSessionParts.h"
+#include <gtest/gtest.h>
 
 namespace ostrel {
 namespace {
@@ -155,7 +155,8 @@ TEST(FilesOfflineMode, OnlyAReadyRouteReadsAgainAfterComingBackOnline)
     for (bool ready : {true, false}) {
         SessionHarness h;
         auto s = h.injected();
-        s->parts().reading.startupRead().readinessChanged(); // this connection's read is scheduled, then stopped by Offline
+        s->parts().reading.startupRead().readinessChanged(); // this connection's read is scheduled, then stopped by
+                                                             // Offline
         EditorSessionViewAdapter(s).setOfflineMode(true);
         ASSERT_TRUE(s->parts().reading.startupRead().hasReadForConnection());
         ASSERT_FALSE(s->parts().reading.startupRead().isScheduled());

@@ -12,13 +12,13 @@
 
 #include <gtest/gtest.h>
 
-#include "editor/session/files/SoundOpenings.h"
-#include "editor/session/identity/SoundIdentity.h"
-#include "editor/session/wiring/EditorSessionParts.h"
 #include "editor/session/creative/CreativeActions.h"
+#include "editor/session/files/SoundOpenings.h"
 #include "editor/session/history/EditHistory.h"
+#include "editor/session/identity/SoundIdentity.h"
 #include "editor/session/snapshots/NativePresetRecall.h"
 #include "editor/session/snapshots/SnapshotRecall.h"
+#include "editor/session/wiring/EditorSessionParts.h"
 #include <fstream>
 
 namespace ostrel {
@@ -203,7 +203,7 @@ TEST(FilesOpening, AMissingSlotLeavesTheEditorAlone)
     s->parts().files.openings().openOfflineBankPreset({10, 3, "Empty", "Hall"}, [&] { completed = true; });
     EXPECT_EQ(s->readStatus(), "Offline · R1 0.3 is empty in the offline bank.");
     s->parts().files.openings().openOfflineBankPreset(*PCMLibraryPreset::builtInFactoryPreset(2, 14),
-                                              [&] { completed = true; });
+                                                      [&] { completed = true; });
     EXPECT_EQ(s->readStatus(), "Offline · P2 1.4 is not in the device map.");
     EXPECT_FALSE(completed);
     EXPECT_EQ(s->effect()->name, "Kept");

@@ -6,18 +6,18 @@
 #include "editor/session/files/OfflineMode.h"
 #include "editor/session/identity/ProductProof.h"
 #include "editor/session/identity/SoundIdentity.h"
-#include "editor/session/wiring/EditorSessionParts.h"
-#include "editor/session/metadata/MetadataContext.h"
-#include "editor/session/metadata/ParameterDisplayReads.h"
-#include "editor/session/metadata/ParameterDisplayTexts.h"
-#include <functional>
-#include "editor/session/link/ArrivalCorrelation.h"
-#include "editor/session/link/ProgramSelection.h"
-#include "editor/session/link/SysExIngress.h"
-#include "editor/session/reading/CurrentEditBufferReads.h"
 #include "editor/session/library/LibraryPresetLoads.h"
 #include "editor/session/library/LibraryScans.h"
 #include "editor/session/library/RegisterBankReads.h"
+#include "editor/session/link/ArrivalCorrelation.h"
+#include "editor/session/link/ProgramSelection.h"
+#include "editor/session/link/SysExIngress.h"
+#include "editor/session/metadata/MetadataContext.h"
+#include "editor/session/metadata/ParameterDisplayReads.h"
+#include "editor/session/metadata/ParameterDisplayTexts.h"
+#include "editor/session/reading/CurrentEditBufferReads.h"
+#include "editor/session/wiring/EditorSessionParts.h"
+#include <functional>
 
 namespace ostrel {
 namespace {
@@ -44,7 +44,8 @@ TEST(SysExArrival, TheCorrelationIsTheRequestStateAtArrival)
     reads.requestEnqueued(read, selectedRoute(s, pcm91, 127));
 
     EXPECT_EQ(s.parts().link.arrivalCorrelation().at({0xF0, 0x06, 0xF7}).activeReadTokenAtArrival, read);
-    EXPECT_FALSE(s.parts().link.arrivalCorrelation().at({0xF0, 0x06, 0xF7}).activeReadRouteAtArrival); // too short for a route
+    EXPECT_FALSE(
+        s.parts().link.arrivalCorrelation().at({0xF0, 0x06, 0xF7}).activeReadRouteAtArrival); // too short for a route
     EXPECT_EQ(s.parts().link.arrivalCorrelation().at(failureMessage(0x08)).activeReadRouteAtArrival,
               selectedRoute(s, pcm90, 0));
     EXPECT_EQ(s.parts().link.arrivalCorrelation().at(failureMessage(0x11)).activeReadRouteAtArrival,
@@ -89,7 +90,8 @@ TEST(SysExArrival, TheCorrelationIsTheRequestStateAtArrival)
     s.parts().library.scans().read(false);
     h.advance(0.1);
     ASSERT_TRUE(s.parts().library.scans().token());
-    EXPECT_EQ(s.parts().link.arrivalCorrelation().at(failureMessage()).libraryTokenAtArrival, s.parts().library.scans().token());
+    EXPECT_EQ(s.parts().link.arrivalCorrelation().at(failureMessage()).libraryTokenAtArrival,
+              s.parts().library.scans().token());
     h.wire->setConnected(false);
     EXPECT_FALSE(s.parts().link.arrivalCorrelation().at(failureMessage()).libraryTokenAtArrival);
     EXPECT_FALSE(s.parts().link.arrivalCorrelation().at(failureMessage()).productProofRouteAtArrival);
@@ -177,7 +179,8 @@ TEST(ChannelMessages, BankSelectProgramChangeAndADJUST)
          "Bank Select",
          std::nullopt,
          [](EditorSession& s) {
-             EXPECT_EQ(s.parts().link.programSelection().ambiguousSelection(), (PendingAmbiguousProgramSelection{5, 7}));
+             EXPECT_EQ(s.parts().link.programSelection().ambiguousSelection(),
+                       (PendingAmbiguousProgramSelection{5, 7}));
              EXPECT_FALSE(s.parts().identity.soundIdentity().devicePreset());
          }},
         {"no bank at all",
@@ -419,7 +422,8 @@ TEST(RejectedSysEx, ABrokenParameterDisplayIsRetriedOnceAndPublishedOnce)
     auto& s = h.s();
     s.setEffect(effectNamed("Display", 1));
     h.advance(1); // the reply quarantine that follows a new algorithm is over
-    s.parts().metadata.context().setLive(s.parts().metadata.context().forReply(s.parts().identity.productProof().wireProduct(), 0));
+    s.parts().metadata.context().setLive(
+        s.parts().metadata.context().forReply(s.parts().identity.productProof().wireProduct(), 0));
     s.parts().metadata.displayTexts().setValuesAreTheDevicesOwn(
         true); // the retry is sent only for the device's own values
     const PCMParameterKey five{1, 5}, six{1, 6};

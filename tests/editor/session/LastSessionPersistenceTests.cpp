@@ -9,8 +9,8 @@
 #include <fstream>
 
 #include "editor/session/EditorSessionViewAdapter.h"
-#include "editor/session/wiring/EditorSessionParts.h"
 #include "editor/session/snapshots/ComparisonSnapshots.h"
+#include "editor/session/wiring/EditorSessionParts.h"
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
@@ -403,7 +403,8 @@ TEST(RegisterBankCache, SnapshotStatusNamesWhatTheSessionHolds)
     session->setEffect(effectNamed("Edit"));
     session->parts().library.bankCache().putReceivedBank(10, registerBank(10, "x"));
     session->parts().snapshots.comparisonSnapshots().refreshStatus();
-    EXPECT_EQ(session->parts().snapshots.comparisonSnapshots().statusLine(), "Snapshot contains: Current Edit Buffer + R1");
+    EXPECT_EQ(session->parts().snapshots.comparisonSnapshots().statusLine(),
+              "Snapshot contains: Current Edit Buffer + R1");
 }
 
 } // namespace

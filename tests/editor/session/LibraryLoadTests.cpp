@@ -2,12 +2,12 @@
 
 #include "editor/session/files/OfflineMode.h"
 #include "editor/session/identity/SoundIdentity.h"
-#include "editor/session/wiring/EditorSessionParts.h"
-#include <gtest/gtest.h>
 #include "editor/session/library/LibraryPresetLoads.h"
 #include "editor/session/library/LibraryScans.h"
 #include "editor/session/library/RegisterBankCache.h"
 #include "editor/session/library/RegisterStore.h"
+#include "editor/session/wiring/EditorSessionParts.h"
+#include <gtest/gtest.h>
 
 namespace ostrel {
 namespace {
@@ -154,7 +154,8 @@ TEST(LibraryPresetLoad, OfflineBothLoadsOpenTheOfflineBankWithoutMIDI)
     h.s().parts().library.presetLoads().load({9, 1, "Register slot", "User register"}, [&] { ++completions; });
     EXPECT_EQ(h.s().effect()->name, "Offline Slot");
     h.s().setEffect(std::nullopt);
-    h.s().parts().library.presetLoads().loadForEditing({9, 1, "Register slot", "User register"}, [&] { ++completions; });
+    h.s().parts().library.presetLoads().loadForEditing({9, 1, "Register slot", "User register"},
+                                                       [&] { ++completions; });
     EXPECT_EQ(h.s().effect()->name, "Offline Slot");
     EXPECT_EQ(completions, 2);
     EXPECT_TRUE(h.wire->sentSysEx().empty()); // no probe offline either

@@ -7,12 +7,12 @@
 #include <fmt/format.h>
 
 #include "editor/session/files/OfflineMode.h"
-#include "editor/session/wiring/EditorSessionParts.h"
-#include <filesystem>
 #include "editor/session/library/OfflineRegisters.h"
 #include "editor/session/library/RegisterBankCache.h"
 #include "editor/session/library/RegisterBankReads.h"
 #include "editor/session/library/RegisterStore.h"
+#include "editor/session/wiring/EditorSessionParts.h"
+#include <filesystem>
 
 namespace ostrel {
 namespace {
@@ -24,7 +24,7 @@ void storeOffline(ReadingHarness& h, uint8_t bank, const std::vector<uint8_t>& p
     h.s().parts().files.offline().restore(true);
     for (uint8_t p : programs)
         h.s().parts().library.store().storeInOfflineBank(effectNamed(fmt::format("Slot {}", p), 2), bank, p,
-                                                       fmt::format("Slot {}", p));
+                                                         fmt::format("Slot {}", p));
     h.s().parts().files.offline().restore(false);
 }
 
@@ -135,7 +135,7 @@ TEST(SendOfflineRegisters, TheDevicesBankIsSavedBeforeAnythingIsOverwritten)
     auto effects = registerBankEffects({{4, "Device Four"}});
     effects[3] = h.s().parts().library.offlineRegisters().effect(10, 3).value();
     h.s().parts().library.bankCache().acceptEffectBankDump(bankDump(10, "R1", effects), true,
-                                                         h.s().parts().library.bankReads().tokenAtArrival());
+                                                           h.s().parts().library.bankReads().tokenAtArrival());
 
     const std::string name = "VOR 91 Backup before Send R1 2026-08-31 14-05.pcm91backup";
     ASSERT_TRUE(std::filesystem::exists(folder / name));

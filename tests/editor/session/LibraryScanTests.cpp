@@ -4,11 +4,11 @@
 #include <gtest/gtest.h>
 
 #include "editor/session/files/OfflineMode.h"
-#include "editor/session/wiring/EditorSessionParts.h"
-#include <fmt/format.h>
 #include "editor/session/library/LibraryScans.h"
 #include "editor/session/library/RegisterBankCache.h"
 #include "editor/session/library/RegisterBankReads.h"
+#include "editor/session/wiring/EditorSessionParts.h"
+#include <fmt/format.h>
 
 namespace ostrel {
 namespace {

@@ -9,8 +9,6 @@
 
 #include "editor/session/files/OfflineMode.h"
 #include "editor/session/identity/SoundIdentity.h"
-#include "editor/session/wiring/EditorSessionParts.h"
-#include <gtest/gtest.h>
 #include "editor/session/library/LibraryScans.h"
 #include "editor/session/library/OfflineRegisters.h"
 #include "editor/session/library/RegisterBankCache.h"
@@ -18,6 +16,8 @@
 #include "editor/session/library/RegisterRenames.h"
 #include "editor/session/library/RegisterStore.h"
 #include "editor/session/library/RegisterWrites.h"
+#include "editor/session/wiring/EditorSessionParts.h"
+#include <gtest/gtest.h>
 
 namespace ostrel {
 namespace {
@@ -324,7 +324,7 @@ TEST(RenameRegister, RenamesWaitBehindAWriteAndRunOneAfterAnother)
     ReadingHarness h;
     for (int p : {1, 4, 6})
         h.s().parts().library.bankCache().putDumpedEffect(fmt::format("9:{}", p),
-                                                        effectNamed(fmt::format("Old {}", p), 2));
+                                                          effectNamed(fmt::format("Old {}", p), 2));
     h.s().parts().library.writes().write(effectNamed("Busy"), 9, 2, "Busy", {});
     h.s().parts().library.renames().renameRegisterPreset({9, 1, "Old 1", "Hall"}, "First");
     h.s().parts().library.renames().renameRegisterPreset({9, 4, "Old 4", "Hall"}, "Other");
@@ -363,7 +363,7 @@ TEST(RenameRegister, AFailedRenameDropsTheQueue)
     ReadingHarness h;
     for (int p : {1, 4})
         h.s().parts().library.bankCache().putDumpedEffect(fmt::format("9:{}", p),
-                                                        effectNamed(fmt::format("Old {}", p), 2));
+                                                          effectNamed(fmt::format("Old {}", p), 2));
     h.device.refusesRegisterWrites = true;
     h.s().parts().library.renames().renameRegisterPreset({9, 1, "Old 1", "Hall"}, "First");
     h.s().parts().library.renames().renameRegisterPreset({9, 4, "Old 4", "Hall"}, "Other");

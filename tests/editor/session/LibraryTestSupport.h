@@ -5,8 +5,8 @@
 #include "editor/session/library/RegisterWrites.h"
 #include "protocol/PCM91SysEx.h"
 
-#include "editor/session/wiring/EditorSessionParts.h"
 #include "editor/session/metadata/MetadataWireSends.h"
+#include "editor/session/wiring/EditorSessionParts.h"
 #include <string>
 #include <tuple>
 #include <variant>

@@ -1,12 +1,12 @@
 #include "LiveTestSupport.h"
 
-#include "editor/session/wiring/EditorSessionParts.h"
-#include "editor/session/live/SoundEdits.h"
 #include "editor/session/history/EditHistory.h"
-#include <gtest/gtest.h>
-#include "editor/session/metadata/DisplayRefresh.h"
 #include "editor/session/link/SysExIngress.h"
+#include "editor/session/live/SoundEdits.h"
+#include "editor/session/metadata/DisplayRefresh.h"
 #include "editor/session/reading/CurrentEditBufferReads.h"
+#include "editor/session/wiring/EditorSessionParts.h"
+#include <gtest/gtest.h>
 
 namespace ostrel {
 namespace {

@@ -2,23 +2,23 @@
 
 #include <gtest/gtest.h>
 
+#include "editor/session/creative/CreativeActions.h"
 #include "editor/session/files/OfflineMode.h"
+#include "editor/session/history/EditHistory.h"
 #include "editor/session/identity/FactoryOrigin.h"
 #include "editor/session/identity/ProductProof.h"
 #include "editor/session/identity/SoundIdentity.h"
-#include "editor/session/wiring/EditorSessionParts.h"
-#include "editor/session/creative/CreativeActions.h"
+#include "editor/session/library/RegisterBankCache.h"
 #include "editor/session/live/LiveEdits.h"
 #include "editor/session/live/SoundEdits.h"
-#include "editor/session/history/EditHistory.h"
-#include <algorithm>
 #include "editor/session/metadata/DeviceMapMetadata.h"
 #include "editor/session/metadata/MetadataContext.h"
 #include "editor/session/metadata/ParameterCardTexts.h"
 #include "editor/session/metadata/ParameterDisplayTexts.h"
 #include "editor/session/metadata/SoftRowMetadataCache.h"
 #include "editor/session/reading/CurrentEditBufferReads.h"
-#include "editor/session/library/RegisterBankCache.h"
+#include "editor/session/wiring/EditorSessionParts.h"
+#include <algorithm>
 
 namespace ostrel {
 namespace {
@@ -58,11 +58,13 @@ TEST(PresetIdentity, RegisterSoundsAndModificationStates)
     s.parts().identity.soundIdentity().setLoadedLibraryPreset(PCMLibraryPreset{0, 1, "Deep Blue", "Halls"});
     EXPECT_FALSE(s.parts().identity.soundIdentity().isEditingRegisterPreset());
 
-    EXPECT_EQ(s.parts().identity.soundIdentity().presetModificationState(), PCM91PresetModificationState::unsaved); // no baseline
+    EXPECT_EQ(s.parts().identity.soundIdentity().presetModificationState(),
+              PCM91PresetModificationState::unsaved); // no baseline
     const PCMEffect loaded = *s.effect();
     s.parts().identity.soundIdentity().setLoadedEffectBaseline(loaded);
     EXPECT_EQ(s.parts().identity.soundIdentity().presetModificationState(), PCM91PresetModificationState::unmodified);
-    s.parts().identity.factoryOrigin().set(FoundFactoryOrigin{loaded, PCMLibraryPreset{0, 1, "Deep Blue", "Halls"}, loaded});
+    s.parts().identity.factoryOrigin().set(
+        FoundFactoryOrigin{loaded, PCMLibraryPreset{0, 1, "Deep Blue", "Halls"}, loaded});
     EXPECT_EQ(s.parts().identity.soundIdentity().presetModificationState(), PCM91PresetModificationState::found);
     s.setSavedModifiedEffect(loaded); // saved wins over the baseline
     EXPECT_EQ(s.parts().identity.soundIdentity().presetModificationState(), PCM91PresetModificationState::saved);
@@ -123,7 +125,8 @@ TEST(ParameterDisplayTexts, KnownLabelsOrADeviceRequest)
     };
     // The values are the device's own, on this route.
     s.parts().metadata.displayTexts().setValuesAreTheDevicesOwn(true);
-    s.parts().metadata.context().setLive(s.parts().metadata.context().forReply(s.parts().identity.productProof().wireProduct(), 0));
+    s.parts().metadata.context().setLive(
+        s.parts().metadata.context().forReply(s.parts().identity.productProof().wireProduct(), 0));
     // Nothing known, offline: the dash, and the device is not asked.
     s.parts().files.offline().restore(true);
     EXPECT_EQ(s.parts().metadata.cardTexts().text(key, plain(40)), "—");
@@ -151,7 +154,8 @@ TEST(ParameterDisplayTexts, ABlockedRequestAsksTheCardsAgainAtMostTwentyFiveTime
     auto& s = h.s();
     const PCMParameterKey key{1, 12};
     s.parts().metadata.displayTexts().setValuesAreTheDevicesOwn(true);
-    s.parts().metadata.context().setLive(s.parts().metadata.context().forReply(s.parts().identity.productProof().wireProduct(), 0));
+    s.parts().metadata.context().setLive(
+        s.parts().metadata.context().forReply(s.parts().identity.productProof().wireProduct(), 0));
     s.parts().reading.reads().setToken(s.makeToken()); // a reply-heavy read blocks every display request
     const auto revision = [&] { return s.parameterDisplayPresentation().revision.get(); };
     const auto before = revision();

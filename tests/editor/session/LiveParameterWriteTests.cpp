@@ -3,11 +3,11 @@
 #include "midi/MIDITransportError.h"
 
 #include "editor/session/link/ProgramSelection.h"
-#include "editor/session/wiring/EditorSessionParts.h"
 #include "editor/session/live/LiveEdits.h"
 #include "editor/session/live/SoundEdits.h"
 #include "editor/session/metadata/MetadataDiscovery.h"
 #include "editor/session/metadata/ParameterDisplayTexts.h"
+#include "editor/session/wiring/EditorSessionParts.h"
 #include <gtest/gtest.h>
 
 namespace ostrel {

@@ -1,9 +1,9 @@
 #include "LiveTestSupport.h"
 #include "editor/session/files/OfflineMode.h"
-#include "editor/session/wiring/EditorSessionParts.h"
+#include "editor/session/history/EditHistory.h"
 #include "editor/session/live/LiveEdits.h"
 #include "editor/session/live/SoundEdits.h"
-#include "editor/session/history/EditHistory.h"
+#include "editor/session/wiring/EditorSessionParts.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
 #include "LiveTestSupport.h"
 
 #include "editor/session/identity/ProductProof.h"
-#include "editor/session/wiring/EditorSessionParts.h"
-#include "editor/session/live/LiveEdits.h"
-#include <gtest/gtest.h>
 #include "editor/session/link/ProgramSelection.h"
+#include "editor/session/live/LiveEdits.h"
+#include "editor/session/wiring/EditorSessionParts.h"
+#include <gtest/gtest.h>
 
 namespace ostrel {
 namespace {
@@ -71,7 +71,7 @@ TEST(ProgramSelectionSend, TheWatchdogFinishesASelectionTheOutputNeverConfirms)
     h.fake->programSelectionCompletionDelay = 3.5;
     std::vector<std::string> results;
     s.parts().link.programSelection().send(2, 34, 1,
-                                    [&](const MIDISendResult& r) { results.push_back(r.errorDescription()); });
+                                           [&](const MIDISendResult& r) { results.push_back(r.errorDescription()); });
     h.queue.advance(2.99);
     EXPECT_TRUE(results.empty());
     h.queue.advance(0.02);

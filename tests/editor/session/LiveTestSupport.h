@@ -3,10 +3,10 @@
 #include "SessionTestSupport.h"
 
 #include "editor/catalog/EditorParameterMetadata.h"
+#include "editor/session/history/EditHistory.h"
 #include "editor/session/wiring/EditorSessionParts.h"
 #include "midi/MIDITransportError.h"
 #include "protocol/PCM91SysEx.h"
-#include "editor/session/history/EditHistory.h"
 
 #include <fmt/format.h>
 

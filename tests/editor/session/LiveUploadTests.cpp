@@ -6,12 +6,12 @@
 #include "editor/session/files/OfflineMode.h"
 #include "editor/session/identity/ProductProof.h"
 #include "editor/session/identity/SoundIdentity.h"
-#include "editor/session/wiring/EditorSessionParts.h"
-#include "editor/session/live/SoundUploads.h"
-#include <gtest/gtest.h>
 #include "editor/session/link/ProgramSelection.h"
 #include "editor/session/link/SysExIngress.h"
+#include "editor/session/live/SoundUploads.h"
 #include "editor/session/reading/DevicePresetLoads.h"
+#include "editor/session/wiring/EditorSessionParts.h"
+#include <gtest/gtest.h>
 
 namespace ostrel {
 namespace {
@@ -32,7 +32,7 @@ struct UploadHarness : LiveHarness {
     void proveRoute(PCMProductID product)
     {
         s().parts().identity.productProof().setProof(product, s().parts().identity.productProof().selectedRouteKey(),
-                                          s().parts().files.settings().deviceID());
+                                                     s().parts().files.settings().deviceID());
     }
 };
 
@@ -102,8 +102,8 @@ TEST(CurrentEditBufferUpload, AProvenRouteGetsOnlyItsOwnFormat)
     h.queue.advance(10.0);
     h.proveRoute(PCMProductID::pcm90);
     std::optional<bool> anySent;
-    EXPECT_TRUE(
-        s.parts().live.uploads().sendEditBufferForRoute(effectNamed("Undone", 2), "Undo", [&](bool sent) { anySent = sent; }));
+    EXPECT_TRUE(s.parts().live.uploads().sendEditBufferForRoute(effectNamed("Undone", 2), "Undo",
+                                                                [&](bool sent) { anySent = sent; }));
     h.queue.runUntilIdle();
     EXPECT_EQ(h.dumps(), std::vector<int>{0x08});
     EXPECT_EQ(anySent, true);
@@ -117,7 +117,8 @@ TEST(CurrentEditBufferUpload, AFailedFormatDoesNotStopTheNext)
     auto& s = h.s();
     h.fake->sendResult = MIDISendResult::failure(MIDITransportError::destinationNotFound());
     std::optional<bool> anySent;
-    s.parts().live.uploads().sendEditBufferForRoute(effectNamed("Undone", 2), "Undo", [&](bool sent) { anySent = sent; });
+    s.parts().live.uploads().sendEditBufferForRoute(effectNamed("Undone", 2), "Undo",
+                                                    [&](bool sent) { anySent = sent; });
     h.queue.runUntilIdle();
     EXPECT_EQ(h.dumps().size(), 2u);
     EXPECT_EQ(anySent, false);

@@ -1,6 +1,5 @@
 #include "MetadataReadsTestSupport.h"
 
-#include "editor/session/wiring/EditorSessionParts.h"
 #include "editor/session/live/SoundEdits.h"
 #include "editor/session/metadata/DisplayRefresh.h"
 #include "editor/session/metadata/MetadataCatalog.h"
@@ -10,6 +9,7 @@
 #include "editor/session/metadata/ParameterDisplayReads.h"
 #include "editor/session/metadata/ParameterDisplayTexts.h"
 #include "editor/session/metadata/ParameterSpecificationReads.h"
+#include "editor/session/wiring/EditorSessionParts.h"
 #include <gtest/gtest.h>
 
 namespace ostrel {
@@ -92,7 +92,8 @@ TEST(ParameterDisplayRefresh, ABurstOfLiveEditsAsksOnceForTheLastValueAfterTheSe
     s.setEditorMetadata({level});
     // Ten edits 10 ms apart: each is written to the device, whose display settles 0.5 s after each.
     for (uint8_t i = 0; i < 10; ++i) {
-        s.parts().live.soundEdits().setParameter(PCMParameterType::patchable, 5, PCMParameterValue{false, uint8_t(10 + i), 0});
+        s.parts().live.soundEdits().setParameter(PCMParameterType::patchable, 5,
+                                                 PCMParameterValue{false, uint8_t(10 + i), 0});
         h.advance(0.01);
     }
     size_t writes = 0;

@@ -3,13 +3,13 @@
 #include "midi/MIDITransportError.h"
 
 #include "editor/session/files/DeviceSettings.h"
-#include "editor/session/wiring/EditorSessionParts.h"
 #include "editor/session/metadata/MetadataCatalog.h"
 #include "editor/session/metadata/MetadataDiscovery.h"
 #include "editor/session/metadata/MetadataRefusals.h"
 #include "editor/session/metadata/MetadataReplies.h"
 #include "editor/session/metadata/ParameterSpecificationReads.h"
 #include "editor/session/metadata/SoftRowAssignmentReads.h"
+#include "editor/session/wiring/EditorSessionParts.h"
 #include <gtest/gtest.h>
 
 namespace ostrel {

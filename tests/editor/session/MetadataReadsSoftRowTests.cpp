@@ -4,12 +4,12 @@
 
 #include "editor/session/files/DeviceSettings.h"
 #include "editor/session/identity/SoundIdentity.h"
-#include "editor/session/wiring/EditorSessionParts.h"
 #include "editor/session/metadata/CustomControlNameReads.h"
 #include "editor/session/metadata/MetadataDiscovery.h"
 #include "editor/session/metadata/MetadataReplies.h"
 #include "editor/session/metadata/ParameterSpecificationReads.h"
 #include "editor/session/metadata/SoftRowAssignmentReads.h"
+#include "editor/session/wiring/EditorSessionParts.h"
 #include <algorithm>
 #include <functional>
 
@@ -35,7 +35,7 @@ struct SoftRowHarness : DiscoveryHarness {
     void answer(int slot, uint8_t byte, uint8_t deviceID = 0)
     {
         s().parts().metadata.replies().route(PCMSoftRowAssignment{header(assignmentID, deviceID), uint8_t(slot),
-                                                               uint8_t(byte >> 4), uint8_t(byte & 15)});
+                                                                  uint8_t(byte >> 4), uint8_t(byte & 15)});
     }
     // Answers each request of the pass with the byte the device holds, as soon as it goes out.
     // Stops when the pass ends; a slot listed in `silent` is never answered.

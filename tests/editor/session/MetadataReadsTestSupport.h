@@ -4,9 +4,9 @@
 
 #include "editor/session/files/DeviceSettings.h"
 #include "editor/session/identity/ProductProof.h"
-#include "editor/session/wiring/EditorSessionParts.h"
 #include "editor/session/metadata/MetadataContext.h"
 #include "editor/session/metadata/MetadataDiscovery.h"
+#include "editor/session/wiring/EditorSessionParts.h"
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -29,8 +29,9 @@ struct DiscoveryHarness : ReadingHarness {
         advance(1);
         token = s.makeToken();
         s.parts().metadata.discovery().setToken(token);
-        s.parts().metadata.discovery().setRoute(VerboseSuppressionRoute{
-            s.parts().identity.productProof().wireProduct(), deviceID, wire->selectedSourceID(), wire->selectedDestinationID()});
+        s.parts().metadata.discovery().setRoute(VerboseSuppressionRoute{s.parts().identity.productProof().wireProduct(),
+                                                                        deviceID, wire->selectedSourceID(),
+                                                                        wire->selectedDestinationID()});
         s.parts().metadata.discovery().setExpectedAlgorithm(algorithm);
         s.parts().metadata.context().setLive(
             s.parts().metadata.context().forReply(s.parts().identity.productProof().wireProduct(), deviceID));

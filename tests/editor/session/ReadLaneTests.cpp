@@ -7,13 +7,13 @@
 #include "editor/session/files/DeviceSettings.h"
 #include "editor/session/identity/ProductProof.h"
 #include "editor/session/identity/SoundIdentity.h"
-#include "editor/session/wiring/EditorSessionParts.h"
-#include "editor/session/metadata/MetadataDiscovery.h"
-#include <functional>
 #include "editor/session/link/SysExIngress.h"
 #include "editor/session/link/VerboseMode.h"
+#include "editor/session/metadata/MetadataDiscovery.h"
 #include "editor/session/reading/CurrentEditBufferReads.h"
 #include "editor/session/reading/PresetLoadGenerations.h"
+#include "editor/session/wiring/EditorSessionParts.h"
+#include <functional>
 
 namespace ostrel {
 namespace {
@@ -105,17 +105,17 @@ TEST(CurrentEditBufferRead, AttemptFormatsFollowTheRouteProof)
         ReadingHarness h;
         h.s().parts().files.settings().setDeviceID(5);
         if (c.proof) {
-            h.s().parts().identity.productProof().setProof(c.proof,
-                                                c.proofOnOtherRoute ? std::string("elsewhere")
-                                                                    : *h.s().parts().identity.productProof().selectedRouteKey(),
-                                                std::nullopt);
+            h.s().parts().identity.productProof().setProof(
+                c.proof,
+                c.proofOnOtherRoute ? std::string("elsewhere")
+                                    : *h.s().parts().identity.productProof().selectedRouteKey(),
+                std::nullopt);
         }
         EXPECT_EQ(h.s().parts().reading.reads().attempts(c.product, c.deviceID, c.followRetry), c.expected);
         h.device.dropNextReplies(10);
         h.s().parts().reading.reads().arm(c.product, c.deviceID, c.followRetry);
         // The duplicate-tail guard belongs only to a read with a known product and its Follow retry.
-        EXPECT_EQ(h.s().parts().reading.reads().retriesQualifiedFollowOnce(),
-                  c.followRetry && c.product.has_value());
+        EXPECT_EQ(h.s().parts().reading.reads().retriesQualifiedFollowOnce(), c.followRetry && c.product.has_value());
     }
 }
 

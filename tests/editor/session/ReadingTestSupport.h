@@ -98,9 +98,10 @@ inline std::vector<uint8_t> failureMessage(uint8_t product = 0x11, uint8_t devic
 
 inline std::string newestLog(const EditorSession& session)
 {
-    return session.parts().context.eventLog().lines().empty() ? std::string()
-                                                    : session.parts().context.eventLog().lines().front().substr(
-                                                          session.parts().context.eventLog().lines().front().find("  ") + 2);
+    return session.parts().context.eventLog().lines().empty()
+               ? std::string()
+               : session.parts().context.eventLog().lines().front().substr(
+                     session.parts().context.eventLog().lines().front().find("  ") + 2);
 }
 
 } // namespace ostrel::sessiontest

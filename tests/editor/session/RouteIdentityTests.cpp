@@ -2,11 +2,11 @@
 
 #include "editor/session/files/DeviceSettings.h"
 #include "editor/session/identity/ProductProof.h"
-#include "editor/session/wiring/EditorSessionParts.h"
+#include "editor/session/link/ProgramSelection.h"
 #include "editor/session/metadata/MetadataContext.h"
 #include "editor/session/metadata/MetadataDiscovery.h"
+#include "editor/session/wiring/EditorSessionParts.h"
 #include <gtest/gtest.h>
-#include "editor/session/link/ProgramSelection.h"
 
 namespace ostrel {
 namespace {
@@ -133,7 +133,8 @@ TEST(RouteIdentity, TheEditorsOwnTrafficComingBackIsNoProof)
     h.advance(9.9);
     EXPECT_FALSE(s.parts().identity.productProof().proofHeader(write)) << "a MIDI loop returns the editor's own value";
     h.advance(0.2);
-    EXPECT_TRUE(s.parts().identity.productProof().proofHeader(write)) << "ten seconds later the same bytes are the device's";
+    EXPECT_TRUE(s.parts().identity.productProof().proofHeader(write))
+        << "ten seconds later the same bytes are the device's";
 
     // A route change forgets what was sent on the old route.
     s.transport().send(write);
@@ -158,7 +159,8 @@ TEST(RouteIdentity, AReplyOnTheRouteProvesVOR91AndKeepsLiveMetadata)
     const LiveParameterMetadataContext gathered{2, pcm90, 0, std::string("fake-input"), std::string("fake-output")};
     s.parts().metadata.context().setLive(gathered);
     s.parts().metadata.context().setCompleted(gathered);
-    s.parts().metadata.discovery().setRoute(VerboseSuppressionRoute{pcm90, 0, gathered.sourceID, gathered.destinationID});
+    s.parts().metadata.discovery().setRoute(
+        VerboseSuppressionRoute{pcm90, 0, gathered.sourceID, gathered.destinationID});
 
     h.fromDevice(failureMessage(0x11));
     h.advance(0.01);

@@ -2,9 +2,9 @@
 
 #include "editor/session/core/DeviceLink.h"
 #include "editor/session/core/SessionContext.h"
-#include "editor/session/metadata/MetadataHost.h"
 #include "editor/session/core/SessionRouteRecords.h"
 #include "editor/session/metadata/MetadataDiscovery.h"
+#include "editor/session/metadata/MetadataHost.h"
 #include "protocol/PCMSysExHeader.h"
 
 #include <cstdint>

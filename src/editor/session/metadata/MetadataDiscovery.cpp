@@ -92,7 +92,7 @@ void MetadataDiscovery::startLivePass(std::function<void(bool liveMetadata)> com
     passes_.catalog.rebuild();
     host_.setProgress(softRowsOnly ? softRowsOnlyProgress : 0.0);
     host_.publishStatus(softRowsOnly ? "Reading this preset's Soft Row assignments and Custom Control names…"
-                                       : "Reading names and ranges from VOR 91…");
+                                     : "Reading names and ranges from VOR 91…");
     host_.setCatalogStateWhileEmpty(SoftRowCatalogState::reading());
     route_ = route;
     link_.suppressVerboseMode(token, route,

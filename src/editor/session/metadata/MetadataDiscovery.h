@@ -3,8 +3,8 @@
 #include "editor/session/core/DeviceLink.h"
 #include "editor/session/core/SessionContext.h"
 #include "editor/session/core/SessionRouteRecords.h"
-#include "editor/session/presentation/SoftRowCatalogState.h"
 #include "editor/session/metadata/MetadataHost.h"
+#include "editor/session/presentation/SoftRowCatalogState.h"
 #include "platform/UUID.h"
 #include "protocol/PCMSysExHeader.h"
 

@@ -140,8 +140,8 @@ void MetadataReplies::route(const PCMSoftRowDisplay& reply)
         }
         if (softRows.catalogueArrived(contextToken)) {
             host_.publishStatus(passes_.discovery.token()
-                                      ? "Soft Row catalogue arrived late · continuing PCM metadata discovery"
-                                      : "Accepted a late Soft Row Display 0x24 catalogue");
+                                    ? "Soft Row catalogue arrived late · continuing PCM metadata discovery"
+                                    : "Accepted a late Soft Row Display 0x24 catalogue");
             context_.log("Accepted a late Soft Row Display 0x24 reply after its response timeout");
         }
     }

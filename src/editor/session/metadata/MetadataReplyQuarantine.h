@@ -1,9 +1,9 @@
 #pragma once
 
 #include "editor/session/core/SessionContext.h"
-#include "editor/session/presentation/SoftRowCatalogState.h"
 #include "editor/session/metadata/MetadataHost.h"
 #include "editor/session/metadata/MetadataWireSends.h"
+#include "editor/session/presentation/SoftRowCatalogState.h"
 #include "platform/UUID.h"
 #include "protocol/PCMSysExHeader.h"
 

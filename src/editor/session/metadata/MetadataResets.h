@@ -1,8 +1,8 @@
 #pragma once
 
 #include "editor/session/core/SessionContext.h"
-#include "editor/session/metadata/MetadataHost.h"
 #include "editor/session/core/SessionRouteRecords.h"
+#include "editor/session/metadata/MetadataHost.h"
 #include "editor/session/presentation/SoftRowCatalogState.h"
 
 #include <optional>

@@ -2,8 +2,8 @@
 
 #include "editor/session/core/DeviceLink.h"
 #include "editor/session/core/SessionContext.h"
-#include "editor/session/metadata/MetadataPass.h"
 #include "editor/session/metadata/MetadataHost.h"
+#include "editor/session/metadata/MetadataPass.h"
 #include "platform/MainQueue.h"
 #include "protocol/PCM91Message.h"
 

@@ -253,7 +253,7 @@ void SoftRowDisplayReads::advance(const UUID& token, std::optional<std::vector<P
     host_.waitForQuietReplies(token, context_.timings().softRowAssignmentDiscoveryDelay,
                               [this, token, keys = keys ? std::move(*keys) : host_.allParameterKeys()]() mutable {
                                   host_.readSoftRowAssignments(token, std::move(keys));
-                                });
+                              });
 }
 
 void SoftRowDisplayReads::end()

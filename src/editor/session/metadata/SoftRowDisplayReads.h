@@ -2,8 +2,8 @@
 
 #include "editor/session/core/DeviceLink.h"
 #include "editor/session/core/SessionContext.h"
-#include "editor/session/presentation/SoftRowCatalogState.h"
 #include "editor/session/metadata/MetadataHost.h"
+#include "editor/session/presentation/SoftRowCatalogState.h"
 #include "platform/MainQueue.h"
 
 #include <cstdint>

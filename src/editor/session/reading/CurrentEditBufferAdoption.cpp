@@ -53,7 +53,7 @@ void CurrentEditBufferAdoption::adopt(const PCMSingleEffectDump& dump, size_t by
         f.startupCreativeStart = CurrentEditBufferReplyFacts::StartupCreativeStart{*title, readToken};
     if (const auto waiting = host_.startupRandomParameters()) {
         if (waiting->expectedReadToken ? waiting->expectedReadToken == readToken
-                               : (answer.readGeneration.has_value() || answer.loadReply))
+                                       : (answer.readGeneration.has_value() || answer.loadReply))
             f.startupRandomParameters = waiting->id;
     }
 

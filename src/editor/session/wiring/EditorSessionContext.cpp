@@ -2,17 +2,17 @@
 
 #include "editor/session/EditorSession.h"
 #include "editor/session/files/DeviceSettings.h"
-#include "editor/session/identity/SoundIdentity.h"
-#include "editor/session/wiring/EditorSessionParts.h"
 #include "editor/session/history/HistoryRestore.h"
 #include "editor/session/history/UndoRedoAvailability.h"
+#include "editor/session/identity/SoundIdentity.h"
+#include "editor/session/wiring/EditorSessionParts.h"
 
 namespace ostrel {
 
 EditorSessionContext::EditorSessionContext(EditorSession& session, EditorSessionParts& parts)
-    : session_(session), parts_(parts),
-      eventLog_(*this, [&session] { session.diagnosticPresentation().raiseRevision(); },
-                [&session] { session.sendWillChange(); })
+    : session_(session), parts_(parts), eventLog_(
+                                            *this, [&session] { session.diagnosticPresentation().raiseRevision(); },
+                                            [&session] { session.sendWillChange(); })
 {
 }
 

@@ -14,20 +14,20 @@
 #include "editor/session/history/UndoRedoAvailability.h"
 #include "editor/session/identity/ProductProof.h"
 #include "editor/session/identity/SoundIdentity.h"
+#include "editor/session/library/LibraryPresetLoads.h"
 #include "editor/session/metadata/DeviceMapMetadata.h"
 #include "editor/session/metadata/MetadataDiscovery.h"
 #include "editor/session/metadata/ParameterDisplayTexts.h"
+#include "editor/session/reading/ActionStateReads.h"
+#include "editor/session/reading/CurrentEditBufferReads.h"
+#include "editor/session/reading/DevicePresetLoads.h"
+#include "editor/session/reading/PresetLoadGenerations.h"
+#include "editor/session/reading/StartupRead.h"
 #include "editor/session/snapshots/ComparisonSnapshots.h"
 #include "editor/session/transitions/KnownScalarTransitions.h"
 #include "editor/session/transitions/ParameterFade.h"
 #include "editor/session/wiring/EditorSessionParts.h"
-#include "editor/session/reading/ActionStateReads.h"
-#include "editor/session/reading/DevicePresetLoads.h"
-#include "editor/session/reading/PresetLoadGenerations.h"
-#include "editor/session/reading/CurrentEditBufferReads.h"
-#include "editor/session/reading/StartupRead.h"
 #include <utility>
-#include "editor/session/library/LibraryPresetLoads.h"
 
 namespace ostrel {
 
@@ -279,7 +279,8 @@ void EditorSessionCreativeHost::dropUnlocatedReads()
 bool EditorSessionCreativeHost::sendsToDevice() const
 {
     const auto& s = session_;
-    return s.transport().isRoutingReady() && !s.parts().files.offline().isOn() && !s.parts().files.offline().soundAwaitsSend();
+    return s.transport().isRoutingReady() && !s.parts().files.offline().isOn() &&
+           !s.parts().files.offline().soundAwaitsSend();
 }
 
 void EditorSessionCreativeHost::applySound(const PCMEffect& sound)

@@ -72,7 +72,6 @@ public:
     bool fade(const PCMEffect& start, const PCMEffect& target, const std::string& label, int changed,
               double fadeDuration) override;
 
-
 private:
     EditorSession& session_;
     EditorSessionParts& parts_;

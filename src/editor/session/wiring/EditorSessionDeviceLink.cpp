@@ -1,18 +1,18 @@
 #include "editor/session/wiring/EditorSessionDeviceLink.h"
 
 #include "editor/session/EditorSession.h"
+#include "editor/session/EditorSessionWhileAlive.h"
+#include "editor/session/RouteUnavailableReason.h"
 #include "editor/session/files/DeviceSettings.h"
 #include "editor/session/files/OfflineMode.h"
 #include "editor/session/identity/ProductProof.h"
 #include "editor/session/identity/SoundIdentity.h"
-#include "editor/session/wiring/EditorSessionParts.h"
-#include "editor/session/metadata/MetadataWireSends.h"
-#include "editor/session/EditorSessionWhileAlive.h"
-#include "editor/session/RouteUnavailableReason.h"
 #include "editor/session/link/MetadataReplyHolds.h"
 #include "editor/session/link/ProgramSelection.h"
 #include "editor/session/link/SysExIngress.h"
 #include "editor/session/link/VerboseMode.h"
+#include "editor/session/metadata/MetadataWireSends.h"
+#include "editor/session/wiring/EditorSessionParts.h"
 
 namespace ostrel {
 
@@ -137,7 +137,7 @@ void EditorSessionDeviceLink::selectProgram(uint8_t wireBank, uint8_t program,
         done(result.failed() ? std::optional<std::string>(result.errorDescription()) : std::nullopt);
     };
     parts_.link.programSelection().send(wireBank, program, parts_.files.settings().midiChannel(),
-                                 whileAlive(session_, std::move(completion)));
+                                        whileAlive(session_, std::move(completion)));
 }
 
 // ---- The wire bank, the verbose display and the sends

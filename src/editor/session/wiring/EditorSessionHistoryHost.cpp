@@ -4,23 +4,23 @@
 #include "editor/session/EditorSession.h"
 #include "editor/session/EditorSessionWhileAlive.h"
 
+#include "editor/session/creative/CreativeActions.h"
 #include "editor/session/files/OfflineMode.h"
 #include "editor/session/identity/ProductProof.h"
 #include "editor/session/identity/SoundIdentity.h"
-#include "editor/session/snapshots/ComparisonSnapshots.h"
-#include "editor/session/transitions/KnownScalarTransitions.h"
-#include "editor/session/wiring/EditorSessionParts.h"
+#include "editor/session/library/NativePresetFiles.h"
 #include "editor/session/link/ProgramSelection.h"
-#include "editor/session/reading/ReadQuiescence.h"
-#include "editor/session/creative/CreativeActions.h"
 #include "editor/session/live/LiveEdits.h"
 #include "editor/session/live/SoundUploads.h"
 #include "editor/session/metadata/MetadataCatalog.h"
 #include "editor/session/metadata/MetadataDiscovery.h"
 #include "editor/session/metadata/MetadataResets.h"
 #include "editor/session/metadata/ParameterDisplayTexts.h"
+#include "editor/session/reading/ReadQuiescence.h"
+#include "editor/session/snapshots/ComparisonSnapshots.h"
+#include "editor/session/transitions/KnownScalarTransitions.h"
+#include "editor/session/wiring/EditorSessionParts.h"
 #include <utility>
-#include "editor/session/library/NativePresetFiles.h"
 
 namespace ostrel {
 

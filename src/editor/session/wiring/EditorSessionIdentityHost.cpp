@@ -4,10 +4,10 @@
 #include "editor/session/EditorSession.h"
 #include "editor/session/core/FactoryPresetMatches.h"
 #include "editor/session/identity/FactoryOrigin.h"
-#include "editor/session/snapshots/ComparisonSnapshots.h"
-#include "editor/session/wiring/EditorSessionParts.h"
 #include "editor/session/link/ProgramSelection.h"
 #include "editor/session/metadata/MetadataResets.h"
+#include "editor/session/snapshots/ComparisonSnapshots.h"
+#include "editor/session/wiring/EditorSessionParts.h"
 
 namespace ostrel {
 namespace {

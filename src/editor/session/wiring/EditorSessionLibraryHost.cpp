@@ -22,18 +22,18 @@
 #include "editor/session/library/RegisterRenames.h"
 #include "editor/session/library/RegisterStore.h"
 #include "editor/session/library/RegisterWrites.h"
+#include "editor/session/link/ProgramSelection.h"
+#include "editor/session/link/SysExIngress.h"
 #include "editor/session/metadata/DeviceMapMetadata.h"
 #include "editor/session/metadata/MetadataDiscovery.h"
 #include "editor/session/metadata/MetadataReplyLane.h"
 #include "editor/session/metadata/ParameterDisplayTexts.h"
-#include "editor/session/snapshots/ComparisonSnapshots.h"
-#include "editor/session/wiring/EditorSessionParts.h"
 #include "editor/session/reading/DeviceAnswerOrder.h"
 #include "editor/session/reading/DevicePresetLoads.h"
-#include "editor/session/link/SysExIngress.h"
 #include "editor/session/reading/ManualRead.h"
-#include "editor/session/link/ProgramSelection.h"
 #include "editor/session/reading/StartupRead.h"
+#include "editor/session/snapshots/ComparisonSnapshots.h"
+#include "editor/session/wiring/EditorSessionParts.h"
 
 #include <fmt/format.h>
 

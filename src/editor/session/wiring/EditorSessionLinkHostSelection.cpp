@@ -2,19 +2,19 @@
 
 #include "editor/session/EditorSession.h"
 #include "editor/session/EditorSessionWhileAlive.h"
+#include "editor/session/creative/CreativeActions.h"
+#include "editor/session/creative/CreativeProductProbe.h"
+#include "editor/session/creative/CreativeStartup.h"
 #include "editor/session/files/DeviceSettings.h"
 #include "editor/session/identity/SoundIdentity.h"
 #include "editor/session/link/SysExIngress.h"
+#include "editor/session/live/LiveEdits.h"
+#include "editor/session/metadata/ParameterDisplayTexts.h"
 #include "editor/session/reading/DevicePresetLoads.h"
 #include "editor/session/reading/ManualRead.h"
 #include "editor/session/reading/ReadQuiescence.h"
 #include "editor/session/reading/StartupRead.h"
 #include "editor/session/wiring/EditorSessionParts.h"
-#include "editor/session/creative/CreativeActions.h"
-#include "editor/session/creative/CreativeProductProbe.h"
-#include "editor/session/creative/CreativeStartup.h"
-#include "editor/session/live/LiveEdits.h"
-#include "editor/session/metadata/ParameterDisplayTexts.h"
 
 namespace ostrel {
 
@@ -77,7 +77,8 @@ bool EditorSessionLinkHost::cancelScalarTransition()
 
 bool EditorSessionLinkHost::cancelSnapshotRecall(uint8_t bank, uint8_t program)
 {
-    return parts_.snapshots.snapshotRecall().isRunning() && parts_.snapshots.snapshotRecall().cancelForExternalSelection(bank, program);
+    return parts_.snapshots.snapshotRecall().isRunning() &&
+           parts_.snapshots.snapshotRecall().cancelForExternalSelection(bank, program);
 }
 
 void EditorSessionLinkHost::cancelCreativeFinalState()

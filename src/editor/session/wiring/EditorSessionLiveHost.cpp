@@ -6,14 +6,14 @@
 #include "editor/session/history/HistoryRestore.h"
 #include "editor/session/identity/FactoryOrigin.h"
 #include "editor/session/identity/SoundIdentity.h"
+#include "editor/session/library/LibraryPresetLoads.h"
 #include "editor/session/live/SoundEdits.h"
 #include "editor/session/live/SoundUploads.h"
 #include "editor/session/metadata/DisplayRefresh.h"
 #include "editor/session/metadata/ParameterDisplayTexts.h"
-#include "editor/session/wiring/EditorSessionParts.h"
 #include "editor/session/reading/CurrentEditBufferReads.h"
+#include "editor/session/wiring/EditorSessionParts.h"
 #include <utility>
-#include "editor/session/library/LibraryPresetLoads.h"
 
 namespace ostrel {
 

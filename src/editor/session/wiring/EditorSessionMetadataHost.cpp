@@ -8,10 +8,11 @@
 #include "editor/session/files/DeviceSettings.h"
 #include "editor/session/identity/ProductProof.h"
 #include "editor/session/identity/SoundIdentity.h"
-#include "editor/session/wiring/EditorSessionParts.h"
-#include "editor/session/reading/DeviceAnswerOrder.h"
+#include "editor/session/library/LibraryPresetLoads.h"
+#include "editor/session/library/LibraryScans.h"
+#include "editor/session/library/RegisterBankReads.h"
+#include "editor/session/library/RegisterWrites.h"
 #include "editor/session/link/SysExIngress.h"
-#include "editor/session/reading/CurrentEditBufferReads.h"
 #include "editor/session/metadata/CustomControlNameReads.h"
 #include "editor/session/metadata/DeviceMapMetadata.h"
 #include "editor/session/metadata/DiscoveryStages.h"
@@ -27,12 +28,11 @@
 #include "editor/session/metadata/SoftRowAssignmentReads.h"
 #include "editor/session/metadata/SoftRowDisplayReads.h"
 #include "editor/session/metadata/SoftRowMetadataCache.h"
+#include "editor/session/reading/CurrentEditBufferReads.h"
+#include "editor/session/reading/DeviceAnswerOrder.h"
+#include "editor/session/wiring/EditorSessionParts.h"
 #include <algorithm>
 #include <utility>
-#include "editor/session/library/LibraryPresetLoads.h"
-#include "editor/session/library/LibraryScans.h"
-#include "editor/session/library/RegisterBankReads.h"
-#include "editor/session/library/RegisterWrites.h"
 
 namespace ostrel {
 
@@ -52,7 +52,7 @@ const std::vector<std::optional<uint8_t>>& EditorSessionMetadataHost::presetAssi
 }
 
 std::optional<LiveParameterMetadataContext> EditorSessionMetadataHost::contextForReply(PCMProductID product,
-                                                                                             uint8_t deviceID) const
+                                                                                       uint8_t deviceID) const
 {
     return parts_.metadata.context().forReply(product, deviceID);
 }
@@ -83,7 +83,7 @@ void EditorSessionMetadataHost::waitForQuietReplies(const UUID& owner, Seconds d
 }
 
 void EditorSessionMetadataHost::stopForUnconfirmedSend(const UUID& token, const std::string& status,
-                                                             const std::string& line)
+                                                       const std::string& line)
 {
     auto& discovery = parts_.metadata.discovery();
     discovery.resolveWaiter(token, false);
@@ -117,8 +117,7 @@ void EditorSessionMetadataHost::confirmLateSlot(int slot, uint8_t byte)
     parts_.context.editedSoundChanged();
 }
 
-std::vector<std::string>
-EditorSessionMetadataHost::applySlots(const std::vector<std::optional<uint8_t>>& slots)
+std::vector<std::string> EditorSessionMetadataHost::applySlots(const std::vector<std::optional<uint8_t>>& slots)
 {
     const std::vector<uint8_t> previous = session_.effect()->softRowAssignments;
     std::vector<uint8_t> corrected = previous;
@@ -408,8 +407,7 @@ void EditorSessionMetadataHost::publishCatalog(std::vector<EditorParameterMetada
     session_.setEditorMetadata(std::move(entries));
 }
 
-std::optional<PCMParameterValue> EditorSessionMetadataHost::parameterValue(PCMParameterType type,
-                                                                               int offset) const
+std::optional<PCMParameterValue> EditorSessionMetadataHost::parameterValue(PCMParameterType type, int offset) const
 {
     return session_.parameterValue(type, offset);
 }

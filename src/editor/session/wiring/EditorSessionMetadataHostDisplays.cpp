@@ -8,19 +8,19 @@
 #include "editor/session/files/OfflineMode.h"
 #include "editor/session/identity/ProductProof.h"
 #include "editor/session/identity/SoundIdentity.h"
-#include "editor/session/wiring/EditorSessionParts.h"
-#include "editor/session/reading/CurrentEditBufferReads.h"
+#include "editor/session/library/LibraryPresetLoads.h"
+#include "editor/session/library/LibraryScans.h"
+#include "editor/session/library/RegisterBankReads.h"
 #include "editor/session/live/LiveEdits.h"
-#include "editor/session/metadata/DisplayRefresh.h"
 #include "editor/session/metadata/DeviceMapMetadata.h"
+#include "editor/session/metadata/DisplayRefresh.h"
 #include "editor/session/metadata/MetadataContext.h"
 #include "editor/session/metadata/MetadataDiscovery.h"
 #include "editor/session/metadata/OfflineValueTexts.h"
 #include "editor/session/metadata/ParameterDisplayTexts.h"
+#include "editor/session/reading/CurrentEditBufferReads.h"
+#include "editor/session/wiring/EditorSessionParts.h"
 #include <algorithm>
-#include "editor/session/library/LibraryPresetLoads.h"
-#include "editor/session/library/LibraryScans.h"
-#include "editor/session/library/RegisterBankReads.h"
 
 namespace ostrel {
 
@@ -32,8 +32,8 @@ bool EditorSessionMetadataHost::hasOfflineText(uint8_t type, int offset, const P
 bool EditorSessionMetadataHost::wireIsTaken() const
 {
     const auto& s = session_;
-    return s.parts().metadata.discovery().token() || s.unkeyedRequestOwnsTheWire() ||
-           parts_.reading.reads().token() || s.parts().library.presetLoads().token();
+    return s.parts().metadata.discovery().token() || s.unkeyedRequestOwnsTheWire() || parts_.reading.reads().token() ||
+           s.parts().library.presetLoads().token();
 }
 
 std::optional<LiveParameterMetadataContext> EditorSessionMetadataHost::correlatedContext() const
@@ -76,14 +76,16 @@ std::optional<std::pair<PCMProductID, uint8_t>> EditorSessionMetadataHost::displ
     // A loaded factory preset's texts are asked of the device on the selected route.
     if (!s.parts().metadata.deviceMap().loadedFactoryPreset())
         return std::nullopt;
-    return std::pair{s.parts().identity.productProof().wireProduct(), uint8_t(std::clamp(s.parts().files.settings().deviceID(), 0, 255))};
+    return std::pair{s.parts().identity.productProof().wireProduct(),
+                     uint8_t(std::clamp(s.parts().files.settings().deviceID(), 0, 255))};
 }
 
 ParameterDisplayTarget EditorSessionMetadataHost::selectedTarget() const
 {
     const auto& s = session_;
-    return {s.parts().identity.productProof().wireProduct(), uint8_t(std::clamp(s.parts().files.settings().deviceID(), 0, 255)),
-            s.transport().selectedSourceID(), s.transport().selectedDestinationID()};
+    return {s.parts().identity.productProof().wireProduct(),
+            uint8_t(std::clamp(s.parts().files.settings().deviceID(), 0, 255)), s.transport().selectedSourceID(),
+            s.transport().selectedDestinationID()};
 }
 
 std::vector<PCMParameterKey> EditorSessionMetadataHost::softRowKeys() const

@@ -2,20 +2,20 @@
 
 #include "editor/session/EditorSession.h"
 #include "editor/session/EditorSessionPublishTrace.h"
-#include "editor/session/library/Library.h"
-#include "editor/session/wiring/EditorSessionContext.h"
-#include "editor/session/wiring/EditorSessionDeviceLink.h"
-#include "editor/session/wiring/EditorSessionHosts.h"
 #include "editor/session/creative/Creative.h"
 #include "editor/session/files/Files.h"
 #include "editor/session/history/History.h"
 #include "editor/session/identity/Identity.h"
+#include "editor/session/library/Library.h"
 #include "editor/session/link/Link.h"
 #include "editor/session/live/Live.h"
 #include "editor/session/metadata/Metadata.h"
 #include "editor/session/reading/Reading.h"
 #include "editor/session/snapshots/Snapshots.h"
 #include "editor/session/transitions/Transitions.h"
+#include "editor/session/wiring/EditorSessionContext.h"
+#include "editor/session/wiring/EditorSessionDeviceLink.h"
+#include "editor/session/wiring/EditorSessionHosts.h"
 
 namespace ostrel {
 
@@ -52,8 +52,9 @@ struct EditorSessionParts {
     Creative creative{context, deviceLink, hosts.creative, session, session.mainQueue(), session.deviceRequestSend()};
     Live live{context, deviceLink, hosts.live};
     Metadata metadata{context, deviceLink, hosts.metadata, session.mainQueue(), session.deviceRequestSend()};
-    Library library{context, deviceLink, hosts.library, session.mainQueue(), session,
-                    [this] { return session.nativePresetsFolder(); }};
+    Library library{context,       deviceLink,
+                    hosts.library, session.mainQueue(),
+                    session,       [this] { return session.nativePresetsFolder(); }};
     Identity identity{context, deviceLink, hosts.identity, session};
 };
 

@@ -5,15 +5,18 @@
 #include "editor/session/EditorSessionWhileAlive.h"
 #include "editor/session/core/FactoryPresetMatches.h"
 
+#include "editor/session/creative/CreativeActions.h"
+#include "editor/session/creative/CreativeStartup.h"
+#include "editor/session/creative/RandomParameters.h"
 #include "editor/session/files/OfflineMode.h"
 #include "editor/session/identity/FactoryOrigin.h"
 #include "editor/session/identity/ProductProof.h"
 #include "editor/session/identity/SoundIdentity.h"
-#include "editor/session/reading/CurrentEditBufferReads.h"
-#include "editor/session/wiring/EditorSessionParts.h"
-#include "editor/session/creative/CreativeActions.h"
-#include "editor/session/creative/CreativeStartup.h"
-#include "editor/session/creative/RandomParameters.h"
+#include "editor/session/library/LibraryPresetLoads.h"
+#include "editor/session/library/LibraryScans.h"
+#include "editor/session/library/RegisterCopies.h"
+#include "editor/session/library/RegisterStore.h"
+#include "editor/session/library/RegisterWrites.h"
 #include "editor/session/live/LiveEdits.h"
 #include "editor/session/metadata/DeviceMapMetadata.h"
 #include "editor/session/metadata/MetadataCatalog.h"
@@ -21,11 +24,8 @@
 #include "editor/session/metadata/MetadataDiscovery.h"
 #include "editor/session/metadata/MetadataResets.h"
 #include "editor/session/metadata/ParameterDisplayTexts.h"
-#include "editor/session/library/LibraryPresetLoads.h"
-#include "editor/session/library/LibraryScans.h"
-#include "editor/session/library/RegisterCopies.h"
-#include "editor/session/library/RegisterStore.h"
-#include "editor/session/library/RegisterWrites.h"
+#include "editor/session/reading/CurrentEditBufferReads.h"
+#include "editor/session/wiring/EditorSessionParts.h"
 #include <utility>
 #include <vector>
 
@@ -96,7 +96,6 @@ std::optional<PCMLibraryPreset> EditorSessionReadingHost::libraryPreset(uint8_t 
     return std::nullopt;
 }
 
-
 std::function<void(const PCMEffect&)> EditorSessionReadingHost::takeRegisterCopy()
 {
     auto copy = parts_.library.store().takeCopy();
@@ -133,7 +132,9 @@ std::function<void()> EditorSessionReadingHost::takeLoadHistory(uint64_t generat
     auto load = parts_.history.editHistory().takeLoad(generation);
     if (!load)
         return {};
-    return [&s = session_, load = std::move(*load)] { s.parts().history.historyRestore().recordLoad(load.state, load.label); };
+    return [&s = session_, load = std::move(*load)] {
+        s.parts().history.historyRestore().recordLoad(load.state, load.label);
+    };
 }
 
 void EditorSessionReadingHost::resetHistory()

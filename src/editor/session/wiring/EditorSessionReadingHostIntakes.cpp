@@ -3,16 +3,16 @@
 #include "editor/session/EditorSession.h"
 
 #include "editor/session/files/DeviceSettings.h"
-#include "editor/session/reading/CurrentEditBufferAdoption.h"
-#include "editor/session/reading/DeviceAnswerOrder.h"
-#include "editor/session/wiring/EditorSessionParts.h"
-#include "editor/session/metadata/MetadataRefusals.h"
-#include "editor/session/metadata/MetadataReplyQuarantine.h"
 #include "editor/session/library/LibraryPresetLoads.h"
 #include "editor/session/library/LibraryScans.h"
 #include "editor/session/library/RegisterBankReads.h"
 #include "editor/session/library/RegisterNameProbes.h"
 #include "editor/session/library/RegisterWrites.h"
+#include "editor/session/metadata/MetadataRefusals.h"
+#include "editor/session/metadata/MetadataReplyQuarantine.h"
+#include "editor/session/reading/CurrentEditBufferAdoption.h"
+#include "editor/session/reading/DeviceAnswerOrder.h"
+#include "editor/session/wiring/EditorSessionParts.h"
 
 namespace ostrel {
 
@@ -62,7 +62,8 @@ bool EditorSessionReadingHost::snapshotRecallTakesFailure(const PCMSysExHeader& 
     auto& recall = parts_.snapshots.snapshotRecall();
     if (!recall.isRunning())
         return false;
-    recall.failureReplyArrived(header.product, header.deviceID == 127 || header.deviceID == parts_.files.settings().deviceID());
+    recall.failureReplyArrived(header.product,
+                               header.deviceID == 127 || header.deviceID == parts_.files.settings().deviceID());
     if (!recall.isRunning())
         parts_.reading.answerOrder().settle(AnswerLane::scalarValues);
     return true;

@@ -3,16 +3,16 @@
 #include "devicemap/DeviceMap.h"
 #include "editor/session/EditorSession.h"
 #include "editor/session/EditorSessionWhileAlive.h"
-#include "editor/session/files/OfflineMode.h"
-#include "editor/session/files/SoundOpenings.h"
-#include "editor/session/reading/CurrentEditBufferAdoption.h"
-#include "editor/session/wiring/EditorSessionParts.h"
 #include "editor/session/creative/CreativeActions.h"
 #include "editor/session/creative/CreativeStartup.h"
 #include "editor/session/creative/RandomParameters.h"
-#include "editor/session/metadata/MetadataResets.h"
+#include "editor/session/files/OfflineMode.h"
+#include "editor/session/files/SoundOpenings.h"
 #include "editor/session/library/LibraryPresetLoads.h"
 #include "editor/session/library/RegisterNameProbes.h"
+#include "editor/session/metadata/MetadataResets.h"
+#include "editor/session/reading/CurrentEditBufferAdoption.h"
+#include "editor/session/wiring/EditorSessionParts.h"
 
 namespace ostrel {
 

@@ -2,21 +2,21 @@
 
 #include "editor/session/EditorSession.h"
 #include "editor/session/EditorSessionWhileAlive.h"
+#include "editor/session/creative/CreativeActions.h"
+#include "editor/session/creative/RandomParameters.h"
 #include "editor/session/identity/ProductProof.h"
+#include "editor/session/library/LibraryPresetLoads.h"
+#include "editor/session/library/RegisterBankReads.h"
+#include "editor/session/library/RegisterStore.h"
 #include "editor/session/link/ProgramSelection.h"
 #include "editor/session/link/SysExIngress.h"
+#include "editor/session/metadata/MetadataReplyLane.h"
 #include "editor/session/reading/ActionStateReads.h"
 #include "editor/session/reading/DevicePresetLoads.h"
 #include "editor/session/reading/PresetLoadGenerations.h"
 #include "editor/session/reading/QuietReadOwners.h"
 #include "editor/session/reading/ReadQuiescence.h"
 #include "editor/session/wiring/EditorSessionParts.h"
-#include "editor/session/creative/CreativeActions.h"
-#include "editor/session/creative/RandomParameters.h"
-#include "editor/session/metadata/MetadataReplyLane.h"
-#include "editor/session/library/LibraryPresetLoads.h"
-#include "editor/session/library/RegisterBankReads.h"
-#include "editor/session/library/RegisterStore.h"
 
 namespace ostrel {
 

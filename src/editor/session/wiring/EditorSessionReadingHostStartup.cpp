@@ -2,16 +2,16 @@
 
 #include "editor/session/EditorSession.h"
 
+#include "editor/session/creative/CreativeActions.h"
+#include "editor/session/creative/CreativeStartup.h"
+#include "editor/session/creative/RandomParameters.h"
 #include "editor/session/files/DeviceSettings.h"
 #include "editor/session/files/OfflineMode.h"
+#include "editor/session/history/UndoRedoAvailability.h"
 #include "editor/session/identity/ProductProof.h"
 #include "editor/session/identity/SoundIdentity.h"
 #include "editor/session/link/VerboseMode.h"
 #include "editor/session/wiring/EditorSessionParts.h"
-#include "editor/session/creative/CreativeActions.h"
-#include "editor/session/creative/CreativeStartup.h"
-#include "editor/session/creative/RandomParameters.h"
-#include "editor/session/history/UndoRedoAvailability.h"
 #include <algorithm>
 
 namespace ostrel {
@@ -28,7 +28,8 @@ bool EditorSessionReadingHost::routeIsReady() const
 
 void EditorSessionReadingHost::verifyRoute()
 {
-    session_.transport().beginRouteRoundTripVerification(uint8_t(std::clamp(parts_.files.settings().deviceID(), 0, 255)));
+    session_.transport().beginRouteRoundTripVerification(
+        uint8_t(std::clamp(parts_.files.settings().deviceID(), 0, 255)));
 }
 
 void EditorSessionReadingHost::refreshEndpoints()
@@ -87,7 +88,8 @@ bool EditorSessionReadingHost::offlineSoundAwaitsSend() const
 std::optional<KeptEdit> EditorSessionReadingHost::takeOfflineChangesToCompare()
 {
     auto& s = session_;
-    if (!s.parts().files.offline().changesAwaitCompare() || !s.effect() || !parts_.identity.soundIdentity().loadedEffectBaseline())
+    if (!s.parts().files.offline().changesAwaitCompare() || !s.effect() ||
+        !parts_.identity.soundIdentity().loadedEffectBaseline())
         return std::nullopt;
     s.parts().files.offline().setChangesAwaitCompare(false);
     return s.editToKeep();

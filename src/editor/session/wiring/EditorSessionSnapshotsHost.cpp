@@ -3,16 +3,16 @@
 #include "devicemap/DeviceMap.h"
 #include "editor/documents/SnapshotFadeDuration.h"
 #include "editor/session/EditorSession.h"
+#include "editor/session/creative/CreativeActions.h"
 #include "editor/session/files/OfflineMode.h"
 #include "editor/session/identity/ProductProof.h"
 #include "editor/session/identity/SoundIdentity.h"
-#include "editor/session/snapshots/SnapshotRecall.h"
-#include "editor/session/wiring/EditorSessionParts.h"
+#include "editor/session/library/LibraryScans.h"
+#include "editor/session/library/RegisterBankCache.h"
+#include "editor/session/library/RegisterBankReads.h"
+#include "editor/session/library/RegisterStore.h"
+#include "editor/session/library/RegisterWrites.h"
 #include "editor/session/link/ProgramSelection.h"
-#include "editor/session/reading/ReadQuiescence.h"
-#include "editor/session/reading/CurrentEditBufferReads.h"
-#include "editor/session/reading/StartupRead.h"
-#include "editor/session/creative/CreativeActions.h"
 #include "editor/session/live/LiveEdits.h"
 #include "editor/session/metadata/DeviceMapMetadata.h"
 #include "editor/session/metadata/DisplayRefresh.h"
@@ -23,11 +23,11 @@
 #include "editor/session/metadata/MetadataResets.h"
 #include "editor/session/metadata/ParameterDisplayTexts.h"
 #include "editor/session/metadata/SoftRowMetadataCache.h"
-#include "editor/session/library/LibraryScans.h"
-#include "editor/session/library/RegisterBankCache.h"
-#include "editor/session/library/RegisterBankReads.h"
-#include "editor/session/library/RegisterStore.h"
-#include "editor/session/library/RegisterWrites.h"
+#include "editor/session/reading/CurrentEditBufferReads.h"
+#include "editor/session/reading/ReadQuiescence.h"
+#include "editor/session/reading/StartupRead.h"
+#include "editor/session/snapshots/SnapshotRecall.h"
+#include "editor/session/wiring/EditorSessionParts.h"
 
 namespace ostrel {
 
@@ -110,7 +110,8 @@ void EditorSessionSnapshotsHost::cancelOtherActivity()
 {
     auto& s = session_;
     if (parts_.reading.startupRead().retire("the user recalled a comparison Snapshot", false, false))
-        parts_.context.eventLog().log("Cancelled the scheduled startup Current Edit Buffer read before Snapshot recall");
+        parts_.context.eventLog().log(
+            "Cancelled the scheduled startup Current Edit Buffer read before Snapshot recall");
     parts_.link.programSelection().supersedeFollow();
     s.supersedePresetOperations(
         {.cancelsCreativeWork = true, .disarmsCommittedRecall = true, .preservesStartupActions = false});

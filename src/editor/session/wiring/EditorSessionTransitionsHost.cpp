@@ -4,8 +4,6 @@
 #include "editor/session/EditorSessionWhileAlive.h"
 #include "editor/session/files/DeviceSettings.h"
 #include "editor/session/files/OfflineMode.h"
-#include "editor/session/wiring/EditorSessionParts.h"
-#include "editor/session/reading/DeviceAnswerOrder.h"
 #include "editor/session/link/ProgramSelection.h"
 #include "editor/session/live/LiveEdits.h"
 #include "editor/session/metadata/DisplayRefresh.h"
@@ -13,6 +11,8 @@
 #include "editor/session/metadata/MetadataDiscovery.h"
 #include "editor/session/metadata/MetadataReplyLane.h"
 #include "editor/session/metadata/ParameterDisplayTexts.h"
+#include "editor/session/reading/DeviceAnswerOrder.h"
+#include "editor/session/wiring/EditorSessionParts.h"
 
 #include <utility>
 

@@ -5,9 +5,9 @@
 #include "devicemap/SyntheticDeviceMap.h"
 #include "editor/catalog/EditorParameterMetadata.h"
 #include "editor/session/library/RegisterBankReads.h"
-#include "protocol/PCM91PresetDocument.h"
-#include "editor/session/wiring/EditorSessionParts.h"
 #include "editor/session/metadata/MetadataDiscovery.h"
+#include "editor/session/wiring/EditorSessionParts.h"
+#include "protocol/PCM91PresetDocument.h"
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>

@@ -5,9 +5,9 @@
 #include "emulator/DescribedParameters.h"
 
 #include "devicemap/DeviceMap.h"
-#include "editor/session/wiring/EditorSessionParts.h"
 #include "editor/catalog/EditorParameterMetadata.h"
 #include "editor/session/snapshots/SnapshotRecall.h"
+#include "editor/session/wiring/EditorSessionParts.h"
 
 #include <gtest/gtest.h>
 

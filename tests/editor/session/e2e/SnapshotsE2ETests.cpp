@@ -5,17 +5,17 @@
 #include "editor/documents/SnapshotFadeDuration.h"
 #include "editor/documents/SnapshotSetFileDocument.h"
 #include "editor/session/link/ProgramSelection.h"
-#include "editor/session/wiring/EditorSessionParts.h"
 #include "editor/session/snapshots/NativePresetRecall.h"
+#include "editor/session/wiring/EditorSessionParts.h"
 
 #include <gtest/gtest.h>
 
 #include <fmt/format.h>
 
+#include "editor/session/metadata/MetadataDiscovery.h"
 #include <algorithm>
 #include <set>
 #include <utility>
-#include "editor/session/metadata/MetadataDiscovery.h"
 
 namespace ostrel {
 namespace {

@@ -161,9 +161,9 @@ public:
     int libraryLoadsDropped = 0;
     LibraryLoadInFlight load;
     int libraryLoadsClosed = 0;
-    bool loading = false;                      // a Library preset load waits for its buffer
-    std::optional<PCMLibraryPreset> pending;   // the preset it waits for
-    std::function<void()> completion;          // what runs once its buffer is read
+    bool loading = false;                    // a Library preset load waits for its buffer
+    std::optional<PCMLibraryPreset> pending; // the preset it waits for
+    std::function<void()> completion;        // what runs once its buffer is read
     std::vector<PCMLibraryPreset> library;
     bool probesName = false;                             // a register name probe is asked instead of loading
     std::function<void(const PCMLibraryPreset&)> probed; // the load a name probe holds
