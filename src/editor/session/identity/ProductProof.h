@@ -34,9 +34,6 @@ namespace ostrel {
 // route observation and the session file; main thread only.
 class ProductProof {
 public:
-    // One selected endpoint as the route class sees it.
-    using Endpoint = ProofEndpoint;
-
     // `context`, `link` and `host` outlive the proof (the session owns all four).
     ProductProof(SessionContext& context, DeviceLink& link, IdentityHost& host);
     ProductProof(const ProductProof&) = delete;

@@ -36,9 +36,6 @@ class FactoryOrigin;
 // root. Main thread only.
 class SoundIdentity {
 public:
-    // A factory preset as the device map describes it.
-    using MappedSoftRows = ::ostrel::MappedSoftRows;
-
     // `owner` announces the published changes; `context`, `link`, `host` and `origin` (the factory
     // preset the sound was found to modify) outlive the identity.
     SoundIdentity(SessionContext& context, DeviceLink& link, IdentityHost& host, const FactoryOrigin& origin,

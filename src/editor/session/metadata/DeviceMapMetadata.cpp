@@ -113,14 +113,14 @@ std::optional<std::string> DeviceMapMetadata::catalogueSummary() const
                        std::max(0, shown - offline));
 }
 
-std::optional<DeviceMapMetadata::SoftRows> DeviceMapMetadata::softRows() const
+std::optional<DeviceMapSoftRows> DeviceMapMetadata::softRows() const
 {
     const auto& current = context_.effect();
     const auto map = context_.deviceMap();
     const auto algorithm = current && map ? map->algorithm(current->algorithmID) : std::nullopt;
     if (!algorithm)
         return std::nullopt;
-    SoftRows rows;
+    DeviceMapSoftRows rows;
     for (const auto& entry : algorithm->softRowDictionary.entries) {
         rows.descriptors[uint8_t(entry.row * 16 + entry.column)] = entry.name;
         rows.catalogue.push_back({entry.row, entry.column, entry.name});

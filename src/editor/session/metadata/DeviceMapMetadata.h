@@ -32,8 +32,6 @@ struct DeviceMapPreset;
 // algorithm's and the Soft Row entries' names); main thread only.
 class DeviceMapMetadata {
 public:
-    using SoftRows = DeviceMapSoftRows;
-
     DeviceMapMetadata(SessionContext& context, MetadataHost& host);
     DeviceMapMetadata(const DeviceMapMetadata&) = delete;
     DeviceMapMetadata& operator=(const DeviceMapMetadata&) = delete;
@@ -50,7 +48,7 @@ public:
     // "Built-in VOR 91 map · ..." when the map describes the sound.
     std::optional<std::string> catalogueSummary() const;
     // The Soft Rows the map gives the edited algorithm; none without a sound or its algorithm.
-    std::optional<SoftRows> softRows() const;
+    std::optional<DeviceMapSoftRows> softRows() const;
     // The views show them (nothing changes when the map has none).
     void showSoftRows();
     // The name of the Soft Row entry at matrix `position`: the map's for a loaded factory preset,

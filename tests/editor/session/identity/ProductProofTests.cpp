@@ -33,7 +33,7 @@ struct Proof {
 
 TEST(ProductProof, TheRouteClassFollowsTheSelectedMDBT01Endpoints)
 {
-    using Endpoint = ProductProof::Endpoint;
+    using Endpoint = ProofEndpoint;
     const Endpoint direct{true, true}, ports{true, false}, other{false, false};
     struct Case {
         std::optional<std::pair<Endpoint, Endpoint>> endpoints;
@@ -57,7 +57,7 @@ TEST(ProductProof, TheRouteClassFollowsTheSelectedMDBT01Endpoints)
 
 TEST(ProductProof, TheSelectedRouteNeedsBothEndsAndCarriesItsKind)
 {
-    using Endpoint = ProductProof::Endpoint;
+    using Endpoint = ProofEndpoint;
     const Endpoint direct{true, true};
     struct Case {
         std::optional<std::string> source;

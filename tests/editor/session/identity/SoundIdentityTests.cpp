@@ -185,13 +185,13 @@ TEST(SoundIdentity, ABaseInferredFromTheNameHoldsOnlyWhenTheMapAgreesWithTheLoad
     const std::vector<uint8_t> firstTen(rows.begin(), rows.begin() + 10);
     struct Case {
         const char* what;
-        std::optional<SoundIdentity::MappedSoftRows> mapped;
+        std::optional<MappedSoftRows> mapped;
         bool holds;
     };
     const Case cases[] = {
-        {"same algorithm and Soft Row", SoundIdentity::MappedSoftRows{1, firstTen}, true},
-        {"another algorithm", SoundIdentity::MappedSoftRows{2, firstTen}, false},
-        {"another Soft Row", SoundIdentity::MappedSoftRows{1, std::vector<uint8_t>(10, 0xFF)}, false},
+        {"same algorithm and Soft Row", MappedSoftRows{1, firstTen}, true},
+        {"another algorithm", MappedSoftRows{2, firstTen}, false},
+        {"another Soft Row", MappedSoftRows{1, std::vector<uint8_t>(10, 0xFF)}, false},
         {"not in the map", std::nullopt, false},
     };
     for (const auto& c : cases) {
