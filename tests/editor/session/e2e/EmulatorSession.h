@@ -3,6 +3,7 @@
 #include "devicemap/ScratchFolder.h"
 #include "editor/session/EditorSession.h"
 #include "editor/session/EditorSessionViewAdapter.h"
+#include "editor/session/metadata/Metadata.h"
 #include "editor/session/metadata/MetadataDiscovery.h"
 #include "editor/session/wiring/EditorSessionParts.h"
 #include "emulator/FakeMidiSystem.h"

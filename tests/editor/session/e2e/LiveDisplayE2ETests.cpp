@@ -3,6 +3,7 @@
 #include "devicemap/SyntheticDeviceMap.h"
 #include "editor/catalog/EditorParameterMetadata.h"
 #include "editor/session/EditorSessionViewAdapter.h"
+#include "editor/session/metadata/Metadata.h"
 #include "editor/session/metadata/MetadataDiscovery.h"
 #include "editor/session/wiring/EditorSessionParts.h"
 #include "protocol/PCM91SysEx.h"

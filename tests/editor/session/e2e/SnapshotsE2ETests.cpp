@@ -4,8 +4,11 @@
 
 #include "editor/documents/SnapshotFadeDuration.h"
 #include "editor/documents/SnapshotSetFileDocument.h"
+#include "editor/session/link/Link.h"
 #include "editor/session/link/ProgramSelection.h"
+#include "editor/session/metadata/Metadata.h"
 #include "editor/session/snapshots/NativePresetRecall.h"
+#include "editor/session/snapshots/Snapshots.h"
 #include "editor/session/wiring/EditorSessionParts.h"
 
 #include <gtest/gtest.h>

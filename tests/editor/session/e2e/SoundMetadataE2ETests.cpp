@@ -6,6 +6,7 @@
 #include "editor/documents/PCM91Snapshot.h"
 #include "editor/documents/SnapshotFileDocument.h"
 #include "editor/session/snapshots/SnapshotRecall.h"
+#include "editor/session/snapshots/Snapshots.h"
 #include "editor/session/wiring/EditorSessionParts.h"
 
 #include <gtest/gtest.h>
