@@ -10,6 +10,7 @@
 #include "editor/session/reading/Reading.h"
 #include "editor/session/reading/StartupRead.h"
 #include "editor/session/wiring/EditorSessionParts.h"
+#include "editor/session/wiring/EditorSessionPartsAccess.h"
 #include "emulator/VOR91Emulator.h"
 #include "platform/ManualMainQueue.h"
 #include "platform/SerialQueue.h"
@@ -93,7 +94,7 @@ void BM_StartupReadOnTheWire(benchmark::State& state)
         const Seconds started = s.queue.now();
         s.start();
         // What the start-up's routing coordinator does once the route is ready.
-        s.session->parts().reading.startupRead().readinessChanged();
+        partsOf(*s.session).reading.startupRead().readinessChanged();
         const auto adopted =
             s.runUntil([&] { return s.session->effect() && s.session->effect()->name == "Wired Hall"; }, 60.0);
         const auto request = s.sentRequest(PCM91SysEx::singleEffectMessageID, PCM91SysEx::currentEditBuffer);
@@ -127,10 +128,10 @@ void BM_RegisterBanksOnTheWire(benchmark::State& state)
         s.runUntil([&] { return s.session->effect().has_value(); }, 60.0);
         s.queue.advance(10.0); // the start-up's own traffic over
         const Seconds asked = s.queue.now();
-        s.session->parts().library.bankReads().read(9, {10}, {});
+        partsOf(*s.session).library.bankReads().read(9, {10}, {});
         const auto received = s.runUntil(
             [&] {
-                const auto& banks = s.session->parts().library.bankCache().receivedBanks();
+                const auto& banks = partsOf(*s.session).library.bankCache().receivedBanks();
                 return banks.count(9) && banks.count(10);
             },
             asked + 600.0);

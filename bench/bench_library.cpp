@@ -10,6 +10,7 @@
 #include "editor/session/library/Library.h"
 #include "editor/session/library/NativePresetFiles.h"
 #include "editor/session/wiring/EditorSessionParts.h"
+#include "editor/session/wiring/EditorSessionPartsAccess.h"
 #include "emulator/VOR91Emulator.h"
 #include "platform/FileIO.h"
 #include "platform/ManualMainQueue.h"
@@ -137,13 +138,13 @@ void BM_LibraryNativePresets(benchmark::State& state)
         const auto start = Clock::now();
         LibrarySession s(folder.root.path());
         busy = millisecondsSince(start); // the session's start, its walk of the folder included
-        busy += s.runUntil([&] { return s.session->parts().library.nativePresetFiles().list().size() == count; });
+        busy += s.runUntil([&] { return partsOf(*s.session).library.nativePresetFiles().list().size() == count; });
         first = millisecondsSince(start);
 
         constexpr int rescans = 10;
         const auto rescanStart = Clock::now();
         for (int i = 0; i < rescans; ++i)
-            s.session->parts().library.nativePresetFiles().scan();
+            partsOf(*s.session).library.nativePresetFiles().scan();
         rescan = millisecondsSince(rescanStart) / rescans;
 
         const std::vector<std::string> typed{"h", "ha", "hal", "hall", "hal", "ha", "h", ""};
@@ -153,13 +154,13 @@ void BM_LibraryNativePresets(benchmark::State& state)
             benchmark::DoNotOptimize(keystroke(view, search));
         typing = millisecondsSince(typingStart) / double(typed.size());
 
-        const auto& one = s.session->parts().library.nativePresetFiles().list()[count / 2];
+        const auto& one = partsOf(*s.session).library.nativePresetFiles().list()[count / 2];
         const auto bytes = NativePresetFileDocument::encodePreset(one.document.preset);
         std::string text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
         text += "\n";
         (void)writeFileAtomically(one.url, text);
         const auto changedStart = Clock::now();
-        s.session->parts().library.nativePresetFiles().scan();
+        partsOf(*s.session).library.nativePresetFiles().scan();
         s.runUntil([&] { return !view.nativePresetListing().has_value(); });
         changed = millisecondsSince(changedStart);
     }

@@ -525,4 +525,14 @@ void EditorSession::restoreHistoryContext(const EditorHistoryState& state)
     setEffect(state.effect);
 }
 
+SessionEventLog& EditorSession::eventLog()
+{
+    return parts_->context.eventLog();
+}
+
+const SessionEventLog& EditorSession::eventLog() const
+{
+    return parts_->context.eventLog();
+}
+
 } // namespace ostrel

@@ -100,7 +100,7 @@ public:
     EditorSession(const EditorSession&) = delete;
     EditorSession& operator=(const EditorSession&) = delete;
 
-    // The composed concerns: for the session's own adapters, its view and white-box tests.
+    // TRANSITIONAL: still public while the e2e tests move to the view.
     EditorSessionParts& parts() { return *parts_; }
     const EditorSessionParts& parts() const { return *parts_; }
     // What menus, keys and the command channel address this session by.
@@ -137,6 +137,10 @@ public:
     void startConnectionHistoryLogging();
     // None unless the developer setting asks (EditorSessionPublishTraceAttachment.cpp).
     const std::shared_ptr<EditorSessionPublishTrace>& publishTrace() const;
+    // What happened in the session, newest first: what the log window shows and the run's log file
+    // keeps.
+    SessionEventLog& eventLog();
+    const SessionEventLog& eventLog() const;
 
     // ---- The edited sound and the status texts, published on change (EditorSessionEditState.cpp)
     const std::optional<PCMEffect>& effect() const;
@@ -224,11 +228,24 @@ private:
     void restoreAndObserve(const std::optional<std::filesystem::path>& lastSessionFile, bool observesPersistence);
     void startPublishTrace();
     std::error_code writeFile(const std::filesystem::path& file, std::span<const uint8_t> bytes) const;
-    // The adapters that hand the file writer, the user defaults or the random source on.
-    friend class EditorSessionFilesHost;
+    // The wiring reaches the concerns; some hosts hand the file writer, the user defaults or the
+    // random source on.
+    friend class EditorSessionContext;
+    friend class EditorSessionDeviceLink;
+    friend class EditorSessionLinkHost;
+    friend class EditorSessionReadingHost;
+    friend class EditorSessionTransitionsHost;
     friend class EditorSessionSnapshotsHost;
-    friend class EditorSessionLibraryHost;
+    friend class EditorSessionHistoryHost;
+    friend class EditorSessionFilesHost;
     friend class EditorSessionCreativeHost;
+    friend class EditorSessionLiveHost;
+    friend class EditorSessionMetadataHost;
+    friend class EditorSessionLibraryHost;
+    friend class EditorSessionIdentityHost;
+    friend class EditorSessionViewAdapter;
+    // A concern's tests inside the whole session, and the benchmarks.
+    friend struct EditorSessionPartsAccess;
 
     // Constructed first and never replaced: the views subscribe to them.
     EditorMetadataPresentationState metadataPresentation_;

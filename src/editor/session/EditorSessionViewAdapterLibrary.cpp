@@ -120,12 +120,12 @@ bool EditorSessionViewAdapter::canSendOfflineRegisters() const
 
 namespace {
 
-const PCMFactoryPresetDetail* editedSoundDetail(const EditorSession& session)
+const PCMFactoryPresetDetail* editedSoundDetail(const EditorSession& session, const EditorSessionParts& parts)
 {
     const auto& effect = session.effect();
     if (!effect)
         return nullptr;
-    const auto& loaded = session.parts().identity.soundIdentity().loadedLibraryPreset();
+    const auto& loaded = parts.identity.soundIdentity().loadedLibraryPreset();
     const bool factorySlot = loaded && loaded->bank != 9 && loaded->bank != 10;
     return PCMFactoryPresetDetail::lookUp(loaded ? loaded->id() : std::string(), factorySlot, effect->name);
 }
@@ -136,14 +136,14 @@ std::string EditorSessionViewAdapter::factoryPresetDescription() const
 {
     if (!session_->effect())
         return "No preset loaded.";
-    if (const auto* detail = editedSoundDetail(*session_))
+    if (const auto* detail = editedSoundDetail(*session_, session_->parts()))
         return detail->description;
     return "User or edited preset \u2014 no factory description is available.";
 }
 
 std::optional<std::string> EditorSessionViewAdapter::factoryPresetAdjustDescription() const
 {
-    if (const auto* detail = editedSoundDetail(*session_))
+    if (const auto* detail = editedSoundDetail(*session_, session_->parts()))
         return detail->adjust;
     return std::nullopt;
 }

@@ -1,24 +1,9 @@
+#include "HistoryTransport.h"
 #include "SessionTestSupport.h"
 
-#include "editor/session/library/LibraryScans.h"
-#include "editor/session/library/RegisterBankCache.h"
+#include "editor/session/EditorSessionViewAdapter.h"
 #include "platform/FileIO.h"
 
-#include "editor/session/files/DeviceSettings.h"
-#include "editor/session/files/Files.h"
-#include "editor/session/identity/Identity.h"
-#include "editor/session/identity/SoundIdentity.h"
-#include "editor/session/library/Library.h"
-#include "editor/session/live/Live.h"
-#include "editor/session/live/LiveEdits.h"
-#include "editor/session/metadata/Metadata.h"
-#include "editor/session/metadata/ParameterDisplayTexts.h"
-#include "editor/session/reading/Reading.h"
-#include "editor/session/reading/StartupRead.h"
-#include "editor/session/snapshots/ComparisonSnapshots.h"
-#include "editor/session/snapshots/Snapshots.h"
-#include "editor/session/wiring/EditorSessionContext.h"
-#include "editor/session/wiring/EditorSessionParts.h"
 #include <gtest/gtest.h>
 
 namespace ostrel {
@@ -26,73 +11,24 @@ namespace {
 namespace fs = std::filesystem;
 using namespace sessiontest;
 
-// A transport whose connection history the test writes.
-class HistoryTransport : public PCM91TransportProtocol {
-public:
-    std::vector<MIDIEndpointDescriptor> sources() const override { return {}; }
-    std::vector<MIDIEndpointDescriptor> destinations() const override { return {}; }
-    std::optional<std::string> selectedSourceID() const override { return std::nullopt; }
-    std::optional<std::string> selectedDestinationID() const override { return destination; }
-    std::string statusText() const override { return {}; }
-    bool bleAutoReconnectEnabled() const override { return false; }
-    void setBleAutoReconnectEnabled(bool) override {}
-    std::string bleConnectionStatus() const override { return {}; }
-    std::vector<MIDIConnectionStatusEntry> connectionStatusHistory() const override { return history; }
-    bool isRoutingReady() const override { return false; }
-    int64_t lastReceivedByteCount() const override { return 0; }
-    int64_t lastSentByteCount() const override { return 0; }
-    int64_t totalRawBytesReceived() const override { return 0; }
-    int64_t totalPacketsReceived() const override { return 0; }
-    int64_t totalSysExMessagesReceived() const override { return 0; }
-    int64_t bufferedSysExByteCount() const override { return 0; }
-    bool isReceivingSysEx() const override { return false; }
-    std::vector<uint8_t> lastReceivedSysEx() const override { return {}; }
-    std::vector<uint8_t> lastReceivedChannelMessage() const override { return {}; }
-    std::vector<uint8_t> lastSentSysEx() const override { return {}; }
-    std::vector<uint8_t> lastSentChannelMessages() const override { return {}; }
-    MIDIMessageCallback onSysEx() const override { return {}; }
-    void setOnSysEx(MIDIMessageCallback) override {}
-    MIDIMessageCallback onChannelMessage() const override { return {}; }
-    void setOnChannelMessage(MIDIMessageCallback) override {}
-    void refreshEndpoints() override {}
-    void reconnectBluetoothMIDI() override {}
-    void selectSource(const std::optional<std::string>&) override {}
-    void selectDestination(const std::optional<std::string>& id) override
-    {
-        sendWillChange();
-        destination = id;
-    }
-    void send(std::vector<uint8_t>, MIDISendCompletion) override {}
-    void sendProgramSelection(uint8_t, uint8_t, int64_t, MIDISendCompletion) override {}
-
-    void add(std::vector<MIDIConnectionStatusEntry> entries)
-    {
-        sendWillChange(); // announced before the change, as every transport does
-        history.insert(history.end(), entries.begin(), entries.end());
-    }
-
-    std::vector<MIDIConnectionStatusEntry> history;
-    std::optional<std::string> destination;
-};
-
 TEST(EditorSessionConstruction, AFreshSessionStartsEmptyWithTheFullLibrary)
 {
     SessionHarness h;
     auto session = h.application();
+    const EditorSessionViewAdapter view(session);
     EXPECT_FALSE(session->effect());
     EXPECT_EQ(session->sourceProduct(), PCMProductID::pcm90);
-    EXPECT_EQ(session->parts().files.settings().deviceID(), 0);
-    EXPECT_EQ(session->parts().files.settings().midiChannel(), 1);
-    EXPECT_EQ(session->parts().files.settings().adjustFeedbackCC(), 1);
-    EXPECT_TRUE(session->parts().files.settings().onlineEditing());
-    EXPECT_TRUE(session->parts().files.settings().followHardwareChanges());
-    EXPECT_EQ(session->parts().snapshots.comparisonSnapshots().snapshots(),
-              std::vector<std::optional<PCM91ComparisonSnapshot>>(24));
-    EXPECT_EQ(session->parts().snapshots.comparisonSnapshots().currentSetName(), "Untitled Snapshots");
-    EXPECT_EQ(session->parts().snapshots.comparisonSnapshots().statusLine(), "Snapshot: no PCM data captured yet");
-    EXPECT_EQ(session->parts().library.scans().bankList(), PCMLibraryBank::all());
+    EXPECT_EQ(view.deviceID(), 0);
+    EXPECT_EQ(view.midiChannel(), 1);
+    EXPECT_EQ(view.adjustFeedbackCC(), 1);
+    EXPECT_TRUE(view.onlineEditing());
+    EXPECT_TRUE(view.followHardwareChanges());
+    EXPECT_EQ(view.comparisonSnapshots(), std::vector<std::optional<PCM91ComparisonSnapshot>>(24));
+    EXPECT_EQ(view.comparisonSnapshotSetName(), "Untitled Snapshots");
+    EXPECT_EQ(view.snapshotStatus(), "Snapshot: no PCM data captured yet");
+    EXPECT_EQ(view.libraryBanks(), PCMLibraryBank::all());
 
-    const auto& presets = session->parts().library.scans().presetList();
+    const auto& presets = view.libraryPresets();
     ASSERT_EQ(presets.size(), 550u);
     for (size_t i = 0; i < 100; ++i) {
         const auto& slot = presets[450 + i];
@@ -112,12 +48,11 @@ TEST(EditorSessionConstruction, TheApplicationSessionAnnouncesItsLogFile)
 {
     SessionHarness h;
     auto session = h.application();
-    ASSERT_TRUE(session->parts().context.eventLog().file());
-    const fs::path url = session->parts().context.eventLog().file()->url();
+    ASSERT_TRUE(session->eventLog().file());
+    const fs::path url = session->eventLog().file()->url();
     EXPECT_EQ(url, h.paths.applicationLogs() / "2026-08-31 14-05-09.log");
-    ASSERT_FALSE(session->parts().context.eventLog().lines().empty());
-    EXPECT_NE(session->parts().context.eventLog().lines().front().find("  Diagnostic log file: " + url.string()),
-              std::string::npos);
+    ASSERT_FALSE(session->eventLog().lines().empty());
+    EXPECT_NE(session->eventLog().lines().front().find("  Diagnostic log file: " + url.string()), std::string::npos);
     session.reset(); // closes the file after its last line
     std::error_code error;
     const auto text = readFileText(url, error);
@@ -129,9 +64,8 @@ TEST(EditorSessionConstruction, TheInjectedTransportSessionKeepsNoFilesOfItsOwn)
 {
     SessionHarness h;
     auto session = h.injected();
-    EXPECT_FALSE(session->parts().context.eventLog().file());
-    EXPECT_FALSE(session->parts().library.bankCache().savedCopyFile());
-    EXPECT_TRUE(session->parts().context.eventLog().lines().empty());
+    EXPECT_FALSE(session->eventLog().file());
+    EXPECT_TRUE(session->eventLog().lines().empty());
     session->setIsDirty(true);
     h.queue.advance(5);
     EXPECT_FALSE(fs::exists(h.paths.lastSessionFile()));
@@ -144,7 +78,7 @@ TEST(EditorSessionConstruction, BenchmarkSettingsRunWithoutALogFile)
     auto env = h.environment();
     env.developerEnvironment = {{"PCM91_GUIDE_CAPTURE_DIR", "/tmp/x"}};
     auto session = EditorSession::create(env);
-    EXPECT_FALSE(session->parts().context.eventLog().file());
+    EXPECT_FALSE(session->eventLog().file());
     EXPECT_FALSE(logContains(*session, "Diagnostic log file"));
 }
 
@@ -162,32 +96,12 @@ TEST(EditorSessionConstruction, LogsOnlyConnectionEntriesThatArriveLater)
 
     transport->add({{7, {}, "seventh"}, {6, {}, "sixth"}});
     h.queue.runUntilIdle();
-    ASSERT_GE(session->parts().context.eventLog().lines().size(), 2u);
-    EXPECT_NE(session->parts().context.eventLog().lines()[0].find("Connection: seventh"), std::string::npos);
-    EXPECT_NE(session->parts().context.eventLog().lines()[1].find("Connection: sixth"), std::string::npos);
+    ASSERT_GE(session->eventLog().lines().size(), 2u);
+    EXPECT_NE(session->eventLog().lines()[0].find("Connection: seventh"), std::string::npos);
+    EXPECT_NE(session->eventLog().lines()[1].find("Connection: sixth"), std::string::npos);
     transport->add({});
     h.queue.runUntilIdle();
     EXPECT_EQ(logCount(*session, "Connection: sixth"), 1);
-}
-
-TEST(EditorSessionConstruction, RouteChangesAreSeenOneTurnLaterAndNeverAfterRelease)
-{
-    SessionHarness h;
-    auto transport = std::make_shared<HistoryTransport>();
-    transport->destination = "dest-1";
-    auto session = EditorSession::create(h.environment(), transport);
-    EXPECT_EQ(session->parts().reading.startupRead().observedDestination(), "dest-1");
-    transport->selectDestination("dest-2");
-    EXPECT_EQ(session->parts().reading.startupRead().observedDestination(), "dest-1");
-    h.queue.runUntilIdle();
-    EXPECT_EQ(session->parts().reading.startupRead().observedDestination(), "dest-2");
-
-    std::weak_ptr<EditorSession> weak = session;
-    session->parts().context.eventLog().log("pending publication");
-    transport->selectDestination("dest-3");
-    session.reset();
-    EXPECT_TRUE(weak.expired());
-    EXPECT_NO_THROW(h.queue.advance(1.0)); // the scheduled work finds no session
 }
 
 TEST(EditorSessionConstruction, ParameterValueReadsTheEditedEffect)
@@ -215,27 +129,27 @@ TEST(EditorSessionEventLog, ABurstPublishesOnceAndKeepsTheNewest200)
     int sessionAnnouncements = 0;
     auto watchSession = session->objectWillChange().connect([&] { ++sessionAnnouncements; });
     for (int i = 0; i < 250; ++i) {
-        session->parts().context.eventLog().log("line " + std::to_string(i));
+        session->eventLog().log("line " + std::to_string(i));
         h.queue.advance(0.0003);
     }
     EXPECT_EQ(revisions, 0);
     h.queue.advance(0.1);
     EXPECT_EQ(revisions, 1);
     EXPECT_EQ(sessionAnnouncements, 0);
-    ASSERT_EQ(session->parts().context.eventLog().lines().size(), 200u);
-    EXPECT_TRUE(session->parts().context.eventLog().lines().front().ends_with("  line 249"));
-    EXPECT_TRUE(session->parts().context.eventLog().lines().back().ends_with("  line 50"));
+    ASSERT_EQ(session->eventLog().lines().size(), 200u);
+    EXPECT_TRUE(session->eventLog().lines().front().ends_with("  line 249"));
+    EXPECT_TRUE(session->eventLog().lines().back().ends_with("  line 50"));
 
-    session->parts().context.eventLog().setPublishesOnSessionForTesting(true);
-    session->parts().context.eventLog().log("again");
+    session->eventLog().setPublishesOnSessionForTesting(true);
+    session->eventLog().log("again");
     h.queue.advance(0.1);
     EXPECT_EQ(revisions, 2);
     EXPECT_EQ(sessionAnnouncements, 1);
-    EXPECT_FALSE(session->parts().context.eventLog().publishesOnSessionForTesting());
+    EXPECT_FALSE(session->eventLog().publishesOnSessionForTesting());
 
-    session->parts().context.eventLog().replace({"a", "b"});
+    session->eventLog().replace({"a", "b"});
     EXPECT_EQ(revisions, 3);
-    EXPECT_EQ(session->parts().context.eventLog().lines(), (std::vector<std::string>{"a", "b"}));
+    EXPECT_EQ(session->eventLog().lines(), (std::vector<std::string>{"a", "b"}));
 }
 
 TEST(EditorSessionEventLog, AnErrorTextIsLoggedWhenItIsNew)
@@ -258,11 +172,11 @@ TEST(EditorSessionEventLog, ThePlugInPrefixGoesToTheFileOnly)
 {
     SessionHarness h;
     auto session = h.application();
-    session->parts().context.eventLog().writeTo(session->parts().context.eventLog().file(), "[3] ");
-    session->parts().context.eventLog().log("hello");
-    EXPECT_TRUE(session->parts().context.eventLog().lines().front().ends_with("  hello"));
-    EXPECT_EQ(session->parts().context.eventLog().lines().front().find("[3]"), std::string::npos);
-    const fs::path url = session->parts().context.eventLog().file()->url();
+    session->eventLog().writeTo(session->eventLog().file(), "[3] ");
+    session->eventLog().log("hello");
+    EXPECT_TRUE(session->eventLog().lines().front().ends_with("  hello"));
+    EXPECT_EQ(session->eventLog().lines().front().find("[3]"), std::string::npos);
+    const fs::path url = session->eventLog().file()->url();
     session.reset();
     std::error_code error;
     EXPECT_NE(readFileText(url, error)->find("14:05:09.000  [3] hello\n"), std::string::npos);
@@ -300,43 +214,6 @@ TEST(EditorSessionPresentation, ObjectsStartEmptyAndAnnounceOnlyRealChanges)
     EXPECT_EQ(session->diagnosticPresentation().revision.get(), 0u);
 }
 
-TEST(EditorSessionState, ChangeOnlyAccessorsAndEffectChangeNotes)
-{
-    SessionHarness h;
-    auto session = h.injected();
-    int announcements = 0;
-    auto watch = session->objectWillChange().connect([&] { ++announcements; });
-    const PCMLibraryPreset preset{0, 1, "Large Hall", "Halls"};
-    session->parts().identity.soundIdentity().setLoadedLibraryPreset(preset);
-    session->parts().identity.soundIdentity().setLoadedLibraryPreset(preset);
-    EXPECT_EQ(announcements, 1);
-    session->parts().identity.soundIdentity().setLoadedLibraryPreset(PCMLibraryPreset{0, 1, "Renamed", "Halls"});
-    EXPECT_EQ(announcements, 2);
-    session->setIsDirty(false);
-    session->setReadStatus("same");
-    session->setReadStatus("same");
-    EXPECT_EQ(announcements, 4); // the status is published on every assignment
-
-    session->parts().identity.soundIdentity().updateActiveFactoryBase(
-        PCMLibraryPreset{8, 49, "Matrix Chmb", "Surround"});
-    EXPECT_EQ(session->parts().identity.soundIdentity().activeFactoryBaseBank(), 8);
-    EXPECT_EQ(session->parts().identity.soundIdentity().activeFactoryBaseProgram(), 49);
-    session->parts().identity.soundIdentity().updateActiveFactoryBase(PCMLibraryPreset{9, 3, "x", "y"});
-    EXPECT_FALSE(session->parts().identity.soundIdentity().activeFactoryBaseBank());
-    EXPECT_FALSE(session->parts().identity.soundIdentity().activeFactoryBaseProgram());
-
-    PCMEffect effect = effectNamed("Notes");
-    session->setEffect(effect);
-    session->parts().metadata.displayTexts().show({1, 7}, "1.2 s");
-    session->parts().live.edits().beginGesture({1, 7});
-    session->setEffect(effect);
-    EXPECT_EQ(session->parts().metadata.displayTexts().shown().size(), 1u);             // nothing changed: texts kept
-    EXPECT_TRUE(session->parts().live.edits().state().expertParameterGestures.empty()); // the drag ended with it
-    effect.type1Parameters[7].tempoMode = true;
-    session->setEffect(effect);
-    EXPECT_TRUE(session->parts().metadata.displayTexts().shown().empty());
-}
-
 TEST(EditorSessionWithEmulator, StartsLogsItsFileAndShutsDownCleanly)
 {
     SessionHarness h;
@@ -346,9 +223,8 @@ TEST(EditorSessionWithEmulator, StartsLogsItsFileAndShutsDownCleanly)
     env.makeSerialQueue = {}; // real threads, as in the program
     auto session = EditorSession::create(env);
     h.queue.advance(2.0);
-    ASSERT_TRUE(session->parts().context.eventLog().file());
-    EXPECT_TRUE(
-        logContains(*session, "Diagnostic log file: " + session->parts().context.eventLog().file()->url().string()));
+    ASSERT_TRUE(session->eventLog().file());
+    EXPECT_TRUE(logContains(*session, "Diagnostic log file: " + session->eventLog().file()->url().string()));
     for (const auto& made : {h.paths.stateHome, h.paths.applicationLogs().parent_path(), h.paths.applicationLogs()})
         EXPECT_EQ(fs::status(made).permissions(), fs::perms::owner_all) << made;
     std::weak_ptr<EditorSession> weak = session;

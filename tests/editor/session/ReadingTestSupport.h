@@ -99,10 +99,9 @@ inline std::vector<uint8_t> failureMessage(uint8_t product = 0x11, uint8_t devic
 
 inline std::string newestLog(const EditorSession& session)
 {
-    return session.parts().context.eventLog().lines().empty()
+    return session.eventLog().lines().empty()
                ? std::string()
-               : session.parts().context.eventLog().lines().front().substr(
-                     session.parts().context.eventLog().lines().front().find("  ") + 2);
+               : session.eventLog().lines().front().substr(session.eventLog().lines().front().find("  ") + 2);
 }
 
 } // namespace ostrel::sessiontest

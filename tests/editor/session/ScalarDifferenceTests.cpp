@@ -1,5 +1,6 @@
 #include "FakeSessionContext.h"
-#include "LiveTestSupport.h"
+#include "SessionTestSupport.h"
+#include "protocol/PCM91SysEx.h"
 
 #include <gtest/gtest.h>
 

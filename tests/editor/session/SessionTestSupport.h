@@ -1,6 +1,7 @@
 #pragma once
 
 #include "devicemap/ScratchFolder.h"
+#include "editor/catalog/EditorParameterMetadata.h"
 #include "editor/session/EditorSession.h"
 #include "editor/session/wiring/EditorSessionContext.h"
 #include "editor/session/wiring/EditorSessionParts.h"
@@ -41,6 +42,27 @@ inline PCMEffect effectNamed(const std::string& name, uint8_t algorithm = 1)
     return VOR91Emulator::makeEffect(name, algorithm);
 }
 
+// A parameter whose range the device map measured.
+inline EditorParameterMetadata measured(uint8_t type, int offset, uint16_t maximum, std::string name = "Level",
+                                        uint8_t flags = 0, uint8_t listID = 0, uint16_t listIndex = 0)
+{
+    EditorParameterMetadata m;
+    m.key = {type, offset};
+    m.rowName = "Row";
+    m.parameterName = std::move(name);
+    m.maximumValue = maximum;
+    m.flags = flags;
+    m.destinationListID = listID;
+    m.destinationListIndex = listIndex;
+    m.cameFromDeviceMap = true;
+    return m;
+}
+
+inline PCMParameterValue plain(uint16_t value)
+{
+    return PCMParameterValue::fromAbsoluteValue(value);
+}
+
 // A temporary home, a virtual clock and a fixed wall clock: everything a session touches.
 struct SessionHarness {
     ManualMainQueue queue;
@@ -72,7 +94,7 @@ struct SessionHarness {
 
 inline bool logContains(const EditorSession& session, const std::string& text)
 {
-    for (const auto& line : session.parts().context.eventLog().lines())
+    for (const auto& line : session.eventLog().lines())
         if (line.find(text) != std::string::npos)
             return true;
     return false;
@@ -81,7 +103,7 @@ inline bool logContains(const EditorSession& session, const std::string& text)
 inline int logCount(const EditorSession& session, const std::string& text)
 {
     int count = 0;
-    for (const auto& line : session.parts().context.eventLog().lines())
+    for (const auto& line : session.eventLog().lines())
         count += line.find(text) != std::string::npos;
     return count;
 }

@@ -176,22 +176,22 @@ std::optional<PCMEffect> EditorSessionHistoryHost::factoryEffect(uint8_t bank, u
 
 namespace {
 
-ParameterKeySet allowedKeys(const EditorSession& session, const PCMEffect& from, const PCMEffect& to)
+ParameterKeySet allowedKeys(const EditorSessionParts& parts, const PCMEffect& from, const PCMEffect& to)
 {
-    return session.parts().metadata.catalog().transitionAllowedKeys(from, to);
+    return parts.metadata.catalog().transitionAllowedKeys(from, to);
 }
 
 } // namespace
 
 int EditorSessionHistoryHost::scalarDifferenceCount(const PCMEffect& from, const PCMEffect& to) const
 {
-    return ostrel::scalarDifferenceCount(from, to, allowedKeys(session_, from, to));
+    return ostrel::scalarDifferenceCount(from, to, allowedKeys(parts_, from, to));
 }
 
 bool EditorSessionHistoryHost::transitionWrites(const PCMEffect& from, const PCMEffect& to, PCMParameterType type,
                                                 int offset) const
 {
-    return allowedKeys(session_, from, to).count({rawValue(type), offset}) > 0;
+    return allowedKeys(parts_, from, to).count({rawValue(type), offset}) > 0;
 }
 
 std::optional<ScalarWriteMetadata>

@@ -1,0 +1,127 @@
+#pragma once
+
+#include "ReadingTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include "editor/session/creative/Creative.h"
+#include "editor/session/creative/CreativeActions.h"
+#include "editor/session/files/DeviceSettings.h"
+#include "editor/session/files/Files.h"
+#include "editor/session/history/EditHistory.h"
+#include "editor/session/history/History.h"
+#include "editor/session/history/UndoRedoAvailability.h"
+#include "editor/session/identity/Identity.h"
+#include "editor/session/identity/ProductProof.h"
+#include "editor/session/identity/SoundIdentity.h"
+#include "editor/session/wiring/EditorSessionParts.h"
+#include "editor/session/wiring/EditorSessionPartsAccess.h"
+#include <string>
+#include <vector>
+
+namespace ostrel::sessiontest {
+
+// Puts a step named `name` on the session's undo stack, or on its redo stack, without a restore.
+inline void seedHistoryStep(EditorSession& s, const std::string& name, bool onRedo = false)
+{
+    auto& history = partsOf(s).history.editHistory();
+    const size_t count = history.undoEntries().size() + history.redoEntries().size();
+    EditorHistoryState after;
+    after.activeComparisonSnapshotSlot = int(count);
+    history.record({}, after, HistoryScope::effectOnly, name, "seed:" + std::to_string(count));
+    if (onRedo)
+        history.applyStep(true, [](const EditorHistoryState&, HistoryScope, const std::string&) {});
+}
+
+// Begins a Creative transaction from `before` as a start would, without loading a preset.
+inline UUID beginCreativeTransaction(EditorSession& s, CreativeRandomKind kind, const EditorHistoryState& before,
+                                     bool recordsHistory)
+{
+    const UUID id = partsOf(s).creative.actions().beginTransaction(kind, before, recordsHistory,
+                                                                   partsOf(s).files.settings().deviceID());
+    partsOf(s).history.undoRedoAvailability().refresh();
+    return id;
+}
+
+// A session on the VOR 91 emulator whose editor may hold a preset the device holds too.
+struct CreativeHarness : ReadingHarness {
+    using ReadingHarness::ReadingHarness;
+
+    // Editor and device hold `effect` as the Library slot `preset`, a start Undo can return to.
+    void hold(const PCMLibraryPreset& preset, const PCMEffect& effect)
+    {
+        auto& s = *session;
+        s.setEffect(effect);
+        partsOf(s).identity.soundIdentity().setLoadedEffectBaseline(effect);
+        partsOf(s).identity.soundIdentity().setLoadedLibraryPreset(preset);
+        partsOf(s).identity.soundIdentity().setDevicePreset(preset);
+        device.currentEditBuffer = effect;
+        device.programs[{preset.bank, preset.program}] = effect;
+    }
+    // Runs the clock in small steps; the device hears each Bank Select and Program Change the
+    // editor sent (the simulated transport keeps those to itself).
+    void advance(double seconds)
+    {
+        const double step = 0.01;
+        if (seconds <= 0)
+            ReadingHarness::advance(0);
+        for (double done = 0; done < seconds; done += step) {
+            forwardProgramChanges();
+            ReadingHarness::advance(std::min(step, seconds - done));
+        }
+        forwardProgramChanges();
+    }
+    void forwardProgramChanges()
+    {
+        const auto& sent = wire->sentProgramSelections();
+        for (; forwardedSelections < sent.size(); ++forwardedSelections) {
+            const auto& p = sent[forwardedSelections];
+            const auto channel = uint8_t(p.channel - 1);
+            device.receive({uint8_t(0xB0 + channel), 0x20, p.bank});
+            device.receive({uint8_t(0xC0 + channel), p.program});
+        }
+    }
+    size_t forwardedSelections = 0;
+
+    void proveVOR91() { partsOf(*session).identity.productProof().record(PCMProductID::pcm91); }
+    // Parameter ranges the device map vouches for, as metadata discovery would publish them.
+    void publishRanges(std::vector<EditorParameterMetadata> entries) { session->setEditorMetadata(std::move(entries)); }
+    // Program Changes the device was sent, as (bank, program).
+    std::vector<std::pair<int, int>> programChanges() const
+    {
+        std::vector<std::pair<int, int>> result;
+        for (const auto& selection : wire->sentProgramSelections())
+            result.emplace_back(selection.bank, selection.program);
+        return result;
+    }
+    // Effect Information requests sent in the VOR 91 format.
+    int vor91IdentificationRequests() const
+    {
+        int count = 0;
+        for (const auto& m : wire->sentSysEx())
+            count += m.size() >= 6 && m[2] == 0x11 && m[4] == PCM91SysEx::dataRequestMessageID &&
+                     m[5] == PCM91SysEx::effectInformationMessageID;
+        return count;
+    }
+};
+
+inline PCMLibraryPreset factorySlot(uint8_t bank, uint8_t program)
+{
+    return *PCMLibraryPreset::builtInFactoryPreset(bank, program);
+}
+
+// One parameter whose range the device map gives.
+inline EditorParameterMetadata mapRange(uint8_t type, int offset, uint16_t maximum, std::string row = "Reverb",
+                                        std::string name = "Size", uint8_t flags = 0)
+{
+    EditorParameterMetadata entry;
+    entry.key = {type, offset};
+    entry.rowName = std::move(row);
+    entry.parameterName = std::move(name);
+    entry.maximumValue = maximum;
+    entry.flags = flags;
+    entry.cameFromDeviceMap = true;
+    return entry;
+}
+
+} // namespace ostrel::sessiontest
