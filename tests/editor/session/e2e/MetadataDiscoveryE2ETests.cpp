@@ -80,8 +80,7 @@ struct DescribingDevice : EmulatorSession {
         return view().deviceDisplayText(type, key.offset, *s().parameterValue(type, key.offset));
     }
     size_t requests(uint8_t message) const { return requestsFor(message).size(); }
-    // The window shows no mark of a discovery's start and end on every path (see awaitDiscovery).
-    bool discovering() const { return session->parts().metadata.discovery().token().has_value(); }
+    bool discovering() const { return discoveryHoldsTheDevice(*this); }
 };
 
 // When the device heard each data request for one kind of message.
@@ -144,7 +143,7 @@ TEST(MetadataDiscovery, AfterTheStartupReadEveryParameterEndsWithTheDevicesOwnTe
     EXPECT_EQ(h.s().metadataStatus(), "Reading this preset's Soft Row assignments and Custom Control names…");
     ASSERT_FALSE(progress.empty());
     EXPECT_EQ(progress.front(), 0.58);
-    ASSERT_TRUE(h.advanceUntil([&] { return !h.discovering(); }, 20));
+    ASSERT_TRUE(awaitDiscoveryEnd(h, 20));
     EXPECT_EQ(h.requests(softRowDisplayID), 1u);
     EXPECT_EQ(h.requests(specificationID), specifications);
     EXPECT_EQ(h.requests(softRowAssignmentID), 20u);
@@ -172,7 +171,7 @@ TEST(MetadataDiscovery, AnUnansweredRangeIsReportedAndMakesTheNextRefreshAFullPa
     h.view().refreshParameterMetadata();
     EXPECT_EQ(h.s().metadataStatus(), "Reading names and ranges from VOR 91…");
     EXPECT_EQ(h.s().metadataProgress(), 0.0);
-    ASSERT_TRUE(h.advanceUntil([&] { return !h.discovering(); }, 60));
+    ASSERT_TRUE(awaitDiscoveryEnd(h, 60));
     EXPECT_EQ(h.requests(softRowDisplayID), 2u);
 }
 
@@ -220,7 +219,7 @@ TEST(MetadataDiscovery, TheWaiterOfARefreshLearnsWhetherTheRangesWereRead)
     // Everything is known: a refresh with a waiter reads the preset's Soft Rows and says yes.
     std::vector<bool> answers;
     h.s().parts().metadata.discovery().refresh([&](bool live) { answers.push_back(live); });
-    ASSERT_TRUE(h.advanceUntil([&] { return !h.discovering(); }, 60));
+    ASSERT_TRUE(awaitDiscoveryEnd(h, 60));
     h.advance(1);
     EXPECT_EQ(answers, std::vector<bool>{true});
 
@@ -697,7 +696,7 @@ TEST(MetadataDiscovery, AnOfflinePresetOpenedDuringDiscoveryKeepsItsOwnSoftRow)
         h.device.currentEditBuffer.customControls[0].name = "Swell";
         openAndRead(h);
         ASSERT_TRUE(h.advanceUntil([&] { return !h.requestsFor(softRowDisplayID).empty(); }, 10));
-        ASSERT_TRUE(h.s().parts().metadata.discovery().token()) << "the device's preset is being asked about";
+        ASSERT_TRUE(discoveryHoldsTheDevice(h)) << "the device's preset is being asked about";
         if (offlineMode)
             EditorSessionViewAdapter(h.session).setOfflineMode(true);
 
@@ -709,7 +708,7 @@ TEST(MetadataDiscovery, AnOfflinePresetOpenedDuringDiscoveryKeepsItsOwnSoftRow)
         ASSERT_EQ(h.s().softRowPresentation().customControlNames.get(), openedNames);
         const size_t heard = h.heard().size();
         h.advance(60);
-        EXPECT_FALSE(h.s().parts().metadata.discovery().token());
+        EXPECT_FALSE(discoveryHoldsTheDevice(h));
         EXPECT_EQ(h.s().softRowPresentation().presetAssignments.get(), assignments);
         EXPECT_EQ(h.s().softRowPresentation().customControlNames.get(), openedNames);
         if (offlineMode) {
@@ -737,7 +736,7 @@ TEST(MetadataDiscovery, ADeclinedOptionalSlotIsRememberedAndNotAskedAgain)
 
     h.device.unansweredRequests.clear();
     h.view().refreshParameterMetadata();
-    ASSERT_TRUE(h.advanceUntil([&] { return !h.s().parts().metadata.discovery().token(); }, 60));
+    ASSERT_TRUE(awaitDiscoveryEnd(h, 60));
     EXPECT_EQ(d.asked(silent), 2) << "a full pass";
     EXPECT_EQ(d.asked(d.placeholder), 1) << "the declined slot is not asked again";
     EXPECT_TRUE(h.logged(
@@ -772,7 +771,7 @@ TEST(MetadataDiscovery, APassCountsTheRememberedAndTheNewlyDeclinedSlots)
 
     h.device.unansweredRequests.clear();
     h.view().refreshParameterMetadata();
-    ASSERT_TRUE(h.advanceUntil([&] { return !h.s().parts().metadata.discovery().token(); }, 60));
+    ASSERT_TRUE(awaitDiscoveryEnd(h, 60));
     EXPECT_TRUE(h.logged(fmt::format("Skipped 5 unsupported optional Parameter Specification slot(s) for algorithm {} "
                                      "(2 remembered, 3 newly declined)",
                                      d.algorithm)));
