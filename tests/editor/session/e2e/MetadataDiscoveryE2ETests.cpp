@@ -175,8 +175,14 @@ TEST(MetadataDiscovery, AnUnansweredRangeIsReportedAndMakesTheNextRefreshAFullPa
     EXPECT_EQ(h.requests(softRowDisplayID), 2u);
 }
 
-// A refresh with a waiter is the session's own (a Native Preset's values wait on it); the window's
-// refresh has none, so these start it on the discovery.
+// A refresh with a waiter is the session's own (a Native Preset's values and a deferred Random
+// Parameters wait on it); the window's refresh has none, and the waiter's answer shows only in what
+// those do with it, so these tests start it on the discovery.
+void refreshWithWaiter(EmulatorSession& h, std::function<void(bool liveMetadata)> waiter)
+{
+    h.s().parts().metadata.discovery().refresh(std::move(waiter));
+}
+
 TEST(MetadataDiscovery, OfflineOrDuringAReplyHeavyReadNothingIsSent)
 {
     {
@@ -187,7 +193,7 @@ TEST(MetadataDiscovery, OfflineOrDuringAReplyHeavyReadNothingIsSent)
         h.advance(1);
         const size_t heard = h.heard().size();
         std::optional<bool> completed;
-        h.s().parts().metadata.discovery().refresh([&](bool live) { completed = live; });
+        refreshWithWaiter(h, [&](bool live) { completed = live; });
         EXPECT_FALSE(completed) << "completes on a later turn";
         h.advance(0);
         EXPECT_EQ(completed, true);
@@ -203,11 +209,14 @@ TEST(MetadataDiscovery, OfflineOrDuringAReplyHeavyReadNothingIsSent)
         openAndRead(h);
         ASSERT_TRUE(h.advanceUntil([&] { return !h.discovering() && h.requests(softRowDisplayID) > 0; }, 60));
         read(h);
+        // The read holds the verbose display off itself; a discovery would say that it reads.
+        std::vector<std::string> statuses;
+        auto sink = h.s().metadataDiscoveryPresentation().status.sink([&](const std::string& s) { statuses.push_back(s); });
         std::optional<bool> completed;
-        h.s().parts().metadata.discovery().refresh([&](bool live) { completed = live; });
+        refreshWithWaiter(h, [&](bool live) { completed = live; });
         EXPECT_EQ(completed, false) << "at once";
         EXPECT_TRUE(h.logged("Suppressed metadata discovery while a reply-heavy PCM read is active"));
-        EXPECT_FALSE(h.discovering());
+        EXPECT_EQ(statuses, std::vector<std::string>{}) << "no discovery started";
     }
 }
 
@@ -218,7 +227,7 @@ TEST(MetadataDiscovery, TheWaiterOfARefreshLearnsWhetherTheRangesWereRead)
     ASSERT_TRUE(h.advanceUntil([&] { return !h.discovering() && h.requests(softRowDisplayID) > 0; }, 60));
     // Everything is known: a refresh with a waiter reads the preset's Soft Rows and says yes.
     std::vector<bool> answers;
-    h.s().parts().metadata.discovery().refresh([&](bool live) { answers.push_back(live); });
+    refreshWithWaiter(h, [&](bool live) { answers.push_back(live); });
     ASSERT_TRUE(awaitDiscoveryEnd(h, 60));
     h.advance(1);
     EXPECT_EQ(answers, std::vector<bool>{true});
@@ -233,7 +242,7 @@ TEST(MetadataDiscovery, TheWaiterOfARefreshLearnsWhetherTheRangesWereRead)
     ASSERT_TRUE(h.advanceUntil([&] { return h.s().effect() && h.s().effect()->name == "Plate"; }, 5));
     answers.clear();
     h.advance(0.5);
-    h.s().parts().metadata.discovery().refresh([&](bool live) { answers.push_back(live); });
+    refreshWithWaiter(h, [&](bool live) { answers.push_back(live); });
     ASSERT_TRUE(h.advanceUntil(
         [&] { return h.s().metadataStatus() == "PCM did not answer Soft Row Display 0x24 after 4 attempts; catalogue "
                                                "unavailable"; },
@@ -495,7 +504,8 @@ TEST(MetadataDiscovery, ABankReadDuringDiscoveryGetsTheBank)
     h.device.programs[{9, 1}] = VOR91Emulator::makeEffect("Old Name", 2);
     const auto declined = readUntilADeclineIsOut(h);
     std::optional<bool> read;
-    // The bank read as the Library starts it after its scan, with its completion.
+    // The bank read as Send R0 starts it for its backup, with its completion. The window reaches it
+    // only with offline slots to send, and its Library scan, the other way, first ends the discovery.
     h.s().parts().library.bankReads().read(9, {}, [&](bool received) { read = received; });
     ASSERT_TRUE(h.advanceUntil([&] { return read.has_value(); }, 60));
 
