@@ -7,6 +7,7 @@
 #include "editor/presentation/LibraryPageModel.h"
 #include "editor/session/EditorSession.h"
 #include "editor/session/EditorSessionViewAdapter.h"
+#include "editor/session/library/Library.h"
 #include "editor/session/library/NativePresetFiles.h"
 #include "editor/session/wiring/EditorSessionParts.h"
 #include "emulator/VOR91Emulator.h"

@@ -1,7 +1,10 @@
 #include "editor/session/EditorSession.h"
+#include "editor/session/creative/Creative.h"
 #include "editor/session/creative/CreativeActions.h"
 #include "editor/session/history/EditHistory.h"
+#include "editor/session/history/History.h"
 #include "editor/session/history/UndoRedoAvailability.h"
+#include "editor/session/identity/Identity.h"
 #include "editor/session/identity/SoundIdentity.h"
 #include "editor/session/wiring/EditorSessionParts.h"
 

@@ -1,8 +1,11 @@
 #include "editor/session/EditorSession.h"
+#include "editor/session/live/Live.h"
 #include "editor/session/live/LiveEdits.h"
+#include "editor/session/metadata/Metadata.h"
 #include "editor/session/metadata/MetadataResets.h"
 #include "editor/session/metadata/ParameterDisplayTexts.h"
 #include "editor/session/metadata/SoftRowMetadataCache.h"
+#include "editor/session/wiring/EditorSessionContext.h"
 #include "editor/session/wiring/EditorSessionParts.h"
 
 // The edited sound and its flags are the session's own: every concern reads them through the

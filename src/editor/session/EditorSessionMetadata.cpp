@@ -1,4 +1,5 @@
 #include "editor/session/EditorSession.h"
+#include "editor/session/metadata/Metadata.h"
 #include "editor/session/metadata/MetadataResets.h"
 #include "editor/session/metadata/SoftRowMetadataCache.h"
 #include "editor/session/wiring/EditorSessionParts.h"

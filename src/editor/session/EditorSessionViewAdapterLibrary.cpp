@@ -1,8 +1,11 @@
 #include "editor/session/EditorSession.h"
 #include "editor/session/EditorSessionViewAdapter.h"
 #include "editor/session/PCMFactoryPresetDetail.h"
+#include "editor/session/files/Files.h"
 #include "editor/session/files/SoundOpenings.h"
+#include "editor/session/identity/Identity.h"
 #include "editor/session/identity/SoundIdentity.h"
+#include "editor/session/library/Library.h"
 #include "editor/session/library/LibraryPresetLoads.h"
 #include "editor/session/library/LibraryScans.h"
 #include "editor/session/library/OfflineRegisters.h"
@@ -12,7 +15,9 @@
 #include "editor/session/library/RegisterRenames.h"
 #include "editor/session/library/RegisterStore.h"
 #include "editor/session/reading/DevicePresetLoads.h"
+#include "editor/session/reading/Reading.h"
 #include "editor/session/snapshots/ComparisonSnapshots.h"
+#include "editor/session/snapshots/Snapshots.h"
 #include "editor/session/wiring/EditorSessionParts.h"
 
 namespace ostrel {

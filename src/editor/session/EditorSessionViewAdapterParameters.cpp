@@ -1,9 +1,13 @@
 #include "editor/session/EditorSession.h"
 #include "editor/session/EditorSessionViewAdapter.h"
 
+#include "editor/session/creative/Creative.h"
 #include "editor/session/creative/CreativeActions.h"
+#include "editor/session/identity/Identity.h"
 #include "editor/session/identity/SoundIdentity.h"
+#include "editor/session/live/Live.h"
 #include "editor/session/live/SoundEdits.h"
+#include "editor/session/metadata/Metadata.h"
 #include "editor/session/metadata/OfflineValueTexts.h"
 #include "editor/session/metadata/ParameterCardTexts.h"
 #include "editor/session/wiring/EditorSessionParts.h"

@@ -1,11 +1,16 @@
 #include "editor/session/EditorSessionViewAdapter.h"
 
 #include "editor/session/EditorSession.h"
+#include "editor/session/files/Files.h"
 #include "editor/session/files/LastSessionFile.h"
 #include "editor/session/files/SavedSessionRecord.h"
+#include "editor/session/library/Library.h"
 #include "editor/session/library/LibraryPresetLoads.h"
+#include "editor/session/link/Link.h"
 #include "editor/session/link/SysExIngress.h"
+#include "editor/session/live/Live.h"
 #include "editor/session/live/LiveEdits.h"
+#include "editor/session/wiring/EditorSessionContext.h"
 #include "editor/session/wiring/EditorSessionParts.h"
 
 namespace ostrel {

@@ -1,11 +1,14 @@
 #include "CreativeTestSupport.h"
+#include "editor/session/creative/Creative.h"
 #include "editor/session/creative/CreativeActions.h"
 #include "editor/session/history/EditHistory.h"
+#include "editor/session/history/History.h"
 #include "editor/session/history/HistoryRestore.h"
 #include "editor/session/reading/CurrentEditBufferReads.h"
 #include "editor/session/reading/DevicePresetLoads.h"
 #include "editor/session/reading/PresetLoadGenerations.h"
 #include "editor/session/reading/ReadQuiescence.h"
+#include "editor/session/reading/Reading.h"
 #include "editor/session/wiring/EditorSessionParts.h"
 
 namespace ostrel {

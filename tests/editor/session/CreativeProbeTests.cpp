@@ -1,6 +1,8 @@
 #include "CreativeTestSupport.h"
 
+#include "editor/session/creative/Creative.h"
 #include "editor/session/creative/CreativeActions.h"
+#include "editor/session/identity/Identity.h"
 #include "editor/session/identity/ProductProof.h"
 #include "editor/session/wiring/EditorSessionParts.h"
 #include "midi/MIDITransportError.h"

@@ -1,10 +1,13 @@
 #include "CreativeTestSupport.h"
 
+#include "editor/session/creative/Creative.h"
 #include "editor/session/creative/CreativeActions.h"
 #include "editor/session/history/EditHistory.h"
+#include "editor/session/history/History.h"
 #include "editor/session/history/HistoryRestore.h"
 #include "editor/session/history/UndoRedoAvailability.h"
 #include "editor/session/metadata/DeviceMapMetadata.h"
+#include "editor/session/metadata/Metadata.h"
 #include "editor/session/wiring/EditorSessionParts.h"
 #include <set>
 

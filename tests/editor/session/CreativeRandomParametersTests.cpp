@@ -1,10 +1,14 @@
 #include "CreativeTestSupport.h"
 
+#include "editor/session/creative/Creative.h"
 #include "editor/session/creative/RandomParameters.h"
+#include "editor/session/library/Library.h"
 #include "editor/session/library/LibraryPresetLoads.h"
+#include "editor/session/link/Link.h"
 #include "editor/session/link/SysExIngress.h"
 #include "editor/session/reading/CurrentEditBufferReads.h"
 #include "editor/session/reading/ReadQuiescence.h"
+#include "editor/session/reading/Reading.h"
 #include "editor/session/reading/StartupRead.h"
 #include "editor/session/wiring/EditorSessionParts.h"
 

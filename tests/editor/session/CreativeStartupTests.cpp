@@ -1,9 +1,12 @@
 #include "CreativeTestSupport.h"
+#include "editor/session/creative/Creative.h"
 #include "editor/session/creative/CreativeActions.h"
 #include "editor/session/creative/CreativeStartup.h"
+#include "editor/session/link/Link.h"
 #include "editor/session/link/SysExIngress.h"
 #include "editor/session/reading/DevicePresetLoads.h"
 #include "editor/session/reading/ReadQuiescence.h"
+#include "editor/session/reading/Reading.h"
 #include "editor/session/reading/StartupRead.h"
 #include "editor/session/wiring/EditorSessionParts.h"
 

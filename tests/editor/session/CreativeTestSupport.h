@@ -4,10 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include "editor/session/creative/Creative.h"
 #include "editor/session/creative/CreativeActions.h"
 #include "editor/session/files/DeviceSettings.h"
+#include "editor/session/files/Files.h"
 #include "editor/session/history/EditHistory.h"
+#include "editor/session/history/History.h"
 #include "editor/session/history/UndoRedoAvailability.h"
+#include "editor/session/identity/Identity.h"
 #include "editor/session/identity/ProductProof.h"
 #include "editor/session/identity/SoundIdentity.h"
 #include "editor/session/wiring/EditorSessionParts.h"

@@ -1,10 +1,15 @@
 #include "CreativeTestSupport.h"
+#include "editor/session/creative/Creative.h"
 #include "editor/session/creative/CreativeActions.h"
+#include "editor/session/history/History.h"
 #include "editor/session/history/HistoryRestore.h"
 #include "editor/session/history/UndoRedoAvailability.h"
+#include "editor/session/identity/Identity.h"
 #include "editor/session/identity/SoundIdentity.h"
 #include "editor/session/snapshots/ComparisonSnapshots.h"
+#include "editor/session/snapshots/Snapshots.h"
 #include "editor/session/transitions/KnownScalarTransitions.h"
+#include "editor/session/transitions/Transitions.h"
 #include "editor/session/wiring/EditorSessionParts.h"
 
 namespace ostrel {

@@ -4,14 +4,20 @@
 
 #include <gtest/gtest.h>
 
+#include "editor/session/creative/Creative.h"
 #include "editor/session/creative/CreativeActions.h"
 #include "editor/session/history/EditHistory.h"
 #include "editor/session/history/EditedSoundRecovery.h"
+#include "editor/session/history/History.h"
 #include "editor/session/history/HistoryRestore.h"
+#include "editor/session/identity/Identity.h"
 #include "editor/session/identity/ProductProof.h"
 #include "editor/session/identity/SoundIdentity.h"
+#include "editor/session/library/Library.h"
 #include "editor/session/library/LibraryPresetLoads.h"
+#include "editor/session/link/Link.h"
 #include "editor/session/link/SysExIngress.h"
+#include "editor/session/metadata/Metadata.h"
 #include "editor/session/metadata/MetadataCatalog.h"
 #include "editor/session/metadata/MetadataContext.h"
 #include "editor/session/metadata/ParameterDisplayTexts.h"
@@ -21,6 +27,7 @@
 #include "editor/session/reading/DevicePresetLoads.h"
 #include "editor/session/reading/ManualRead.h"
 #include "editor/session/reading/PresetLoadGenerations.h"
+#include "editor/session/reading/Reading.h"
 #include "editor/session/reading/StartupRead.h"
 #include "editor/session/wiring/EditorSessionParts.h"
 #include <functional>

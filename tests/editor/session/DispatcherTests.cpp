@@ -4,8 +4,11 @@
 #include <gtest/gtest.h>
 
 #include "editor/session/files/DeviceSettings.h"
+#include "editor/session/files/Files.h"
 #include "editor/session/files/OfflineMode.h"
+#include "editor/session/identity/Identity.h"
 #include "editor/session/identity/SoundIdentity.h"
+#include "editor/session/library/Library.h"
 #include "editor/session/library/LibraryPresetLoads.h"
 #include "editor/session/library/LibraryScans.h"
 #include "editor/session/library/RegisterBankCache.h"
@@ -13,9 +16,11 @@
 #include "editor/session/library/RegisterNameProbes.h"
 #include "editor/session/library/RegisterWrites.h"
 #include "editor/session/link/ArrivalCorrelation.h"
+#include "editor/session/link/Link.h"
 #include "editor/session/link/MessageDispatch.h"
 #include "editor/session/link/ProgramSelection.h"
 #include "editor/session/link/SysExIngress.h"
+#include "editor/session/metadata/Metadata.h"
 #include "editor/session/metadata/MetadataCatalog.h"
 #include "editor/session/metadata/MetadataDiscovery.h"
 #include "editor/session/metadata/MetadataReplyQuarantine.h"
@@ -26,7 +31,10 @@
 #include "editor/session/metadata/SoftRowDisplayReads.h"
 #include "editor/session/reading/CurrentEditBufferReads.h"
 #include "editor/session/reading/ReadQuiescence.h"
+#include "editor/session/reading/Reading.h"
 #include "editor/session/snapshots/SnapshotRecall.h"
+#include "editor/session/snapshots/Snapshots.h"
+#include "editor/session/wiring/EditorSessionContext.h"
 #include "editor/session/wiring/EditorSessionParts.h"
 #include <functional>
 

@@ -2,17 +2,26 @@
 
 #include <functional>
 
+#include "editor/session/creative/Creative.h"
 #include "editor/session/creative/CreativeActions.h"
 #include "editor/session/files/DeviceSettings.h"
+#include "editor/session/files/Files.h"
+#include "editor/session/history/History.h"
 #include "editor/session/history/HistoryRestore.h"
+#include "editor/session/identity/Identity.h"
 #include "editor/session/identity/SoundIdentity.h"
+#include "editor/session/library/Library.h"
 #include "editor/session/library/RegisterBankCache.h"
+#include "editor/session/link/Link.h"
 #include "editor/session/link/ProgramSelection.h"
 #include "editor/session/reading/ReadQuiescence.h"
+#include "editor/session/reading/Reading.h"
 #include "editor/session/snapshots/NativePresetRecall.h"
 #include "editor/session/snapshots/SnapshotRecall.h"
+#include "editor/session/snapshots/Snapshots.h"
 #include "editor/session/transitions/KnownScalarTransitions.h"
 #include "editor/session/transitions/ParameterFade.h"
+#include "editor/session/transitions/Transitions.h"
 #include "editor/session/wiring/EditorSessionParts.h"
 #include <gtest/gtest.h>
 

@@ -5,11 +5,19 @@
 #include "platform/FileIO.h"
 
 #include "editor/session/files/DeviceSettings.h"
+#include "editor/session/files/Files.h"
+#include "editor/session/identity/Identity.h"
 #include "editor/session/identity/SoundIdentity.h"
+#include "editor/session/library/Library.h"
+#include "editor/session/live/Live.h"
 #include "editor/session/live/LiveEdits.h"
+#include "editor/session/metadata/Metadata.h"
 #include "editor/session/metadata/ParameterDisplayTexts.h"
+#include "editor/session/reading/Reading.h"
 #include "editor/session/reading/StartupRead.h"
 #include "editor/session/snapshots/ComparisonSnapshots.h"
+#include "editor/session/snapshots/Snapshots.h"
+#include "editor/session/wiring/EditorSessionContext.h"
 #include "editor/session/wiring/EditorSessionParts.h"
 #include <gtest/gtest.h>
 

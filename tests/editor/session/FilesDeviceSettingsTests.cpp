@@ -5,15 +5,22 @@
 
 #include <gtest/gtest.h>
 
+#include "editor/session/creative/Creative.h"
 #include "editor/session/creative/CreativeActions.h"
 #include "editor/session/files/DeviceSettings.h"
+#include "editor/session/files/Files.h"
 #include "editor/session/history/EditHistory.h"
+#include "editor/session/history/History.h"
 #include "editor/session/history/LoadedPresetRevert.h"
+#include "editor/session/identity/Identity.h"
 #include "editor/session/identity/SoundIdentity.h"
+#include "editor/session/link/Link.h"
 #include "editor/session/link/ProgramSelection.h"
+#include "editor/session/metadata/Metadata.h"
 #include "editor/session/metadata/MetadataDiscovery.h"
 #include "editor/session/metadata/ParameterDisplayTexts.h"
 #include "editor/session/snapshots/ComparisonSnapshots.h"
+#include "editor/session/snapshots/Snapshots.h"
 #include "editor/session/wiring/EditorSessionParts.h"
 #include <algorithm>
 

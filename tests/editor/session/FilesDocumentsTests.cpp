@@ -6,15 +6,19 @@
 #include <gtest/gtest.h>
 
 #include "editor/session/files/DeviceSettings.h"
+#include "editor/session/files/Files.h"
 #include "editor/session/files/OfflineMode.h"
 #include "editor/session/files/SessionDocuments.h"
 #include "editor/session/files/SoundOpenings.h"
+#include "editor/session/identity/Identity.h"
 #include "editor/session/identity/ProductProof.h"
 #include "editor/session/identity/SoundIdentity.h"
+#include "editor/session/library/Library.h"
 #include "editor/session/library/LibraryScans.h"
 #include "editor/session/library/OfflineRegisters.h"
 #include "editor/session/library/RegisterBankCache.h"
 #include "editor/session/snapshots/ComparisonSnapshots.h"
+#include "editor/session/snapshots/Snapshots.h"
 #include "editor/session/wiring/EditorSessionParts.h"
 #include <fstream>
 

@@ -4,11 +4,15 @@
 #include "editor/session/files/OfflineMode.h"
 #include "editor/session/files/SessionDocuments.h"
 
+#include "editor/session/files/Files.h"
+#include "editor/session/identity/Identity.h"
 #include "editor/session/identity/SoundIdentity.h"
+#include "editor/session/library/Library.h"
 #include "editor/session/library/LibraryScans.h"
 #include "editor/session/library/OfflineRegisters.h"
 #include "editor/session/library/RegisterBankCache.h"
 #include "editor/session/reading/ReadQuiescence.h"
+#include "editor/session/reading/Reading.h"
 #include "editor/session/reading/StartupRead.h"
 #include "editor/session/wiring/EditorSessionParts.h"
 #include <gtest/gtest.h>

@@ -12,12 +12,19 @@
 
 #include <gtest/gtest.h>
 
+#include "editor/session/creative/Creative.h"
 #include "editor/session/creative/CreativeActions.h"
+#include "editor/session/files/Files.h"
 #include "editor/session/files/SoundOpenings.h"
 #include "editor/session/history/EditHistory.h"
+#include "editor/session/history/History.h"
+#include "editor/session/identity/Identity.h"
 #include "editor/session/identity/SoundIdentity.h"
+#include "editor/session/library/Library.h"
 #include "editor/session/snapshots/NativePresetRecall.h"
 #include "editor/session/snapshots/SnapshotRecall.h"
+#include "editor/session/snapshots/Snapshots.h"
+#include "editor/session/wiring/EditorSessionContext.h"
 #include "editor/session/wiring/EditorSessionParts.h"
 #include <fstream>
 

@@ -3,19 +3,26 @@
 #include <gtest/gtest.h>
 
 #include "editor/session/files/DeviceSettings.h"
+#include "editor/session/files/Files.h"
 #include "editor/session/files/OfflineMode.h"
+#include "editor/session/identity/Identity.h"
 #include "editor/session/identity/ProductProof.h"
 #include "editor/session/identity/SoundIdentity.h"
+#include "editor/session/library/Library.h"
 #include "editor/session/library/LibraryPresetLoads.h"
 #include "editor/session/library/LibraryScans.h"
 #include "editor/session/library/RegisterBankReads.h"
 #include "editor/session/link/ArrivalCorrelation.h"
+#include "editor/session/link/Link.h"
 #include "editor/session/link/ProgramSelection.h"
 #include "editor/session/link/SysExIngress.h"
+#include "editor/session/metadata/Metadata.h"
 #include "editor/session/metadata/MetadataContext.h"
 #include "editor/session/metadata/ParameterDisplayReads.h"
 #include "editor/session/metadata/ParameterDisplayTexts.h"
 #include "editor/session/reading/CurrentEditBufferReads.h"
+#include "editor/session/reading/Reading.h"
+#include "editor/session/wiring/EditorSessionContext.h"
 #include "editor/session/wiring/EditorSessionParts.h"
 #include <functional>
 

@@ -9,7 +9,9 @@
 #include <fstream>
 
 #include "editor/session/EditorSessionViewAdapter.h"
+#include "editor/session/library/Library.h"
 #include "editor/session/snapshots/ComparisonSnapshots.h"
+#include "editor/session/snapshots/Snapshots.h"
 #include "editor/session/wiring/EditorSessionParts.h"
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>

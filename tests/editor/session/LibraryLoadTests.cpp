@@ -1,7 +1,10 @@
 #include "LibraryTestSupport.h"
 
+#include "editor/session/files/Files.h"
 #include "editor/session/files/OfflineMode.h"
+#include "editor/session/identity/Identity.h"
 #include "editor/session/identity/SoundIdentity.h"
+#include "editor/session/library/Library.h"
 #include "editor/session/library/LibraryPresetLoads.h"
 #include "editor/session/library/LibraryScans.h"
 #include "editor/session/library/RegisterBankCache.h"

@@ -6,7 +6,9 @@
 
 #include <fmt/format.h>
 
+#include "editor/session/files/Files.h"
 #include "editor/session/files/OfflineMode.h"
+#include "editor/session/library/Library.h"
 #include "editor/session/library/OfflineRegisters.h"
 #include "editor/session/library/RegisterBankCache.h"
 #include "editor/session/library/RegisterBankReads.h"

@@ -1,4 +1,5 @@
 #include "LibraryTestSupport.h"
+#include "editor/session/library/Library.h"
 #include "editor/session/library/LibraryScans.h"
 #include "editor/session/library/RegisterStore.h"
 #include "editor/session/library/RegisterWrites.h"

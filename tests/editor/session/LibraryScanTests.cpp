@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include "editor/session/files/Files.h"
 #include "editor/session/files/OfflineMode.h"
+#include "editor/session/library/Library.h"
 #include "editor/session/library/LibraryScans.h"
 #include "editor/session/library/RegisterBankCache.h"
 #include "editor/session/library/RegisterBankReads.h"

@@ -5,6 +5,8 @@
 #include "editor/session/library/RegisterWrites.h"
 #include "protocol/PCM91SysEx.h"
 
+#include "editor/session/library/Library.h"
+#include "editor/session/metadata/Metadata.h"
 #include "editor/session/metadata/MetadataWireSends.h"
 #include "editor/session/wiring/EditorSessionParts.h"
 #include <string>

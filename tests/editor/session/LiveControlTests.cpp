@@ -1,7 +1,9 @@
 #include "LiveTestSupport.h"
 
+#include "editor/session/live/Live.h"
 #include "editor/session/live/SoundEdits.h"
 #include "editor/session/metadata/DisplayRefresh.h"
+#include "editor/session/metadata/Metadata.h"
 #include "editor/session/metadata/ParameterDisplayTexts.h"
 #include "editor/session/wiring/EditorSessionParts.h"
 #include <gtest/gtest.h>

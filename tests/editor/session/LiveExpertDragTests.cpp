@@ -1,10 +1,15 @@
 #include "LiveTestSupport.h"
 
 #include "editor/session/history/EditHistory.h"
+#include "editor/session/history/History.h"
+#include "editor/session/link/Link.h"
 #include "editor/session/link/SysExIngress.h"
+#include "editor/session/live/Live.h"
 #include "editor/session/live/SoundEdits.h"
 #include "editor/session/metadata/DisplayRefresh.h"
+#include "editor/session/metadata/Metadata.h"
 #include "editor/session/reading/CurrentEditBufferReads.h"
+#include "editor/session/reading/Reading.h"
 #include "editor/session/wiring/EditorSessionParts.h"
 #include <gtest/gtest.h>
 

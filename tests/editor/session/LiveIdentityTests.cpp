@@ -2,21 +2,29 @@
 
 #include <gtest/gtest.h>
 
+#include "editor/session/creative/Creative.h"
 #include "editor/session/creative/CreativeActions.h"
+#include "editor/session/files/Files.h"
 #include "editor/session/files/OfflineMode.h"
 #include "editor/session/history/EditHistory.h"
+#include "editor/session/history/History.h"
 #include "editor/session/identity/FactoryOrigin.h"
+#include "editor/session/identity/Identity.h"
 #include "editor/session/identity/ProductProof.h"
 #include "editor/session/identity/SoundIdentity.h"
+#include "editor/session/library/Library.h"
 #include "editor/session/library/RegisterBankCache.h"
+#include "editor/session/live/Live.h"
 #include "editor/session/live/LiveEdits.h"
 #include "editor/session/live/SoundEdits.h"
 #include "editor/session/metadata/DeviceMapMetadata.h"
+#include "editor/session/metadata/Metadata.h"
 #include "editor/session/metadata/MetadataContext.h"
 #include "editor/session/metadata/ParameterCardTexts.h"
 #include "editor/session/metadata/ParameterDisplayTexts.h"
 #include "editor/session/metadata/SoftRowMetadataCache.h"
 #include "editor/session/reading/CurrentEditBufferReads.h"
+#include "editor/session/reading/Reading.h"
 #include "editor/session/wiring/EditorSessionParts.h"
 #include <algorithm>
 

@@ -2,9 +2,12 @@
 
 #include "midi/MIDITransportError.h"
 
+#include "editor/session/link/Link.h"
 #include "editor/session/link/ProgramSelection.h"
+#include "editor/session/live/Live.h"
 #include "editor/session/live/LiveEdits.h"
 #include "editor/session/live/SoundEdits.h"
+#include "editor/session/metadata/Metadata.h"
 #include "editor/session/metadata/MetadataDiscovery.h"
 #include "editor/session/metadata/ParameterDisplayTexts.h"
 #include "editor/session/wiring/EditorSessionParts.h"

@@ -1,7 +1,10 @@
 #include "LiveTestSupport.h"
 
+#include "editor/session/identity/Identity.h"
 #include "editor/session/identity/ProductProof.h"
+#include "editor/session/link/Link.h"
 #include "editor/session/link/ProgramSelection.h"
+#include "editor/session/live/Live.h"
 #include "editor/session/live/LiveEdits.h"
 #include "editor/session/wiring/EditorSessionParts.h"
 #include <gtest/gtest.h>

@@ -4,6 +4,8 @@
 
 #include "editor/catalog/EditorParameterMetadata.h"
 #include "editor/session/history/EditHistory.h"
+#include "editor/session/history/History.h"
+#include "editor/session/wiring/EditorSessionContext.h"
 #include "editor/session/wiring/EditorSessionParts.h"
 #include "midi/MIDITransportError.h"
 #include "protocol/PCM91SysEx.h"

@@ -3,13 +3,18 @@
 #include "editor/session/core/RawParameterValueText.h"
 
 #include "editor/session/files/DeviceSettings.h"
+#include "editor/session/files/Files.h"
 #include "editor/session/files/OfflineMode.h"
+#include "editor/session/identity/Identity.h"
 #include "editor/session/identity/ProductProof.h"
 #include "editor/session/identity/SoundIdentity.h"
+#include "editor/session/link/Link.h"
 #include "editor/session/link/ProgramSelection.h"
 #include "editor/session/link/SysExIngress.h"
+#include "editor/session/live/Live.h"
 #include "editor/session/live/SoundUploads.h"
 #include "editor/session/reading/DevicePresetLoads.h"
+#include "editor/session/reading/Reading.h"
 #include "editor/session/wiring/EditorSessionParts.h"
 #include <gtest/gtest.h>
 

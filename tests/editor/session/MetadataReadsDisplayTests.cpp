@@ -1,7 +1,9 @@
 #include "MetadataReadsTestSupport.h"
 
+#include "editor/session/live/Live.h"
 #include "editor/session/live/SoundEdits.h"
 #include "editor/session/metadata/DisplayRefresh.h"
+#include "editor/session/metadata/Metadata.h"
 #include "editor/session/metadata/MetadataCatalog.h"
 #include "editor/session/metadata/MetadataContext.h"
 #include "editor/session/metadata/MetadataDiscovery.h"

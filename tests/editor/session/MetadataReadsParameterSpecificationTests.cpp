@@ -3,6 +3,8 @@
 #include "midi/MIDITransportError.h"
 
 #include "editor/session/files/DeviceSettings.h"
+#include "editor/session/files/Files.h"
+#include "editor/session/metadata/Metadata.h"
 #include "editor/session/metadata/MetadataCatalog.h"
 #include "editor/session/metadata/MetadataDiscovery.h"
 #include "editor/session/metadata/MetadataRefusals.h"

@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 
 #include "editor/session/files/DeviceSettings.h"
+#include "editor/session/files/Files.h"
+#include "editor/session/identity/Identity.h"
 #include "editor/session/identity/SoundIdentity.h"
 #include "editor/session/metadata/CustomControlNameReads.h"
+#include "editor/session/metadata/Metadata.h"
 #include "editor/session/metadata/MetadataDiscovery.h"
 #include "editor/session/metadata/MetadataReplies.h"
 #include "editor/session/metadata/ParameterSpecificationReads.h"

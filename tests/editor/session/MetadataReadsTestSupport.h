@@ -3,7 +3,10 @@
 #include "ReadingTestSupport.h"
 
 #include "editor/session/files/DeviceSettings.h"
+#include "editor/session/files/Files.h"
+#include "editor/session/identity/Identity.h"
 #include "editor/session/identity/ProductProof.h"
+#include "editor/session/metadata/Metadata.h"
 #include "editor/session/metadata/MetadataContext.h"
 #include "editor/session/metadata/MetadataDiscovery.h"
 #include "editor/session/wiring/EditorSessionParts.h"

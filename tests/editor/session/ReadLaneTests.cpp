@@ -5,13 +5,18 @@
 #include <gtest/gtest.h>
 
 #include "editor/session/files/DeviceSettings.h"
+#include "editor/session/files/Files.h"
+#include "editor/session/identity/Identity.h"
 #include "editor/session/identity/ProductProof.h"
 #include "editor/session/identity/SoundIdentity.h"
+#include "editor/session/link/Link.h"
 #include "editor/session/link/SysExIngress.h"
 #include "editor/session/link/VerboseMode.h"
+#include "editor/session/metadata/Metadata.h"
 #include "editor/session/metadata/MetadataDiscovery.h"
 #include "editor/session/reading/CurrentEditBufferReads.h"
 #include "editor/session/reading/PresetLoadGenerations.h"
+#include "editor/session/reading/Reading.h"
 #include "editor/session/wiring/EditorSessionParts.h"
 #include <functional>
 

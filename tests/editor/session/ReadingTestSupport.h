@@ -3,6 +3,7 @@
 #include "SessionTestSupport.h"
 #include "SysExFrames.h"
 
+#include "editor/session/wiring/EditorSessionContext.h"
 #include "editor/session/wiring/EditorSessionParts.h"
 #include "protocol/PCM91SysEx.h"
 

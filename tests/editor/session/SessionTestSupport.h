@@ -2,6 +2,7 @@
 
 #include "devicemap/ScratchFolder.h"
 #include "editor/session/EditorSession.h"
+#include "editor/session/wiring/EditorSessionContext.h"
 #include "editor/session/wiring/EditorSessionParts.h"
 #include "emulator/VOR91Emulator.h"
 #include "midi/FakePCM91Transport.h"

@@ -1,5 +1,6 @@
 #include "editor/session/library/LibraryPresetLoads.h"
 
+#include "editor/session/library/LibraryHost.h"
 #include "editor/session/library/RegisterNameProbes.h"
 #include "protocol/PCM91SysEx.h"
 

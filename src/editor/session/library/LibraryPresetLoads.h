@@ -4,7 +4,6 @@
 #include "editor/session/core/PCMLibraryPreset.h"
 #include "editor/session/core/SessionContext.h"
 #include "editor/session/core/SessionRouteRecords.h"
-#include "editor/session/library/LibraryHost.h"
 #include "platform/UUID.h"
 #include "protocol/PCMEffect.h"
 
@@ -16,6 +15,7 @@
 
 namespace ostrel {
 
+class LibraryHost;
 class RegisterNameProbes;
 
 // One Library slot loaded into the editor. `load` takes a slot from a received bank dump without

@@ -1,6 +1,7 @@
 #include "editor/session/library/LibraryScans.h"
 
 #include "editor/catalog/ParameterCatalog.h"
+#include "editor/session/library/LibraryHost.h"
 #include "protocol/PCM91SysEx.h"
 
 #include <fmt/format.h>

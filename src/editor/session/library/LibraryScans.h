@@ -6,7 +6,6 @@
 #include "editor/session/core/PCMLibraryPreset.h"
 #include "editor/session/core/SessionContext.h"
 #include "editor/session/core/SessionRouteRecords.h"
-#include "editor/session/library/LibraryHost.h"
 #include "platform/MainQueue.h"
 #include "platform/Published.h"
 #include "protocol/PCMEffect.h"
@@ -21,6 +20,8 @@
 #include <vector>
 
 namespace ostrel {
+
+class LibraryHost;
 
 // The Library read and the list it fills: the device's banks, the 550 slots with their names, the
 // Library's status line and the read's progress.

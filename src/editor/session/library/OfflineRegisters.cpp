@@ -2,6 +2,7 @@
 
 #include "editor/documents/PCM91Snapshot.h"
 #include "editor/documents/SnapshotFileDocument.h"
+#include "editor/session/library/LibraryHost.h"
 #include "editor/session/library/RegisterWrites.h"
 #include "platform/ISO8601.h"
 

@@ -4,7 +4,6 @@
 #include "editor/session/core/DeviceLink.h"
 #include "editor/session/core/LibraryRecords.h"
 #include "editor/session/core/SessionContext.h"
-#include "editor/session/library/LibraryHost.h"
 #include "platform/Published.h"
 #include "protocol/PCMEffect.h"
 
@@ -20,6 +19,7 @@
 
 namespace ostrel {
 
+class LibraryHost;
 class RegisterWrites;
 
 // The offline copies of R0/R1 (what Offline mode edits, opened documents and the saved session

@@ -4,6 +4,7 @@
 #include "editor/documents/DocumentError.h"
 #include "editor/documents/PersistedRegisterBankCache.h"
 #include "editor/session/core/RegisterStorageForm.h"
+#include "editor/session/library/LibraryHost.h"
 #include "editor/session/library/LibraryScans.h"
 #include "editor/session/library/RegisterBankReads.h"
 #include "editor/session/library/RegisterStore.h"

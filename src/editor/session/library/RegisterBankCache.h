@@ -3,7 +3,6 @@
 #include "editor/documents/PCM91SnapshotBank.h"
 #include "editor/documents/PresetFileDocument.h"
 #include "editor/session/core/SessionContext.h"
-#include "editor/session/library/LibraryHost.h"
 #include "platform/ISO8601.h"
 #include "platform/Published.h"
 #include "protocol/PCM91Message.h"
@@ -21,6 +20,7 @@
 
 namespace ostrel {
 
+class LibraryHost;
 class LibraryScans;
 class RegisterBankReads;
 class RegisterStore;

@@ -3,7 +3,6 @@
 #include "editor/session/core/DeviceLink.h"
 #include "editor/session/core/SessionContext.h"
 #include "editor/session/core/SessionRouteRecords.h"
-#include "editor/session/library/LibraryHost.h"
 #include "platform/Published.h"
 #include "protocol/PCMProductID.h"
 #include "protocol/PCMSysExHeader.h"
@@ -15,6 +14,8 @@
 #include <vector>
 
 namespace ostrel {
+
+class LibraryHost;
 
 // The reads of whole R0/R1 banks from the device: one Effect Bank Dump of about 117 KB per bank,
 // tens of seconds over a cable and about two minutes over Bluetooth.

@@ -1,6 +1,7 @@
 #include "editor/session/library/RegisterCopies.h"
 
 #include "editor/catalog/ParameterCatalog.h"
+#include "editor/session/library/LibraryHost.h"
 #include "editor/session/library/RegisterStore.h"
 #include "editor/session/library/RegisterWrites.h"
 

@@ -3,7 +3,6 @@
 #include "editor/session/core/DeviceLink.h"
 #include "editor/session/core/PCMLibraryPreset.h"
 #include "editor/session/core/SessionContext.h"
-#include "editor/session/library/LibraryHost.h"
 #include "protocol/PCM91PresetDocument.h"
 #include "protocol/PCMEffect.h"
 
@@ -14,6 +13,7 @@
 
 namespace ostrel {
 
+class LibraryHost;
 class RegisterStore;
 class RegisterWrites;
 struct PendingRegisterCopy;

@@ -1,5 +1,6 @@
 #include "editor/session/library/RegisterNameProbes.h"
 
+#include "editor/session/library/LibraryHost.h"
 #include "editor/session/library/LibraryScans.h"
 #include "protocol/PCM91SysEx.h"
 

@@ -4,7 +4,6 @@
 #include "editor/session/core/DeviceRequestLane.h"
 #include "editor/session/core/PCMLibraryPreset.h"
 #include "editor/session/core/SessionContext.h"
-#include "editor/session/library/LibraryHost.h"
 #include "platform/MainQueue.h"
 #include "protocol/PCMSysExHeader.h"
 
@@ -14,6 +13,7 @@
 
 namespace ostrel {
 
+class LibraryHost;
 class LibraryScans;
 
 // The name of an R0/R1 slot asked of the device before the slot is loaded, when the Library shows

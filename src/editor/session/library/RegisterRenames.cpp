@@ -1,5 +1,6 @@
 #include "editor/session/library/RegisterRenames.h"
 
+#include "editor/session/library/LibraryHost.h"
 #include "editor/session/library/RegisterStore.h"
 #include "editor/session/library/RegisterWrites.h"
 

@@ -3,7 +3,6 @@
 #include "editor/session/core/DeviceLink.h"
 #include "editor/session/core/PCMLibraryPreset.h"
 #include "editor/session/core/SessionContext.h"
-#include "editor/session/library/LibraryHost.h"
 #include "protocol/PCMEffect.h"
 
 #include <cstdint>
@@ -11,6 +10,7 @@
 
 namespace ostrel {
 
+class LibraryHost;
 class RegisterWrites;
 
 // Renames of R0/R1 slots. The device has no rename: the slot's whole effect, as the last bank dump

@@ -3,6 +3,7 @@
 #include "editor/catalog/ParameterCatalog.h"
 #include "editor/session/core/NumberedRegisterNames.h"
 #include "editor/session/core/RegisterStorageForm.h"
+#include "editor/session/library/LibraryHost.h"
 #include "editor/session/library/RegisterWrites.h"
 #include "protocol/PCM91SysEx.h"
 

@@ -4,7 +4,6 @@
 #include "editor/session/core/LibraryRecords.h"
 #include "editor/session/core/PCMLibraryPreset.h"
 #include "editor/session/core/SessionContext.h"
-#include "editor/session/library/LibraryHost.h"
 #include "platform/Published.h"
 #include "protocol/PCMEffect.h"
 
@@ -18,6 +17,7 @@
 
 namespace ostrel {
 
+class LibraryHost;
 class RegisterWrites;
 
 // The edited sound being stored into several slots of one register bank, one write at a time.

@@ -1,5 +1,6 @@
 #include "editor/session/library/RegisterWrites.h"
 
+#include "editor/session/library/LibraryHost.h"
 #include "protocol/PCM91SysEx.h"
 
 #include <fmt/format.h>

@@ -4,7 +4,6 @@
 #include "editor/session/core/PCMLibraryPreset.h"
 #include "editor/session/core/SessionContext.h"
 #include "editor/session/core/WatchedSend.h"
-#include "editor/session/library/LibraryHost.h"
 #include "protocol/PCMEffect.h"
 
 #include <cstdint>
@@ -14,6 +13,8 @@
 #include <vector>
 
 namespace ostrel {
+
+class LibraryHost;
 
 // A rename of a register slot waiting for the register write in progress.
 struct QueuedRegisterRename {

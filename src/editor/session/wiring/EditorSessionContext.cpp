@@ -2,8 +2,11 @@
 
 #include "editor/session/EditorSession.h"
 #include "editor/session/files/DeviceSettings.h"
+#include "editor/session/files/Files.h"
+#include "editor/session/history/History.h"
 #include "editor/session/history/HistoryRestore.h"
 #include "editor/session/history/UndoRedoAvailability.h"
+#include "editor/session/identity/Identity.h"
 #include "editor/session/identity/SoundIdentity.h"
 #include "editor/session/wiring/EditorSessionParts.h"
 

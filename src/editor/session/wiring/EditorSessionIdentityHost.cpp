@@ -4,9 +4,12 @@
 #include "editor/session/EditorSession.h"
 #include "editor/session/core/FactoryPresetMatches.h"
 #include "editor/session/identity/FactoryOrigin.h"
+#include "editor/session/link/Link.h"
 #include "editor/session/link/ProgramSelection.h"
+#include "editor/session/metadata/Metadata.h"
 #include "editor/session/metadata/MetadataResets.h"
 #include "editor/session/snapshots/ComparisonSnapshots.h"
+#include "editor/session/snapshots/Snapshots.h"
 #include "editor/session/wiring/EditorSessionParts.h"
 
 namespace ostrel {

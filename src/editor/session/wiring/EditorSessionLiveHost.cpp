@@ -2,16 +2,23 @@
 
 #include "editor/session/EditorSession.h"
 
+#include "editor/session/files/Files.h"
 #include "editor/session/files/OfflineMode.h"
+#include "editor/session/history/History.h"
 #include "editor/session/history/HistoryRestore.h"
 #include "editor/session/identity/FactoryOrigin.h"
+#include "editor/session/identity/Identity.h"
 #include "editor/session/identity/SoundIdentity.h"
+#include "editor/session/library/Library.h"
 #include "editor/session/library/LibraryPresetLoads.h"
+#include "editor/session/live/Live.h"
 #include "editor/session/live/SoundEdits.h"
 #include "editor/session/live/SoundUploads.h"
 #include "editor/session/metadata/DisplayRefresh.h"
+#include "editor/session/metadata/Metadata.h"
 #include "editor/session/metadata/ParameterDisplayTexts.h"
 #include "editor/session/reading/CurrentEditBufferReads.h"
+#include "editor/session/reading/Reading.h"
 #include "editor/session/wiring/EditorSessionParts.h"
 #include <utility>
 

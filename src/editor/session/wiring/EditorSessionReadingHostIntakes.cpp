@@ -3,15 +3,21 @@
 #include "editor/session/EditorSession.h"
 
 #include "editor/session/files/DeviceSettings.h"
+#include "editor/session/files/Files.h"
+#include "editor/session/library/Library.h"
 #include "editor/session/library/LibraryPresetLoads.h"
 #include "editor/session/library/LibraryScans.h"
 #include "editor/session/library/RegisterBankReads.h"
 #include "editor/session/library/RegisterNameProbes.h"
 #include "editor/session/library/RegisterWrites.h"
+#include "editor/session/metadata/Metadata.h"
 #include "editor/session/metadata/MetadataRefusals.h"
 #include "editor/session/metadata/MetadataReplyQuarantine.h"
 #include "editor/session/reading/CurrentEditBufferAdoption.h"
 #include "editor/session/reading/DeviceAnswerOrder.h"
+#include "editor/session/reading/Reading.h"
+#include "editor/session/snapshots/Snapshots.h"
+#include "editor/session/transitions/Transitions.h"
 #include "editor/session/wiring/EditorSessionParts.h"
 
 namespace ostrel {

@@ -2,14 +2,19 @@
 
 #include "editor/session/EditorSession.h"
 
+#include "editor/session/creative/Creative.h"
 #include "editor/session/creative/CreativeActions.h"
 #include "editor/session/creative/CreativeStartup.h"
 #include "editor/session/creative/RandomParameters.h"
 #include "editor/session/files/DeviceSettings.h"
+#include "editor/session/files/Files.h"
 #include "editor/session/files/OfflineMode.h"
+#include "editor/session/history/History.h"
 #include "editor/session/history/UndoRedoAvailability.h"
+#include "editor/session/identity/Identity.h"
 #include "editor/session/identity/ProductProof.h"
 #include "editor/session/identity/SoundIdentity.h"
+#include "editor/session/link/Link.h"
 #include "editor/session/link/VerboseMode.h"
 #include "editor/session/wiring/EditorSessionParts.h"
 #include <algorithm>

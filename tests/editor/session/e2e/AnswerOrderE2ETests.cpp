@@ -1,6 +1,7 @@
 #include "EmulatorSession.h"
 #include "SnapshotStage.h"
 #include "devicemap/SyntheticDeviceMap.h"
+#include "editor/session/library/Library.h"
 #include "editor/session/library/RegisterBankReads.h"
 #include "editor/session/wiring/EditorSessionParts.h"
 

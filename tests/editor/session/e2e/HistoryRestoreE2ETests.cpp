@@ -1,5 +1,6 @@
-#include "editor/session/wiring/EditorSessionParts.h"
 #include "SnapshotStage.h"
+#include "editor/session/identity/Identity.h"
+#include "editor/session/wiring/EditorSessionParts.h"
 
 #include "devicemap/SyntheticDeviceMap.h"
 #include "editor/session/EditorSessionViewAdapter.h"

@@ -7,6 +7,7 @@
 #include "devicemap/DeviceMap.h"
 #include "editor/catalog/EditorParameterMetadata.h"
 #include "editor/session/snapshots/SnapshotRecall.h"
+#include "editor/session/snapshots/Snapshots.h"
 #include "editor/session/wiring/EditorSessionParts.h"
 
 #include <gtest/gtest.h>
