@@ -50,8 +50,9 @@ const std::vector<Behind> requestsBehind = {
          return h.library().libraryStatus() == "Stored R0 1.2 Behind" &&
                 h.registerWrites() == std::vector<EmulatorSession::RegisterWrite>{{0x08, 5, 12, "Behind"}};
      }},
-    // The window asks for one bank only after a whole Library scan; this request must go right
-    // behind the decline, so it is started as the Library's bank read starts it.
+    // The window asks for one bank only after a whole Library scan or as the backup before Send R0
+    // writes offline slots; this request must go right behind the decline, so it is started as the
+    // Library's bank read starts it.
     {"an R0 bank read", [](EmulatorSession& h) { h.s().parts().library.bankReads().read(9, {}, {}); },
      [](EmulatorSession& h) { return h.library().libraryStatus().starts_with("Loaded R0 ·"); }},
     {"an edit-buffer read",

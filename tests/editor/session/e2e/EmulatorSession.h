@@ -1,11 +1,10 @@
 #pragma once
 
+#include "VerboseDisplay.h"
+
 #include "devicemap/ScratchFolder.h"
 #include "editor/session/EditorSession.h"
 #include "editor/session/EditorSessionViewAdapter.h"
-#include "editor/session/metadata/Metadata.h"
-#include "editor/session/metadata/MetadataDiscovery.h"
-#include "editor/session/wiring/EditorSessionParts.h"
 #include "emulator/FakeMidiSystem.h"
 #include "emulator/USBInterfaceRoute.h"
 #include "emulator/VOR91Emulator.h"
@@ -196,19 +195,28 @@ inline void openAndRead(EmulatorSession& h)
     h.advanceUntil([&] { return h.s().effect().has_value() && !h.s().isReadingCurrentBuffer(); }, 15);
 }
 
+// A metadata discovery holds the device: its verbose display traffic is off. After a read, a load
+// or the window's Refresh labels nothing else holds it once their own reads have ended.
+inline bool discoveryHoldsTheDevice(const EmulatorSession& h)
+{
+    return verboseDisplayHeldOff(h.device);
+}
+
+// Runs the clock until a metadata discovery has begun (within two seconds) and ended; false when
+// it ends later than `limit`.
+inline bool awaitDiscoveryEnd(EmulatorSession& h, Seconds limit)
+{
+    return h.advanceUntil([&] { return discoveryHoldsTheDevice(h); }, 2) &&
+           h.advanceUntil([&] { return !discoveryHoldsTheDevice(h); }, limit);
+}
+
 // Runs the clock until the metadata discovery that follows a read or a load has begun and ended
-// and the device then heard nothing for a second; false when that takes longer than `limit`. The
-// window shows no mark of a discovery's end (its progress stays short of complete when one ends
-// early, and the device's verbose display is held off by reads as well), so this one wait reads
-// the discovery's token.
+// and the device then heard nothing for a second; false when that takes longer than `limit`.
 inline bool awaitDiscovery(EmulatorSession& h, Seconds limit = 120)
 {
-    const auto& discovery = h.s().parts().metadata.discovery();
-    if (!h.advanceUntil([&] { return discovery.token().has_value(); }, 2) ||
-        !h.advanceUntil([&] { return !discovery.token(); }, limit))
-        return false;
-    return h.advanceUntil(
-        [&] { return h.device.receivedAt.empty() || h.queue.now() - h.device.receivedAt.back() >= 1.0; }, limit);
+    const auto quiet = [&] { return h.device.receivedAt.empty() || h.queue.now() - h.device.receivedAt.back() >= 1.0; };
+    return awaitDiscoveryEnd(h, limit) &&
+           h.advanceUntil([&] { return !discoveryHoldsTheDevice(h) && quiet(); }, limit);
 }
 
 // A session whose startup read and the metadata discovery after it have ended.

@@ -1,11 +1,9 @@
 #include "../SessionTestSupport.h"
+#include "VerboseDisplay.h"
 
 #include "devicemap/SyntheticDeviceMap.h"
 #include "editor/catalog/EditorParameterMetadata.h"
 #include "editor/session/EditorSessionViewAdapter.h"
-#include "editor/session/metadata/Metadata.h"
-#include "editor/session/metadata/MetadataDiscovery.h"
-#include "editor/session/wiring/EditorSessionParts.h"
 #include "protocol/PCM91SysEx.h"
 
 #include <gtest/gtest.h>
@@ -53,18 +51,22 @@ struct DeviceSession {
     EditorSessionLibraryView& library() { return *adapter; }
 
     // Reads the edit buffer and lets the metadata discovery that follows the read run to its end
-    // and the device fall quiet, so that what is asked afterwards is the test's own. The window
-    // shows no mark of the discovery's end, so this wait reads its token.
+    // and the device fall quiet, so that what is asked afterwards is the test's own. The discovery
+    // holds the device's verbose display off until it ends.
     void readAndSettle()
     {
         view().readPCM();
-        const auto& discovery = s().parts().metadata.discovery();
-        for (Seconds waited = 0; !discovery.token() && waited < 2; waited += 0.01)
+        // The read holds the verbose display off as well.
+        for (Seconds waited = 0; view().isReadingCurrentBuffer() && waited < 15; waited += 0.01)
             queue.advance(0.01);
-        ASSERT_TRUE(discovery.token()) << "a discovery follows the read";
-        for (Seconds waited = 0; discovery.token() && waited < 120; waited += 0.01)
+        ASSERT_FALSE(view().isReadingCurrentBuffer()) << "the read ends";
+        const auto discovering = [this] { return e2e::verboseDisplayHeldOff(device); };
+        for (Seconds waited = 0; !discovering() && waited < 2; waited += 0.01)
             queue.advance(0.01);
-        ASSERT_FALSE(discovery.token()) << "the discovery ends";
+        ASSERT_TRUE(discovering()) << "a discovery follows the read";
+        for (Seconds waited = 0; discovering() && waited < 120; waited += 0.01)
+            queue.advance(0.01);
+        ASSERT_FALSE(discovering()) << "the discovery ends";
         queue.advance(2);
     }
 

@@ -82,8 +82,7 @@ struct DescribingDevice : EmulatorSession {
         return view().deviceDisplayText(type, key.offset, *s().parameterValue(type, key.offset));
     }
     size_t requests(uint8_t message) const { return requestsFor(message).size(); }
-    // The window shows no mark of a discovery's start and end on every path (see awaitDiscovery).
-    bool discovering() const { return session->parts().metadata.discovery().token().has_value(); }
+    bool discovering() const { return discoveryHoldsTheDevice(*this); }
 };
 
 // When the device heard each data request for one kind of message.
@@ -146,7 +145,7 @@ TEST(MetadataDiscovery, AfterTheStartupReadEveryParameterEndsWithTheDevicesOwnTe
     EXPECT_EQ(h.s().metadataStatus(), "Reading this preset's Soft Row assignments and Custom Control names…");
     ASSERT_FALSE(progress.empty());
     EXPECT_EQ(progress.front(), 0.58);
-    ASSERT_TRUE(h.advanceUntil([&] { return !h.discovering(); }, 20));
+    ASSERT_TRUE(awaitDiscoveryEnd(h, 20));
     EXPECT_EQ(h.requests(softRowDisplayID), 1u);
     EXPECT_EQ(h.requests(specificationID), specifications);
     EXPECT_EQ(h.requests(softRowAssignmentID), 20u);
@@ -174,12 +173,18 @@ TEST(MetadataDiscovery, AnUnansweredRangeIsReportedAndMakesTheNextRefreshAFullPa
     h.view().refreshParameterMetadata();
     EXPECT_EQ(h.s().metadataStatus(), "Reading names and ranges from VOR 91…");
     EXPECT_EQ(h.s().metadataProgress(), 0.0);
-    ASSERT_TRUE(h.advanceUntil([&] { return !h.discovering(); }, 60));
+    ASSERT_TRUE(awaitDiscoveryEnd(h, 60));
     EXPECT_EQ(h.requests(softRowDisplayID), 2u);
 }
 
-// A refresh with a waiter is the session's own (a Native Preset's values wait on it); the window's
-// refresh has none, so these start it on the discovery.
+// A refresh with a waiter is the session's own (a Native Preset's values and a deferred Random
+// Parameters wait on it); the window's refresh has none, and the waiter's answer shows only in what
+// those do with it, so these tests start it on the discovery.
+void refreshWithWaiter(EmulatorSession& h, std::function<void(bool liveMetadata)> waiter)
+{
+    h.s().parts().metadata.discovery().refresh(std::move(waiter));
+}
+
 TEST(MetadataDiscovery, OfflineOrDuringAReplyHeavyReadNothingIsSent)
 {
     {
@@ -190,7 +195,7 @@ TEST(MetadataDiscovery, OfflineOrDuringAReplyHeavyReadNothingIsSent)
         h.advance(1);
         const size_t heard = h.heard().size();
         std::optional<bool> completed;
-        h.s().parts().metadata.discovery().refresh([&](bool live) { completed = live; });
+        refreshWithWaiter(h, [&](bool live) { completed = live; });
         EXPECT_FALSE(completed) << "completes on a later turn";
         h.advance(0);
         EXPECT_EQ(completed, true);
@@ -206,11 +211,14 @@ TEST(MetadataDiscovery, OfflineOrDuringAReplyHeavyReadNothingIsSent)
         openAndRead(h);
         ASSERT_TRUE(h.advanceUntil([&] { return !h.discovering() && h.requests(softRowDisplayID) > 0; }, 60));
         read(h);
+        // The read holds the verbose display off itself; a discovery would say that it reads.
+        std::vector<std::string> statuses;
+        auto sink = h.s().metadataDiscoveryPresentation().status.sink([&](const std::string& s) { statuses.push_back(s); });
         std::optional<bool> completed;
-        h.s().parts().metadata.discovery().refresh([&](bool live) { completed = live; });
+        refreshWithWaiter(h, [&](bool live) { completed = live; });
         EXPECT_EQ(completed, false) << "at once";
         EXPECT_TRUE(h.logged("Suppressed metadata discovery while a reply-heavy PCM read is active"));
-        EXPECT_FALSE(h.discovering());
+        EXPECT_EQ(statuses, std::vector<std::string>{}) << "no discovery started";
     }
 }
 
@@ -221,8 +229,8 @@ TEST(MetadataDiscovery, TheWaiterOfARefreshLearnsWhetherTheRangesWereRead)
     ASSERT_TRUE(h.advanceUntil([&] { return !h.discovering() && h.requests(softRowDisplayID) > 0; }, 60));
     // Everything is known: a refresh with a waiter reads the preset's Soft Rows and says yes.
     std::vector<bool> answers;
-    h.s().parts().metadata.discovery().refresh([&](bool live) { answers.push_back(live); });
-    ASSERT_TRUE(h.advanceUntil([&] { return !h.discovering(); }, 60));
+    refreshWithWaiter(h, [&](bool live) { answers.push_back(live); });
+    ASSERT_TRUE(awaitDiscoveryEnd(h, 60));
     h.advance(1);
     EXPECT_EQ(answers, std::vector<bool>{true});
 
@@ -236,7 +244,7 @@ TEST(MetadataDiscovery, TheWaiterOfARefreshLearnsWhetherTheRangesWereRead)
     ASSERT_TRUE(h.advanceUntil([&] { return h.s().effect() && h.s().effect()->name == "Plate"; }, 5));
     answers.clear();
     h.advance(0.5);
-    h.s().parts().metadata.discovery().refresh([&](bool live) { answers.push_back(live); });
+    refreshWithWaiter(h, [&](bool live) { answers.push_back(live); });
     ASSERT_TRUE(h.advanceUntil(
         [&] { return h.s().metadataStatus() == "PCM did not answer Soft Row Display 0x24 after 4 attempts; catalogue "
                                                "unavailable"; },
@@ -498,7 +506,8 @@ TEST(MetadataDiscovery, ABankReadDuringDiscoveryGetsTheBank)
     h.device.programs[{9, 1}] = VOR91Emulator::makeEffect("Old Name", 2);
     const auto declined = readUntilADeclineIsOut(h);
     std::optional<bool> read;
-    // The bank read as the Library starts it after its scan, with its completion.
+    // The bank read as Send R0 starts it for its backup, with its completion. The window reaches it
+    // only with offline slots to send, and its Library scan, the other way, first ends the discovery.
     h.s().parts().library.bankReads().read(9, {}, [&](bool received) { read = received; });
     ASSERT_TRUE(h.advanceUntil([&] { return read.has_value(); }, 60));
 
@@ -699,7 +708,7 @@ TEST(MetadataDiscovery, AnOfflinePresetOpenedDuringDiscoveryKeepsItsOwnSoftRow)
         h.device.currentEditBuffer.customControls[0].name = "Swell";
         openAndRead(h);
         ASSERT_TRUE(h.advanceUntil([&] { return !h.requestsFor(softRowDisplayID).empty(); }, 10));
-        ASSERT_TRUE(h.s().parts().metadata.discovery().token()) << "the device's preset is being asked about";
+        ASSERT_TRUE(discoveryHoldsTheDevice(h)) << "the device's preset is being asked about";
         if (offlineMode)
             EditorSessionViewAdapter(h.session).setOfflineMode(true);
 
@@ -711,7 +720,7 @@ TEST(MetadataDiscovery, AnOfflinePresetOpenedDuringDiscoveryKeepsItsOwnSoftRow)
         ASSERT_EQ(h.s().softRowPresentation().customControlNames.get(), openedNames);
         const size_t heard = h.heard().size();
         h.advance(60);
-        EXPECT_FALSE(h.s().parts().metadata.discovery().token());
+        EXPECT_FALSE(discoveryHoldsTheDevice(h));
         EXPECT_EQ(h.s().softRowPresentation().presetAssignments.get(), assignments);
         EXPECT_EQ(h.s().softRowPresentation().customControlNames.get(), openedNames);
         if (offlineMode) {
@@ -739,7 +748,7 @@ TEST(MetadataDiscovery, ADeclinedOptionalSlotIsRememberedAndNotAskedAgain)
 
     h.device.unansweredRequests.clear();
     h.view().refreshParameterMetadata();
-    ASSERT_TRUE(h.advanceUntil([&] { return !h.s().parts().metadata.discovery().token(); }, 60));
+    ASSERT_TRUE(awaitDiscoveryEnd(h, 60));
     EXPECT_EQ(d.asked(silent), 2) << "a full pass";
     EXPECT_EQ(d.asked(d.placeholder), 1) << "the declined slot is not asked again";
     EXPECT_TRUE(h.logged(
@@ -774,7 +783,7 @@ TEST(MetadataDiscovery, APassCountsTheRememberedAndTheNewlyDeclinedSlots)
 
     h.device.unansweredRequests.clear();
     h.view().refreshParameterMetadata();
-    ASSERT_TRUE(h.advanceUntil([&] { return !h.s().parts().metadata.discovery().token(); }, 60));
+    ASSERT_TRUE(awaitDiscoveryEnd(h, 60));
     EXPECT_TRUE(h.logged(fmt::format("Skipped 5 unsupported optional Parameter Specification slot(s) for algorithm {} "
                                      "(2 remembered, 3 newly declined)",
                                      d.algorithm)));

@@ -58,6 +58,14 @@ inline void holdFactoryPrograms(EmulatorSession& h, const DeviceMap& map)
                 h.device.programs[{bank, program}] = std::move(*factory);
 }
 
+// A comparison Snapshot recall is in flight. Nothing the window observes tells: its capture stays
+// off after a recall that failed or was cancelled, its slot is marked as the recall goes, and the
+// status texts are the tests' own subject. So this one check reads the session's recall.
+inline bool snapshotRecallPending(const EditorSession& s)
+{
+    return s.parts().snapshots.snapshotRecall().pending().has_value();
+}
+
 // Opens the Library preset at this bank and program for editing, as the Library's Load does, and
 // lets the discovery after the load, which learns the ranges the device describes, run; false when
 // the sound or the discovery's end did not come in time.
@@ -125,7 +133,7 @@ struct SnapshotStage {
         edit(0, 90);
         edit(1, 60);
     }
-    bool recalling() const { return s.parts().snapshots.snapshotRecall().pending().has_value(); }
+    bool recalling() const { return snapshotRecallPending(s); }
 };
 
 } // namespace ostrel::e2e

@@ -6,16 +6,12 @@
 #include "editor/documents/SnapshotSetFileDocument.h"
 #include "editor/session/link/Link.h"
 #include "editor/session/link/ProgramSelection.h"
-#include "editor/session/metadata/Metadata.h"
-#include "editor/session/snapshots/NativePresetRecall.h"
-#include "editor/session/snapshots/Snapshots.h"
 #include "editor/session/wiring/EditorSessionParts.h"
 
 #include <gtest/gtest.h>
 
 #include <fmt/format.h>
 
-#include "editor/session/metadata/MetadataDiscovery.h"
 #include <algorithm>
 #include <set>
 #include <utility>
@@ -372,8 +368,8 @@ struct NativePresetStage {
         preset.effect.type1Parameters[0] = plain(77);
         preset.effect.type1Parameters[1] = plain(33);
     }
-    // The window shows the recall in flight only in the status texts the tests judge.
-    bool recalling() const { return s.parts().snapshots.nativePresetRecall().pending().has_value(); }
+    // While its values go to the device the Quick Snapshots cannot capture.
+    bool recalling() const { return !v.canCaptureComparisonSnapshot(); }
     // The keys the device was sent a value for since `from`.
     std::set<std::pair<int, int>> writtenKeys(size_t from) const
     {
@@ -480,7 +476,7 @@ TEST(NativePresetRecall, AFirstPassDuringADiscoveryTakesNoDeclineOfTheDiscoveryF
         stage.v.refreshParameterMetadata();
         ASSERT_TRUE(h.advanceUntil(
             [&] { return h.requestsFor(PCM91SysEx::softRowDisplayMessageID).size() > catalogueRequests; }, 5));
-        ASSERT_TRUE(s.parts().metadata.discovery().token());
+        ASSERT_TRUE(discoveryHoldsTheDevice(h));
         const Seconds declineLeaves = h.device.receivedAt.back() + declineDelay;
         const size_t heard = h.device.received.size();
         if (refusesAValue)
@@ -491,7 +487,7 @@ TEST(NativePresetRecall, AFirstPassDuringADiscoveryTakesNoDeclineOfTheDiscoveryF
         ASSERT_TRUE(h.advanceUntil(
             [&] {
                 if (!discoveryRanAtTheFirstValue && !valueWritesHeard(h, heard).empty())
-                    discoveryRanAtTheFirstValue = s.parts().metadata.discovery().token().has_value();
+                    discoveryRanAtTheFirstValue = discoveryHoldsTheDevice(h);
                 return !stage.recalling();
             },
             120));

@@ -5,9 +5,6 @@
 #include "editor/documents/PCM91NativePreset.h"
 #include "editor/documents/PCM91Snapshot.h"
 #include "editor/documents/SnapshotFileDocument.h"
-#include "editor/session/snapshots/SnapshotRecall.h"
-#include "editor/session/snapshots/Snapshots.h"
-#include "editor/session/wiring/EditorSessionParts.h"
 
 #include <gtest/gtest.h>
 
@@ -180,7 +177,7 @@ TEST(SoundOpenings, ASnapshotOfAnotherBaseShowsItsBasesNamesNeverThoseOfThePrese
         ASSERT_TRUE(h.advanceUntil([&] { return h.s().effect()->name == "Preset B"; }, 30)) << logText(h);
         EXPECT_FALSE(showsControlName(h, "Swell")) << "A's names go with the recall";
         EXPECT_NE(h.s().softRowPresentation().presetAssignments.get().at(0), std::optional<uint8_t>(0xE0));
-        ASSERT_TRUE(h.advanceUntil([&] { return !h.s().parts().snapshots.snapshotRecall().pending(); }, 240))
+        ASSERT_TRUE(h.advanceUntil([&] { return !snapshotRecallPending(h.s()); }, 240))
             << logText(h);
         EXPECT_FALSE(h.s().errorText()) << *h.s().errorText();
         EXPECT_EQ(h.s().metadataStatus() == "Using confirmed PCM parameter catalog", algorithmOfB == 2)
