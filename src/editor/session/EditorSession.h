@@ -100,9 +100,6 @@ public:
     EditorSession(const EditorSession&) = delete;
     EditorSession& operator=(const EditorSession&) = delete;
 
-    // TRANSITIONAL: still public while the e2e tests move to the view.
-    EditorSessionParts& parts() { return *parts_; }
-    const EditorSessionParts& parts() const { return *parts_; }
     // What menus, keys and the command channel address this session by.
     SessionCommandKey commandKey() const { return SessionCommandKey(this); }
 
@@ -228,21 +225,19 @@ private:
     void restoreAndObserve(const std::optional<std::filesystem::path>& lastSessionFile, bool observesPersistence);
     void startPublishTrace();
     std::error_code writeFile(const std::filesystem::path& file, std::span<const uint8_t> bytes) const;
+    // The composed concerns: for the session itself, its wiring and its view.
+    EditorSessionParts& parts() { return *parts_; }
+    const EditorSessionParts& parts() const { return *parts_; }
     // The wiring reaches the concerns; some hosts hand the file writer, the user defaults or the
     // random source on.
-    friend class EditorSessionContext;
-    friend class EditorSessionDeviceLink;
     friend class EditorSessionLinkHost;
     friend class EditorSessionReadingHost;
-    friend class EditorSessionTransitionsHost;
     friend class EditorSessionSnapshotsHost;
     friend class EditorSessionHistoryHost;
     friend class EditorSessionFilesHost;
     friend class EditorSessionCreativeHost;
-    friend class EditorSessionLiveHost;
     friend class EditorSessionMetadataHost;
     friend class EditorSessionLibraryHost;
-    friend class EditorSessionIdentityHost;
     friend class EditorSessionViewAdapter;
     // A concern's tests inside the whole session, and the benchmarks.
     friend struct EditorSessionPartsAccess;

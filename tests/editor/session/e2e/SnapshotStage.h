@@ -6,9 +6,6 @@
 
 #include "devicemap/DeviceMap.h"
 #include "editor/catalog/EditorParameterMetadata.h"
-#include "editor/session/snapshots/SnapshotRecall.h"
-#include "editor/session/snapshots/Snapshots.h"
-#include "editor/session/wiring/EditorSessionParts.h"
 
 #include <gtest/gtest.h>
 
@@ -56,14 +53,6 @@ inline void holdFactoryPrograms(EmulatorSession& h, const DeviceMap& map)
         for (int program = 0; program < 50; ++program)
             if (auto factory = map.factoryEffect(uint8_t(bank), uint8_t(program)))
                 h.device.programs[{bank, program}] = std::move(*factory);
-}
-
-// A comparison Snapshot recall is in flight. Nothing the window observes tells: its capture stays
-// off after a recall that failed or was cancelled, its slot is marked as the recall goes, and the
-// status texts are the tests' own subject. So this one check reads the session's recall.
-inline bool snapshotRecallPending(const EditorSession& s)
-{
-    return s.parts().snapshots.snapshotRecall().pending().has_value();
 }
 
 // Opens the Library preset at this bank and program for editing, as the Library's Load does, and
@@ -133,7 +122,6 @@ struct SnapshotStage {
         edit(0, 90);
         edit(1, 60);
     }
-    bool recalling() const { return snapshotRecallPending(s); }
 };
 
 } // namespace ostrel::e2e

@@ -1,5 +1,6 @@
 #include "EmulatorSession.h"
 #include "SnapshotStage.h"
+#include "snapshots/e2e/SnapshotRecallPending.h"
 
 #include "editor/catalog/EditorParameterMetadata.h"
 #include "editor/documents/PCM91NativePreset.h"
@@ -123,9 +124,8 @@ TEST(SoundOpenings, UndoAcrossALoadShowsTheRestoredSoundsNamesNeverThoseOfTheLoa
         EXPECT_FALSE(showsControlName(h, "Bloom")) << "the loaded preset's names go at once";
         // Without a device map every value waits for the device to describe its parameters; this
         // device declines each description, one quiet interval apart.
-        ASSERT_TRUE(h.advanceUntil([&] { return h.view().canRedo(); }, 240))
-            << h.s().readStatus().value_or("") << "\n"
-            << logText(h);
+        ASSERT_TRUE(h.advanceUntil([&] { return h.view().canRedo(); }, 240)) << h.s().readStatus().value_or("") << "\n"
+                                                                             << logText(h);
         awaitDiscovery(h);
         EXPECT_EQ(h.device.currentEditBuffer.name, "Preset A");
         EXPECT_TRUE(showsControlName(h, "Swell")) << logText(h);
@@ -177,8 +177,7 @@ TEST(SoundOpenings, ASnapshotOfAnotherBaseShowsItsBasesNamesNeverThoseOfThePrese
         ASSERT_TRUE(h.advanceUntil([&] { return h.s().effect()->name == "Preset B"; }, 30)) << logText(h);
         EXPECT_FALSE(showsControlName(h, "Swell")) << "A's names go with the recall";
         EXPECT_NE(h.s().softRowPresentation().presetAssignments.get().at(0), std::optional<uint8_t>(0xE0));
-        ASSERT_TRUE(h.advanceUntil([&] { return !snapshotRecallPending(h.s()); }, 240))
-            << logText(h);
+        ASSERT_TRUE(h.advanceUntil([&] { return !snapshotRecallPending(h.s()); }, 240)) << logText(h);
         EXPECT_FALSE(h.s().errorText()) << *h.s().errorText();
         EXPECT_EQ(h.s().metadataStatus() == "Using confirmed PCM parameter catalog", algorithmOfB == 2)
             << h.s().metadataStatus();
@@ -229,7 +228,7 @@ TEST(MetadataDiscovery, ADiscoveryPutOffByAStoreRunsOnceTheWriteHasEnded)
     h.device.currentEditBuffer = withNamedControl("Preset A", 2, 0, "Swell");
     openAndRead(h);
     ASSERT_TRUE(h.requestsFor(PCM91SysEx::softRowDisplayMessageID).empty())
-            << "the discovery follows the read a moment later";
+        << "the discovery follows the read a moment later";
     h.library().storeInRegister(9, 12, "Stored");
     ASSERT_TRUE(h.advanceUntil([&] { return h.library().libraryStatus() == "Stored R0 1.2 Stored"; }, 10))
         << logText(h);
@@ -247,7 +246,7 @@ TEST(MetadataDiscovery, ADiscoveryPutOffByALibraryScanRunsOnceTheScanHasEnded)
     h.device.currentEditBuffer = withNamedControl("Preset A", 2, 0, "Swell");
     openAndRead(h);
     ASSERT_TRUE(h.requestsFor(PCM91SysEx::softRowDisplayMessageID).empty())
-            << "the discovery follows the read a moment later";
+        << "the discovery follows the read a moment later";
     h.library().readLibrary(false);
     ASSERT_TRUE(h.library().isScanningLibrary());
     ASSERT_TRUE(h.advanceUntil([&] { return !h.library().isScanningLibrary(); }, 120)) << logText(h);

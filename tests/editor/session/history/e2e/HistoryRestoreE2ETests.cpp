@@ -1,6 +1,7 @@
 #include "SnapshotStage.h"
 #include "editor/session/identity/Identity.h"
 #include "editor/session/wiring/EditorSessionParts.h"
+#include "editor/session/wiring/EditorSessionPartsAccess.h"
 
 #include "devicemap/SyntheticDeviceMap.h"
 #include "editor/session/EditorSessionViewAdapter.h"
@@ -57,9 +58,8 @@ TEST(UndoAcrossALoad, SelectsTheProgramAgainAndWritesTheSavedValuesAfterItSettle
         ASSERT_TRUE(selected);
         ASSERT_FALSE(writes.empty());
         EXPECT_GE(writes.front().first - *selected, 0.75 - 1e-9) << "the saved values wait for the program to settle";
-        const bool unchangedValueWritten = std::any_of(writes.begin(), writes.end(), [](const auto& write) {
-            return write.second.offset == 1;
-        });
+        const bool unchangedValueWritten =
+            std::any_of(writes.begin(), writes.end(), [](const auto& write) { return write.second.offset == 1; });
         if (withMap) {
             ASSERT_EQ(writes.size(), 1u);
             EXPECT_EQ(writes[0].second.offset, 0);
@@ -72,13 +72,12 @@ TEST(UndoAcrossALoad, SelectsTheProgramAgainAndWritesTheSavedValuesAfterItSettle
             EXPECT_TRUE(h.logged(" restored P0 0.5 with "));
         } else {
             const std::string status = s.readStatus().value_or("");
-            EXPECT_NE(status.find(" restored the editor, but the PCM did not take it: sent 3 of "),
-                      std::string::npos)
+            EXPECT_NE(status.find(" restored the editor, but the PCM did not take it: sent 3 of "), std::string::npos)
                 << status;
             EXPECT_TRUE(s.isDirty()) << "the device is not in step until Send to PCM";
         }
-        EXPECT_TRUE(std::none_of(h.device.received.begin() + ptrdiff_t(heard), h.device.received.end(),
-                                 isSingleEffectDump))
+        EXPECT_TRUE(
+            std::none_of(h.device.received.begin() + ptrdiff_t(heard), h.device.received.end(), isSingleEffectDump))
             << "no whole buffer goes: the program and its values bring the sound back";
     }
 }
@@ -206,7 +205,7 @@ TEST(RestoreToPCM, AfterAReconnectReadOfAnotherSoundTheOldFactoryBaseIsNotTheDev
     EXPECT_EQ(lost.view.presetFacts().activeFactoryBasePreset, std::nullopt);
     EXPECT_EQ(lost.view.currentSoundPresetLocation(), std::nullopt);
     // The window shows no record of the program the device plays; the session's is read here.
-    const auto& identity = s.parts().identity.soundIdentity();
+    const auto& identity = partsOf(s).identity.soundIdentity();
     EXPECT_EQ(identity.devicePreset(), std::nullopt);
     EXPECT_EQ(identity.settledDevicePreset(), std::nullopt);
 }

@@ -4,6 +4,8 @@
 #include "editor/session/library/Library.h"
 #include "editor/session/library/RegisterBankReads.h"
 #include "editor/session/wiring/EditorSessionParts.h"
+#include "editor/session/wiring/EditorSessionPartsAccess.h"
+#include "snapshots/e2e/SnapshotRecallPending.h"
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>
@@ -53,7 +55,7 @@ const std::vector<Behind> requestsBehind = {
     // The window asks for one bank only after a whole Library scan or as the backup before Send R0
     // writes offline slots; this request must go right behind the decline, so it is started as the
     // Library's bank read starts it.
-    {"an R0 bank read", [](EmulatorSession& h) { h.s().parts().library.bankReads().read(9, {}, {}); },
+    {"an R0 bank read", [](EmulatorSession& h) { partsOf(h.s()).library.bankReads().read(9, {}, {}); },
      [](EmulatorSession& h) { return h.library().libraryStatus().starts_with("Loaded R0 ·"); }},
     {"an edit-buffer read",
      [](EmulatorSession& h) {
@@ -154,7 +156,7 @@ TEST(AnswerOrder, ARefusedLastValueEndsAHistoryRestoreAndASnapshotMorphAsFailed)
         stage.h.device.refuseNextValueWrites(1);
 
         h.view().recallComparisonSnapshot(0, 0);
-        ASSERT_TRUE(stage.h.advanceUntil([&] { return !stage.recalling(); }, 10));
+        ASSERT_TRUE(stage.h.advanceUntil([&] { return !recalling(stage); }, 10));
         stage.h.advance(1);
         ASSERT_EQ(stage.valueWrites(heard).size(), 1u);
         EXPECT_NE(stage.h.device.currentEditBuffer.type1Parameters[0].absoluteValue(), before);

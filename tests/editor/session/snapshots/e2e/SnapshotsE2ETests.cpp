@@ -1,3 +1,4 @@
+#include "SnapshotRecallPending.h"
 #include "SnapshotStage.h"
 
 #include "emulator/DescribedParameters.h"
@@ -7,6 +8,7 @@
 #include "editor/session/link/Link.h"
 #include "editor/session/link/ProgramSelection.h"
 #include "editor/session/wiring/EditorSessionParts.h"
+#include "editor/session/wiring/EditorSessionPartsAccess.h"
 
 #include <gtest/gtest.h>
 
@@ -49,7 +51,7 @@ TEST(SnapshotRecall, MorphsTheDeviceToTheSnapshotPacedToTheLink)
     EXPECT_EQ(s.readStatus()->rfind("Morphing 2 changed values to Snapshot 01 · Fade 2.00 s", 0), 0u)
         << *s.readStatus();
     std::vector<uint16_t> shown;
-    while (stage.recalling() && stage.h.queue.now() < 1e6) {
+    while (recalling(stage) && stage.h.queue.now() < 1e6) {
         const uint16_t mix = s.effect()->type1Parameters[0].absoluteValue();
         if (shown.empty() || shown.back() != mix)
             shown.push_back(mix);
@@ -92,7 +94,7 @@ TEST(SnapshotRecall, EqualValuesSendNothingAndAProgramChangeMakesTheMorphWait)
     // An editor Program Change 1 s before the recall: the device takes writes 1.5 s later.
     stage.edit(0, 70);
     // The editor's own Program Change, as a load sends it; Load in PCM would also read the buffer back.
-    s.parts().link.programSelection().send(0, 5, stage.v.midiChannel(), {});
+    partsOf(s).link.programSelection().send(0, 5, stage.v.midiChannel(), {});
     stage.h.advance(1);
     const Seconds recalledAt = stage.h.queue.now();
     const size_t before = stage.h.device.received.size();
@@ -118,9 +120,9 @@ TEST(SnapshotRecall, AMorphMessageThatNeverCompletesFailsTheRecall)
     stage.v.recallComparisonSnapshot(0, 2.0);
     stage.h.advance(0.5);
     const PCMEffect shown = *s.effect();
-    ASSERT_TRUE(stage.recalling());
+    ASSERT_TRUE(recalling(stage));
     stage.h.advance(3.1);
-    EXPECT_FALSE(stage.recalling());
+    EXPECT_FALSE(recalling(stage));
     ASSERT_TRUE(s.errorText());
     EXPECT_EQ(s.errorText()->rfind("Snapshot Snapshot 01 could not be sent: Type 1 #", 0), 0u) << *s.errorText();
     EXPECT_NE(s.errorText()->find("within the scalar send window"), std::string::npos);
@@ -135,10 +137,10 @@ TEST(SnapshotRecall, AFrontPanelProgramChangeCancelsTheMorph)
     stage.edit(0, 90);
     stage.v.recallComparisonSnapshot(0, 2.0);
     stage.h.advance(0.5);
-    ASSERT_TRUE(stage.recalling());
+    ASSERT_TRUE(recalling(stage));
     stage.h.device.selectFromFrontPanel(1, 3);
     stage.h.advance(0.5);
-    EXPECT_FALSE(stage.recalling());
+    EXPECT_FALSE(recalling(stage));
     EXPECT_TRUE(stage.h.logged("Cancelled Snapshot Snapshot 01 because PCM externally selected bank 1, program 3"));
 }
 
@@ -155,11 +157,11 @@ TEST(SnapshotRecall, AFailedBaseProgramChangeEndsTheRecallBeforeAnyValueGoes)
     stage.v.recallComparisonSnapshot(0, 0);
     stage.h.advance(3);
 
-    EXPECT_FALSE(stage.recalling());
+    EXPECT_FALSE(recalling(stage));
     EXPECT_TRUE(stage.valueWrites(heard).empty());
     ASSERT_TRUE(s.errorText());
-    EXPECT_EQ(s.errorText()->rfind("Snapshot Snapshot 01 could not be sent: starting preset could not be selected: ", 0),
-              0u)
+    EXPECT_EQ(
+        s.errorText()->rfind("Snapshot Snapshot 01 could not be sent: starting preset could not be selected: ", 0), 0u)
         << *s.errorText();
     EXPECT_EQ(s.readStatus(), "Snapshot Snapshot 01 stopped at the last scalar frame which completed; its "
                               "starting-preset authority was cleared for safety.");
@@ -178,7 +180,7 @@ TEST(SnapshotRecall, AFailureReplyToAMorphMessageOnTheWireFailsTheRecall)
     h.advance(3);
     stage.v.recallComparisonSnapshot(0, 2.0);
     h.advance(0.5);
-    ASSERT_TRUE(stage.recalling());
+    ASSERT_TRUE(recalling(stage));
     const PCMEffect shown = *s.effect();
     // The next value reaches the device, which refuses it before the link confirms the send.
     h.midiSystem->heldSysExReachesPeer = true;
@@ -188,7 +190,7 @@ TEST(SnapshotRecall, AFailureReplyToAMorphMessageOnTheWireFailsTheRecall)
     h.device.refuseNextValueWrites(1);
     h.advance(0.2);
 
-    EXPECT_FALSE(stage.recalling());
+    EXPECT_FALSE(recalling(stage));
     EXPECT_EQ(s.errorText(), "Snapshot Snapshot 01 could not be sent: one of the parameter changes was not accepted");
     EXPECT_EQ(*s.effect(), shown) << "the editor keeps the last frame the device completed";
     EXPECT_TRUE(h.logged("Failed while applying comparison Snapshot 1"));
@@ -218,7 +220,7 @@ TEST(SnapshotRecall, TheLatestRecallAskedForWhileAMessageIsOnTheWireTakesOverAtT
 
     stage.v.recallComparisonSnapshot(0, 2.0);
     h.advance(0.5);
-    ASSERT_TRUE(stage.recalling());
+    ASSERT_TRUE(recalling(stage));
     h.midiSystem->holdsSysEx = [](const std::vector<uint8_t>& m) {
         return m.size() > 4 && m[4] == PCM91SysEx::parameterValueMessageID;
     };
@@ -227,12 +229,12 @@ TEST(SnapshotRecall, TheLatestRecallAskedForWhileAMessageIsOnTheWireTakesOverAtT
     EXPECT_EQ(s.readStatus(), "Snapshot Snapshot 02 is queued behind the scalar frame already on the MIDI wire.");
     stage.v.recallComparisonSnapshot(2, 0);
     EXPECT_TRUE(h.logged("Queued latest comparison Snapshot 3 until the active scalar frame drains"));
-    ASSERT_TRUE(stage.recalling());
+    ASSERT_TRUE(recalling(stage));
 
     h.midiSystem->holdsSysEx = nullptr;
     h.midiSystem->completeSysEx();
     h.advance(3);
-    EXPECT_FALSE(stage.recalling());
+    EXPECT_FALSE(recalling(stage));
     EXPECT_TRUE(h.logged("Snapshot 1 (superseded) · sent "));
     EXPECT_FALSE(h.logged("Recalled comparison Snapshot 1:"));
     EXPECT_FALSE(h.logged("Recalled comparison Snapshot 2:")) << "the later request replaced the queued one";
@@ -265,7 +267,7 @@ TEST(SnapshotSets, ASetFillsExactlyItsSlotsAndWaitsForARecall)
 
     stage.edit(0, 90);
     stage.v.recallComparisonSnapshot(0, 2.0);
-    ASSERT_TRUE(stage.recalling());
+    ASSERT_TRUE(recalling(stage));
     set.name = "Other";
     stage.v.openBackupOrSnapshotSet(SnapshotSetFileDocument::encodeSet(set));
     EXPECT_EQ(stage.v.comparisonSnapshotSetName(), "Rooms");
@@ -573,8 +575,8 @@ TEST(KnownScalarSend, RightAfterStartUpTheDeviceEndsAtTheSoundAndTheStatusCounts
              stage.h.device.programs[{0, 5}].type1Parameters[0] = plain(66);
              stage.v.undo();
          },
-         [](NativePresetStage& stage) { return !stage.v.canRedo(); },
-         " restored P0 0.5 with ", " exact scalar values and no readback."},
+         [](NativePresetStage& stage) { return !stage.v.canRedo(); }, " restored P0 0.5 with ",
+         " exact scalar values and no readback."},
         {"Wild FX", [](NativePresetStage& stage) { stage.v.wildFX(0); },
          [](NativePresetStage& stage) { return stage.v.isCreativeRandomBusy(); }, " Sent ", " changed values"},
     };

@@ -9,6 +9,7 @@
 #include "editor/session/metadata/Metadata.h"
 #include "editor/session/metadata/MetadataDiscovery.h"
 #include "editor/session/wiring/EditorSessionParts.h"
+#include "editor/session/wiring/EditorSessionPartsAccess.h"
 #include "protocol/PCM91PresetDocument.h"
 
 #include <fmt/format.h>
@@ -68,8 +69,9 @@ struct DescribingDevice : EmulatorSession {
 
     static uint16_t value(const PCMEffect& effect, const PCMParameterKey& key)
     {
-        return key.type == rawValue(PCMParameterType::patchable) ? effect.type1Parameters[size_t(key.offset)].absoluteValue()
-                                                                 : effect.type2Parameters[size_t(key.offset)];
+        return key.type == rawValue(PCMParameterType::patchable)
+                   ? effect.type1Parameters[size_t(key.offset)].absoluteValue()
+                   : effect.type2Parameters[size_t(key.offset)];
     }
     std::string deviceText(const PCMParameterKey& key) const
     {
@@ -106,8 +108,9 @@ TEST(MetadataDiscovery, AfterTheStartupReadEveryParameterEndsWithTheDevicesOwnTe
     ASSERT_TRUE(h.advanceUntil([&] { return h.requests(softRowDisplayID) > 0; }, 2));
     ASSERT_TRUE(h.advanceUntil([&] { return !h.discovering(); }, 60));
     // The pass closes without waiting for the answers to its last display requests.
-    EXPECT_EQ(h.s().metadataStatus(),
-              fmt::format("PCM ranges loaded · {} parameters · missing display labels remain unavailable", h.keys.size()));
+    EXPECT_EQ(
+        h.s().metadataStatus(),
+        fmt::format("PCM ranges loaded · {} parameters · missing display labels remain unavailable", h.keys.size()));
     h.advance(2); // the last texts are answered after the pass closed
     EXPECT_TRUE(h.logged("Released ownerless metadata reply quarantine after the lane became quiet"));
     EXPECT_EQ(h.s().metadataStatus(), "Using confirmed PCM parameter catalog");
@@ -165,7 +168,8 @@ TEST(MetadataDiscovery, AnUnansweredRangeIsReportedAndMakesTheNextRefreshAFullPa
     ASSERT_TRUE(h.advanceUntil([&] { return !h.discovering(); }, 60));
     const auto& specifications = h.requestsFor(specificationID);
     EXPECT_EQ(specifications.size(), h.keys.size());
-    EXPECT_TRUE(h.s().metadataStatus().find("0x16 incomplete · 1 read-only parameter(s): Type 1:12") != std::string::npos)
+    EXPECT_TRUE(h.s().metadataStatus().find("0x16 incomplete · 1 read-only parameter(s): Type 1:12") !=
+                std::string::npos)
         << h.s().metadataStatus();
 
     std::vector<double> progress;
@@ -182,7 +186,7 @@ TEST(MetadataDiscovery, AnUnansweredRangeIsReportedAndMakesTheNextRefreshAFullPa
 // those do with it, so these tests start it on the discovery.
 void refreshWithWaiter(EmulatorSession& h, std::function<void(bool liveMetadata)> waiter)
 {
-    h.s().parts().metadata.discovery().refresh(std::move(waiter));
+    partsOf(h.s()).metadata.discovery().refresh(std::move(waiter));
 }
 
 TEST(MetadataDiscovery, OfflineOrDuringAReplyHeavyReadNothingIsSent)
@@ -213,7 +217,8 @@ TEST(MetadataDiscovery, OfflineOrDuringAReplyHeavyReadNothingIsSent)
         read(h);
         // The read holds the verbose display off itself; a discovery would say that it reads.
         std::vector<std::string> statuses;
-        auto sink = h.s().metadataDiscoveryPresentation().status.sink([&](const std::string& s) { statuses.push_back(s); });
+        auto sink =
+            h.s().metadataDiscoveryPresentation().status.sink([&](const std::string& s) { statuses.push_back(s); });
         std::optional<bool> completed;
         refreshWithWaiter(h, [&](bool live) { completed = live; });
         EXPECT_EQ(completed, false) << "at once";
@@ -246,8 +251,10 @@ TEST(MetadataDiscovery, TheWaiterOfARefreshLearnsWhetherTheRangesWereRead)
     h.advance(0.5);
     refreshWithWaiter(h, [&](bool live) { answers.push_back(live); });
     ASSERT_TRUE(h.advanceUntil(
-        [&] { return h.s().metadataStatus() == "PCM did not answer Soft Row Display 0x24 after 4 attempts; catalogue "
-                                               "unavailable"; },
+        [&] {
+            return h.s().metadataStatus() == "PCM did not answer Soft Row Display 0x24 after 4 attempts; catalogue "
+                                             "unavailable";
+        },
         20));
     EXPECT_TRUE(h.logged("Soft Row Display 0x24 attempt 4/4 timed out after 0.35 s"));
     ASSERT_TRUE(h.advanceUntil([&] { return !answers.empty(); }, 200));
@@ -355,8 +362,7 @@ TEST(MetadataDiscovery, RetiredSendsTheOutputNeverConfirmsEndTheNextDiscoveryWit
     };
     for (const int offset : {0, 1}) {
         const auto value = h.device.currentEditBuffer.type1Parameters[size_t(offset)].absoluteValue();
-        h.view().setType1Value(offset,
-            PCMParameterValue::fromAbsoluteValue(uint16_t(value == 0 ? 1 : value - 1)));
+        h.view().setType1Value(offset, PCMParameterValue::fromAbsoluteValue(uint16_t(value == 0 ? 1 : value - 1)));
     }
     ASSERT_TRUE(h.advanceUntil([&] { return h.midiSystem->pending.size() >= 2; }, 5));
     ASSERT_EQ(h.midiSystem->pending.size(), 2u);
@@ -372,7 +378,8 @@ TEST(MetadataDiscovery, RetiredSendsTheOutputNeverConfirmsEndTheNextDiscoveryWit
                              "request was sent, and parameters remain read-only. Retry after MIDI output recovers.";
     ASSERT_TRUE(h.advanceUntil([&] { return h.s().metadataStatus() == text; }, 10)) << h.s().metadataStatus();
     EXPECT_FALSE(h.discovering());
-    EXPECT_TRUE(h.logged("Stopped metadata discovery because the previous algorithm's output completion never arrived"));
+    EXPECT_TRUE(
+        h.logged("Stopped metadata discovery because the previous algorithm's output completion never arrived"));
     h.advance(5);
     EXPECT_EQ(h.requests(softRowDisplayID), catalogues);
     EXPECT_EQ(h.requests(specificationID), ranges);
@@ -461,7 +468,8 @@ const StoreCase storeCases[] = {
 void storeAndExpect(DescribingDevice& h, const StoreCase& c)
 {
     h.library().storeInRegister(9, 12, "My Hall");
-    ASSERT_TRUE(h.advanceUntil([&] { return h.s().readStatus() == c.readStatus; }, 15)) << h.s().readStatus().value_or("");
+    ASSERT_TRUE(h.advanceUntil([&] { return h.s().readStatus() == c.readStatus; }, 15))
+        << h.s().readStatus().value_or("");
     EXPECT_EQ(h.registerWrites(), c.writes);
     EXPECT_EQ(h.s().readStatus(), c.readStatus);
     EXPECT_EQ(h.logged("Wrote complete effect to R0 1.2; no Failure within 2.25 s"), !c.refusesWrites);
@@ -508,7 +516,7 @@ TEST(MetadataDiscovery, ABankReadDuringDiscoveryGetsTheBank)
     std::optional<bool> read;
     // The bank read as Send R0 starts it for its backup, with its completion. The window reaches it
     // only with offline slots to send, and its Library scan, the other way, first ends the discovery.
-    h.s().parts().library.bankReads().read(9, {}, [&](bool received) { read = received; });
+    partsOf(h.s()).library.bankReads().read(9, {}, [&](bool received) { read = received; });
     ASSERT_TRUE(h.advanceUntil([&] { return read.has_value(); }, 60));
 
     EXPECT_TRUE(*read);
@@ -537,8 +545,7 @@ TEST(MetadataDiscovery, AReadOrALoadDuringDiscoveryGetsItsOwnAnswer)
     const PCMLibraryPreset stored{9, 1, "Stored Hall", "Algorithm 2"};
     const PCMLibraryPreset empty{9, 2, "Old Name", "Algorithm 2"}; // the device holds nothing there
     const Case cases[] = {
-        {"Read PCM", [](EmulatorSession& h, bool&) { h.view().readPCM(); }, "Current Edit Buffer request",
-         "Cathedral"},
+        {"Read PCM", [](EmulatorSession& h, bool&) { h.view().readPCM(); }, "Current Edit Buffer request", "Cathedral"},
         {"load R0 0.1",
          [&](EmulatorSession& h, bool& done) { h.library().loadLibraryPreset(stored, [&] { done = true; }); },
          "Library preset request", "Stored Hall"},
@@ -556,13 +563,13 @@ TEST(MetadataDiscovery, AReadOrALoadDuringDiscoveryGetsItsOwnAnswer)
         readUntilADeclineIsOut(h, 0);
         bool done = false;
         c.start(h, done);
-        ASSERT_TRUE(h.advanceUntil(
-            [&] { return h.view().takesAutomatedValues(); }, 30));
+        ASSERT_TRUE(h.advanceUntil([&] { return h.view().takesAutomatedValues(); }, 30));
 
         EXPECT_TRUE(h.logged(c.waits + " waits for the metadata reply lane to become quiet"));
         EXPECT_TRUE(h.logged("Discarded late unkeyed Failure")) << "the decline went to the metadata lane";
         if (c.loaded.empty()) {
-            EXPECT_EQ(h.s().errorText(), "VOR 91 could not load that preset. It may require an unavailable algorithm card.");
+            EXPECT_EQ(h.s().errorText(),
+                      "VOR 91 could not load that preset. It may require an unavailable algorithm card.");
             EXPECT_FALSE(done);
         } else {
             EXPECT_EQ(h.s().errorText(), std::nullopt);
@@ -668,7 +675,8 @@ struct MappedDevice {
         specification.maximumValue = maximum;
         h.device.parameterSpecifications[{specification.type, key.offset}] = specification;
         // It names the current value, too.
-        h.device.displayTexts[{specification.type, key.offset, DescribingDevice::value(h.device.currentEditBuffer, key)}] =
+        h.device
+            .displayTexts[{specification.type, key.offset, DescribingDevice::value(h.device.currentEditBuffer, key)}] =
             name.substr(0, 12);
     }
     int asked(const PCMParameterKey& key) const
@@ -712,8 +720,7 @@ TEST(MetadataDiscovery, AnOfflinePresetOpenedDuringDiscoveryKeepsItsOwnSoftRow)
         if (offlineMode)
             EditorSessionViewAdapter(h.session).setOfflineMode(true);
 
-        h.view().openOfflinePreset(
-            PCM91PresetDocument{1, h.wallClock, h.wallClock, PCMProductID::pcm91, opened});
+        h.view().openOfflinePreset(PCM91PresetDocument{1, h.wallClock, h.wallClock, PCMProductID::pcm91, opened});
         ASSERT_EQ(h.s().effect()->name, "Offline Room");
         const auto assignments = h.s().softRowPresentation().presetAssignments.get();
         ASSERT_EQ(assignments.at(1), uint8_t(0xE1));
