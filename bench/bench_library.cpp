@@ -7,10 +7,6 @@
 #include "editor/presentation/LibraryPageModel.h"
 #include "editor/session/EditorSession.h"
 #include "editor/session/EditorSessionViewAdapter.h"
-#include "editor/session/library/Library.h"
-#include "editor/session/library/NativePresetFiles.h"
-#include "editor/session/wiring/EditorSessionParts.h"
-#include "editor/session/wiring/EditorSessionPartsAccess.h"
 #include "emulator/VOR91Emulator.h"
 #include "platform/FileIO.h"
 #include "platform/ManualMainQueue.h"
@@ -138,29 +134,29 @@ void BM_LibraryNativePresets(benchmark::State& state)
         const auto start = Clock::now();
         LibrarySession s(folder.root.path());
         busy = millisecondsSince(start); // the session's start, its walk of the folder included
-        busy += s.runUntil([&] { return partsOf(*s.session).library.nativePresetFiles().list().size() == count; });
+        EditorSessionViewAdapter view(s.session);
+        busy += s.runUntil([&] { return view.nativePresetFiles().size() == count; });
         first = millisecondsSince(start);
 
         constexpr int rescans = 10;
         const auto rescanStart = Clock::now();
         for (int i = 0; i < rescans; ++i)
-            partsOf(*s.session).library.nativePresetFiles().scan();
+            view.scanNativePresetFolder();
         rescan = millisecondsSince(rescanStart) / rescans;
 
         const std::vector<std::string> typed{"h", "ha", "hal", "hall", "hal", "ha", "h", ""};
-        const EditorSessionViewAdapter view(s.session);
         const auto typingStart = Clock::now();
         for (const auto& search : typed)
             benchmark::DoNotOptimize(keystroke(view, search));
         typing = millisecondsSince(typingStart) / double(typed.size());
 
-        const auto& one = partsOf(*s.session).library.nativePresetFiles().list()[count / 2];
+        const auto& one = view.nativePresetFiles()[count / 2];
         const auto bytes = NativePresetFileDocument::encodePreset(one.document.preset);
         std::string text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
         text += "\n";
         (void)writeFileAtomically(one.url, text);
         const auto changedStart = Clock::now();
-        partsOf(*s.session).library.nativePresetFiles().scan();
+        view.scanNativePresetFolder();
         s.runUntil([&] { return !view.nativePresetListing().has_value(); });
         changed = millisecondsSince(changedStart);
     }

@@ -198,6 +198,8 @@ public:
     void endPresetLoadsAndReads();
     // No Library preset waits for a buffer any more; its completion is dropped uncalled.
     void dropPendingLibraryLoad();
+    // A Library preset load waits for the device's edit buffer.
+    bool libraryLoadAwaitsBuffer() const;
     // The Library preset load ends: its token retired too.
     void closeLibraryPresetLoadLane();
     // Metadata requests and a Library scan give way to a reply-heavy read.

@@ -3,8 +3,6 @@
 #include "editor/session/creative/CreativeActions.h"
 #include "editor/session/history/History.h"
 #include "editor/session/history/HistoryRestore.h"
-#include "editor/session/library/Library.h"
-#include "editor/session/library/LibraryPresetLoads.h"
 #include "editor/session/link/Link.h"
 #include "editor/session/link/ProgramSelection.h"
 #include "editor/session/reading/PresetLoadGenerations.h"
@@ -44,7 +42,7 @@ bool EditorSession::presetSelectionIsUnsettled() const
         default: break;
         }
     }
-    return parts_->link.programSelection().isUnsettled() || parts_->library.presetLoads().awaitsBuffer() ||
+    return parts_->link.programSelection().isUnsettled() || libraryLoadAwaitsBuffer() ||
            parts_->reading.generations().isLoading();
 }
 

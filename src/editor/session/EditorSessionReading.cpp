@@ -32,6 +32,11 @@
 
 namespace ostrel {
 
+bool EditorSession::libraryLoadAwaitsBuffer() const
+{
+    return parts_->library.presetLoads().awaitsBuffer();
+}
+
 void EditorSession::dropPendingLibraryLoad()
 {
     parts_->library.presetLoads().dropAwaitedBuffer();

@@ -4,8 +4,6 @@
 #include "editor/session/files/Files.h"
 #include "editor/session/files/LastSessionFile.h"
 #include "editor/session/files/SavedSessionRecord.h"
-#include "editor/session/library/Library.h"
-#include "editor/session/library/LibraryPresetLoads.h"
 #include "editor/session/link/Link.h"
 #include "editor/session/link/SysExIngress.h"
 #include "editor/session/live/Live.h"
@@ -44,7 +42,7 @@ bool EditorSessionViewAdapter::applyRestoredSession(std::span<const uint8_t> byt
 
 bool EditorSessionViewAdapter::takesAutomatedValues() const
 {
-    return !session_->isReadingCurrentBuffer() && !session_->parts().library.presetLoads().awaitsBuffer();
+    return !session_->isReadingCurrentBuffer() && !session_->libraryLoadAwaitsBuffer();
 }
 
 std::optional<PCMParameterValue> EditorSessionViewAdapter::validateScalarWrite(PCMParameterType type, int offset,

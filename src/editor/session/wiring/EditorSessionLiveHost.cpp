@@ -9,8 +9,6 @@
 #include "editor/session/identity/FactoryOrigin.h"
 #include "editor/session/identity/Identity.h"
 #include "editor/session/identity/SoundIdentity.h"
-#include "editor/session/library/Library.h"
-#include "editor/session/library/LibraryPresetLoads.h"
 #include "editor/session/live/Live.h"
 #include "editor/session/live/SoundEdits.h"
 #include "editor/session/live/SoundUploads.h"
@@ -93,7 +91,7 @@ void EditorSessionLiveHost::displayedValueMoved(uint8_t algorithm, const PCMPara
 
 bool EditorSessionLiveHost::soundIsBeingReplaced() const
 {
-    return parts_.reading.reads().token() || parts_.library.presetLoads().awaitsBuffer();
+    return parts_.reading.reads().token() || session_.libraryLoadAwaitsBuffer();
 }
 
 void EditorSessionLiveHost::previewMovedDisplay(uint8_t algorithm, const PCMParameterKey& key)

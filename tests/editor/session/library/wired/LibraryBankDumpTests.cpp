@@ -251,5 +251,14 @@ TEST(RegisterBankDump, AReadThatCannotStartSaysSoToItsCaller)
     EXPECT_TRUE(sentRequests(*h.wire, 0x01).empty());
 }
 
+// A session around a given transport (the plug-in, the tools) keeps no files of its own
+// (EditorSessionConstruction): no copy of the register banks either.
+TEST(EditorSessionConstruction, TheInjectedTransportSessionKeepsNoRegisterBankCopy)
+{
+    SessionHarness h;
+    auto session = h.injected();
+    EXPECT_FALSE(partsOf(*session).library.bankCache().savedCopyFile());
+}
+
 } // namespace
 } // namespace ostrel
