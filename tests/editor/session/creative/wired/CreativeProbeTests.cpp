@@ -2,8 +2,8 @@
 
 #include "editor/session/creative/Creative.h"
 #include "editor/session/creative/CreativeActions.h"
-#include "editor/session/identity/Identity.h"
-#include "editor/session/identity/ProductProof.h"
+#include "editor/session/link/Link.h"
+#include "editor/session/link/ProductProof.h"
 #include "editor/session/wiring/EditorSessionParts.h"
 #include "editor/session/wiring/EditorSessionPartsAccess.h"
 #include "midi/MIDITransportError.h"

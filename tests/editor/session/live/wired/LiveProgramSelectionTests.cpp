@@ -1,8 +1,7 @@
 #include "LiveTestSupport.h"
 
-#include "editor/session/identity/Identity.h"
-#include "editor/session/identity/ProductProof.h"
 #include "editor/session/link/Link.h"
+#include "editor/session/link/ProductProof.h"
 #include "editor/session/link/ProgramSelection.h"
 #include "editor/session/live/Live.h"
 #include "editor/session/live/LiveEdits.h"

@@ -4,8 +4,8 @@
 
 #include "editor/session/files/DeviceSettings.h"
 #include "editor/session/files/Files.h"
-#include "editor/session/identity/Identity.h"
-#include "editor/session/identity/ProductProof.h"
+#include "editor/session/link/Link.h"
+#include "editor/session/link/ProductProof.h"
 #include "editor/session/metadata/Metadata.h"
 #include "editor/session/metadata/MetadataContext.h"
 #include "editor/session/metadata/MetadataDiscovery.h"
