@@ -180,7 +180,7 @@ void EditorSession::installTransportCallbacks()
     std::weak_ptr<EditorSession> weak = weak_from_this();
     transport_->onWillSendSysEx = [weak](const std::vector<uint8_t>& bytes) {
         if (auto self = weak.lock()) {
-            self->parts().identity.productProof().recordOutgoing(bytes);
+            self->parts().link.productProof().recordOutgoing(bytes);
             self->parts().reading.answerOrder().willSend(bytes);
         }
     };

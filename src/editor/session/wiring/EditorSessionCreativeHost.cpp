@@ -119,13 +119,13 @@ bool EditorSessionCreativeHost::holdsProtectedBank() const
 
 std::optional<SelectedProductRoute> EditorSessionCreativeHost::selectedProofRoute() const
 {
-    return parts_.identity.productProof().selectedRoute();
+    return parts_.link.productProof().selectedRoute();
 }
 
 bool EditorSessionCreativeHost::isHandoffFrom(CreativeProductProofRouteClass from, bool sourceChanged,
                                               bool destinationChanged) const
 {
-    return ProductProof::isMDBT01Handoff(from, parts_.identity.productProof().currentRouteClass(), sourceChanged,
+    return ProductProof::isMDBT01Handoff(from, parts_.link.productProof().currentRouteClass(), sourceChanged,
                                          destinationChanged);
 }
 
@@ -192,7 +192,7 @@ bool EditorSessionCreativeHost::sendFinalSound(const std::string& title, const P
     send.leftValues = std::move(leftValues);
     send.failed = std::move(failed);
     return parts_.transitions.knownScalarTransitions().startWhole(
-        title, start, target, {parts_.identity.productProof().wireProduct()}, !startIsExact, startIsExact, fadeDuration,
+        title, start, target, {parts_.link.productProof().wireProduct()}, !startIsExact, startIsExact, fadeDuration,
         whileAlive(session_, std::move(send)));
 }
 

@@ -376,7 +376,7 @@ void EditorSessionFilesHost::restoreProvenance(const std::optional<PCMLibraryPre
     parts_.identity.soundIdentity().setDevicePreset(std::nullopt);
     parts_.link.programSelection().forgetReadback();
     parts_.identity.soundIdentity().setConfirmedRegisterSnapshotPreset(std::nullopt);
-    parts_.identity.productProof().forget();
+    parts_.link.productProof().forget();
     parts_.identity.soundIdentity().updateActiveFactoryBase(
         returnLocation && !isRegisterBank(returnLocation->bank) ? returnLocation : std::nullopt);
 }

@@ -171,7 +171,7 @@ void EditorSessionHistoryHost::devicePlays(const std::optional<PCMLibraryPreset>
 
 std::optional<PCMEffect> EditorSessionHistoryHost::factoryEffect(uint8_t bank, uint8_t program) const
 {
-    return parts_.identity.productProof().provenFactorySound(bank, program);
+    return parts_.link.productProof().provenFactorySound(bank, program);
 }
 
 namespace {
@@ -234,7 +234,7 @@ void EditorSessionHistoryHost::uploadWholeBuffer(const PCMEffect& sound, const s
 
 std::vector<PCMProductID> EditorSessionHistoryHost::wireProducts(const PCMEffect& effect, const std::string& label)
 {
-    auto products = transitionProducts(effect, parts_.identity.productProof().provenProduct());
+    auto products = transitionProducts(effect, parts_.link.productProof().provenProduct());
     if (products.empty())
         session_.setErrorText(pcm90RouteRefusal(label));
     return products;

@@ -57,7 +57,7 @@ std::optional<ProofEndpoint> onlineEndpoint(const std::vector<MIDIEndpointDescri
 
 std::optional<PCMSysExHeader> EditorSessionLinkHost::productProofHeader(std::span<const uint8_t> bytes)
 {
-    return parts_.identity.productProof().proofHeader(bytes);
+    return parts_.link.productProof().proofHeader(bytes);
 }
 
 std::optional<UUID> EditorSessionLinkHost::libraryScanTokenAtArrival(const SelectedEndpoints& endpoints) const
@@ -180,7 +180,7 @@ void EditorSessionLinkHost::programChangeWithoutBank(uint8_t program)
 
 std::optional<std::string> EditorSessionLinkHost::selectedRouteKey() const
 {
-    return parts_.identity.productProof().selectedRouteKey();
+    return parts_.link.productProof().selectedRouteKey();
 }
 
 void EditorSessionLinkHost::productProofArrived()

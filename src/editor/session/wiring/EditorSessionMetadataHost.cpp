@@ -201,7 +201,7 @@ std::optional<std::string> EditorSessionMetadataHost::staleContext() const
         return std::nullopt;
     std::optional<LiveParameterMetadataContext> now;
     if (const auto& edited = session_.effect())
-        now = LiveParameterMetadataContext{edited->algorithmID, parts_.identity.productProof().wireProduct(),
+        now = LiveParameterMetadataContext{edited->algorithmID, parts_.link.productProof().wireProduct(),
                                            uint8_t(std::clamp(parts_.files.settings().deviceID(), 0, 255)),
                                            session_.transport().selectedSourceID(),
                                            session_.transport().selectedDestinationID()};

@@ -244,7 +244,7 @@ std::optional<LiveParameterMetadataContext> EditorSessionReadingHost::liveMetada
 
 std::optional<LiveParameterMetadataContext> EditorSessionReadingHost::metadataContextForReply(uint8_t deviceID) const
 {
-    return parts_.metadata.context().forReply(parts_.identity.productProof().wireProduct(), deviceID);
+    return parts_.metadata.context().forReply(parts_.link.productProof().wireProduct(), deviceID);
 }
 
 void EditorSessionReadingHost::setLiveMetadataContext(const std::optional<LiveParameterMetadataContext>& context)

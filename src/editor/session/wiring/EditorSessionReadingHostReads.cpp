@@ -29,7 +29,7 @@ namespace ostrel {
 
 bool EditorSessionReadingHost::routeIsProvenPCM90() const
 {
-    return parts_.identity.productProof().provenProduct() == PCMProductID::pcm90;
+    return parts_.link.productProof().provenProduct() == PCMProductID::pcm90;
 }
 
 void EditorSessionReadingHost::prepareForRead()

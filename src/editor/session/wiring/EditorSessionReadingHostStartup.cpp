@@ -44,7 +44,7 @@ void EditorSessionReadingHost::refreshEndpoints()
 
 void EditorSessionReadingHost::handOffProductProof()
 {
-    if (parts_.identity.productProof().routeKey() != parts_.identity.productProof().selectedRouteKey())
+    if (parts_.link.productProof().routeKey() != parts_.link.productProof().selectedRouteKey())
         session_.handOffProductProofToSelectedRoute();
 }
 

@@ -91,7 +91,7 @@ std::optional<PCMEffect> EditorSessionSnapshotsHost::factorySound(uint8_t bank, 
 
 std::optional<PCMEffect> EditorSessionSnapshotsHost::knownFactorySound(uint8_t bank, uint8_t program) const
 {
-    return parts_.identity.productProof().provenFactorySound(bank, program);
+    return parts_.link.productProof().provenFactorySound(bank, program);
 }
 
 PCMEffect EditorSessionSnapshotsHost::withControlsMixLock(const PCMEffect& sound) const

@@ -265,8 +265,8 @@ TEST(FilesSysEx, ExportIsOneEditBufferDumpInTheRoutesProduct)
         EXPECT_EQ(std::string(error.what()), "Load or edit a preset before exporting SysEx.");
     }
     // A VOR 91-only algorithm keeps its own product byte even on a route proven to be a PCM 90.
-    partsOf(*s).identity.productProof().setProof(PCMProductID::pcm90,
-                                                 partsOf(*s).identity.productProof().selectedRouteKey(), std::nullopt);
+    partsOf(*s).link.productProof().setProof(PCMProductID::pcm90,
+                                                 partsOf(*s).link.productProof().selectedRouteKey(), std::nullopt);
     partsOf(*s).files.settings().setDeviceID(9);
     const PCMEffect onlyVOR = effectNamed("Only VOR", 7);
     s->setEffect(onlyVOR);

@@ -37,7 +37,7 @@ struct UploadHarness : LiveHarness {
     }
     void proveRoute(PCMProductID product)
     {
-        partsOf(s()).identity.productProof().setProof(product, partsOf(s()).identity.productProof().selectedRouteKey(),
+        partsOf(s()).link.productProof().setProof(product, partsOf(s()).link.productProof().selectedRouteKey(),
                                                       partsOf(s()).files.settings().deviceID());
     }
 };

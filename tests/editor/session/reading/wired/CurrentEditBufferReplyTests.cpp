@@ -306,7 +306,7 @@ TEST(CurrentEditBufferReply, AStartupReadOfAnotherProgramTakesItsNumberFromTheSo
 {
     ReadingHarness h(false, factoryMap());
     auto& s = h.s();
-    partsOf(s).identity.productProof().record(pcm91);
+    partsOf(s).link.productProof().record(pcm91);
     const auto factory = *h.map->factoryEffect(0, 2);
     h.device.currentEditBuffer = factory;
     partsOf(s).identity.soundIdentity().setDevicePreset(PCMLibraryPreset{0, 1, "", ""});
