@@ -7,10 +7,10 @@
 #include "editor/session/files/LastSessionFile.h"
 #include "editor/session/files/OfflineMode.h"
 #include "editor/session/identity/Identity.h"
-#include "editor/session/identity/ProductProof.h"
 #include "editor/session/identity/SoundIdentity.h"
 #include "editor/session/library/Library.h"
 #include "editor/session/link/Link.h"
+#include "editor/session/link/ProductProof.h"
 #include "editor/session/metadata/DeviceMapMetadata.h"
 #include "editor/session/metadata/Metadata.h"
 #include "editor/session/metadata/MetadataResets.h"
@@ -180,7 +180,7 @@ void EditorSession::installTransportCallbacks()
     std::weak_ptr<EditorSession> weak = weak_from_this();
     transport_->onWillSendSysEx = [weak](const std::vector<uint8_t>& bytes) {
         if (auto self = weak.lock()) {
-            self->parts().identity.productProof().recordOutgoing(bytes);
+            self->parts().link.productProof().recordOutgoing(bytes);
             self->parts().reading.answerOrder().willSend(bytes);
         }
     };

@@ -6,8 +6,9 @@
 #include "editor/session/files/DeviceSettings.h"
 #include "editor/session/files/Files.h"
 #include "editor/session/identity/Identity.h"
-#include "editor/session/identity/ProductProof.h"
 #include "editor/session/identity/SoundIdentity.h"
+#include "editor/session/link/Link.h"
+#include "editor/session/link/ProductProof.h"
 #include "editor/session/metadata/Metadata.h"
 #include "editor/session/metadata/MetadataCatalog.h"
 #include "editor/session/metadata/MetadataContext.h"
@@ -18,18 +19,18 @@ namespace ostrel {
 
 void EditorSession::handOffProductProofToSelectedRoute()
 {
-    parts_->identity.productProof().handOffToSelectedRoute();
+    parts_->link.productProof().handOffToSelectedRoute();
 }
 
 void EditorSession::handleRouteChange()
 {
     if (const auto& probe = parts_->creative.actions().probe()) {
-        const auto route = parts_->identity.productProof().selectedRouteKey();
+        const auto route = parts_->link.productProof().selectedRouteKey();
         const bool stays = route && *route == probe->route && probe->deviceID == parts_->files.settings().deviceID();
         if (!stays && !parts_->creative.productProbe().continueAcrossHandoff())
             parts_->creative.productProbe().cancel("the MIDI route changed");
     }
-    if (parts_->creative.actions().deferredStart() && !parts_->identity.productProof().selectedRouteKey())
+    if (parts_->creative.actions().deferredStart() && !parts_->link.productProof().selectedRouteKey())
         parts_->creative.startup().cancelParkedStart("the MIDI route disconnected");
     if (const auto& context = parts_->metadata.context().live()) {
         if (context->sourceID != transport().selectedSourceID() ||

@@ -1,21 +1,18 @@
 #include "editor/session/identity/Identity.h"
 
 #include "editor/session/identity/FactoryOrigin.h"
-#include "editor/session/identity/ProductProof.h"
 #include "editor/session/identity/SoundIdentity.h"
 
 namespace ostrel {
 
 struct Identity::Members {
     Members(SessionContext& context, DeviceLink& link, IdentityHost& host, ObservableObject& owner)
-        : soundIdentity(context, link, host, factoryOrigin, owner), factoryOrigin(context, soundIdentity, owner),
-          productProof(context, link, host)
+        : soundIdentity(context, link, host, factoryOrigin, owner), factoryOrigin(context, soundIdentity, owner)
     {
     }
 
     SoundIdentity soundIdentity;
     FactoryOrigin factoryOrigin;
-    ProductProof productProof;
 };
 
 Identity::Identity(SessionContext& context, DeviceLink& link, IdentityHost& host, ObservableObject& owner)
@@ -43,16 +40,6 @@ FactoryOrigin& Identity::factoryOrigin()
 const FactoryOrigin& Identity::factoryOrigin() const
 {
     return members_->factoryOrigin;
-}
-
-ProductProof& Identity::productProof()
-{
-    return members_->productProof;
-}
-
-const ProductProof& Identity::productProof() const
-{
-    return members_->productProof;
 }
 
 } // namespace ostrel

@@ -8,13 +8,11 @@ class DeviceLink;
 class FactoryOrigin;
 class IdentityHost;
 class ObservableObject;
-class ProductProof;
 class SessionContext;
 class SoundIdentity;
 
-// The identity concern: where the edited sound came from (SoundIdentity), the factory preset a
-// received sound modifies (FactoryOrigin) and which product answered on the route (ProductProof),
-// built in that order. `owner` announces their published changes.
+// The identity concern: where the edited sound came from (SoundIdentity) and the factory preset a
+// received sound modifies (FactoryOrigin), built in that order. `owner` announces their published changes.
 class Identity {
 public:
     Identity(SessionContext& context, DeviceLink& link, IdentityHost& host, ObservableObject& owner);
@@ -26,8 +24,6 @@ public:
     const SoundIdentity& soundIdentity() const;
     FactoryOrigin& factoryOrigin();
     const FactoryOrigin& factoryOrigin() const;
-    ProductProof& productProof();
-    const ProductProof& productProof() const;
 
 private:
     struct Members;

@@ -4,8 +4,6 @@
 
 #include <cstdint>
 #include <optional>
-#include <string>
-#include <utility>
 #include <vector>
 
 namespace ostrel {
@@ -17,15 +15,9 @@ struct MappedSoftRows {
     std::vector<uint8_t> assignments;
 };
 
-// One selected MIDI endpoint as the product proof tells routes apart.
-struct ProofEndpoint {
-    bool isMDBT01 = false;
-    bool isDirectBluetooth = false;
-};
-
-// Everything the sound's identity, its factory origin and the route's product proof ask of the
-// rest of the session (the device's own state they read through DeviceLink). The session
-// implements it once (EditorSessionIdentityHost); the tests hand the classes a fake.
+// Everything the sound's identity and its factory origin ask of the rest of the session (the
+// device's own state they read through DeviceLink). The session implements it once
+// (EditorSessionIdentityHost); the tests hand the classes a fake.
 class IdentityHost {
 public:
     virtual ~IdentityHost() = default;
@@ -33,8 +25,6 @@ public:
     // ---- Program selection
     // A preset read, load, follow or program selection is still settling what the device plays.
     virtual bool presetSelectionIsUnsettled() const = 0;
-    // The editor itself selected this program a moment ago: its echo proves nothing.
-    virtual bool wasRecentlySelectedByApp(uint8_t bank, uint8_t program) = 0;
 
     // ---- The device map
     // A factory preset's algorithm and Soft Row; none without a map, the preset or an encoding.
@@ -48,13 +38,6 @@ public:
     // The editor holds the sound of a comparison snapshot, and leaves it.
     virtual bool holdsComparisonSnapshot() const = 0;
     virtual void leaveComparisonSnapshot() = 0;
-
-    // ---- The route (its destination is the device link's)
-    virtual std::optional<std::string> selectedSourceID() const = 0;
-    // The selected source and destination while both are online.
-    virtual std::optional<std::pair<ProofEndpoint, ProofEndpoint>> onlineSelectedEndpoints() const = 0;
-    // The route proved to be a VOR 91 (again): what was learned in the PCM 90 form moves over.
-    virtual void provedVOR91() = 0;
 };
 
 } // namespace ostrel

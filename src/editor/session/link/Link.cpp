@@ -3,6 +3,7 @@
 #include "editor/session/link/ArrivalCorrelation.h"
 #include "editor/session/link/MessageDispatch.h"
 #include "editor/session/link/MetadataReplyHolds.h"
+#include "editor/session/link/ProductProof.h"
 #include "editor/session/link/ProgramSelection.h"
 #include "editor/session/link/SysExIngress.h"
 #include "editor/session/link/VerboseMode.h"
@@ -15,7 +16,8 @@ struct Link::Members {
     Members(SessionContext& context, DeviceLink& link, LinkHost& host)
         : verbose{context, link}, metadataReplyHolds{context, host},
           programSelection{context, link, host, ingress}, ingress{context, link, host},
-          messageDispatch{context, link, host, ingress}, arrivalCorrelation{context, host, programSelection}
+          messageDispatch{context, link, host, ingress}, arrivalCorrelation{context, host, programSelection},
+          productProof{context, link, host}
     {
     }
 
@@ -25,6 +27,7 @@ struct Link::Members {
     SysExIngress ingress;
     MessageDispatch messageDispatch;
     ArrivalCorrelation arrivalCorrelation;
+    ProductProof productProof;
 };
 
 Link::Link(SessionContext& context, DeviceLink& link, LinkHost& host)
@@ -58,6 +61,16 @@ MessageDispatch& Link::messageDispatch()
 ArrivalCorrelation& Link::arrivalCorrelation()
 {
     return members_->arrivalCorrelation;
+}
+
+ProductProof& Link::productProof()
+{
+    return members_->productProof;
+}
+
+const ProductProof& Link::productProof() const
+{
+    return members_->productProof;
 }
 
 } // namespace ostrel

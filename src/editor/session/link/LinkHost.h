@@ -17,6 +17,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace ostrel {
@@ -29,10 +30,16 @@ struct ReadInFlight {
     std::vector<VerboseSuppressionRoute> routes;
 };
 
+// One selected MIDI endpoint as the product proof tells routes apart.
+struct ProofEndpoint {
+    bool isMDBT01 = false;
+    bool isDirectBluetooth = false;
+};
+
 // Everything the device side of the session (the SysEx ingress and its dispatch, program selection,
-// verbose mode and the holds for quiet metadata replies) asks of the rest of the session: the
-// transport's input, the settings, where each decoded message goes, and what a front-panel change
-// ends. The device's own state is asked of the DeviceLink beside it. Implemented once by the
+// verbose mode, the holds for quiet metadata replies and the route's product proof) asks of the
+// rest of the session: the transport's input, the settings, the route, where each decoded message
+// goes, and what a front-panel change ends. The device's own state is asked of the DeviceLink beside it. Implemented once by the
 // session's wiring; the folder's tests fake it.
 class LinkHost {
 public:
@@ -139,6 +146,15 @@ public:
     // ---- The metadata reply lane
     // No metadata or display request can still be answered.
     virtual bool metadataReplyLaneIsQuiet() const = 0;
+
+    // ---- The route's product proof (its destination is the device link's)
+    virtual std::optional<std::string> selectedSourceID() const = 0;
+    // The selected source and destination while both are online.
+    virtual std::optional<std::pair<ProofEndpoint, ProofEndpoint>> onlineSelectedEndpoints() const = 0;
+    // The editor itself selected this program a moment ago: its echo proves nothing.
+    virtual bool wasRecentlySelectedByApp(uint8_t bank, uint8_t program) = 0;
+    // The route proved to be a VOR 91 (again): what was learned in the PCM 90 form moves over.
+    virtual void provedVOR91() = 0;
 };
 
 } // namespace ostrel

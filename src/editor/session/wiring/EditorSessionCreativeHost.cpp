@@ -16,10 +16,11 @@
 #include "editor/session/history/HistoryRestore.h"
 #include "editor/session/history/UndoRedoAvailability.h"
 #include "editor/session/identity/Identity.h"
-#include "editor/session/identity/ProductProof.h"
 #include "editor/session/identity/SoundIdentity.h"
 #include "editor/session/library/Library.h"
 #include "editor/session/library/LibraryPresetLoads.h"
+#include "editor/session/link/Link.h"
+#include "editor/session/link/ProductProof.h"
 #include "editor/session/metadata/DeviceMapMetadata.h"
 #include "editor/session/metadata/Metadata.h"
 #include "editor/session/metadata/MetadataDiscovery.h"
@@ -118,13 +119,13 @@ bool EditorSessionCreativeHost::holdsProtectedBank() const
 
 std::optional<SelectedProductRoute> EditorSessionCreativeHost::selectedProofRoute() const
 {
-    return parts_.identity.productProof().selectedRoute();
+    return parts_.link.productProof().selectedRoute();
 }
 
 bool EditorSessionCreativeHost::isHandoffFrom(CreativeProductProofRouteClass from, bool sourceChanged,
                                               bool destinationChanged) const
 {
-    return ProductProof::isMDBT01Handoff(from, parts_.identity.productProof().currentRouteClass(), sourceChanged,
+    return ProductProof::isMDBT01Handoff(from, parts_.link.productProof().currentRouteClass(), sourceChanged,
                                          destinationChanged);
 }
 
@@ -191,7 +192,7 @@ bool EditorSessionCreativeHost::sendFinalSound(const std::string& title, const P
     send.leftValues = std::move(leftValues);
     send.failed = std::move(failed);
     return parts_.transitions.knownScalarTransitions().startWhole(
-        title, start, target, {parts_.identity.productProof().wireProduct()}, !startIsExact, startIsExact, fadeDuration,
+        title, start, target, {parts_.link.productProof().wireProduct()}, !startIsExact, startIsExact, fadeDuration,
         whileAlive(session_, std::move(send)));
 }
 

@@ -7,10 +7,10 @@
 #include "editor/session/files/Files.h"
 #include "editor/session/files/OfflineMode.h"
 #include "editor/session/identity/Identity.h"
-#include "editor/session/identity/ProductProof.h"
 #include "editor/session/identity/SoundIdentity.h"
 #include "editor/session/link/Link.h"
 #include "editor/session/link/MetadataReplyHolds.h"
+#include "editor/session/link/ProductProof.h"
 #include "editor/session/link/ProgramSelection.h"
 #include "editor/session/link/SysExIngress.h"
 #include "editor/session/link/VerboseMode.h"
@@ -58,17 +58,17 @@ bool EditorSessionDeviceLink::routeIsStillSelected(const VerboseSuppressionRoute
 
 std::optional<PCMProductID> EditorSessionDeviceLink::provenProduct() const
 {
-    return parts_.identity.productProof().provenProduct();
+    return parts_.link.productProof().provenProduct();
 }
 
 void EditorSessionDeviceLink::recordProductProof(PCMProductID product)
 {
-    parts_.identity.productProof().record(product);
+    parts_.link.productProof().record(product);
 }
 
 PCMProductID EditorSessionDeviceLink::wireProduct() const
 {
-    return parts_.identity.productProof().wireProduct();
+    return parts_.link.productProof().wireProduct();
 }
 
 const std::optional<PCMLibraryPreset>& EditorSessionDeviceLink::devicePreset() const
@@ -85,7 +85,7 @@ void EditorSessionDeviceLink::setDevicePreset(std::optional<PCMLibraryPreset> pr
 
 bool EditorSessionDeviceLink::isVOR91Proven() const
 {
-    return parts_.identity.productProof().isVOR91Proven();
+    return parts_.link.productProof().isVOR91Proven();
 }
 
 void EditorSessionDeviceLink::ignoreHardwareFeedbackUntil(Seconds until)

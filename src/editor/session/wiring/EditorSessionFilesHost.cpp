@@ -19,7 +19,6 @@
 #include "editor/session/history/UndoRedoAvailability.h"
 #include "editor/session/identity/FactoryOrigin.h"
 #include "editor/session/identity/Identity.h"
-#include "editor/session/identity/ProductProof.h"
 #include "editor/session/identity/SoundIdentity.h"
 #include "editor/session/library/Library.h"
 #include "editor/session/library/LibraryPresetLoads.h"
@@ -28,6 +27,7 @@
 #include "editor/session/library/RegisterBankCache.h"
 #include "editor/session/library/RegisterBankReads.h"
 #include "editor/session/link/Link.h"
+#include "editor/session/link/ProductProof.h"
 #include "editor/session/link/ProgramSelection.h"
 #include "editor/session/metadata/DeviceMapMetadata.h"
 #include "editor/session/metadata/Metadata.h"
@@ -376,7 +376,7 @@ void EditorSessionFilesHost::restoreProvenance(const std::optional<PCMLibraryPre
     parts_.identity.soundIdentity().setDevicePreset(std::nullopt);
     parts_.link.programSelection().forgetReadback();
     parts_.identity.soundIdentity().setConfirmedRegisterSnapshotPreset(std::nullopt);
-    parts_.identity.productProof().forget();
+    parts_.link.productProof().forget();
     parts_.identity.soundIdentity().updateActiveFactoryBase(
         returnLocation && !isRegisterBank(returnLocation->bank) ? returnLocation : std::nullopt);
 }

@@ -9,11 +9,11 @@
 #include "editor/session/files/Files.h"
 #include "editor/session/files/OfflineMode.h"
 #include "editor/session/identity/Identity.h"
-#include "editor/session/identity/ProductProof.h"
 #include "editor/session/identity/SoundIdentity.h"
 #include "editor/session/library/Library.h"
 #include "editor/session/library/NativePresetFiles.h"
 #include "editor/session/link/Link.h"
+#include "editor/session/link/ProductProof.h"
 #include "editor/session/link/ProgramSelection.h"
 #include "editor/session/live/Live.h"
 #include "editor/session/live/LiveEdits.h"
@@ -171,7 +171,7 @@ void EditorSessionHistoryHost::devicePlays(const std::optional<PCMLibraryPreset>
 
 std::optional<PCMEffect> EditorSessionHistoryHost::factoryEffect(uint8_t bank, uint8_t program) const
 {
-    return parts_.identity.productProof().provenFactorySound(bank, program);
+    return parts_.link.productProof().provenFactorySound(bank, program);
 }
 
 namespace {
@@ -234,7 +234,7 @@ void EditorSessionHistoryHost::uploadWholeBuffer(const PCMEffect& sound, const s
 
 std::vector<PCMProductID> EditorSessionHistoryHost::wireProducts(const PCMEffect& effect, const std::string& label)
 {
-    auto products = transitionProducts(effect, parts_.identity.productProof().provenProduct());
+    auto products = transitionProducts(effect, parts_.link.productProof().provenProduct());
     if (products.empty())
         session_.setErrorText(pcm90RouteRefusal(label));
     return products;

@@ -4,27 +4,11 @@
 #include "editor/session/EditorSession.h"
 #include "editor/session/core/FactoryPresetMatches.h"
 #include "editor/session/identity/FactoryOrigin.h"
-#include "editor/session/link/Link.h"
-#include "editor/session/link/ProgramSelection.h"
-#include "editor/session/metadata/Metadata.h"
-#include "editor/session/metadata/MetadataResets.h"
 #include "editor/session/snapshots/ComparisonSnapshots.h"
 #include "editor/session/snapshots/Snapshots.h"
 #include "editor/session/wiring/EditorSessionParts.h"
 
 namespace ostrel {
-namespace {
-
-std::optional<ProofEndpoint> onlineEndpoint(const std::vector<MIDIEndpointDescriptor>& endpoints,
-                                            const std::optional<std::string>& id)
-{
-    for (const auto& endpoint : endpoints)
-        if (id && endpoint.id == *id && !endpoint.isOffline)
-            return ProofEndpoint{endpoint.isYamahaMDBT01(), endpoint.isDirectBluetooth};
-    return std::nullopt;
-}
-
-} // namespace
 
 bool EditorSessionIdentityHost::presetSelectionIsUnsettled() const
 {
@@ -61,31 +45,6 @@ bool EditorSessionIdentityHost::holdsComparisonSnapshot() const
 void EditorSessionIdentityHost::leaveComparisonSnapshot()
 {
     parts_.snapshots.comparisonSnapshots().setActiveSlot(std::nullopt);
-}
-
-std::optional<std::string> EditorSessionIdentityHost::selectedSourceID() const
-{
-    return session_.transport().selectedSourceID();
-}
-
-std::optional<std::pair<ProofEndpoint, ProofEndpoint>> EditorSessionIdentityHost::onlineSelectedEndpoints() const
-{
-    const auto& transport = session_.transport();
-    const auto source = onlineEndpoint(transport.sources(), transport.selectedSourceID());
-    const auto destination = onlineEndpoint(transport.destinations(), transport.selectedDestinationID());
-    if (!source || !destination)
-        return std::nullopt;
-    return std::pair{*source, *destination};
-}
-
-bool EditorSessionIdentityHost::wasRecentlySelectedByApp(uint8_t bank, uint8_t program)
-{
-    return parts_.link.programSelection().wasRecentlySelectedByApp(bank, program);
-}
-
-void EditorSessionIdentityHost::provedVOR91()
-{
-    parts_.metadata.resets().routeProvedVOR91();
 }
 
 } // namespace ostrel

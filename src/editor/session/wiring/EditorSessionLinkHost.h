@@ -8,7 +8,7 @@ class EditorSession;
 struct EditorSessionParts;
 
 // The device side's host over the session and its parts: the transport's input, the settings, the
-// concerns each decoded message goes to and the work a front-panel change ends. Its members are
+// route, the concerns each decoded message goes to and the work a front-panel change ends. Its members are
 // written in one file per topic (EditorSessionLinkHost<Topic>.cpp). What it hands back to the main
 // queue, and the completions it is handed, run only while the session exists.
 class EditorSessionLinkHost final : public LinkHost {
@@ -88,6 +88,12 @@ public:
 
     // ---- The metadata reply lane
     bool metadataReplyLaneIsQuiet() const override;
+
+    // ---- The route's product proof
+    std::optional<std::string> selectedSourceID() const override;
+    std::optional<std::pair<ProofEndpoint, ProofEndpoint>> onlineSelectedEndpoints() const override;
+    bool wasRecentlySelectedByApp(uint8_t bank, uint8_t program) override;
+    void provedVOR91() override;
 
 private:
     EditorSession& session_;

@@ -7,7 +7,6 @@
 #include "editor/session/files/DeviceSettings.h"
 #include "editor/session/files/Files.h"
 #include "editor/session/identity/Identity.h"
-#include "editor/session/identity/ProductProof.h"
 #include "editor/session/identity/SoundIdentity.h"
 #include "editor/session/library/Library.h"
 #include "editor/session/library/LibraryReplies.h"
@@ -17,6 +16,7 @@
 #include "editor/session/link/ArrivalCorrelation.h"
 #include "editor/session/link/Link.h"
 #include "editor/session/link/MessageDispatch.h"
+#include "editor/session/link/ProductProof.h"
 #include "editor/session/link/ProgramSelection.h"
 #include "editor/session/live/Live.h"
 #include "editor/session/live/LiveEdits.h"
@@ -24,6 +24,7 @@
 #include "editor/session/metadata/Metadata.h"
 #include "editor/session/metadata/MetadataReplies.h"
 #include "editor/session/metadata/MetadataReplyLane.h"
+#include "editor/session/metadata/MetadataResets.h"
 #include "editor/session/reading/CurrentEditBufferReads.h"
 #include "editor/session/reading/DeviceAnswerOrder.h"
 #include "editor/session/reading/FailureReplies.h"
@@ -41,10 +42,22 @@
 #include <variant>
 
 namespace ostrel {
+namespace {
+
+std::optional<ProofEndpoint> onlineEndpoint(const std::vector<MIDIEndpointDescriptor>& endpoints,
+                                            const std::optional<std::string>& id)
+{
+    for (const auto& endpoint : endpoints)
+        if (id && endpoint.id == *id && !endpoint.isOffline)
+            return ProofEndpoint{endpoint.isYamahaMDBT01(), endpoint.isDirectBluetooth};
+    return std::nullopt;
+}
+
+} // namespace
 
 std::optional<PCMSysExHeader> EditorSessionLinkHost::productProofHeader(std::span<const uint8_t> bytes)
 {
-    return parts_.identity.productProof().proofHeader(bytes);
+    return parts_.link.productProof().proofHeader(bytes);
 }
 
 std::optional<UUID> EditorSessionLinkHost::libraryScanTokenAtArrival(const SelectedEndpoints& endpoints) const
@@ -167,7 +180,7 @@ void EditorSessionLinkHost::programChangeWithoutBank(uint8_t program)
 
 std::optional<std::string> EditorSessionLinkHost::selectedRouteKey() const
 {
-    return parts_.identity.productProof().selectedRouteKey();
+    return parts_.link.productProof().selectedRouteKey();
 }
 
 void EditorSessionLinkHost::productProofArrived()
@@ -259,6 +272,31 @@ void EditorSessionLinkHost::frontPanelProgramChanged(const PCMProgramChange& cha
 bool EditorSessionLinkHost::metadataReplyLaneIsQuiet() const
 {
     return parts_.metadata.replyLane().isQuiet();
+}
+
+std::optional<std::string> EditorSessionLinkHost::selectedSourceID() const
+{
+    return session_.transport().selectedSourceID();
+}
+
+std::optional<std::pair<ProofEndpoint, ProofEndpoint>> EditorSessionLinkHost::onlineSelectedEndpoints() const
+{
+    const auto& transport = session_.transport();
+    const auto source = onlineEndpoint(transport.sources(), transport.selectedSourceID());
+    const auto destination = onlineEndpoint(transport.destinations(), transport.selectedDestinationID());
+    if (!source || !destination)
+        return std::nullopt;
+    return std::pair{*source, *destination};
+}
+
+bool EditorSessionLinkHost::wasRecentlySelectedByApp(uint8_t bank, uint8_t program)
+{
+    return parts_.link.programSelection().wasRecentlySelectedByApp(bank, program);
+}
+
+void EditorSessionLinkHost::provedVOR91()
+{
+    parts_.metadata.resets().routeProvedVOR91();
 }
 
 } // namespace ostrel

@@ -8,7 +8,6 @@
 #include "editor/session/files/DeviceSettings.h"
 #include "editor/session/files/Files.h"
 #include "editor/session/identity/Identity.h"
-#include "editor/session/identity/ProductProof.h"
 #include "editor/session/identity/SoundIdentity.h"
 #include "editor/session/library/Library.h"
 #include "editor/session/library/LibraryPresetLoads.h"
@@ -16,6 +15,7 @@
 #include "editor/session/library/RegisterBankReads.h"
 #include "editor/session/library/RegisterWrites.h"
 #include "editor/session/link/Link.h"
+#include "editor/session/link/ProductProof.h"
 #include "editor/session/link/SysExIngress.h"
 #include "editor/session/metadata/CustomControlNameReads.h"
 #include "editor/session/metadata/DeviceMapMetadata.h"
@@ -201,7 +201,7 @@ std::optional<std::string> EditorSessionMetadataHost::staleContext() const
         return std::nullopt;
     std::optional<LiveParameterMetadataContext> now;
     if (const auto& edited = session_.effect())
-        now = LiveParameterMetadataContext{edited->algorithmID, parts_.identity.productProof().wireProduct(),
+        now = LiveParameterMetadataContext{edited->algorithmID, parts_.link.productProof().wireProduct(),
                                            uint8_t(std::clamp(parts_.files.settings().deviceID(), 0, 255)),
                                            session_.transport().selectedSourceID(),
                                            session_.transport().selectedDestinationID()};

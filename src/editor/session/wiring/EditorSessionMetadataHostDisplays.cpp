@@ -8,12 +8,13 @@
 #include "editor/session/files/Files.h"
 #include "editor/session/files/OfflineMode.h"
 #include "editor/session/identity/Identity.h"
-#include "editor/session/identity/ProductProof.h"
 #include "editor/session/identity/SoundIdentity.h"
 #include "editor/session/library/Library.h"
 #include "editor/session/library/LibraryPresetLoads.h"
 #include "editor/session/library/LibraryScans.h"
 #include "editor/session/library/RegisterBankReads.h"
+#include "editor/session/link/Link.h"
+#include "editor/session/link/ProductProof.h"
 #include "editor/session/live/Live.h"
 #include "editor/session/live/LiveEdits.h"
 #include "editor/session/metadata/DeviceMapMetadata.h"
@@ -82,14 +83,14 @@ std::optional<std::pair<PCMProductID, uint8_t>> EditorSessionMetadataHost::displ
     // A loaded factory preset's texts are asked of the device on the selected route.
     if (!s.parts().metadata.deviceMap().loadedFactoryPreset())
         return std::nullopt;
-    return std::pair{s.parts().identity.productProof().wireProduct(),
+    return std::pair{s.parts().link.productProof().wireProduct(),
                      uint8_t(std::clamp(s.parts().files.settings().deviceID(), 0, 255))};
 }
 
 ParameterDisplayTarget EditorSessionMetadataHost::selectedTarget() const
 {
     const auto& s = session_;
-    return {s.parts().identity.productProof().wireProduct(),
+    return {s.parts().link.productProof().wireProduct(),
             uint8_t(std::clamp(s.parts().files.settings().deviceID(), 0, 255)), s.transport().selectedSourceID(),
             s.transport().selectedDestinationID()};
 }
@@ -167,7 +168,7 @@ void EditorSessionMetadataHost::forgetDisplaySettles()
 
 std::optional<VerboseSuppressionRoute> EditorSessionMetadataHost::provenVOR91Route() const
 {
-    if (!parts_.identity.productProof().isVOR91Proven())
+    if (!parts_.link.productProof().isVOR91Proven())
         return std::nullopt;
     return VerboseSuppressionRoute{PCMProductID::pcm91, uint8_t(std::clamp(parts_.files.settings().deviceID(), 0, 255)),
                                    session_.transport().selectedSourceID(),

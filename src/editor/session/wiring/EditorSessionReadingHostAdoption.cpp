@@ -14,7 +14,6 @@
 #include "editor/session/history/History.h"
 #include "editor/session/identity/FactoryOrigin.h"
 #include "editor/session/identity/Identity.h"
-#include "editor/session/identity/ProductProof.h"
 #include "editor/session/identity/SoundIdentity.h"
 #include "editor/session/library/Library.h"
 #include "editor/session/library/LibraryPresetLoads.h"
@@ -22,6 +21,8 @@
 #include "editor/session/library/RegisterCopies.h"
 #include "editor/session/library/RegisterStore.h"
 #include "editor/session/library/RegisterWrites.h"
+#include "editor/session/link/Link.h"
+#include "editor/session/link/ProductProof.h"
 #include "editor/session/live/Live.h"
 #include "editor/session/live/LiveEdits.h"
 #include "editor/session/metadata/DeviceMapMetadata.h"
@@ -243,7 +244,7 @@ std::optional<LiveParameterMetadataContext> EditorSessionReadingHost::liveMetada
 
 std::optional<LiveParameterMetadataContext> EditorSessionReadingHost::metadataContextForReply(uint8_t deviceID) const
 {
-    return parts_.metadata.context().forReply(parts_.identity.productProof().wireProduct(), deviceID);
+    return parts_.metadata.context().forReply(parts_.link.productProof().wireProduct(), deviceID);
 }
 
 void EditorSessionReadingHost::setLiveMetadataContext(const std::optional<LiveParameterMetadataContext>& context)

@@ -5,13 +5,12 @@
 #include "editor/session/creative/Creative.h"
 #include "editor/session/creative/CreativeActions.h"
 #include "editor/session/creative/RandomParameters.h"
-#include "editor/session/identity/Identity.h"
-#include "editor/session/identity/ProductProof.h"
 #include "editor/session/library/Library.h"
 #include "editor/session/library/LibraryPresetLoads.h"
 #include "editor/session/library/RegisterBankReads.h"
 #include "editor/session/library/RegisterStore.h"
 #include "editor/session/link/Link.h"
+#include "editor/session/link/ProductProof.h"
 #include "editor/session/link/ProgramSelection.h"
 #include "editor/session/link/SysExIngress.h"
 #include "editor/session/metadata/Metadata.h"
@@ -30,7 +29,7 @@ namespace ostrel {
 
 bool EditorSessionReadingHost::routeIsProvenPCM90() const
 {
-    return parts_.identity.productProof().provenProduct() == PCMProductID::pcm90;
+    return parts_.link.productProof().provenProduct() == PCMProductID::pcm90;
 }
 
 void EditorSessionReadingHost::prepareForRead()

@@ -12,9 +12,9 @@
 #include "editor/session/history/History.h"
 #include "editor/session/history/UndoRedoAvailability.h"
 #include "editor/session/identity/Identity.h"
-#include "editor/session/identity/ProductProof.h"
 #include "editor/session/identity/SoundIdentity.h"
 #include "editor/session/link/Link.h"
+#include "editor/session/link/ProductProof.h"
 #include "editor/session/link/VerboseMode.h"
 #include "editor/session/wiring/EditorSessionParts.h"
 #include <algorithm>
@@ -44,7 +44,7 @@ void EditorSessionReadingHost::refreshEndpoints()
 
 void EditorSessionReadingHost::handOffProductProof()
 {
-    if (parts_.identity.productProof().routeKey() != parts_.identity.productProof().selectedRouteKey())
+    if (parts_.link.productProof().routeKey() != parts_.link.productProof().selectedRouteKey())
         session_.handOffProductProofToSelectedRoute();
 }
 

@@ -8,7 +8,6 @@
 #include "editor/session/files/Files.h"
 #include "editor/session/files/OfflineMode.h"
 #include "editor/session/identity/Identity.h"
-#include "editor/session/identity/ProductProof.h"
 #include "editor/session/identity/SoundIdentity.h"
 #include "editor/session/library/Library.h"
 #include "editor/session/library/LibraryScans.h"
@@ -17,6 +16,7 @@
 #include "editor/session/library/RegisterStore.h"
 #include "editor/session/library/RegisterWrites.h"
 #include "editor/session/link/Link.h"
+#include "editor/session/link/ProductProof.h"
 #include "editor/session/link/ProgramSelection.h"
 #include "editor/session/live/Live.h"
 #include "editor/session/live/LiveEdits.h"
@@ -91,7 +91,7 @@ std::optional<PCMEffect> EditorSessionSnapshotsHost::factorySound(uint8_t bank, 
 
 std::optional<PCMEffect> EditorSessionSnapshotsHost::knownFactorySound(uint8_t bank, uint8_t program) const
 {
-    return parts_.identity.productProof().provenFactorySound(bank, program);
+    return parts_.link.productProof().provenFactorySound(bank, program);
 }
 
 PCMEffect EditorSessionSnapshotsHost::withControlsMixLock(const PCMEffect& sound) const

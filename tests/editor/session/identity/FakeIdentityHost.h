@@ -6,22 +6,16 @@
 
 #include <map>
 #include <optional>
-#include <set>
-#include <string>
 #include <utility>
 
 namespace ostrel {
 
 // The session around the identity concern as a test sets it up, over the shared fake device: a
-// selection that is settled or not, the device map's Soft Row slots of a few factory presets, a
-// sound saved modified, the route's selected source and ends (online with the MD-BT01 facts given,
-// or offline) and the programs the editor selected a moment ago. What it is told of the sound's
-// modified mark and the comparison snapshot it holds is kept, and it counts how often the route
-// proved to be a VOR 91.
+// selection that is settled or not, the device map's Soft Row slots of a few factory presets and a
+// sound saved modified. What it is told of the sound's modified mark and the comparison snapshot it
+// holds is kept.
 class FakeIdentityHost : public IdentityHost, public FakeDeviceLink {
 public:
-    FakeIdentityHost() { destination = "out"; }
-
     // ---- The sound's identity
     bool unsettled = false;
     std::map<std::pair<uint8_t, uint8_t>, MappedSoftRows> map;
@@ -40,23 +34,6 @@ public:
     void setModified(bool value) override { modified = value; }
     bool holdsComparisonSnapshot() const override { return holdsSnapshot; }
     void leaveComparisonSnapshot() override { holdsSnapshot = false; }
-
-    // ---- The route's product proof (the destination is the device's)
-    std::optional<std::string> source = "in";
-    std::optional<std::pair<ProofEndpoint, ProofEndpoint>> endpoints;
-    std::set<std::pair<uint8_t, uint8_t>> selectedByApp;
-    int provedVOR91Count = 0;
-
-    std::optional<std::string> selectedSourceID() const override { return source; }
-    std::optional<std::pair<ProofEndpoint, ProofEndpoint>> onlineSelectedEndpoints() const override
-    {
-        return endpoints;
-    }
-    bool wasRecentlySelectedByApp(uint8_t bank, uint8_t program) override
-    {
-        return selectedByApp.contains({bank, program});
-    }
-    void provedVOR91() override { ++provedVOR91Count; }
 };
 
 } // namespace ostrel

@@ -8,6 +8,7 @@
 #include <deque>
 #include <functional>
 #include <optional>
+#include <set>
 #include <string>
 #include <utility>
 #include <variant>
@@ -17,10 +18,11 @@ namespace ostrel {
 
 // The rest of the session around the device side, as a test sets it up and reads it back: the
 // transport's input and the settings, the concerns each decoded message goes to (kept as short
-// lines in `calls`, in order, with the arrival token they carried), the reads a selection asks for
-// and the Program Changes on the wire until the test confirms them. Work handed back to the main
-// queue waits until the test runs it. Every answer has a harmless default. The device is the
-// HeldRouteLink beside it. A test builds one for each class it builds.
+// lines in `calls`, in order, with the arrival token they carried), the reads a selection asks for,
+// the Program Changes on the wire until the test confirms them and what the route's product proof
+// asks of the route. Work handed back to the main queue waits until the test runs it. Every answer
+// has a harmless default. The device is the HeldRouteLink beside it. A test builds one for each
+// class it builds.
 class FakeLinkHost : public LinkHost, public HeldRouteLink {
 public:
     std::vector<std::string> calls;
@@ -220,6 +222,24 @@ public:
     // ---- The metadata reply lane
     bool laneQuiet = false;
     bool metadataReplyLaneIsQuiet() const override { return laneQuiet; }
+
+    // ---- The route's product proof: its source and destination are the HeldRouteLink's, its ends
+    // online with the MD-BT01 facts given (or offline), the programs the editor selected a moment
+    // ago, and how often the route proved to be a VOR 91.
+    std::optional<std::pair<ProofEndpoint, ProofEndpoint>> onlineEndpoints;
+    std::set<std::pair<uint8_t, uint8_t>> selectedByApp;
+    int provedVOR91Count = 0;
+
+    std::optional<std::string> selectedSourceID() const override { return source; }
+    std::optional<std::pair<ProofEndpoint, ProofEndpoint>> onlineSelectedEndpoints() const override
+    {
+        return onlineEndpoints;
+    }
+    bool wasRecentlySelectedByApp(uint8_t bank, uint8_t program) override
+    {
+        return selectedByApp.contains({bank, program});
+    }
+    void provedVOR91() override { ++provedVOR91Count; }
 
     // ---- The device link, as the device side uses it
     // A proven VOR 91 is a product the link reports.

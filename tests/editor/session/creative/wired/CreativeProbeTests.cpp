@@ -2,8 +2,8 @@
 
 #include "editor/session/creative/Creative.h"
 #include "editor/session/creative/CreativeActions.h"
-#include "editor/session/identity/Identity.h"
-#include "editor/session/identity/ProductProof.h"
+#include "editor/session/link/Link.h"
+#include "editor/session/link/ProductProof.h"
 #include "editor/session/wiring/EditorSessionParts.h"
 #include "editor/session/wiring/EditorSessionPartsAccess.h"
 #include "midi/MIDITransportError.h"
@@ -25,7 +25,7 @@ TEST(CreativeProbe, TheMDBT01HandoffKeepsWaitingButDoesNotExtendTheWait)
         SCOPED_TRACE(handoff ? "direct to system ports" : "another interface");
         CreativeHarness h;
         auto& s = h.s();
-        partsOf(s).identity.productProof().setRouteClassOverride(RouteClass::directMDBT01);
+        partsOf(s).link.productProof().setRouteClassOverride(RouteClass::directMDBT01);
         s.transport().selectSource("bt-in");
         s.transport().selectDestination("bt-out");
         h.advance(0);
@@ -34,7 +34,7 @@ TEST(CreativeProbe, TheMDBT01HandoffKeepsWaitingButDoesNotExtendTheWait)
         partsOf(s).creative.actions().randomFX(0, {});
         h.advance(1.0);
 
-        partsOf(s).identity.productProof().setRouteClassOverride(handoff ? RouteClass::coreMIDIMDBT01
+        partsOf(s).link.productProof().setRouteClassOverride(handoff ? RouteClass::coreMIDIMDBT01
                                                                          : RouteClass::other);
         s.transport().selectSource(handoff ? "core-in" : "usb-in");
         s.transport().selectDestination(handoff ? "core-out" : "usb-out");
@@ -65,7 +65,7 @@ TEST(CreativeProbe, AProofAfterTheEditorMovedOnDoesNotStartTheAction)
     partsOf(s).creative.actions().randomFX(0, {});
     s.setEffect(effectNamed("Read Meanwhile"));
     h.advance(0.1);
-    EXPECT_TRUE(partsOf(s).identity.productProof().isVOR91Proven());
+    EXPECT_TRUE(partsOf(s).link.productProof().isVOR91Proven());
     EXPECT_FALSE(partsOf(s).creative.actions().probe());
     EXPECT_FALSE(partsOf(s).creative.actions().transaction());
     EXPECT_EQ(s.readStatus(), "Random FX was not started because Read PCM was still establishing the current preset "

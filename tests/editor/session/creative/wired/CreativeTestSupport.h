@@ -12,8 +12,9 @@
 #include "editor/session/history/History.h"
 #include "editor/session/history/UndoRedoAvailability.h"
 #include "editor/session/identity/Identity.h"
-#include "editor/session/identity/ProductProof.h"
 #include "editor/session/identity/SoundIdentity.h"
+#include "editor/session/link/Link.h"
+#include "editor/session/link/ProductProof.h"
 #include "editor/session/wiring/EditorSessionParts.h"
 #include "editor/session/wiring/EditorSessionPartsAccess.h"
 #include <string>
@@ -83,7 +84,7 @@ struct CreativeHarness : ReadingHarness {
     }
     size_t forwardedSelections = 0;
 
-    void proveVOR91() { partsOf(*session).identity.productProof().record(PCMProductID::pcm91); }
+    void proveVOR91() { partsOf(*session).link.productProof().record(PCMProductID::pcm91); }
     // Parameter ranges the device map vouches for, as metadata discovery would publish them.
     void publishRanges(std::vector<EditorParameterMetadata> entries) { session->setEditorMetadata(std::move(entries)); }
     // Program Changes the device was sent, as (bank, program).

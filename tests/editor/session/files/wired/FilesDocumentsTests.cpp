@@ -11,12 +11,13 @@
 #include "editor/session/files/SessionDocuments.h"
 #include "editor/session/files/SoundOpenings.h"
 #include "editor/session/identity/Identity.h"
-#include "editor/session/identity/ProductProof.h"
 #include "editor/session/identity/SoundIdentity.h"
 #include "editor/session/library/Library.h"
 #include "editor/session/library/LibraryScans.h"
 #include "editor/session/library/OfflineRegisters.h"
 #include "editor/session/library/RegisterBankCache.h"
+#include "editor/session/link/Link.h"
+#include "editor/session/link/ProductProof.h"
 #include "editor/session/snapshots/ComparisonSnapshots.h"
 #include "editor/session/snapshots/Snapshots.h"
 #include "editor/session/wiring/EditorSessionParts.h"
@@ -264,8 +265,8 @@ TEST(FilesSysEx, ExportIsOneEditBufferDumpInTheRoutesProduct)
         EXPECT_EQ(std::string(error.what()), "Load or edit a preset before exporting SysEx.");
     }
     // A VOR 91-only algorithm keeps its own product byte even on a route proven to be a PCM 90.
-    partsOf(*s).identity.productProof().setProof(PCMProductID::pcm90,
-                                                 partsOf(*s).identity.productProof().selectedRouteKey(), std::nullopt);
+    partsOf(*s).link.productProof().setProof(PCMProductID::pcm90,
+                                                 partsOf(*s).link.productProof().selectedRouteKey(), std::nullopt);
     partsOf(*s).files.settings().setDeviceID(9);
     const PCMEffect onlyVOR = effectNamed("Only VOR", 7);
     s->setEffect(onlyVOR);

@@ -6,7 +6,6 @@
 #include "editor/session/files/Files.h"
 #include "editor/session/files/OfflineMode.h"
 #include "editor/session/identity/Identity.h"
-#include "editor/session/identity/ProductProof.h"
 #include "editor/session/identity/SoundIdentity.h"
 #include "editor/session/library/Library.h"
 #include "editor/session/library/LibraryPresetLoads.h"
@@ -14,6 +13,7 @@
 #include "editor/session/library/RegisterBankReads.h"
 #include "editor/session/link/ArrivalCorrelation.h"
 #include "editor/session/link/Link.h"
+#include "editor/session/link/ProductProof.h"
 #include "editor/session/link/ProgramSelection.h"
 #include "editor/session/link/SysExIngress.h"
 #include "editor/session/metadata/Metadata.h"
@@ -65,7 +65,7 @@ TEST(SysExArrival, TheCorrelationIsTheRequestStateAtArrival)
               selectedRoute(s, pcm91, 127));
     EXPECT_TRUE(partsOf(s).link.arrivalCorrelation().at(failureMessage()).productProofHeaderAtArrival);
     EXPECT_EQ(partsOf(s).link.arrivalCorrelation().at(failureMessage()).productProofRouteAtArrival,
-              partsOf(s).identity.productProof().selectedRouteKey());
+              partsOf(s).link.productProof().selectedRouteKey());
 
     reads.setToken(s.makeToken()); // a new read: its request has not gone out yet
     EXPECT_FALSE(partsOf(s).link.arrivalCorrelation().at(failureMessage()).activeReadTokenAtArrival);
@@ -431,7 +431,7 @@ TEST(RejectedSysEx, ABrokenParameterDisplayIsRetriedOnceAndPublishedOnce)
     s.setEffect(effectNamed("Display", 1));
     h.advance(1); // the reply quarantine that follows a new algorithm is over
     partsOf(s).metadata.context().setLive(
-        partsOf(s).metadata.context().forReply(partsOf(s).identity.productProof().wireProduct(), 0));
+        partsOf(s).metadata.context().forReply(partsOf(s).link.productProof().wireProduct(), 0));
     partsOf(s).metadata.displayTexts().setValuesAreTheDevicesOwn(
         true); // the retry is sent only for the device's own values
     const PCMParameterKey five{1, 5}, six{1, 6};

@@ -2,9 +2,8 @@
 
 #include "editor/session/files/DeviceSettings.h"
 #include "editor/session/files/Files.h"
-#include "editor/session/identity/Identity.h"
-#include "editor/session/identity/ProductProof.h"
 #include "editor/session/link/Link.h"
+#include "editor/session/link/ProductProof.h"
 #include "editor/session/link/ProgramSelection.h"
 #include "editor/session/metadata/Metadata.h"
 #include "editor/session/metadata/MetadataContext.h"
@@ -32,57 +31,57 @@ TEST(RouteIdentity, TheWireProductFollowsTheProofOfTheSelectedRoute)
     ReadingHarness h;
     auto& s = h.s();
     ASSERT_EQ(s.sourceProduct(), pcm90);
-    EXPECT_EQ(partsOf(s).identity.productProof().wireProduct(), pcm90) << "no proof: the session's product";
+    EXPECT_EQ(partsOf(s).link.productProof().wireProduct(), pcm90) << "no proof: the session's product";
 
-    partsOf(s).identity.productProof().record(pcm91);
-    EXPECT_EQ(partsOf(s).identity.productProof().wireProduct(), pcm91);
-    EXPECT_TRUE(partsOf(s).identity.productProof().isVOR91Proven());
+    partsOf(s).link.productProof().record(pcm91);
+    EXPECT_EQ(partsOf(s).link.productProof().wireProduct(), pcm91);
+    EXPECT_TRUE(partsOf(s).link.productProof().isVOR91Proven());
 
     selectRoute(s, "other-in", "other-out");
-    EXPECT_EQ(partsOf(s).identity.productProof().wireProduct(), pcm90) << "a proof of another route says nothing here";
-    EXPECT_FALSE(partsOf(s).identity.productProof().isVOR91Proven());
+    EXPECT_EQ(partsOf(s).link.productProof().wireProduct(), pcm90) << "a proof of another route says nothing here";
+    EXPECT_FALSE(partsOf(s).link.productProof().isVOR91Proven());
     selectRoute(s, "fake-input", "fake-output");
-    EXPECT_EQ(partsOf(s).identity.productProof().wireProduct(), pcm91);
+    EXPECT_EQ(partsOf(s).link.productProof().wireProduct(), pcm91);
 
     // A proven PCM 90 still gets the VOR 91 format for an algorithm only a VOR 91 has.
     ReadingHarness h90;
     auto& t = h90.s();
-    partsOf(t).identity.productProof().record(pcm90);
-    EXPECT_EQ(partsOf(t).identity.productProof().wireProduct(), pcm90);
+    partsOf(t).link.productProof().record(pcm90);
+    EXPECT_EQ(partsOf(t).link.productProof().wireProduct(), pcm90);
     t.setEffect(effectNamed("Only VOR", 5));
-    EXPECT_EQ(partsOf(t).identity.productProof().wireProduct(), pcm91);
-    EXPECT_FALSE(partsOf(t).identity.productProof().isVOR91Proven());
+    EXPECT_EQ(partsOf(t).link.productProof().wireProduct(), pcm91);
+    EXPECT_FALSE(partsOf(t).link.productProof().isVOR91Proven());
 }
 
 TEST(RouteIdentity, AProofHoldsForItsDeviceIDAndAVOR91StaysProven)
 {
     ReadingHarness h;
     auto& s = h.s();
-    partsOf(s).identity.productProof().record(pcm91);
+    partsOf(s).link.productProof().record(pcm91);
     partsOf(s).files.settings().setDeviceID(1);
-    EXPECT_FALSE(partsOf(s).identity.productProof().isVOR91Proven());
-    EXPECT_EQ(partsOf(s).identity.productProof().wireProduct(), pcm91)
+    EXPECT_FALSE(partsOf(s).link.productProof().isVOR91Proven());
+    EXPECT_EQ(partsOf(s).link.productProof().wireProduct(), pcm91)
         << "the Device ID does not change which format the route speaks";
     partsOf(s).files.settings().setDeviceID(0);
-    EXPECT_TRUE(partsOf(s).identity.productProof().isVOR91Proven());
+    EXPECT_TRUE(partsOf(s).link.productProof().isVOR91Proven());
 
     // A VOR 91 also answers in the PCM 90 format: that does not unprove it.
-    partsOf(s).identity.productProof().record(pcm90);
-    EXPECT_TRUE(partsOf(s).identity.productProof().isVOR91Proven());
-    EXPECT_EQ(partsOf(s).identity.productProof().product(), pcm91);
+    partsOf(s).link.productProof().record(pcm90);
+    EXPECT_TRUE(partsOf(s).link.productProof().isVOR91Proven());
+    EXPECT_EQ(partsOf(s).link.productProof().product(), pcm91);
 
     ReadingHarness h2;
     auto& t = h2.s();
-    partsOf(t).identity.productProof().record(pcm90);
-    EXPECT_FALSE(partsOf(t).identity.productProof().isVOR91Proven());
-    partsOf(t).identity.productProof().record(pcm91);
-    EXPECT_TRUE(partsOf(t).identity.productProof().isVOR91Proven());
+    partsOf(t).link.productProof().record(pcm90);
+    EXPECT_FALSE(partsOf(t).link.productProof().isVOR91Proven());
+    partsOf(t).link.productProof().record(pcm91);
+    EXPECT_TRUE(partsOf(t).link.productProof().isVOR91Proven());
 
     // Without a complete route nothing is recorded.
     ReadingHarness h3;
     h3.s().transport().selectDestination(std::nullopt);
-    partsOf(h3.s()).identity.productProof().record(pcm91);
-    EXPECT_FALSE(partsOf(h3.s()).identity.productProof().product());
+    partsOf(h3.s()).link.productProof().record(pcm91);
+    EXPECT_FALSE(partsOf(h3.s()).link.productProof().product());
 }
 
 TEST(RouteIdentity, OnlyGenuineRepliesAreProof)
@@ -122,7 +121,7 @@ TEST(RouteIdentity, OnlyGenuineRepliesAreProof)
         SCOPED_TRACE(c.name);
         ReadingHarness h;
         partsOf(h.s()).files.settings().setDeviceID(c.sessionDeviceID);
-        const auto header = partsOf(h.s()).identity.productProof().proofHeader(c.bytes);
+        const auto header = partsOf(h.s()).link.productProof().proofHeader(c.bytes);
         ASSERT_EQ(header.has_value(), c.product.has_value());
         if (header) {
             EXPECT_EQ(header->product, *c.product);
@@ -137,24 +136,24 @@ TEST(RouteIdentity, TheEditorsOwnTrafficComingBackIsNoProof)
     const auto write = PCM91SysEx::parameterValueMessage(0, pcm91, PCMParameterType::patchable, 4, false, 17);
     s.transport().send(write);
     h.advance(9.9);
-    EXPECT_FALSE(partsOf(s).identity.productProof().proofHeader(write)) << "a MIDI loop returns the editor's own value";
+    EXPECT_FALSE(partsOf(s).link.productProof().proofHeader(write)) << "a MIDI loop returns the editor's own value";
     h.advance(0.2);
-    EXPECT_TRUE(partsOf(s).identity.productProof().proofHeader(write))
+    EXPECT_TRUE(partsOf(s).link.productProof().proofHeader(write))
         << "ten seconds later the same bytes are the device's";
 
     // A route change forgets what was sent on the old route.
     s.transport().send(write);
     selectRoute(s, "loop-in", "loop-out");
-    EXPECT_TRUE(partsOf(s).identity.productProof().proofHeader(write));
+    EXPECT_TRUE(partsOf(s).link.productProof().proofHeader(write));
 
     ReadingHarness h2;
     auto& t = h2.s();
     partsOf(t).link.programSelection().send(2, 17, 1, {});
-    EXPECT_FALSE(partsOf(t).identity.productProof().proofHeader(programChange(2, 17)))
+    EXPECT_FALSE(partsOf(t).link.productProof().proofHeader(programChange(2, 17)))
         << "the echo of the editor's own Program Change";
-    EXPECT_TRUE(partsOf(t).identity.productProof().proofHeader(programChange(2, 18)));
+    EXPECT_TRUE(partsOf(t).link.productProof().proofHeader(programChange(2, 18)));
     h2.advance(5.1);
-    EXPECT_TRUE(partsOf(t).identity.productProof().proofHeader(programChange(2, 17)));
+    EXPECT_TRUE(partsOf(t).link.productProof().proofHeader(programChange(2, 17)));
 }
 
 TEST(RouteIdentity, AReplyOnTheRouteProvesVOR91AndKeepsLiveMetadata)
@@ -170,7 +169,7 @@ TEST(RouteIdentity, AReplyOnTheRouteProvesVOR91AndKeepsLiveMetadata)
 
     h.fromDevice(failureMessage(0x11));
     h.advance(0.01);
-    EXPECT_TRUE(partsOf(s).identity.productProof().isVOR91Proven());
+    EXPECT_TRUE(partsOf(s).link.productProof().isVOR91Proven());
     EXPECT_TRUE(logContains(s, "Confirmed PCM91 route identity from received 0x7C (Device ID 0)"));
     auto relabelled = gathered;
     relabelled.product = pcm91;
@@ -184,7 +183,7 @@ TEST(RouteIdentity, AReplyOnTheRouteProvesVOR91AndKeepsLiveMetadata)
     auto& t = h2.s();
     t.setEffect(effectNamed("Plate", 3));
     partsOf(t).metadata.context().setLive(gathered);
-    partsOf(t).identity.productProof().record(pcm91);
+    partsOf(t).link.productProof().record(pcm91);
     EXPECT_EQ(partsOf(t).metadata.context().live(), gathered);
 }
 
@@ -216,22 +215,22 @@ TEST(RouteIdentity, TheMDBT01KeepsItsProofAcrossItsOwnEndpoints)
 
     ReadingHarness h;
     auto& s = h.s();
-    partsOf(s).identity.productProof().setRouteClassOverride(RouteClass::directMDBT01);
+    partsOf(s).link.productProof().setRouteClassOverride(RouteClass::directMDBT01);
     selectRoute(s, "bt-in", "bt-out");
-    partsOf(s).identity.productProof().record(pcm91);
-    partsOf(s).identity.productProof().setRouteClassOverride(RouteClass::coreMIDIMDBT01);
+    partsOf(s).link.productProof().record(pcm91);
+    partsOf(s).link.productProof().setRouteClassOverride(RouteClass::coreMIDIMDBT01);
     selectRoute(s, "core-in", "core-out");
     s.handOffProductProofToSelectedRoute();
-    EXPECT_TRUE(partsOf(s).identity.productProof().isVOR91Proven());
-    EXPECT_EQ(partsOf(s).identity.productProof().sourceID(), "core-in");
+    EXPECT_TRUE(partsOf(s).link.productProof().isVOR91Proven());
+    EXPECT_EQ(partsOf(s).link.productProof().sourceID(), "core-in");
     EXPECT_TRUE(logContains(s, "Retained live PCM product proof across the MD-BT01 direct/ALSA handoff"));
 
-    partsOf(s).identity.productProof().setRouteClassOverride(RouteClass::other);
+    partsOf(s).link.productProof().setRouteClassOverride(RouteClass::other);
     selectRoute(s, "usb-in", "usb-out");
     s.handOffProductProofToSelectedRoute();
-    EXPECT_FALSE(partsOf(s).identity.productProof().product());
+    EXPECT_FALSE(partsOf(s).link.productProof().product());
     selectRoute(s, "core-in", "core-out");
-    EXPECT_FALSE(partsOf(s).identity.productProof().isVOR91Proven());
+    EXPECT_FALSE(partsOf(s).link.productProof().isVOR91Proven());
 }
 
 } // namespace

@@ -10,10 +10,11 @@
 #include "editor/session/history/History.h"
 #include "editor/session/identity/FactoryOrigin.h"
 #include "editor/session/identity/Identity.h"
-#include "editor/session/identity/ProductProof.h"
 #include "editor/session/identity/SoundIdentity.h"
 #include "editor/session/library/Library.h"
 #include "editor/session/library/RegisterBankCache.h"
+#include "editor/session/link/Link.h"
+#include "editor/session/link/ProductProof.h"
 #include "editor/session/live/Live.h"
 #include "editor/session/live/LiveEdits.h"
 #include "editor/session/live/SoundEdits.h"
@@ -136,7 +137,7 @@ TEST(ParameterDisplayTexts, KnownLabelsOrADeviceRequest)
     // The values are the device's own, on this route.
     partsOf(s).metadata.displayTexts().setValuesAreTheDevicesOwn(true);
     partsOf(s).metadata.context().setLive(
-        partsOf(s).metadata.context().forReply(partsOf(s).identity.productProof().wireProduct(), 0));
+        partsOf(s).metadata.context().forReply(partsOf(s).link.productProof().wireProduct(), 0));
     // Nothing known, offline: the dash, and the device is not asked.
     partsOf(s).files.offline().restore(true);
     EXPECT_EQ(partsOf(s).metadata.cardTexts().text(key, plain(40)), "—");
@@ -165,7 +166,7 @@ TEST(ParameterDisplayTexts, ABlockedRequestAsksTheCardsAgainAtMostTwentyFiveTime
     const PCMParameterKey key{1, 12};
     partsOf(s).metadata.displayTexts().setValuesAreTheDevicesOwn(true);
     partsOf(s).metadata.context().setLive(
-        partsOf(s).metadata.context().forReply(partsOf(s).identity.productProof().wireProduct(), 0));
+        partsOf(s).metadata.context().forReply(partsOf(s).link.productProof().wireProduct(), 0));
     partsOf(s).reading.reads().setToken(s.makeToken()); // a reply-heavy read blocks every display request
     const auto revision = [&] { return s.parameterDisplayPresentation().revision.get(); };
     const auto before = revision();

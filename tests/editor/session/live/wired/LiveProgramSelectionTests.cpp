@@ -1,8 +1,7 @@
 #include "LiveTestSupport.h"
 
-#include "editor/session/identity/Identity.h"
-#include "editor/session/identity/ProductProof.h"
 #include "editor/session/link/Link.h"
+#include "editor/session/link/ProductProof.h"
 #include "editor/session/link/ProgramSelection.h"
 #include "editor/session/live/Live.h"
 #include "editor/session/live/LiveEdits.h"
@@ -16,7 +15,7 @@ using namespace sessiontest;
 
 void prove(EditorSession& s, PCMProductID product, std::optional<std::string> routeKey, int deviceID)
 {
-    partsOf(s).identity.productProof().setProof(product, std::move(routeKey), deviceID);
+    partsOf(s).link.productProof().setProof(product, std::move(routeKey), deviceID);
 }
 
 TEST(ProgramSelectionGuard, EachBankIsSentOnlyWhereTheRouteCanTakeIt)
@@ -46,7 +45,7 @@ TEST(ProgramSelectionGuard, EachBankIsSentOnlyWhereTheRouteCanTakeIt)
         auto& s = h.s();
         if (c.proof)
             prove(s, *c.proof,
-                  c.proofOnThisRoute ? partsOf(s).identity.productProof().selectedRouteKey()
+                  c.proofOnThisRoute ? partsOf(s).link.productProof().selectedRouteKey()
                                      : std::optional<std::string>("a\x1F"
                                                                   "b"),
                   c.proofDeviceID);

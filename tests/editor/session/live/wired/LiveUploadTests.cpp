@@ -6,9 +6,9 @@
 #include "editor/session/files/Files.h"
 #include "editor/session/files/OfflineMode.h"
 #include "editor/session/identity/Identity.h"
-#include "editor/session/identity/ProductProof.h"
 #include "editor/session/identity/SoundIdentity.h"
 #include "editor/session/link/Link.h"
+#include "editor/session/link/ProductProof.h"
 #include "editor/session/link/ProgramSelection.h"
 #include "editor/session/link/SysExIngress.h"
 #include "editor/session/live/Live.h"
@@ -37,7 +37,7 @@ struct UploadHarness : LiveHarness {
     }
     void proveRoute(PCMProductID product)
     {
-        partsOf(s()).identity.productProof().setProof(product, partsOf(s()).identity.productProof().selectedRouteKey(),
+        partsOf(s()).link.productProof().setProof(product, partsOf(s()).link.productProof().selectedRouteKey(),
                                                       partsOf(s()).files.settings().deviceID());
     }
 };

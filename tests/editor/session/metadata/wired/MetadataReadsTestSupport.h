@@ -4,8 +4,8 @@
 
 #include "editor/session/files/DeviceSettings.h"
 #include "editor/session/files/Files.h"
-#include "editor/session/identity/Identity.h"
-#include "editor/session/identity/ProductProof.h"
+#include "editor/session/link/Link.h"
+#include "editor/session/link/ProductProof.h"
 #include "editor/session/metadata/Metadata.h"
 #include "editor/session/metadata/MetadataContext.h"
 #include "editor/session/metadata/MetadataDiscovery.h"
@@ -34,11 +34,11 @@ struct DiscoveryHarness : ReadingHarness {
         token = s.makeToken();
         partsOf(s).metadata.discovery().setToken(token);
         partsOf(s).metadata.discovery().setRoute(
-            VerboseSuppressionRoute{partsOf(s).identity.productProof().wireProduct(), deviceID,
+            VerboseSuppressionRoute{partsOf(s).link.productProof().wireProduct(), deviceID,
                                     wire->selectedSourceID(), wire->selectedDestinationID()});
         partsOf(s).metadata.discovery().setExpectedAlgorithm(algorithm);
         partsOf(s).metadata.context().setLive(
-            partsOf(s).metadata.context().forReply(partsOf(s).identity.productProof().wireProduct(), deviceID));
+            partsOf(s).metadata.context().forReply(partsOf(s).link.productProof().wireProduct(), deviceID));
     }
 
     // The data requests sent for one message, in order.
@@ -69,7 +69,7 @@ struct DiscoveryHarness : ReadingHarness {
 
     PCMSysExHeader header(uint8_t messageID, uint8_t deviceID = 0) const
     {
-        return {partsOf(*session).identity.productProof().wireProduct(), deviceID, messageID};
+        return {partsOf(*session).link.productProof().wireProduct(), deviceID, messageID};
     }
 };
 

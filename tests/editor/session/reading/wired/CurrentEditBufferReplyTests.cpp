@@ -11,11 +11,11 @@
 #include "editor/session/history/History.h"
 #include "editor/session/history/HistoryRestore.h"
 #include "editor/session/identity/Identity.h"
-#include "editor/session/identity/ProductProof.h"
 #include "editor/session/identity/SoundIdentity.h"
 #include "editor/session/library/Library.h"
 #include "editor/session/library/LibraryPresetLoads.h"
 #include "editor/session/link/Link.h"
+#include "editor/session/link/ProductProof.h"
 #include "editor/session/link/SysExIngress.h"
 #include "editor/session/metadata/Metadata.h"
 #include "editor/session/metadata/MetadataCatalog.h"
@@ -306,7 +306,7 @@ TEST(CurrentEditBufferReply, AStartupReadOfAnotherProgramTakesItsNumberFromTheSo
 {
     ReadingHarness h(false, factoryMap());
     auto& s = h.s();
-    partsOf(s).identity.productProof().record(pcm91);
+    partsOf(s).link.productProof().record(pcm91);
     const auto factory = *h.map->factoryEffect(0, 2);
     h.device.currentEditBuffer = factory;
     partsOf(s).identity.soundIdentity().setDevicePreset(PCMLibraryPreset{0, 1, "", ""});

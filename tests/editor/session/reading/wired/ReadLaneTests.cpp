@@ -7,9 +7,9 @@
 #include "editor/session/files/DeviceSettings.h"
 #include "editor/session/files/Files.h"
 #include "editor/session/identity/Identity.h"
-#include "editor/session/identity/ProductProof.h"
 #include "editor/session/identity/SoundIdentity.h"
 #include "editor/session/link/Link.h"
+#include "editor/session/link/ProductProof.h"
 #include "editor/session/link/SysExIngress.h"
 #include "editor/session/link/VerboseMode.h"
 #include "editor/session/metadata/Metadata.h"
@@ -111,10 +111,10 @@ TEST(CurrentEditBufferRead, AttemptFormatsFollowTheRouteProof)
         ReadingHarness h;
         partsOf(h.s()).files.settings().setDeviceID(5);
         if (c.proof) {
-            partsOf(h.s()).identity.productProof().setProof(
+            partsOf(h.s()).link.productProof().setProof(
                 c.proof,
                 c.proofOnOtherRoute ? std::string("elsewhere")
-                                    : *partsOf(h.s()).identity.productProof().selectedRouteKey(),
+                                    : *partsOf(h.s()).link.productProof().selectedRouteKey(),
                 std::nullopt);
         }
         EXPECT_EQ(partsOf(h.s()).reading.reads().attempts(c.product, c.deviceID, c.followRetry), c.expected);

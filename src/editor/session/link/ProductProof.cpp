@@ -1,4 +1,4 @@
-#include "editor/session/identity/ProductProof.h"
+#include "editor/session/link/ProductProof.h"
 
 #include "devicemap/DeviceMap.h"
 #include "protocol/PCM91SysEx.h"
@@ -20,7 +20,7 @@ bool isProofMessageID(uint8_t id)
 
 } // namespace
 
-ProductProof::ProductProof(SessionContext& context, DeviceLink& link, IdentityHost& host)
+ProductProof::ProductProof(SessionContext& context, DeviceLink& link, LinkHost& host)
     : context_(context), link_(link), host_(host)
 {
 }

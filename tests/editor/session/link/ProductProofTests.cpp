@@ -1,9 +1,9 @@
 #include "../FakeSessionContext.h"
-#include "FakeIdentityHost.h"
+#include "FakeLinkHost.h"
 
 #include "devicemap/DeviceMap.h"
 #include "devicemap/SyntheticDeviceMap.h"
-#include "editor/session/identity/ProductProof.h"
+#include "editor/session/link/ProductProof.h"
 
 #include <gtest/gtest.h>
 
@@ -27,7 +27,7 @@ std::vector<uint8_t> message(uint8_t product, uint8_t device, uint8_t messageID,
 
 struct Proof {
     FakeSessionContext context;
-    FakeIdentityHost editor;
+    FakeLinkHost editor;
     ProductProof proof{context, editor, editor};
 };
 
@@ -48,7 +48,7 @@ TEST(ProductProof, TheRouteClassFollowsTheSelectedMDBT01Endpoints)
     };
     for (size_t i = 0; i < std::size(cases); ++i) {
         Proof t;
-        t.editor.endpoints = cases[i].endpoints;
+        t.editor.onlineEndpoints = cases[i].endpoints;
         EXPECT_EQ(t.proof.currentRouteClass(), cases[i].routeClass) << "case " << i;
         t.proof.setRouteClassOverride(RouteClass::mixedMDBT01);
         EXPECT_EQ(t.proof.currentRouteClass(), RouteClass::mixedMDBT01) << "case " << i;
@@ -73,7 +73,7 @@ TEST(ProductProof, TheSelectedRouteNeedsBothEndsAndCarriesItsKind)
         Proof t;
         t.editor.source = cases[i].source;
         t.editor.destination = cases[i].destination;
-        t.editor.endpoints = std::pair{direct, direct};
+        t.editor.onlineEndpoints = std::pair{direct, direct};
         EXPECT_EQ(t.proof.selectedRoute(), cases[i].route) << "case " << i;
         EXPECT_EQ(t.proof.selectedRoute().has_value(), t.proof.selectedRouteKey().has_value()) << "case " << i;
     }

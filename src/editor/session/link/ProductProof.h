@@ -4,7 +4,7 @@
 #include "editor/session/core/SessionContext.h"
 #include "editor/session/core/SessionPhases.h"
 #include "editor/session/core/SessionRouteRecords.h"
-#include "editor/session/identity/IdentityHost.h"
+#include "editor/session/link/LinkHost.h"
 #include "protocol/PCMEffect.h"
 #include "protocol/PCMProductID.h"
 #include "protocol/PCMSysExHeader.h"
@@ -35,7 +35,7 @@ namespace ostrel {
 class ProductProof {
 public:
     // `context`, `link` and `host` outlive the proof (the session owns all four).
-    ProductProof(SessionContext& context, DeviceLink& link, IdentityHost& host);
+    ProductProof(SessionContext& context, DeviceLink& link, LinkHost& host);
     ProductProof(const ProductProof&) = delete;
     ProductProof& operator=(const ProductProof&) = delete;
 
@@ -83,7 +83,7 @@ public:
 private:
     SessionContext& context_;
     DeviceLink& link_;
-    IdentityHost& host_;
+    LinkHost& host_;
     std::optional<PCMProductID> product_;
     std::optional<std::string> routeKey_;
     std::optional<std::string> sourceID_;
