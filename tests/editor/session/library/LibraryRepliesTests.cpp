@@ -31,8 +31,6 @@ struct Fixture : NameProbesFixture {
         return nullptr;
     }
 
-    RegisterBankCacheRig rig{context, scans, owner};
-    RegisterBankCache& cache = rig.cache;
     LibraryReplies replies{scans, probes, cache};
     std::vector<PCMLibraryPreset> loaded;
 };

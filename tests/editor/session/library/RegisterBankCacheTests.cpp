@@ -48,12 +48,9 @@ struct Fixture {
     }
     testsupport::ScratchFolder scratch{"bank-cache"};
     ManualMainQueue queue{100};
-    QueueContext scansContext{queue};
-    FakeLibraryHost scansEditor{queue};
     FakeSessionContext context;
-    ObservableObject owner;
-    LibraryScans scans{scansContext, scansEditor, scansEditor, queue, owner};
-    RegisterBankCacheRig rig{context, scans, owner};
+    RegisterBankCacheRig rig{context, queue};
+    LibraryScans& scans = rig.scans;
     FakeLibraryHost& editor = rig.editor;
     RegisterBankReads& reads = rig.reads;
     RegisterStore& store = rig.store;
