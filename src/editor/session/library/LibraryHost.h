@@ -104,8 +104,6 @@ public:
     virtual void recordLibrarySlot(const PCMLibraryPreset& entry) = 0;
     // Offline mode's registers exist: made from the received banks when none were made yet.
     virtual void ensureOfflineRegisterBanks() = 0;
-    // Reads `bank` from the device; `completion` tells whether it arrived, while the session exists.
-    virtual void readBank(uint8_t bank, std::function<void(bool received)> completion) = 0;
 
     // ---- Files
     // Where backups go.

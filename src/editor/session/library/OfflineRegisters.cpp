@@ -43,7 +43,7 @@ std::optional<PCMEffect> slotEffect(const std::map<uint8_t, PCM91SnapshotBank>& 
 } // namespace
 
 OfflineRegisters::OfflineRegisters(SessionContext& context, DeviceLink& link, LibraryHost& host, RegisterWrites& writes,
-                                   const RegisterBankReads& bankReads, RegisterStore& store,
+                                   RegisterBankReads& bankReads, RegisterStore& store,
                                    const RegisterBankCache& bankCache, ObservableObject& owner)
     : context_(context), link_(link), host_(host), writes_(writes), bankReads_(bankReads), store_(store),
       bankCache_(bankCache), banks_(owner, {}), send_(owner, std::nullopt), awaitingSend_(owner, {})
@@ -141,7 +141,7 @@ void OfflineRegisters::sendBank(uint8_t bank, bool backupFirst)
     }
     send_ = OfflineRegisterSend{bank, {}, {}, 0, true};
     context_.log(fmt::format("Send R{}: reading the PCM's bank for a backup first", n));
-    host_.readBank(bank, [this, bank](bool received) { backupRead(received, bank); });
+    bankReads_.read(bank, {}, [this, bank](bool received) { backupRead(received, bank); });
 }
 
 void OfflineRegisters::startWrites(uint8_t bank)

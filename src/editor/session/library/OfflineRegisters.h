@@ -39,10 +39,10 @@ class RegisterWrites;
 class OfflineRegisters {
 public:
     // `owner` announces the published changes; all outlive the registers (the session owns them).
-    // The device's banks are `bankCache`'s received ones, a bank the device still sends is
-    // `bankReads`', and a slot Send R0/R1 wrote is recorded by `store`.
+    // The device's banks are `bankCache`'s received ones, the backup is read by `bankReads`, and a
+    // slot Send R0/R1 wrote is recorded by `store`.
     OfflineRegisters(SessionContext& context, DeviceLink& link, LibraryHost& host, RegisterWrites& writes,
-                     const RegisterBankReads& bankReads, RegisterStore& store, const RegisterBankCache& bankCache,
+                     RegisterBankReads& bankReads, RegisterStore& store, const RegisterBankCache& bankCache,
                      ObservableObject& owner);
     OfflineRegisters(const OfflineRegisters&) = delete;
     OfflineRegisters& operator=(const OfflineRegisters&) = delete;
@@ -88,7 +88,7 @@ private:
     DeviceLink& link_;
     LibraryHost& host_;
     RegisterWrites& writes_;
-    const RegisterBankReads& bankReads_;
+    RegisterBankReads& bankReads_;
     RegisterStore& store_;
     const RegisterBankCache& bankCache_;
     Published<std::map<uint8_t, PCM91SnapshotBank>> banks_;

@@ -271,11 +271,6 @@ void EditorSessionLibraryHost::setLoadedLibraryPreset(const PCMLibraryPreset& pr
     parts_.identity.soundIdentity().setLoadedLibraryPreset(preset);
 }
 
-void EditorSessionLibraryHost::readBank(uint8_t bank, std::function<void(bool received)> completion)
-{
-    parts_.library.bankReads().read(bank, {}, whileAlive(session_, std::move(completion)));
-}
-
 void EditorSessionLibraryHost::ensureOfflineRegisterBanks()
 {
     parts_.hosts.files.prepareOfflineRegisterBanks();

@@ -51,7 +51,6 @@ public:
     bool storeTheSameSound(const PCMEffect& a, const PCMEffect& b) const override;
     void recordLibrarySlot(const PCMLibraryPreset& entry) override;
     void ensureOfflineRegisterBanks() override;
-    void readBank(uint8_t bank, std::function<void(bool received)> completion) override;
     std::filesystem::path backupFolder() const override;
     std::error_code writeFile(const std::filesystem::path& file, std::span<const uint8_t> bytes) override;
 

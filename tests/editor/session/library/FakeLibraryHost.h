@@ -87,10 +87,8 @@ public:
     // ---- The Library's list as the register lanes record slots into it
     std::vector<PCMLibraryPreset> library;
 
-    // ---- The offline registers the session makes when none exist yet, and the bank reads the
-    //      test answers when it says
+    // ---- The offline registers the session makes when none exist yet
     OfflineRegisters* offlineRegisters = nullptr;
-    std::vector<std::function<void(bool)>> bankReads;
 
     // ---- Files: the writes that went, unless `writeError` says why they fail; only with
     //      `writesToDisk` do they reach the disk
@@ -202,11 +200,6 @@ public:
         for (uint8_t bank : {uint8_t(9), uint8_t(10)})
             banks[bank] = PCM91SnapshotBank{bank, "R", {}, std::vector<PCMEffect>(50, PCMEffect::emptyRegister())};
         offlineRegisters->setBanks(std::move(banks));
-    }
-
-    void readBank(uint8_t, std::function<void(bool)> completion) override
-    {
-        bankReads.push_back(std::move(completion));
     }
 
     std::filesystem::path backupFolder() const override { return "/backups"; }

@@ -4,6 +4,7 @@
 #include "LibraryRigs.h"
 #include "editor/session/library/RegisterWrites.h"
 #include "emulator/VOR91Emulator.h"
+#include "protocol/PCM91SysEx.h"
 
 #include <gtest/gtest.h>
 
@@ -30,6 +31,12 @@ struct Fixture {
 
     // `bank` as the device sent it, received by the bank cache.
     void receive(const PCM91SnapshotBank& bank) { lanes.library.bankCache().putReceivedBank(bank.logicalBank, bank); }
+    // The register writes sent so far (the backup's bank request is none).
+    size_t writesSent() const
+    {
+        return size_t(std::count_if(writesEditor.sent.begin(), writesEditor.sent.end(),
+                                    [](const auto& send) { return send.second.starts_with("Write "); }));
+    }
     // The slots Send R0/R1 recorded as stored, in order.
     std::vector<std::pair<uint8_t, uint8_t>> storedSlots() const
     {
@@ -172,9 +179,18 @@ TEST(OfflineRegisters, ABackupComesFirstAndWithoutItNothingIsWritten)
         f.registers.sendBank(9, true);
         ASSERT_TRUE(f.registers.send().get());
         EXPECT_TRUE(f.registers.send().get()->readingBackup);
-        ASSERT_EQ(f.editor.bankReads.size(), 1u);
-        EXPECT_TRUE(f.writesEditor.sent.empty());
-        f.editor.bankReads[0](c.received);
+        auto& reads = f.lanes.library.bankReads();
+        ASSERT_TRUE(reads.isRequesting());
+        EXPECT_EQ(f.writesSent(), 0u);
+        if (c.received) // the device sends its R0, all empty
+            f.lanes.library.bankCache().acceptEffectBankDump({{PCMProductID::pcm91, 0, PCM91SysEx::effectBankMessageID},
+                                                              9,
+                                                              "R0",
+                                                              {"0", "1", "2", "3", "4"},
+                                                              std::vector<PCMEffect>(50, PCMEffect::emptyRegister())},
+                                                             true, reads.tokenAtArrival());
+        else
+            reads.end();
         const bool saved = c.received && !c.writeError;
         const auto& statuses = f.context.statuses;
         const auto backupStatus = std::find_if(statuses.begin(), statuses.end(),
@@ -186,7 +202,7 @@ TEST(OfflineRegisters, ABackupComesFirstAndWithoutItNothingIsWritten)
         if (saved) {
             EXPECT_EQ(f.editor.filesWritten[0].parent_path(), "/backups");
         }
-        EXPECT_EQ(f.writesEditor.sent.size(), saved ? 1u : 0u);
+        EXPECT_EQ(f.writesSent(), saved ? 1u : 0u);
         EXPECT_EQ(f.registers.send().get().has_value(), saved);
     }
 }
