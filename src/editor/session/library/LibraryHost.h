@@ -99,9 +99,7 @@ public:
     // `a` and `b` are one sound once a register stores them.
     virtual bool storeTheSameSound(const PCMEffect& a, const PCMEffect& b) const = 0;
 
-    // ---- The registers, as the Library lists them (reached at call time)
-    // Puts `entry` into the Library's list in place of the slot's earlier entry.
-    virtual void recordLibrarySlot(const PCMLibraryPreset& entry) = 0;
+    // ---- The offline registers
     // Offline mode's registers exist: made from the received banks when none were made yet.
     virtual void ensureOfflineRegisterBanks() = 0;
 

@@ -20,6 +20,15 @@ int bankOrderKey(uint8_t id)
     return id <= 10 ? id : id + 100;
 }
 
+// The list's entry of `preset`'s slot; the end when the slot is not listed.
+std::vector<PCMLibraryPreset>::iterator slotEntry(std::vector<PCMLibraryPreset>& presets,
+                                                  const PCMLibraryPreset& preset)
+{
+    return std::find_if(presets.begin(), presets.end(), [&](const PCMLibraryPreset& entry) {
+        return entry.bank == preset.bank && entry.program == preset.program;
+    });
+}
+
 int registersFirstKey(uint8_t id)
 {
     return id == 9 ? -2 : id == 10 ? -1 : bankOrderKey(id);
@@ -304,10 +313,7 @@ void LibraryScans::cancel()
 void LibraryScans::putPreset(const PCMLibraryPreset& preset)
 {
     auto presets = presets_.get();
-    const auto same = std::find_if(presets.begin(), presets.end(), [&](const PCMLibraryPreset& entry) {
-        return entry.bank == preset.bank && entry.program == preset.program;
-    });
-    if (same != presets.end()) {
+    if (const auto same = slotEntry(presets, preset); same != presets.end()) {
         *same = preset;
     } else {
         presets.push_back(preset);
@@ -319,11 +325,18 @@ void LibraryScans::putPreset(const PCMLibraryPreset& preset)
 void LibraryScans::replaceListedPreset(const PCMLibraryPreset& preset)
 {
     presets_.modify([&](auto& presets) {
-        auto it = std::find_if(presets.begin(), presets.end(), [&](const PCMLibraryPreset& entry) {
-            return entry.bank == preset.bank && entry.program == preset.program;
-        });
-        if (it != presets.end())
+        if (const auto it = slotEntry(presets, preset); it != presets.end())
             *it = preset;
+    });
+}
+
+void LibraryScans::recordSlot(const PCMLibraryPreset& preset)
+{
+    presets_.modify([&](auto& presets) {
+        if (const auto it = slotEntry(presets, preset); it != presets.end())
+            *it = preset;
+        else
+            presets.push_back(preset);
     });
 }
 

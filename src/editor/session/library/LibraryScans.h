@@ -76,6 +76,8 @@ public:
     void putPreset(const PCMLibraryPreset& preset);
     // The slot's entry, when listed, becomes `preset`.
     void replaceListedPreset(const PCMLibraryPreset& preset);
+    // A register slot the device took: `preset` replaces its entry, or follows the list.
+    void recordSlot(const PCMLibraryPreset& preset);
 
     // ---- Replies
     // The read that a reply arriving now on `source` and `destination` may answer.

@@ -94,7 +94,7 @@ void RegisterCopies::finishRegisterCopy(const PCMLibraryPreset& source, uint8_t 
     else if (const auto& edited = context_.effect())
         store_.recordRegisterContents(bank, program, name, source.algorithmName, *edited);
     else
-        host_.recordLibrarySlot(PCMLibraryPreset{bank, program, name, source.algorithmName});
+        scans_.recordSlot(PCMLibraryPreset{bank, program, name, source.algorithmName});
     const std::string destination = PCMLibraryPreset::locationLabel(bank, program);
     scans_.status().setIfChanged("Copied " + PCMLibraryPreset::locationLabel(source.bank, source.program) + " to " +
                                  destination + " " + name);

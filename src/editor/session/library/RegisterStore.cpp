@@ -261,7 +261,7 @@ PCMLibraryPreset RegisterStore::recordRegisterContents(uint8_t bank, uint8_t pro
                                                        const std::string& algorithmName, const PCMEffect& written)
 {
     const PCMLibraryPreset entry{bank, program, name, algorithmName};
-    host_.recordLibrarySlot(entry);
+    scans_.recordSlot(entry);
     PCMEffect named = written;
     named.name = name;
     bankCache_.slotWritten(bank, program, named);

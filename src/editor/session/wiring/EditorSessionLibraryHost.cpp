@@ -44,7 +44,6 @@
 
 #include <fmt/format.h>
 
-#include <algorithm>
 #include <utility>
 
 namespace ostrel {
@@ -246,19 +245,6 @@ std::filesystem::path EditorSessionLibraryHost::backupFolder() const
 std::error_code EditorSessionLibraryHost::writeFile(const std::filesystem::path& file, std::span<const uint8_t> bytes)
 {
     return session_.writeFile(file, bytes);
-}
-
-void EditorSessionLibraryHost::recordLibrarySlot(const PCMLibraryPreset& entry)
-{
-    parts_.library.scans().presets().modify([&](auto& presets) {
-        auto it = std::find_if(presets.begin(), presets.end(), [&](const PCMLibraryPreset& p) {
-            return p.bank == entry.bank && p.program == entry.program;
-        });
-        if (it != presets.end())
-            *it = entry;
-        else
-            presets.push_back(entry);
-    });
 }
 
 const std::optional<PCMLibraryPreset>& EditorSessionLibraryHost::loadedLibraryPreset() const

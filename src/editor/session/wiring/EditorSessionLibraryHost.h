@@ -49,7 +49,6 @@ public:
     std::vector<PCMLibraryPreset> factoryPresets() const override;
     std::optional<PCMEffect> factoryEffect(uint8_t bank, uint8_t program) const override;
     bool storeTheSameSound(const PCMEffect& a, const PCMEffect& b) const override;
-    void recordLibrarySlot(const PCMLibraryPreset& entry) override;
     void ensureOfflineRegisterBanks() override;
     std::filesystem::path backupFolder() const override;
     std::error_code writeFile(const std::filesystem::path& file, std::span<const uint8_t> bytes) override;

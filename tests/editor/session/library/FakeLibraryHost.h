@@ -21,7 +21,7 @@ namespace ostrel {
 
 // The session around the Library's classes as a test sets it up, on the device link's fake: a
 // selected input "in" and output "out" the test may change or take away, an output that confirms
-// every send, the Library entries and factory sounds the test plants, and every call the classes make. Built with a
+// every send, the factory sounds the test plants, and every call the classes make. Built with a
 // queue, requests on the request lane go out and are confirmed on the queue's next turn.
 class FakeLibraryHost : public LibraryHost, public FakeDeviceLink {
 public:
@@ -84,9 +84,6 @@ public:
     // ---- The device map
     std::map<std::string, PCMEffect> factory; // by slot id
 
-    // ---- The Library's list as the register lanes record slots into it
-    std::vector<PCMLibraryPreset> library;
-
     // ---- The offline registers the session makes when none exist yet
     OfflineRegisters* offlineRegisters = nullptr;
 
@@ -101,14 +98,6 @@ public:
     std::vector<std::pair<std::string, std::function<void(const std::string&)>>> selections; // label, sent
     bool selectable = true;
     std::string selectionLabel;
-
-    const PCMLibraryPreset* entry(uint8_t bank, uint8_t program) const
-    {
-        for (const auto& preset : library)
-            if (preset.bank == bank && preset.program == program)
-                return &preset;
-        return nullptr;
-    }
 
     // ---- LibraryHost
     std::optional<std::string> sourceID() const override { return source; }
@@ -183,15 +172,6 @@ public:
     }
     bool storeTheSameSound(const PCMEffect& a, const PCMEffect& b) const override { return a == b; }
 
-    void recordLibrarySlot(const PCMLibraryPreset& preset) override
-    {
-        for (auto& listed : library)
-            if (listed.bank == preset.bank && listed.program == preset.program) {
-                listed = preset;
-                return;
-            }
-        library.push_back(preset);
-    }
     void ensureOfflineRegisterBanks() override
     {
         if (!offlineRegisters || !offlineRegisters->banks().get().empty())

@@ -13,6 +13,15 @@
 
 namespace ostrel {
 
+// The Library list's entry of the slot; none when it is not listed.
+inline const PCMLibraryPreset* listedEntry(const LibraryScans& scans, uint8_t bank, uint8_t program)
+{
+    for (const auto& preset : scans.presetList())
+        if (preset.bank == bank && preset.program == program)
+            return &preset;
+    return nullptr;
+}
+
 // The Library's classes as the session builds them, over one fake host on `context`; the host
 // makes Offline mode's registers in them.
 struct LibraryRig {

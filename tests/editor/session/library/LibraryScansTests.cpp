@@ -16,13 +16,7 @@ const PCMSysExHeader informationHeader{PCMProductID::pcm91, 0, 0x1A};
 struct Fixture {
     // The verbose-mode command answers on a later turn.
     Fixture() { editor.verboseAnswers = FakeLibraryHost::VerboseAnswers::nextTurn; }
-    const PCMLibraryPreset* entry(uint8_t bank, uint8_t program)
-    {
-        for (const auto& preset : scans.presets().get())
-            if (preset.bank == bank && preset.program == program)
-                return &preset;
-        return nullptr;
-    }
+    const PCMLibraryPreset* entry(uint8_t bank, uint8_t program) const { return listedEntry(scans, bank, program); }
     // Starts a read and lets its System Configuration request go out.
     void start(bool readsRegisterBanks = true)
     {

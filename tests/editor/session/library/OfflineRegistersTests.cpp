@@ -41,7 +41,7 @@ struct Fixture {
     std::vector<std::pair<uint8_t, uint8_t>> storedSlots() const
     {
         std::vector<std::pair<uint8_t, uint8_t>> slots;
-        for (const auto& entry : writesEditor.library)
+        for (const auto& entry : lanes.library.scans().presetList())
             slots.emplace_back(entry.bank, entry.program);
         return slots;
     }

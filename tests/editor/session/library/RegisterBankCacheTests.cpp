@@ -39,13 +39,7 @@ struct Fixture {
     // The saved copy in a scratch folder.
     Fixture() { cache.setSavedCopyFile(scratch / "cache" / "registers.bin"); }
 
-    const PCMLibraryPreset* entry(uint8_t bank, uint8_t program)
-    {
-        for (const auto& preset : scans.presets().get())
-            if (preset.bank == bank && preset.program == program)
-                return &preset;
-        return nullptr;
-    }
+    const PCMLibraryPreset* entry(uint8_t bank, uint8_t program) const { return listedEntry(scans, bank, program); }
     testsupport::ScratchFolder scratch{"bank-cache"};
     ManualMainQueue queue{100};
     FakeSessionContext context;

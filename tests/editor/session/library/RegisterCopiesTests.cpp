@@ -32,6 +32,7 @@ struct Fixture {
     RegisterCopies& copies = rig.library.copies();
     RegisterBankCache& cache = rig.library.bankCache();
     const LibraryScans& scans = rig.library.scans();
+    const PCMLibraryPreset* entry(uint8_t bank, uint8_t program) const { return listedEntry(scans, bank, program); }
 };
 
 PCMEffect occupied(const std::string& name)
@@ -53,7 +54,7 @@ TEST(RegisterCopies, ADumpedSourceIsWrittenAtOnceAndRecordedOnceTheDeviceTookIt)
     f.context.advance(2.25);
     ASSERT_TRUE(f.written(10, 5));
     EXPECT_EQ(f.written(10, 5)->name, "A Copy Named");
-    EXPECT_EQ(*f.editor.entry(10, 5), (PCMLibraryPreset{10, 5, "A Copy Named", "Plate"}));
+    EXPECT_EQ(*f.entry(10, 5), (PCMLibraryPreset{10, 5, "A Copy Named", "Plate"}));
     EXPECT_EQ(f.scans.statusLine(), "Copied R0 0.3 to R1 0.5 A Copy Named");
     EXPECT_EQ(f.context.statuses.back(), "Stored R1 0.5 A Copy Named in PCM.");
     // A copy is no store of the edited sound.
@@ -105,7 +106,7 @@ TEST(RegisterCopies, AnUnreadSourceIsSelectedAndReadBeforeItIsWritten)
         ASSERT_TRUE(copy);
         f.copies.writePendingRegisterCopy(*f.context.sound, *copy);
         f.context.advance(2.25);
-        EXPECT_EQ(*f.editor.entry(9, 0), (PCMLibraryPreset{9, 0, "From P0", "Hall"}));
+        EXPECT_EQ(*f.entry(9, 0), (PCMLibraryPreset{9, 0, "From P0", "Hall"}));
         EXPECT_EQ(f.written(9, 0).value().name, "From P0");
         EXPECT_EQ(f.scans.statusLine(), "Copied P0 0.4 to R0 0.0 From P0");
     }
@@ -158,7 +159,7 @@ TEST(RegisterCopies, APresetFileIsWrittenOnlyIntoARegisterThroughTheOutput)
     document.effect = VOR91Emulator::makeEffect("From File");
     f.copies.writePresetFileToRegister(document, {10, 9, "Slot", "Hall"});
     f.context.advance(2.25);
-    EXPECT_EQ(f.editor.entry(10, 9)->name, "From File");
+    EXPECT_EQ(f.entry(10, 9)->name, "From File");
     EXPECT_EQ(f.scans.statusLine(), "Loaded preset file into R1 0.9 · From File");
     EXPECT_EQ(f.context.logLines.back(), "Stored R1 0.9 From File in PCM");
 

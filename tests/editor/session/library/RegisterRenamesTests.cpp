@@ -18,13 +18,7 @@ struct Fixture {
             scans.putPreset({9, p, "Old " + std::to_string(p), "Hall"});
         }
     }
-    const PCMLibraryPreset* entry(uint8_t bank, uint8_t program) const
-    {
-        for (const auto& preset : scans.presetList())
-            if (preset.bank == bank && preset.program == program)
-                return &preset;
-        return nullptr;
-    }
+    const PCMLibraryPreset* entry(uint8_t bank, uint8_t program) const { return listedEntry(scans, bank, program); }
     std::optional<PCMEffect> offlineSlot(uint8_t bank, uint8_t program) const
     {
         return rig.library.offlineRegisters().effect(bank, program);

@@ -19,6 +19,10 @@ struct Fixture {
     LibraryRig rig{context, editor, queue};
     RegisterWrites& writes = rig.library.writes();
     RegisterStore& store = rig.library.store();
+    const PCMLibraryPreset* entry(uint8_t bank, uint8_t program) const
+    {
+        return listedEntry(rig.library.scans(), bank, program);
+    }
 };
 
 // The slots the bank cache holds a written effect of, as "bank:program name".
@@ -49,7 +53,7 @@ TEST(RegisterStore, ARangeIsStoredOneSlotAfterAnother)
     f.context.advance(2.25);
     EXPECT_EQ(writtenSlots(f), (std::vector<std::string>{"9:12 Pad 1", "9:13 Pad 2"}));
     EXPECT_EQ(f.editor.adopted.size(), 1u);
-    EXPECT_EQ(f.editor.entry(9, 13)->name, "Pad 2");
+    EXPECT_EQ(f.entry(9, 13)->name, "Pad 2");
     EXPECT_EQ(f.store.programsStoredSince(9, 1), std::vector<uint8_t>{13});
     EXPECT_EQ(f.editor.sent.size(), 2u);
     EXPECT_EQ(f.editor.sent[1].second, "Write R0 1.3 · PCM 90-compatible");
