@@ -84,7 +84,7 @@ public:
     // ---- The device map
     std::map<std::string, PCMEffect> factory; // by slot id
 
-    // ---- The offline registers the session makes when none exist yet
+    // ---- Where ensureOfflineRegisterBanks makes Offline mode's registers when none exist yet
     OfflineRegisters* offlineRegisters = nullptr;
 
     // ---- Files: the writes that went, unless `writeError` says why they fail; only with
