@@ -20,11 +20,16 @@ namespace ostrel {
 struct Library::Members {
     Members(SessionContext& context, DeviceLink& link, LibraryHost& host, MainQueue& queue, ObservableObject& owner,
             std::function<std::filesystem::path()> nativePresetsFolder)
-        : scans(context, link, host, queue, owner), bankReads(context, link, host, owner), writes(context, link, host),
-          store(context, link, host, writes, owner), copies(context, link, host, writes, store),
-          renames(context, link, host, writes), bankCache(context, host, scans, bankReads, store, owner),
-          nameProbes(context, link, host, queue, scans), presetLoads(context, link, host, nameProbes),
-          replies(scans, nameProbes, bankCache), offlineRegisters(context, link, host, writes, owner),
+        // Some take a sibling built after them: they keep the reference and call it only later.
+        : scans(context, link, host, queue, bankReads, bankCache, owner),
+          bankReads(context, link, host, scans, store, owner), writes(context, link, host, renames),
+          store(context, link, host, writes, scans, bankCache, offlineRegisters, owner),
+          copies(context, link, host, writes, store, scans, bankCache, offlineRegisters),
+          renames(context, link, host, writes, scans, bankCache, offlineRegisters),
+          bankCache(context, host, scans, bankReads, store, offlineRegisters, owner),
+          nameProbes(context, link, host, queue, scans), presetLoads(context, link, host, nameProbes, bankCache),
+          replies(scans, nameProbes, bankCache),
+          offlineRegisters(context, link, host, writes, bankReads, store, bankCache, owner),
           nativePresetFiles(context, queue, std::move(nativePresetsFolder), owner)
     {
     }

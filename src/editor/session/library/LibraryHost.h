@@ -1,6 +1,5 @@
 #pragma once
 
-#include "editor/documents/PCM91SnapshotBank.h"
 #include "editor/session/core/PCMLibraryPreset.h"
 #include "protocol/PCMEffect.h"
 #include "protocol/PCMSysExHeader.h"
@@ -8,7 +7,6 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
-#include <map>
 #include <optional>
 #include <span>
 #include <string>
@@ -101,50 +99,9 @@ public:
     // `a` and `b` are one sound once a register stores them.
     virtual bool storeTheSameSound(const PCMEffect& a, const PCMEffect& b) const = 0;
 
-    // ---- The registers, as the Library's lanes hold them (reached at call time)
-    // What a received register bank or a confirmed write left in a slot ("bank:program"); none when no dump has it.
-    virtual std::optional<PCMEffect> dumpedRegisterEffect(const std::string& slotID) const = 0;
-    virtual std::optional<PCMEffect> dumpedRegisterEffect(uint8_t bank, uint8_t program) const = 0;
-    // The device took `effect` into the slot: the dump records and the received bank hold it now.
-    virtual void registerSlotWritten(uint8_t bank, uint8_t program, const PCMEffect& effect) = 0;
-    // The device took the slot's rewrite under the name of `renamed`: the Library's entry of the
-    // slot (when listed), the dump records and the received bank carry the new name.
-    virtual void registerSlotRenamed(const PCMLibraryPreset& renamed) = 0;
-    // A slot was confirmed written by Send R0/R1: the Library records it.
-    virtual void storedSlot(const PCMEffect& effect, uint8_t bank, uint8_t program, const std::string& name) = 0;
-    // Puts `entry` into the Library's list in place of the slot's earlier entry.
-    virtual void recordLibrarySlot(const PCMLibraryPreset& entry) = 0;
-    // The Library's status line.
-    virtual void showLibraryStatus(const std::string& text) = 0;
-    // Renames `preset` to `name` on the device: the queued rename whose turn has come.
-    virtual void renameRegisterPreset(const PCMLibraryPreset& preset, const std::string& name) = 0;
-    // Reads R0, then R1, from the device.
-    virtual void readRegisterBanks() = 0;
-    // Reads `bank` from the device; `completion` tells whether it arrived.
-    virtual void readBank(uint8_t bank, std::function<void(bool received)> completion) = 0;
-    // The bank the device still sends after a cancelled read; none when quiet.
-    virtual std::optional<std::string> bankStillSending() const = 0;
-    // Confirmed stores into `bank` so far: a dump requested before a store is older than the slot.
-    virtual uint64_t storeGeneration(uint8_t bank) const = 0;
-    // A store of the edited sound into a range of registers runs.
-    virtual bool storesRange() const = 0;
-    // The banks last received from the device, by bank number; whether the device sent `bank`.
-    virtual const std::map<uint8_t, PCM91SnapshotBank>& receivedBanks() const = 0;
-    virtual bool bankWasReceived(uint8_t bank) const = 0;
-    // The received bank changed now: its dump date and saved copy follow.
-    virtual void renewReceivedBank(uint8_t bank) = 0;
-    // The received banks changed: the offline slots that differ from them follow.
-    virtual void receivedBanksChanged() = 0;
-
     // ---- The offline registers
-    // The registers Offline mode edits; setting them also marks the slots that differ from the PCM.
-    virtual const std::map<uint8_t, PCM91SnapshotBank>& offlineRegisterBanks() const = 0;
-    virtual void setOfflineRegisterBanks(std::map<uint8_t, PCM91SnapshotBank> banks) = 0;
-    virtual std::optional<PCMEffect> offlineRegisterEffect(uint8_t bank, uint8_t program) const = 0;
     // Offline mode's registers exist: made from the received banks when none were made yet.
     virtual void ensureOfflineRegisterBanks() = 0;
-    // A Send R0/R1 is writing the offline registers into the device.
-    virtual bool offlineSendRuns() const = 0;
 
     // ---- Files
     // Where backups go.

@@ -1,6 +1,7 @@
 #include "editor/session/library/LibraryPresetLoads.h"
 
 #include "editor/session/library/LibraryHost.h"
+#include "editor/session/library/RegisterBankCache.h"
 #include "editor/session/library/RegisterNameProbes.h"
 #include "protocol/PCM91SysEx.h"
 
@@ -11,8 +12,8 @@
 namespace ostrel {
 
 LibraryPresetLoads::LibraryPresetLoads(SessionContext& context, DeviceLink& link, LibraryHost& host,
-                                       RegisterNameProbes& probes)
-    : context_(context), link_(link), host_(host), probes_(probes)
+                                       RegisterNameProbes& probes, const RegisterBankCache& bankCache)
+    : context_(context), link_(link), host_(host), probes_(probes), bankCache_(bankCache)
 {
 }
 
@@ -43,7 +44,7 @@ void LibraryPresetLoads::load(const PCMLibraryPreset& preset, std::function<void
     host_.retireStartupRead("the user chose " + label + " " + preset.name + " from Library", true);
     host_.supersedePresetOperations();
 
-    if (const auto dumped = host_.dumpedRegisterEffect(preset.id())) {
+    if (const auto dumped = bankCache_.dumpedEffect(preset.id())) {
         openDumped(preset, *dumped);
         if (completion)
             completion();
@@ -67,12 +68,12 @@ void LibraryPresetLoads::load(const PCMLibraryPreset& preset, std::function<void
     awaitBuffer(preset, std::move(completion));
     context_.showStatus("Loading " + label + " " + preset.name + "…");
     const VerboseSuppressionRoute route{PCMProductID::pcm91, id, host_.sourceID(), link_.selectedDestination()};
-    link_.suppressVerboseMode(token, route,
-                              onVerboseModeRoute([this, token, preset, message](
-                                                     const std::optional<VerboseSuppressionRoute>& ready,
-                                                     const std::string& error) {
-                                  request(token, preset, message, ready, error, true);
-                              }));
+    link_.suppressVerboseMode(
+        token, route,
+        onVerboseModeRoute([this, token, preset, message](const std::optional<VerboseSuppressionRoute>& ready,
+                                                          const std::string& error) {
+            request(token, preset, message, ready, error, true);
+        }));
 }
 
 void LibraryPresetLoads::awaitBuffer(const PCMLibraryPreset& preset, std::function<void()> completion)

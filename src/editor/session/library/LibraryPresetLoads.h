@@ -16,6 +16,7 @@
 namespace ostrel {
 
 class LibraryHost;
+class RegisterBankCache;
 class RegisterNameProbes;
 
 // One Library slot loaded into the editor. `load` takes a slot from a received bank dump without
@@ -34,8 +35,9 @@ class RegisterNameProbes;
 // awaited buffer) and by the reads that take the device over; main thread only.
 class LibraryPresetLoads {
 public:
-    // All four outlive the loads (the session owns them).
-    LibraryPresetLoads(SessionContext& context, DeviceLink& link, LibraryHost& host, RegisterNameProbes& probes);
+    // All outlive the loads (the session owns them); a slot `bankCache` holds opens without MIDI.
+    LibraryPresetLoads(SessionContext& context, DeviceLink& link, LibraryHost& host, RegisterNameProbes& probes,
+                       const RegisterBankCache& bankCache);
     LibraryPresetLoads(const LibraryPresetLoads&) = delete;
     LibraryPresetLoads& operator=(const LibraryPresetLoads&) = delete;
 
@@ -82,6 +84,7 @@ private:
     DeviceLink& link_;
     LibraryHost& host_;
     RegisterNameProbes& probes_;
+    const RegisterBankCache& bankCache_;
     std::optional<UUID> token_;
     std::optional<UUID> sentToken_;
     std::optional<VerboseSuppressionRoute> route_;

@@ -2,6 +2,8 @@
 
 #include "editor/catalog/ParameterCatalog.h"
 #include "editor/session/library/LibraryHost.h"
+#include "editor/session/library/RegisterBankCache.h"
+#include "editor/session/library/RegisterBankReads.h"
 #include "protocol/PCM91SysEx.h"
 
 #include <fmt/format.h>
@@ -18,6 +20,15 @@ int bankOrderKey(uint8_t id)
     return id <= 10 ? id : id + 100;
 }
 
+// The list's entry of `preset`'s slot; the end when the slot is not listed.
+std::vector<PCMLibraryPreset>::iterator slotEntry(std::vector<PCMLibraryPreset>& presets,
+                                                  const PCMLibraryPreset& preset)
+{
+    return std::find_if(presets.begin(), presets.end(), [&](const PCMLibraryPreset& entry) {
+        return entry.bank == preset.bank && entry.program == preset.program;
+    });
+}
+
 int registersFirstKey(uint8_t id)
 {
     return id == 9 ? -2 : id == 10 ? -1 : bankOrderKey(id);
@@ -26,10 +37,10 @@ int registersFirstKey(uint8_t id)
 } // namespace
 
 LibraryScans::LibraryScans(SessionContext& context, DeviceLink& link, LibraryHost& host, MainQueue& queue,
-                           ObservableObject& owner)
-    : context_(context), link_(link), host_(host), lane_(queue, link.requestSend()),
-      banks_(owner, PCMLibraryBank::all()), presets_(owner, {}), status_(owner, {}), progress_(owner, 0.0),
-      scanning_(owner, false)
+                           RegisterBankReads& bankReads, const RegisterBankCache& bankCache, ObservableObject& owner)
+    : context_(context), link_(link), host_(host), bankReads_(bankReads), bankCache_(bankCache),
+      lane_(queue, link.requestSend()), banks_(owner, PCMLibraryBank::all()), presets_(owner, {}), status_(owner, {}),
+      progress_(owner, 0.0), scanning_(owner, false)
 {
 }
 
@@ -83,7 +94,7 @@ void LibraryScans::read(bool readsRegisterBanks)
     banks_.setIfChanged(PCMLibraryBank::all());
     auto presets = host_.factoryPresets();
     for (auto preset : PCMLibraryPreset::registerPlaceholders()) {
-        if (const auto dumped = host_.dumpedRegisterEffect(preset.id())) {
+        if (const auto dumped = bankCache_.dumpedEffect(preset.id())) {
             preset.name = dumped->isValid() ? dumped->name : "Empty register";
             preset.algorithmName = ParameterCatalog::algorithmName(dumped->algorithmID);
         }
@@ -107,19 +118,19 @@ void LibraryScans::read(bool readsRegisterBanks)
 void LibraryScans::withVerboseModeOff(const UUID& token, const VerboseSuppressionRoute& route,
                                       const std::string& routeChangedText, std::function<void()> then)
 {
-    link_.suppressVerboseMode(token, route,
-                              onVerboseModeRoute([this, token, routeChangedText, then = std::move(then)](
-                                                     const std::optional<VerboseSuppressionRoute>& sentOn,
-                                                     const std::string& error) {
-                                  if (token_ != token)
-                                      return;
-                                  if (!sentOn)
-                                      stop(token, error);
-                                  else if (!link_.routeIsStillSelected(*sentOn))
-                                      stop(token, routeChangedText);
-                                  else
-                                      then();
-                              }));
+    link_.suppressVerboseMode(
+        token, route,
+        onVerboseModeRoute([this, token, routeChangedText, then = std::move(then)](
+                               const std::optional<VerboseSuppressionRoute>& sentOn, const std::string& error) {
+            if (token_ != token)
+                return;
+            if (!sentOn)
+                stop(token, error);
+            else if (!link_.routeIsStillSelected(*sentOn))
+                stop(token, routeChangedText);
+            else
+                then();
+        }));
 }
 
 void LibraryScans::sendConfigurationRequest(const UUID& token, const std::vector<uint8_t>& request)
@@ -274,7 +285,7 @@ void LibraryScans::finish(double progress, const std::string& status, const std:
         return;
     context_.after(EditorSessionPacing::registerBankReadAfterScanDelay, [this] {
         if (!scanning_.get())
-            host_.readRegisterBanks();
+            bankReads_.read(9, {10}, {}); // R0, then R1
     });
 }
 
@@ -302,16 +313,31 @@ void LibraryScans::cancel()
 void LibraryScans::putPreset(const PCMLibraryPreset& preset)
 {
     auto presets = presets_.get();
-    const auto same = std::find_if(presets.begin(), presets.end(), [&](const PCMLibraryPreset& entry) {
-        return entry.bank == preset.bank && entry.program == preset.program;
-    });
-    if (same != presets.end()) {
+    if (const auto same = slotEntry(presets, preset); same != presets.end()) {
         *same = preset;
     } else {
         presets.push_back(preset);
         std::stable_sort(presets.begin(), presets.end(), libraryOrderPrecedes);
     }
     presets_.setIfChanged(std::move(presets));
+}
+
+void LibraryScans::replaceListedPreset(const PCMLibraryPreset& preset)
+{
+    presets_.modify([&](auto& presets) {
+        if (const auto it = slotEntry(presets, preset); it != presets.end())
+            *it = preset;
+    });
+}
+
+void LibraryScans::recordSlot(const PCMLibraryPreset& preset)
+{
+    presets_.modify([&](auto& presets) {
+        if (const auto it = slotEntry(presets, preset); it != presets.end())
+            *it = preset;
+        else
+            presets.push_back(preset);
+    });
 }
 
 std::optional<UUID> LibraryScans::tokenAtArrival(const std::optional<std::string>& source,

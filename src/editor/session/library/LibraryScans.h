@@ -22,6 +22,8 @@
 namespace ostrel {
 
 class LibraryHost;
+class RegisterBankCache;
+class RegisterBankReads;
 
 // The Library read and the list it fills: the device's banks, the 550 slots with their names, the
 // Library's status line and the read's progress.
@@ -40,9 +42,9 @@ class LibraryScans {
 public:
     using Slots = std::vector<std::pair<uint8_t, uint8_t>>; // (logical bank, program) in walk order
 
-    // `owner` announces the published changes; all four outlive the scans (the session owns them).
+    // `owner` announces the published changes; all outlive the scans (the session owns them).
     LibraryScans(SessionContext& context, DeviceLink& link, LibraryHost& host, MainQueue& queue,
-                 ObservableObject& owner);
+                 RegisterBankReads& bankReads, const RegisterBankCache& bankCache, ObservableObject& owner);
     LibraryScans(const LibraryScans&) = delete;
     LibraryScans& operator=(const LibraryScans&) = delete;
 
@@ -72,6 +74,10 @@ public:
     void cancel();
     // Puts `preset` into the list in place of the slot's entry.
     void putPreset(const PCMLibraryPreset& preset);
+    // The slot's entry, when listed, becomes `preset`.
+    void replaceListedPreset(const PCMLibraryPreset& preset);
+    // A register slot the device took: `preset` replaces its entry, or follows the list.
+    void recordSlot(const PCMLibraryPreset& preset);
 
     // ---- Replies
     // The read that a reply arriving now on `source` and `destination` may answer.
@@ -106,6 +112,8 @@ private:
     SessionContext& context_;
     DeviceLink& link_;
     LibraryHost& host_;
+    RegisterBankReads& bankReads_;
+    const RegisterBankCache& bankCache_;
     DeviceRequestLane lane_;
     Published<std::vector<PCMLibraryBank>> banks_;
     Published<std::vector<PCMLibraryPreset>> presets_;

@@ -3,6 +3,9 @@
 #include "editor/documents/PCM91Snapshot.h"
 #include "editor/documents/SnapshotFileDocument.h"
 #include "editor/session/library/LibraryHost.h"
+#include "editor/session/library/RegisterBankCache.h"
+#include "editor/session/library/RegisterBankReads.h"
+#include "editor/session/library/RegisterStore.h"
 #include "editor/session/library/RegisterWrites.h"
 #include "platform/ISO8601.h"
 
@@ -40,9 +43,10 @@ std::optional<PCMEffect> slotEffect(const std::map<uint8_t, PCM91SnapshotBank>& 
 } // namespace
 
 OfflineRegisters::OfflineRegisters(SessionContext& context, DeviceLink& link, LibraryHost& host, RegisterWrites& writes,
-                                   ObservableObject& owner)
-    : context_(context), link_(link), host_(host), writes_(writes), banks_(owner, {}), send_(owner, std::nullopt),
-      awaitingSend_(owner, {})
+                                   RegisterBankReads& bankReads, RegisterStore& store,
+                                   const RegisterBankCache& bankCache, ObservableObject& owner)
+    : context_(context), link_(link), host_(host), writes_(writes), bankReads_(bankReads), store_(store),
+      bankCache_(bankCache), banks_(owner, {}), send_(owner, std::nullopt), awaitingSend_(owner, {})
 {
 }
 
@@ -72,7 +76,7 @@ bool OfflineRegisters::differsFromPCM(uint8_t bank, uint8_t program) const
     if ((bank != 9 && bank != 10) || offline.empty())
         return false;
     const auto mine = slotEffect(offline, bank, program);
-    const auto pcm = slotEffect(host_.receivedBanks(), bank, program);
+    const auto pcm = slotEffect(bankCache_.receivedBanks(), bank, program);
     if (!mine && !pcm)
         return false;
     if (!mine || !pcm)
@@ -100,8 +104,8 @@ void OfflineRegisters::refreshAwaitingSend()
 
 bool OfflineRegisters::canSend() const
 {
-    return !link_.isOffline() && link_.selectedDestination() && !send_.get() && !host_.storesRange() &&
-           !writes_.isWriting() && !host_.readsDevice() && !host_.bankStillSending();
+    return !link_.isOffline() && link_.selectedDestination() && !send_.get() && !store_.isStoringRange() &&
+           !writes_.isWriting() && !host_.readsDevice() && !bankReads_.bankStillSending();
 }
 
 void OfflineRegisters::sendBank(uint8_t bank, bool backupFirst)
@@ -123,7 +127,7 @@ void OfflineRegisters::sendBank(uint8_t bank, bool backupFirst)
         context_.showStatus(fmt::format("Send R{} waits: the PCM is being read. Try again when it finishes.", n));
         return;
     }
-    if (const auto sending = host_.bankStillSending()) {
+    if (const auto sending = bankReads_.bankStillSending()) {
         context_.showStatus(fmt::format("Send R{} waits: the PCM is still sending {} from a cancelled read (up to 2 "
                                         "minutes over Bluetooth).",
                                         n, *sending));
@@ -137,7 +141,7 @@ void OfflineRegisters::sendBank(uint8_t bank, bool backupFirst)
     }
     send_ = OfflineRegisterSend{bank, {}, {}, 0, true};
     context_.log(fmt::format("Send R{}: reading the PCM's bank for a backup first", n));
-    host_.readBank(bank, [this, bank](bool received) { backupRead(received, bank); });
+    bankReads_.read(bank, {}, [this, bank](bool received) { backupRead(received, bank); });
 }
 
 void OfflineRegisters::startWrites(uint8_t bank)
@@ -178,7 +182,7 @@ void OfflineRegisters::continueSend()
         const PCMEffect written = *slot;
         const std::string slotLabel = sendSlotText(n, program);
         const auto completion = [this, bank, program, written] {
-            host_.storedSlot(written, bank, program, written.name);
+            store_.didStoreInRegister(bank, program, written.name, written);
             auto running = send_.get();
             if (!running || running->bank != bank)
                 return;
@@ -263,7 +267,7 @@ std::filesystem::path OfflineRegisters::writeBackup(uint8_t bank)
     backup.deviceID = context_.deviceID();
     backup.midiChannel = context_.midiChannel();
     backup.currentEffect = context_.effect();
-    for (const auto& [number, received] : host_.receivedBanks()) // ascending by bank
+    for (const auto& [number, received] : bankCache_.receivedBanks()) // ascending by bank
         backup.registerBanks.push_back(received);
     const auto bytes = SnapshotFileDocument::encodeSnapshot(backup, [now] { return now; });
     const auto file = folder / name;

@@ -20,6 +20,9 @@
 namespace ostrel {
 
 class LibraryHost;
+class RegisterBankCache;
+class RegisterBankReads;
+class RegisterStore;
 class RegisterWrites;
 
 // The offline copies of R0/R1 (what Offline mode edits, opened documents and the saved session
@@ -35,8 +38,11 @@ class RegisterWrites;
 // thread only.
 class OfflineRegisters {
 public:
-    // `owner` announces the published changes; all four outlive the registers (the session owns them).
+    // `owner` announces the published changes; all outlive the registers (the session owns them).
+    // The device's banks are `bankCache`'s received ones, the backup is read by `bankReads`, and a
+    // slot Send R0/R1 wrote is recorded by `store`.
     OfflineRegisters(SessionContext& context, DeviceLink& link, LibraryHost& host, RegisterWrites& writes,
+                     RegisterBankReads& bankReads, RegisterStore& store, const RegisterBankCache& bankCache,
                      ObservableObject& owner);
     OfflineRegisters(const OfflineRegisters&) = delete;
     OfflineRegisters& operator=(const OfflineRegisters&) = delete;
@@ -51,6 +57,8 @@ public:
 
     // ---- What the views read
     Published<std::optional<OfflineRegisterSend>>& send() { return send_; }
+    // A Send R0/R1 is writing the offline registers into the device.
+    bool isSending() const { return send_.get().has_value(); }
     Published<std::map<uint8_t, std::vector<uint8_t>>>& awaitingSend() { return awaitingSend_; }
     // The offline slot's sound; none for an empty slot or a bank without an offline copy.
     std::optional<PCMEffect> effect(uint8_t bank, uint8_t program) const;
@@ -80,6 +88,9 @@ private:
     DeviceLink& link_;
     LibraryHost& host_;
     RegisterWrites& writes_;
+    RegisterBankReads& bankReads_;
+    RegisterStore& store_;
+    const RegisterBankCache& bankCache_;
     Published<std::map<uint8_t, PCM91SnapshotBank>> banks_;
     Published<std::optional<OfflineRegisterSend>> send_;
     Published<std::map<uint8_t, std::vector<uint8_t>>> awaitingSend_;

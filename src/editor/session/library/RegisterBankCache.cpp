@@ -6,6 +6,7 @@
 #include "editor/session/core/RegisterStorageForm.h"
 #include "editor/session/library/LibraryHost.h"
 #include "editor/session/library/LibraryScans.h"
+#include "editor/session/library/OfflineRegisters.h"
 #include "editor/session/library/RegisterBankReads.h"
 #include "editor/session/library/RegisterStore.h"
 #include "platform/FileIO.h"
@@ -39,8 +40,10 @@ std::string trimmed(const std::string& text)
 } // namespace
 
 RegisterBankCache::RegisterBankCache(SessionContext& context, LibraryHost& host, LibraryScans& scans,
-                                     RegisterBankReads& reads, const RegisterStore& store, ObservableObject& owner)
-    : context_(context), host_(host), scans_(scans), reads_(reads), store_(store), dumpDates_(owner, {})
+                                     RegisterBankReads& reads, const RegisterStore& store,
+                                     OfflineRegisters& offlineRegisters, ObservableObject& owner)
+    : context_(context), host_(host), scans_(scans), reads_(reads), store_(store), offlineRegisters_(offlineRegisters),
+      dumpDates_(owner, {})
 {
 }
 
@@ -56,7 +59,12 @@ std::string RegisterBankCache::dumpDateText(TimePoint time)
 
 std::optional<PCMEffect> RegisterBankCache::dumpedEffect(uint8_t bank, uint8_t program) const
 {
-    const auto it = dumped_.find(slotID(bank, program));
+    return dumpedEffect(slotID(bank, program));
+}
+
+std::optional<PCMEffect> RegisterBankCache::dumpedEffect(const std::string& slot) const
+{
+    const auto it = dumped_.find(slot);
     return it == dumped_.end() ? std::nullopt : std::optional<PCMEffect>(it->second);
 }
 
@@ -123,7 +131,7 @@ void RegisterBankCache::acceptEffectBankDump(const PCMEffectBankDump& dump, bool
 
     if (bank == 9 || bank == 10) {
         received_[bank] = PCM91SnapshotBank{bank, dump.bankLabel, dump.rowLabels, effects};
-        host_.receivedBanksChanged();
+        offlineRegisters_.refreshAwaitingSend();
     }
     installRegisterBankInLibrary(bank, effects);
     int count = 0;
@@ -186,21 +194,22 @@ void RegisterBankCache::replaceReceivedBanks(const std::vector<PCM91SnapshotBank
     received_.clear();
     for (const auto& bank : banks)
         received_.emplace(bank.logicalBank, bank);
-    host_.receivedBanksChanged();
+    offlineRegisters_.refreshAwaitingSend();
     for (const auto& bank : banks)
         installRegisterBankInLibrary(bank.logicalBank, bank.effects);
     host_.refreshSnapshotStatus();
 }
 
 std::optional<PersistedRegisterBankCache> RegisterBankCache::readCacheFile(const std::filesystem::path& file,
-                                                                         std::string& problem)
+                                                                           std::string& problem)
 {
     problem.clear();
     std::error_code readError;
     const auto bytes = readFileBytes(file, readError, maximumFileBytes);
     if (!bytes) {
         if (!nothingAt(file, readError))
-            problem = fmt::format("The file “{}” couldn’t be opened: {}.", file.filename().string(), readError.message());
+            problem =
+                fmt::format("The file “{}” couldn’t be opened: {}.", file.filename().string(), readError.message());
         return std::nullopt;
     }
     try {
@@ -265,7 +274,7 @@ void RegisterBankCache::restoreRegisterBankCache()
     const auto& cache = *read;
     for (const auto& dump : cache.banks) {
         received_[dump.logicalBank] = dump.bank;
-        host_.receivedBanksChanged();
+        offlineRegisters_.refreshAwaitingSend();
         dumpDates_.modify([&](auto& dates) { dates[dump.logicalBank] = dump.dumpedAt; });
         installRegisterBankInLibrary(dump.logicalBank, dump.bank.effects);
     }
@@ -306,7 +315,7 @@ void RegisterBankCache::mirrorWrittenRegisterEffect(uint8_t bank, uint8_t progra
     if (effects.size() < 50)
         effects.resize(50, PCMEffect::emptyRegister());
     effects[program] = written;
-    host_.receivedBanksChanged();
+    offlineRegisters_.refreshAwaitingSend();
     host_.refreshSnapshotStatus();
 }
 

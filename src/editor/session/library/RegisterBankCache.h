@@ -22,6 +22,7 @@ namespace ostrel {
 
 class LibraryHost;
 class LibraryScans;
+class OfflineRegisters;
 class RegisterBankReads;
 class RegisterStore;
 struct PersistedRegisterBankCache;
@@ -42,7 +43,7 @@ class RegisterBankCache {
 public:
     // `owner` announces the published changes; all outlive the cache (the session owns them).
     RegisterBankCache(SessionContext& context, LibraryHost& host, LibraryScans& scans, RegisterBankReads& reads,
-                      const RegisterStore& store, ObservableObject& owner);
+                      const RegisterStore& store, OfflineRegisters& offlineRegisters, ObservableObject& owner);
     RegisterBankCache(const RegisterBankCache&) = delete;
     RegisterBankCache& operator=(const RegisterBankCache&) = delete;
 
@@ -54,6 +55,7 @@ public:
     const std::map<uint8_t, PCM91SnapshotBank>& receivedBanks() const { return received_; }
     Published<std::map<uint8_t, TimePoint>>& dumpDates() { return dumpDates_; }
     std::optional<PCMEffect> dumpedEffect(uint8_t bank, uint8_t program) const;
+    std::optional<PCMEffect> dumpedEffect(const std::string& slot) const; // by slot id
     // A register slot whose effect a dump or a confirmed write left.
     bool hasDumpedRegisterEffect(uint8_t bank, uint8_t program) const;
     // "R0: <when it was dumped>" or "R0: no saved dump", the date in `formatDate`'s words.
@@ -101,8 +103,7 @@ public:
 
 private:
     // The cache in the file; nullopt, with `problem` saying what went wrong unless it is missing.
-    std::optional<PersistedRegisterBankCache> readCacheFile(const std::filesystem::path& file,
-                                                                   std::string& problem);
+    std::optional<PersistedRegisterBankCache> readCacheFile(const std::filesystem::path& file, std::string& problem);
     // Moves an unreadable cache aside and logs where; false when it stays in place.
     bool keepDamagedCache(const std::filesystem::path& file);
     SessionContext& context_;
@@ -110,6 +111,7 @@ private:
     LibraryScans& scans_;
     RegisterBankReads& reads_;
     const RegisterStore& store_;
+    OfflineRegisters& offlineRegisters_;
     std::map<std::string, PCMEffect> dumped_;
     std::map<uint8_t, PCM91SnapshotBank> received_;
     Published<std::map<uint8_t, TimePoint>> dumpDates_;

@@ -1,6 +1,8 @@
 #include "editor/session/library/RegisterBankReads.h"
 
 #include "editor/session/library/LibraryHost.h"
+#include "editor/session/library/LibraryScans.h"
+#include "editor/session/library/RegisterStore.h"
 #include "protocol/PCM91SysEx.h"
 
 #include <fmt/format.h>
@@ -22,9 +24,9 @@ std::string bankLabel(uint8_t bank)
 
 } // namespace
 
-RegisterBankReads::RegisterBankReads(SessionContext& context, DeviceLink& link, LibraryHost& host,
-                                     ObservableObject& owner)
-    : context_(context), link_(link), host_(host), receivePercent_(owner, std::nullopt),
+RegisterBankReads::RegisterBankReads(SessionContext& context, DeviceLink& link, LibraryHost& host, LibraryScans& scans,
+                                     const RegisterStore& store, ObservableObject& owner)
+    : context_(context), link_(link), host_(host), scans_(scans), store_(store), receivePercent_(owner, std::nullopt),
       stillSending_(owner, std::nullopt)
 {
 }
@@ -66,7 +68,7 @@ void RegisterBankReads::read(uint8_t bank, std::vector<uint8_t> chain, std::func
     completion_ = std::move(completion);
     bank_ = bank;
     deviceID_ = id;
-    storeGenerationAtRequest_ = host_.storeGeneration(bank);
+    storeGenerationAtRequest_ = store_.storeGeneration(bank);
     const VerboseSuppressionRoute route{requestProduct, id, host_.sourceID(), link_.selectedDestination()};
     link_.suppressVerboseMode(
         token, route,
@@ -92,7 +94,7 @@ void RegisterBankReads::requestDump(const VerboseSuppressionRoute& route, const 
         giveUp("The MIDI destination changed before the " + label + " request", host_.routeChangedError());
         return;
     }
-    host_.showLibraryStatus("Requested complete " + label + " bank · waiting for VOR 91…");
+    scans_.status().setIfChanged("Requested complete " + label + " bank · waiting for VOR 91…");
     const int64_t baseline = host_.bytesReceived();
     route_ = route;
     requestSentToken_ = token;
@@ -141,7 +143,7 @@ void RegisterBankReads::watchTransfer(const UUID& token, const std::string& labe
                 return;
             const int64_t total = host_.bytesReceived();
             const int percent = receivePercentSince(baseline);
-            host_.showLibraryStatus(fmt::format("Receiving {} bank from VOR 91 · {} %", label, percent));
+            scans_.status().setIfChanged(fmt::format("Receiving {} bank from VOR 91 · {} %", label, percent));
             receivePercent_.setIfChanged(percent);
             const bool active = total > lastTotal || host_.inputIsBusy();
             const Seconds now = context_.now();
@@ -167,7 +169,7 @@ void RegisterBankReads::giveUp(const std::string& status, const std::string& err
     exchangeToken(std::nullopt);
     chain_.clear();
     completeWith(false);
-    host_.showLibraryStatus(status);
+    scans_.status().setIfChanged(status);
     context_.showError(error);
 }
 
@@ -269,7 +271,7 @@ RegisterBankReads::Failure RegisterBankReads::failureArrived(const PCMSysExHeade
     }
     exchangeToken(std::nullopt);
     abandonChain();
-    host_.showLibraryStatus("PCM rejected the complete R0/R1 bank request");
+    scans_.status().setIfChanged("PCM rejected the complete R0/R1 bank request");
     context_.showError("VOR 91 returned Failure for the Effect Bank request.");
     return Failure::taken;
 }
@@ -296,7 +298,7 @@ void RegisterBankReads::malformedDumpArrived(const std::vector<uint8_t>& bytes, 
     }
     exchangeToken(std::nullopt);
     abandonChain();
-    host_.showLibraryStatus("PCM returned an invalid Effect Bank Dump");
+    scans_.status().setIfChanged("PCM returned an invalid Effect Bank Dump");
     context_.showError(description);
     context_.log("Rejected Effect Bank Dump: " + description);
 }

@@ -16,6 +16,8 @@
 namespace ostrel {
 
 class LibraryHost;
+class LibraryScans;
+class RegisterStore;
 
 // The reads of whole R0/R1 banks from the device: one Effect Bank Dump of about 117 KB per bank,
 // tens of seconds over a cable and about two minutes over Bluetooth.
@@ -39,8 +41,10 @@ public:
     };
     enum class Failure { notOurs, ignored, taken };
 
-    // `owner` announces the published changes; all three outlive the reads (the session owns them).
-    RegisterBankReads(SessionContext& context, DeviceLink& link, LibraryHost& host, ObservableObject& owner);
+    // `owner` announces the published changes; all outlive the reads (the session owns them). The
+    // reads show their progress on the scans' status line.
+    RegisterBankReads(SessionContext& context, DeviceLink& link, LibraryHost& host, LibraryScans& scans,
+                      const RegisterStore& store, ObservableObject& owner);
     RegisterBankReads(const RegisterBankReads&) = delete;
     RegisterBankReads& operator=(const RegisterBankReads&) = delete;
 
@@ -95,6 +99,8 @@ private:
     SessionContext& context_;
     DeviceLink& link_;
     LibraryHost& host_;
+    LibraryScans& scans_;
+    const RegisterStore& store_;
     Published<std::optional<int>> receivePercent_;
     Published<std::optional<std::string>> stillSending_;
 

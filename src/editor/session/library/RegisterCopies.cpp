@@ -2,14 +2,19 @@
 
 #include "editor/catalog/ParameterCatalog.h"
 #include "editor/session/library/LibraryHost.h"
+#include "editor/session/library/LibraryScans.h"
+#include "editor/session/library/OfflineRegisters.h"
+#include "editor/session/library/RegisterBankCache.h"
 #include "editor/session/library/RegisterStore.h"
 #include "editor/session/library/RegisterWrites.h"
 
 namespace ostrel {
 
 RegisterCopies::RegisterCopies(SessionContext& context, DeviceLink& link, LibraryHost& host, RegisterWrites& writes,
-                               RegisterStore& store)
-    : context_(context), link_(link), host_(host), writes_(writes), store_(store)
+                               RegisterStore& store, LibraryScans& scans, const RegisterBankCache& bankCache,
+                               const OfflineRegisters& offlineRegisters)
+    : context_(context), link_(link), host_(host), writes_(writes), store_(store), scans_(scans), bankCache_(bankCache),
+      offlineRegisters_(offlineRegisters)
 {
 }
 
@@ -28,7 +33,7 @@ void RegisterCopies::copyPresetToRegister(const PCMLibraryPreset& source, uint8_
         return;
     }
     const std::optional<PCMEffect> sourceEffect = isRegisterBank(source.bank)
-                                                      ? host_.offlineRegisterEffect(source.bank, source.program)
+                                                      ? offlineRegisters_.effect(source.bank, source.program)
                                                       : host_.factoryEffect(source.bank, source.program);
     if (!sourceEffect) {
         context_.showStatus(PCMLibraryPreset::locationLabel(source.bank, source.program) +
@@ -42,7 +47,7 @@ void RegisterCopies::copyFromDevice(const std::string& name, const PCMLibraryPre
                                     uint8_t program)
 {
     const std::string copyName = RegisterStore::registerName(name);
-    if (const auto dumped = host_.dumpedRegisterEffect(source.bank, source.program)) {
+    if (const auto dumped = bankCache_.dumpedEffect(source.bank, source.program)) {
         writes_.write(*dumped, bank, program, copyName,
                       [this, source, bank, program, copyName] { finishRegisterCopy(source, bank, program, copyName); });
         return;
@@ -56,22 +61,21 @@ void RegisterCopies::copyFromDevice(const std::string& name, const PCMLibraryPre
         store_.forgetCopy();
         return;
     }
-    link_.selectProgram(
-        *wireBank, source.program, [this, token, sourceLabel](const std::optional<std::string>& error) {
-            if (!store_.copyAwaits(token))
-                return;
-            if (error && !error->empty()) {
-                store_.forgetCopy();
-                context_.showError(*error);
-                return;
-            }
-            context_.showStatus("Loaded " + sourceLabel +
-                                " by MIDI · reading its complete effect before writing the register…");
-            context_.after(EditorSessionPacing::registerCopySourceReadDelay, [this, token] {
-                if (store_.copyAwaits(token))
-                    host_.readDeviceState();
-            });
+    link_.selectProgram(*wireBank, source.program, [this, token, sourceLabel](const std::optional<std::string>& error) {
+        if (!store_.copyAwaits(token))
+            return;
+        if (error && !error->empty()) {
+            store_.forgetCopy();
+            context_.showError(*error);
+            return;
+        }
+        context_.showStatus("Loaded " + sourceLabel +
+                            " by MIDI · reading its complete effect before writing the register…");
+        context_.after(EditorSessionPacing::registerCopySourceReadDelay, [this, token] {
+            if (store_.copyAwaits(token))
+                host_.readDeviceState();
         });
+    });
 }
 
 void RegisterCopies::writePendingRegisterCopy(const PCMEffect& effect, const PendingRegisterCopy& copy)
@@ -85,15 +89,15 @@ void RegisterCopies::writePendingRegisterCopy(const PCMEffect& effect, const Pen
 void RegisterCopies::finishRegisterCopy(const PCMLibraryPreset& source, uint8_t bank, uint8_t program,
                                         const std::string& name)
 {
-    if (const auto copied = host_.dumpedRegisterEffect(source.bank, source.program))
+    if (const auto copied = bankCache_.dumpedEffect(source.bank, source.program))
         store_.recordRegisterContents(bank, program, name, source.algorithmName, *copied);
     else if (const auto& edited = context_.effect())
         store_.recordRegisterContents(bank, program, name, source.algorithmName, *edited);
     else
-        host_.recordLibrarySlot(PCMLibraryPreset{bank, program, name, source.algorithmName});
+        scans_.recordSlot(PCMLibraryPreset{bank, program, name, source.algorithmName});
     const std::string destination = PCMLibraryPreset::locationLabel(bank, program);
-    host_.showLibraryStatus("Copied " + PCMLibraryPreset::locationLabel(source.bank, source.program) + " to " +
-                            destination + " " + name);
+    scans_.status().setIfChanged("Copied " + PCMLibraryPreset::locationLabel(source.bank, source.program) + " to " +
+                                 destination + " " + name);
     context_.showStatus("Stored " + destination + " " + name + " in PCM.");
     context_.log("Stored " + destination + " " + name + " in PCM");
 }
@@ -125,7 +129,7 @@ void RegisterCopies::presetFileStored(uint8_t bank, uint8_t program, const PCMEf
 {
     store_.recordRegisterContents(bank, program, name, ParameterCatalog::algorithmName(written.algorithmID), written);
     const std::string label = PCMLibraryPreset::locationLabel(bank, program);
-    host_.showLibraryStatus("Loaded preset file into " + label + " · " + name);
+    scans_.status().setIfChanged("Loaded preset file into " + label + " · " + name);
     context_.showStatus("Stored " + label + " " + name + " in PCM.");
     context_.log("Stored " + label + " " + name + " in PCM");
 }

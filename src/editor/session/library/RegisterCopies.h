@@ -14,6 +14,9 @@
 namespace ostrel {
 
 class LibraryHost;
+class LibraryScans;
+class OfflineRegisters;
+class RegisterBankCache;
 class RegisterStore;
 class RegisterWrites;
 struct PendingRegisterCopy;
@@ -30,9 +33,10 @@ struct PendingRegisterCopy;
 // brings the copied sound; main thread only.
 class RegisterCopies {
 public:
-    // All four outlive the copies (the session owns them).
+    // All outlive the copies (the session owns them).
     RegisterCopies(SessionContext& context, DeviceLink& link, LibraryHost& host, RegisterWrites& writes,
-                   RegisterStore& store);
+                   RegisterStore& store, LibraryScans& scans, const RegisterBankCache& bankCache,
+                   const OfflineRegisters& offlineRegisters);
     RegisterCopies(const RegisterCopies&) = delete;
     RegisterCopies& operator=(const RegisterCopies&) = delete;
 
@@ -56,6 +60,9 @@ private:
     LibraryHost& host_;
     RegisterWrites& writes_;
     RegisterStore& store_;
+    LibraryScans& scans_;
+    const RegisterBankCache& bankCache_;
+    const OfflineRegisters& offlineRegisters_;
 };
 
 } // namespace ostrel

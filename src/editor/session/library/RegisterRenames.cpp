@@ -1,6 +1,9 @@
 #include "editor/session/library/RegisterRenames.h"
 
 #include "editor/session/library/LibraryHost.h"
+#include "editor/session/library/LibraryScans.h"
+#include "editor/session/library/OfflineRegisters.h"
+#include "editor/session/library/RegisterBankCache.h"
 #include "editor/session/library/RegisterStore.h"
 #include "editor/session/library/RegisterWrites.h"
 
@@ -8,8 +11,10 @@
 
 namespace ostrel {
 
-RegisterRenames::RegisterRenames(SessionContext& context, DeviceLink& link, LibraryHost& host, RegisterWrites& writes)
-    : context_(context), link_(link), host_(host), writes_(writes)
+RegisterRenames::RegisterRenames(SessionContext& context, DeviceLink& link, LibraryHost& host, RegisterWrites& writes,
+                                 LibraryScans& scans, RegisterBankCache& bankCache, OfflineRegisters& offlineRegisters)
+    : context_(context), link_(link), host_(host), writes_(writes), scans_(scans), bankCache_(bankCache),
+      offlineRegisters_(offlineRegisters)
 {
 }
 
@@ -25,7 +30,7 @@ void RegisterRenames::renameRegisterPreset(const PCMLibraryPreset& preset, const
         context_.showError("Only R0/R1 presets can be renamed.");
         return;
     }
-    const auto dumped = host_.dumpedRegisterEffect(preset.bank, preset.program);
+    const auto dumped = bankCache_.dumpedEffect(preset.bank, preset.program);
     if (!dumped) {
         context_.showError(
             "Read the complete R0/R1 bank before renaming this slot, so the preset data can be preserved.");
@@ -55,10 +60,11 @@ void RegisterRenames::renamed(const PCMLibraryPreset& preset, const std::string&
 {
     const std::string label = PCMLibraryPreset::locationLabel(preset.bank, preset.program);
     const PCMLibraryPreset renamed{preset.bank, preset.program, name, preset.algorithmName};
-    host_.registerSlotRenamed(renamed);
+    scans_.replaceListedPreset(renamed);
+    bankCache_.slotRenamed(renamed.bank, renamed.program, renamed.name);
     if (const auto& loaded = host_.loadedLibraryPreset(); loaded && loaded->id() == preset.id())
         host_.setLoadedLibraryPreset(renamed);
-    host_.showLibraryStatus("Renamed " + label + " to " + name);
+    scans_.status().setIfChanged("Renamed " + label + " to " + name);
     context_.showStatus("Renamed " + label + " to " + name + " in PCM.");
 }
 
@@ -66,7 +72,7 @@ void RegisterRenames::renameOfflineRegisterSlot(uint8_t bank, uint8_t program, c
                                                 const std::string& name)
 {
     const std::string label = PCMLibraryPreset::locationLabel(bank, program);
-    auto banks = host_.offlineRegisterBanks();
+    auto banks = offlineRegisters_.banks().get();
     const auto it = banks.find(bank);
     if (!link_.isOffline() || !isRegisterBank(bank) || it == banks.end() || program >= it->second.effects.size() ||
         !it->second.effects[program].isValid()) {
@@ -83,11 +89,11 @@ void RegisterRenames::renameOfflineRegisterSlot(uint8_t bank, uint8_t program, c
     if (slot.name == renamed)
         return;
     slot.name = renamed;
-    host_.setOfflineRegisterBanks(std::move(banks));
+    offlineRegisters_.setBanks(std::move(banks));
     if (const auto& loaded = host_.loadedLibraryPreset(); loaded && loaded->bank == bank && loaded->program == program)
         host_.setLoadedLibraryPreset(PCMLibraryPreset{bank, program, renamed, algorithmName});
     const std::string text = "Offline · renamed " + label + " to " + renamed;
-    host_.showLibraryStatus(text);
+    scans_.status().setIfChanged(text);
     context_.showStatus(text + " in the offline bank. Send R0/R1 puts it into the PCM.");
     context_.log("Offline: renamed " + label + " to " + renamed);
 }

@@ -11,6 +11,9 @@
 namespace ostrel {
 
 class LibraryHost;
+class LibraryScans;
+class OfflineRegisters;
+class RegisterBankCache;
 class RegisterWrites;
 
 // Renames of R0/R1 slots. The device has no rename: the slot's whole effect, as the last bank dump
@@ -25,8 +28,9 @@ class RegisterWrites;
 // main thread only.
 class RegisterRenames {
 public:
-    // All three outlive the renames (the session owns them).
-    RegisterRenames(SessionContext& context, DeviceLink& link, LibraryHost& host, RegisterWrites& writes);
+    // All outlive the renames (the session owns them).
+    RegisterRenames(SessionContext& context, DeviceLink& link, LibraryHost& host, RegisterWrites& writes,
+                    LibraryScans& scans, RegisterBankCache& bankCache, OfflineRegisters& offlineRegisters);
     RegisterRenames(const RegisterRenames&) = delete;
     RegisterRenames& operator=(const RegisterRenames&) = delete;
 
@@ -44,6 +48,9 @@ private:
     DeviceLink& link_;
     LibraryHost& host_;
     RegisterWrites& writes_;
+    LibraryScans& scans_;
+    RegisterBankCache& bankCache_;
+    OfflineRegisters& offlineRegisters_;
 };
 
 } // namespace ostrel

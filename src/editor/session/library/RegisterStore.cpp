@@ -4,6 +4,9 @@
 #include "editor/session/core/NumberedRegisterNames.h"
 #include "editor/session/core/RegisterStorageForm.h"
 #include "editor/session/library/LibraryHost.h"
+#include "editor/session/library/LibraryScans.h"
+#include "editor/session/library/OfflineRegisters.h"
+#include "editor/session/library/RegisterBankCache.h"
 #include "editor/session/library/RegisterWrites.h"
 #include "protocol/PCM91SysEx.h"
 
@@ -15,9 +18,10 @@
 namespace ostrel {
 
 RegisterStore::RegisterStore(SessionContext& context, DeviceLink& link, LibraryHost& host, RegisterWrites& writes,
+                             LibraryScans& scans, RegisterBankCache& bankCache, OfflineRegisters& offlineRegisters,
                              ObservableObject& owner)
-    : context_(context), link_(link), host_(host), writes_(writes), rangeJob_(owner, std::nullopt),
-      lastStored_(owner, std::nullopt)
+    : context_(context), link_(link), host_(host), writes_(writes), scans_(scans), bankCache_(bankCache),
+      offlineRegisters_(offlineRegisters), rangeJob_(owner, std::nullopt), lastStored_(owner, std::nullopt)
 {
 }
 
@@ -89,7 +93,7 @@ void RegisterStore::storeInRegister(uint8_t bank, uint8_t program, const std::st
         return;
     }
     // A second write would replace the one the device is answering, and its answer with it.
-    if (writes_.isWriting() || host_.offlineSendRuns()) {
+    if (writes_.isWriting() || offlineRegisters_.isSending()) {
         context_.showError("The PCM is still writing a register. Store again when it has finished.");
         return;
     }
@@ -151,7 +155,7 @@ void RegisterStore::storeRange(uint8_t bank, const std::vector<uint8_t>& request
         context_.log(fmt::format("Offline: stored {}, {} slots", rangeText, n));
         return;
     }
-    if (isStoringRange() || writes_.isWriting() || host_.offlineSendRuns()) {
+    if (isStoringRange() || writes_.isWriting() || offlineRegisters_.isSending()) {
         context_.showError("The PCM is still writing a register. Store again when it has finished.");
         return;
     }
@@ -161,7 +165,7 @@ void RegisterStore::storeRange(uint8_t bank, const std::vector<uint8_t>& request
 void RegisterStore::storeInOfflineBank(const PCMEffect& source, uint8_t bank, uint8_t program, const std::string& name)
 {
     host_.ensureOfflineRegisterBanks();
-    auto banks = host_.offlineRegisterBanks();
+    auto banks = offlineRegisters_.banks().get();
     const auto it = banks.find(bank);
     if (it == banks.end() || program >= it->second.effects.size())
         return;
@@ -169,7 +173,7 @@ void RegisterStore::storeInOfflineBank(const PCMEffect& source, uint8_t bank, ui
     stored.name = name;
     stored.flags |= PCMEffect::validFlag; // the mark of an occupied offline slot
     it->second.effects[program] = normalizedForRegisterStorage(stored);
-    host_.setOfflineRegisterBanks(std::move(banks));
+    offlineRegisters_.setBanks(std::move(banks));
     const std::string label = PCMLibraryPreset::locationLabel(bank, program);
     if (context_.effect() == source) {
         if (const auto& loaded = host_.loadedLibraryPreset())
@@ -257,10 +261,10 @@ PCMLibraryPreset RegisterStore::recordRegisterContents(uint8_t bank, uint8_t pro
                                                        const std::string& algorithmName, const PCMEffect& written)
 {
     const PCMLibraryPreset entry{bank, program, name, algorithmName};
-    host_.recordLibrarySlot(entry);
+    scans_.recordSlot(entry);
     PCMEffect named = written;
     named.name = name;
-    host_.registerSlotWritten(bank, program, named);
+    bankCache_.slotWritten(bank, program, named);
     return entry;
 }
 
@@ -268,15 +272,15 @@ void RegisterStore::didStoreInRegister(uint8_t bank, uint8_t program, const std:
 {
     const std::string stored = name.empty() ? written.name : name;
     // Only a bank the device sent us has a dump date to renew and a cache entry to keep.
-    const bool bankWasReceived = host_.bankWasReceived(bank);
+    const bool bankWasReceived = bankCache_.receivedBanks().count(bank) > 0;
     const auto entry =
         recordRegisterContents(bank, program, stored, ParameterCatalog::algorithmName(written.algorithmID), written);
     recordStore(bank, program);
     if (const auto& loaded = host_.loadedLibraryPreset(); loaded && loaded->id() == entry.id())
         host_.setLoadedLibraryPreset(entry);
     if (bankWasReceived)
-        host_.renewReceivedBank(bank);
-    host_.showLibraryStatus("Stored " + PCMLibraryPreset::locationLabel(bank, program) + " " + stored);
+        bankCache_.renewReceivedBank(bank);
+    scans_.status().setIfChanged("Stored " + PCMLibraryPreset::locationLabel(bank, program) + " " + stored);
 }
 
 void RegisterStore::completeStoreOfCurrentEdit(const PCMEffect& captured, uint8_t bank, uint8_t program,

@@ -18,6 +18,9 @@
 namespace ostrel {
 
 class LibraryHost;
+class LibraryScans;
+class OfflineRegisters;
+class RegisterBankCache;
 class RegisterWrites;
 
 // The edited sound being stored into several slots of one register bank, one write at a time.
@@ -65,8 +68,10 @@ struct PendingRegisterCopy {
 // and the Library views; main thread only.
 class RegisterStore {
 public:
-    // `owner` announces the published changes; all four outlive the store (the session owns them).
+    // `owner` announces the published changes; all outlive the store (the session owns them). A
+    // confirmed slot goes into `bankCache`, an offline store into `offlineRegisters`.
     RegisterStore(SessionContext& context, DeviceLink& link, LibraryHost& host, RegisterWrites& writes,
+                  LibraryScans& scans, RegisterBankCache& bankCache, OfflineRegisters& offlineRegisters,
                   ObservableObject& owner);
     RegisterStore(const RegisterStore&) = delete;
     RegisterStore& operator=(const RegisterStore&) = delete;
@@ -131,6 +136,9 @@ private:
     DeviceLink& link_;
     LibraryHost& host_;
     RegisterWrites& writes_;
+    LibraryScans& scans_;
+    RegisterBankCache& bankCache_;
+    OfflineRegisters& offlineRegisters_;
     Published<std::optional<StoreRangeJob>> rangeJob_;
     Published<std::optional<StoredRegisterNote>> lastStored_;
     std::optional<PendingRegisterCopy> pendingCopy_;

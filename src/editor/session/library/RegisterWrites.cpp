@@ -1,6 +1,7 @@
 #include "editor/session/library/RegisterWrites.h"
 
 #include "editor/session/library/LibraryHost.h"
+#include "editor/session/library/RegisterRenames.h"
 #include "protocol/PCM91SysEx.h"
 
 #include <fmt/format.h>
@@ -20,8 +21,8 @@ std::string registerSlotText(uint8_t bank, uint8_t program)
 
 } // namespace
 
-RegisterWrites::RegisterWrites(SessionContext& context, DeviceLink& link, LibraryHost& host)
-    : context_(context), link_(link), host_(host)
+RegisterWrites::RegisterWrites(SessionContext& context, DeviceLink& link, LibraryHost& host, RegisterRenames& renames)
+    : context_(context), link_(link), host_(host), renames_(renames)
 {
 }
 
@@ -184,7 +185,7 @@ void RegisterWrites::startQueuedRename()
         return;
     const QueuedRegisterRename next = queuedRenames_.front();
     queuedRenames_.erase(queuedRenames_.begin());
-    host_.renameRegisterPreset(next.preset, next.name);
+    renames_.renameRegisterPreset(next.preset, next.name);
 }
 
 bool RegisterWrites::takeMetadataResume()

@@ -15,6 +15,7 @@
 namespace ostrel {
 
 class LibraryHost;
+class RegisterRenames;
 
 // A rename of a register slot waiting for the register write in progress.
 struct QueuedRegisterRename {
@@ -38,8 +39,8 @@ struct QueuedRegisterRename {
 // and whether the discovery resumes after it); main thread only.
 class RegisterWrites {
 public:
-    // Both outlive the writes (the session owns them).
-    RegisterWrites(SessionContext& context, DeviceLink& link, LibraryHost& host);
+    // All outlive the writes (the session owns them); a queued rename whose turn has come goes to `renames`.
+    RegisterWrites(SessionContext& context, DeviceLink& link, LibraryHost& host, RegisterRenames& renames);
     RegisterWrites(const RegisterWrites&) = delete;
     RegisterWrites& operator=(const RegisterWrites&) = delete;
 
@@ -88,6 +89,7 @@ private:
     SessionContext& context_;
     DeviceLink& link_;
     LibraryHost& host_;
+    RegisterRenames& renames_;
 
     std::optional<UUID> token_;
     int attempt_ = 0;

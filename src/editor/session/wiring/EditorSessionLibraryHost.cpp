@@ -21,11 +21,7 @@
 #include "editor/session/identity/SoundIdentity.h"
 #include "editor/session/library/Library.h"
 #include "editor/session/library/LibraryScans.h"
-#include "editor/session/library/OfflineRegisters.h"
-#include "editor/session/library/RegisterBankCache.h"
 #include "editor/session/library/RegisterBankReads.h"
-#include "editor/session/library/RegisterRenames.h"
-#include "editor/session/library/RegisterStore.h"
 #include "editor/session/library/RegisterWrites.h"
 #include "editor/session/link/Link.h"
 #include "editor/session/link/ProgramSelection.h"
@@ -48,7 +44,6 @@
 
 #include <fmt/format.h>
 
-#include <algorithm>
 #include <utility>
 
 namespace ostrel {
@@ -70,18 +65,6 @@ void EditorSessionLibraryHost::handOverDevice()
 std::vector<PCMLibraryPreset> EditorSessionLibraryHost::factoryPresets() const
 {
     return parts_.metadata.deviceMap().factoryLibraryPresets();
-}
-
-std::optional<PCMEffect> EditorSessionLibraryHost::dumpedRegisterEffect(const std::string& slotID) const
-{
-    const auto& dumped = parts_.library.bankCache().bankDumpEffects();
-    const auto it = dumped.find(slotID);
-    return it == dumped.end() ? std::nullopt : std::optional<PCMEffect>(it->second);
-}
-
-void EditorSessionLibraryHost::readRegisterBanks()
-{
-    parts_.library.bankReads().read(9, {10}, {});
 }
 
 std::string EditorSessionLibraryHost::routeChangedError() const
@@ -115,11 +98,6 @@ void EditorSessionLibraryHost::scanEnded()
 void EditorSessionLibraryHost::loadEnded()
 {
     parts_.metadata.replyLane().resumeAfterUnkeyedRequest();
-}
-
-uint64_t EditorSessionLibraryHost::storeGeneration(uint8_t bank) const
-{
-    return parts_.library.store().storeGeneration(bank);
 }
 
 void EditorSessionLibraryHost::sendLogged(std::vector<uint8_t> message, const std::string& label,
@@ -161,11 +139,6 @@ bool EditorSessionLibraryHost::inputIsBusy() const
            parts_.link.ingress().pendingDecodes() > 0;
 }
 
-void EditorSessionLibraryHost::showLibraryStatus(const std::string& text)
-{
-    parts_.library.scans().status().setIfChanged(text);
-}
-
 void EditorSessionLibraryHost::stopMetadataForWrite()
 {
     parts_.metadata.replyLane().stopForUnkeyedRequest();
@@ -176,17 +149,6 @@ void EditorSessionLibraryHost::writeEnded()
     // Confirmed by silence or refused: no later Failure answers the write.
     parts_.reading.answerOrder().settle(AnswerLane::registerWrite);
     parts_.metadata.replyLane().resumeAfterUnkeyedRequest();
-}
-
-void EditorSessionLibraryHost::renameRegisterPreset(const PCMLibraryPreset& preset, const std::string& name)
-{
-    parts_.library.renames().renameRegisterPreset(preset, name);
-}
-
-void EditorSessionLibraryHost::storedSlot(const PCMEffect& effect, uint8_t bank, uint8_t program,
-                                          const std::string& name)
-{
-    parts_.library.store().didStoreInRegister(bank, program, name, effect);
 }
 
 void EditorSessionLibraryHost::openOfflineSlot(const PCMLibraryPreset& preset, std::function<void()> completion)
@@ -264,11 +226,6 @@ bool EditorSessionLibraryHost::stopWaitingRandomParameters(const std::string& re
     return true;
 }
 
-const std::map<uint8_t, PCM91SnapshotBank>& EditorSessionLibraryHost::receivedBanks() const
-{
-    return parts_.library.bankCache().receivedBanks();
-}
-
 bool EditorSessionLibraryHost::storeTheSameSound(const PCMEffect& a, const PCMEffect& b) const
 {
     return normalizedForRegisterStorage(a) == normalizedForRegisterStorage(b) ||
@@ -278,21 +235,6 @@ bool EditorSessionLibraryHost::storeTheSameSound(const PCMEffect& a, const PCMEf
 bool EditorSessionLibraryHost::readsDevice() const
 {
     return session_.isReadingCurrentBuffer() || parts_.library.scans().isScanning();
-}
-
-bool EditorSessionLibraryHost::storesRange() const
-{
-    return parts_.library.store().isStoringRange();
-}
-
-std::optional<std::string> EditorSessionLibraryHost::bankStillSending() const
-{
-    return parts_.library.bankReads().bankStillSending();
-}
-
-void EditorSessionLibraryHost::readBank(uint8_t bank, std::function<void(bool received)> completion)
-{
-    parts_.library.bankReads().read(bank, {}, whileAlive(session_, std::move(completion)));
 }
 
 std::filesystem::path EditorSessionLibraryHost::backupFolder() const
@@ -305,29 +247,6 @@ std::error_code EditorSessionLibraryHost::writeFile(const std::filesystem::path&
     return session_.writeFile(file, bytes);
 }
 
-std::optional<PCMEffect> EditorSessionLibraryHost::dumpedRegisterEffect(uint8_t bank, uint8_t program) const
-{
-    return parts_.library.bankCache().dumpedEffect(bank, program);
-}
-
-void EditorSessionLibraryHost::registerSlotWritten(uint8_t bank, uint8_t program, const PCMEffect& effect)
-{
-    parts_.library.bankCache().slotWritten(bank, program, effect);
-}
-
-void EditorSessionLibraryHost::recordLibrarySlot(const PCMLibraryPreset& entry)
-{
-    parts_.library.scans().presets().modify([&](auto& presets) {
-        auto it = std::find_if(presets.begin(), presets.end(), [&](const PCMLibraryPreset& p) {
-            return p.bank == entry.bank && p.program == entry.program;
-        });
-        if (it != presets.end())
-            *it = entry;
-        else
-            presets.push_back(entry);
-    });
-}
-
 const std::optional<PCMLibraryPreset>& EditorSessionLibraryHost::loadedLibraryPreset() const
 {
     return parts_.identity.soundIdentity().loadedLibraryPreset();
@@ -338,39 +257,14 @@ void EditorSessionLibraryHost::setLoadedLibraryPreset(const PCMLibraryPreset& pr
     parts_.identity.soundIdentity().setLoadedLibraryPreset(preset);
 }
 
-const std::map<uint8_t, PCM91SnapshotBank>& EditorSessionLibraryHost::offlineRegisterBanks() const
-{
-    return parts_.library.offlineRegisters().banks().get();
-}
-
-void EditorSessionLibraryHost::setOfflineRegisterBanks(std::map<uint8_t, PCM91SnapshotBank> banks)
-{
-    parts_.library.offlineRegisters().setBanks(std::move(banks));
-}
-
 void EditorSessionLibraryHost::ensureOfflineRegisterBanks()
 {
     parts_.hosts.files.prepareOfflineRegisterBanks();
 }
 
-bool EditorSessionLibraryHost::offlineSendRuns() const
-{
-    return parts_.library.offlineRegisters().send().get().has_value();
-}
-
 std::optional<PCMLibraryPreset> EditorSessionLibraryHost::confirmedRegisterPreset() const
 {
     return parts_.identity.soundIdentity().confirmedRegisterSnapshotPreset();
-}
-
-bool EditorSessionLibraryHost::bankWasReceived(uint8_t bank) const
-{
-    return parts_.library.bankCache().receivedBanks().count(bank) > 0;
-}
-
-void EditorSessionLibraryHost::renewReceivedBank(uint8_t bank)
-{
-    parts_.library.bankCache().renewReceivedBank(bank);
 }
 
 void EditorSessionLibraryHost::noteStoredSound(const PCMEffect& stored)
@@ -387,11 +281,6 @@ void EditorSessionLibraryHost::adoptStoredSound(const PCMEffect& stored)
     session_.setIsDirty(false);
 }
 
-std::optional<PCMEffect> EditorSessionLibraryHost::offlineRegisterEffect(uint8_t bank, uint8_t program) const
-{
-    return parts_.library.offlineRegisters().effect(bank, program);
-}
-
 std::optional<PCMEffect> EditorSessionLibraryHost::factoryEffect(uint8_t bank, uint8_t program) const
 {
     const auto map = session_.deviceMap();
@@ -403,29 +292,12 @@ void EditorSessionLibraryHost::readDeviceState()
     parts_.reading.manualRead().read();
 }
 
-void EditorSessionLibraryHost::registerSlotRenamed(const PCMLibraryPreset& renamed)
-{
-    parts_.library.scans().presets().modify([&](auto& presets) {
-        auto it = std::find_if(presets.begin(), presets.end(), [&](const PCMLibraryPreset& p) {
-            return p.bank == renamed.bank && p.program == renamed.program;
-        });
-        if (it != presets.end())
-            *it = renamed;
-    });
-    parts_.library.bankCache().slotRenamed(renamed.bank, renamed.program, renamed.name);
-}
-
 void EditorSessionLibraryHost::adoptDumpSender(const PCMSysExHeader& header)
 {
     auto& s = session_;
     s.adoptSourceProduct(header.product);
     if (header.deviceID < 127)
         s.parts().files.settings().setDeviceID(header.deviceID);
-}
-
-void EditorSessionLibraryHost::receivedBanksChanged()
-{
-    parts_.library.offlineRegisters().refreshAwaitingSend();
 }
 
 void EditorSessionLibraryHost::refreshSnapshotStatus()

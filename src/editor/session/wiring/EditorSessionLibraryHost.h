@@ -49,28 +49,7 @@ public:
     std::vector<PCMLibraryPreset> factoryPresets() const override;
     std::optional<PCMEffect> factoryEffect(uint8_t bank, uint8_t program) const override;
     bool storeTheSameSound(const PCMEffect& a, const PCMEffect& b) const override;
-    std::optional<PCMEffect> dumpedRegisterEffect(const std::string& slotID) const override;
-    std::optional<PCMEffect> dumpedRegisterEffect(uint8_t bank, uint8_t program) const override;
-    void registerSlotWritten(uint8_t bank, uint8_t program, const PCMEffect& effect) override;
-    void registerSlotRenamed(const PCMLibraryPreset& renamed) override;
-    void storedSlot(const PCMEffect& effect, uint8_t bank, uint8_t program, const std::string& name) override;
-    void recordLibrarySlot(const PCMLibraryPreset& entry) override;
-    void showLibraryStatus(const std::string& text) override;
-    void renameRegisterPreset(const PCMLibraryPreset& preset, const std::string& name) override;
-    void readRegisterBanks() override;
-    void readBank(uint8_t bank, std::function<void(bool received)> completion) override;
-    std::optional<std::string> bankStillSending() const override;
-    uint64_t storeGeneration(uint8_t bank) const override;
-    bool storesRange() const override;
-    const std::map<uint8_t, PCM91SnapshotBank>& receivedBanks() const override;
-    bool bankWasReceived(uint8_t bank) const override;
-    void renewReceivedBank(uint8_t bank) override;
-    void receivedBanksChanged() override;
-    const std::map<uint8_t, PCM91SnapshotBank>& offlineRegisterBanks() const override;
-    void setOfflineRegisterBanks(std::map<uint8_t, PCM91SnapshotBank> banks) override;
-    std::optional<PCMEffect> offlineRegisterEffect(uint8_t bank, uint8_t program) const override;
     void ensureOfflineRegisterBanks() override;
-    bool offlineSendRuns() const override;
     std::filesystem::path backupFolder() const override;
     std::error_code writeFile(const std::filesystem::path& file, std::span<const uint8_t> bytes) override;
 

@@ -2,6 +2,7 @@
 
 #include "../FakeDeviceLink.h"
 #include "editor/session/library/LibraryHost.h"
+#include "editor/session/library/OfflineRegisters.h"
 #include "platform/FileIO.h"
 #include "platform/ManualMainQueue.h"
 
@@ -20,9 +21,8 @@ namespace ostrel {
 
 // The session around the Library's classes as a test sets it up, on the device link's fake: a
 // selected input "in" and output "out" the test may change or take away, an output that confirms
-// every send, the register slots, banks and offline registers the test plants, and every call the
-// classes make. Built with a queue, requests on the request lane go out and are confirmed on the
-// queue's next turn.
+// every send, the factory sounds the test plants, and every call the classes make. Built with a
+// queue, requests on the request lane go out and are confirmed on the queue's next turn.
 class FakeLibraryHost : public LibraryHost, public FakeDeviceLink {
 public:
     FakeLibraryHost() { selectRoute(); }
@@ -84,26 +84,8 @@ public:
     // ---- The device map
     std::map<std::string, PCMEffect> factory; // by slot id
 
-    // ---- The registers
-    std::map<std::string, PCMEffect> dumped;                // by slot id
-    std::vector<std::pair<std::string, PCMEffect>> written; // slot id, effect, in order
-    std::vector<PCMLibraryPreset> library;
-    std::vector<std::string> libraryStatuses;
-    std::vector<std::pair<std::string, std::string>> renames; // slot id, name
-    std::function<void()> onRename;
-    int registerBankReads = 0;
-    std::vector<std::function<void(bool)>> bankReads; // answered when the test says
-    std::optional<std::string> stillSending;
-    std::map<uint8_t, uint64_t> stores; // confirmed stores by bank
-    bool storing = false;
-    std::map<uint8_t, PCM91SnapshotBank> received;
-    std::vector<uint8_t> renewed; // banks whose dump date and saved copy were renewed
-    int bankChanges = 0;
-    std::vector<std::pair<uint8_t, uint8_t>> stored; // slots Send R0/R1 recorded
-
-    // ---- The offline registers
-    std::map<uint8_t, PCM91SnapshotBank> offlineBanks;
-    bool sendRuns = false;
+    // ---- Where ensureOfflineRegisterBanks makes Offline mode's registers when none exist yet
+    OfflineRegisters* offlineRegisters = nullptr;
 
     // ---- Files: the writes that went, unless `writeError` says why they fail; only with
     //      `writesToDisk` do they reach the disk
@@ -116,14 +98,6 @@ public:
     std::vector<std::pair<std::string, std::function<void(const std::string&)>>> selections; // label, sent
     bool selectable = true;
     std::string selectionLabel;
-
-    const PCMLibraryPreset* entry(uint8_t bank, uint8_t program) const
-    {
-        for (const auto& preset : library)
-            if (preset.bank == bank && preset.program == program)
-                return &preset;
-        return nullptr;
-    }
 
     // ---- LibraryHost
     std::optional<std::string> sourceID() const override { return source; }
@@ -198,85 +172,15 @@ public:
     }
     bool storeTheSameSound(const PCMEffect& a, const PCMEffect& b) const override { return a == b; }
 
-    std::optional<PCMEffect> dumpedRegisterEffect(const std::string& slotID) const override
-    {
-        return find(dumped, slotID);
-    }
-    std::optional<PCMEffect> dumpedRegisterEffect(uint8_t bank, uint8_t program) const override
-    {
-        return find(dumped, id(bank, program));
-    }
-    void registerSlotWritten(uint8_t bank, uint8_t program, const PCMEffect& effect) override
-    {
-        dumped[id(bank, program)] = effect;
-        written.emplace_back(id(bank, program), effect);
-        received[bank].logicalBank = bank;
-    }
-    void registerSlotRenamed(const PCMLibraryPreset& renamed) override
-    {
-        for (auto& listed : library)
-            if (listed.bank == renamed.bank && listed.program == renamed.program)
-                listed = renamed;
-        if (auto it = dumped.find(renamed.id()); it != dumped.end())
-            it->second.name = renamed.name;
-    }
-    void storedSlot(const PCMEffect&, uint8_t bank, uint8_t program, const std::string&) override
-    {
-        stored.emplace_back(bank, program);
-    }
-    void recordLibrarySlot(const PCMLibraryPreset& preset) override
-    {
-        for (auto& listed : library)
-            if (listed.bank == preset.bank && listed.program == preset.program) {
-                listed = preset;
-                return;
-            }
-        library.push_back(preset);
-    }
-    void showLibraryStatus(const std::string& text) override { libraryStatuses.push_back(text); }
-    void renameRegisterPreset(const PCMLibraryPreset& preset, const std::string& name) override
-    {
-        renames.emplace_back(preset.id(), name);
-        if (onRename)
-            onRename();
-    }
-    void readRegisterBanks() override { ++registerBankReads; }
-    void readBank(uint8_t, std::function<void(bool)> completion) override
-    {
-        bankReads.push_back(std::move(completion));
-    }
-    std::optional<std::string> bankStillSending() const override { return stillSending; }
-    uint64_t storeGeneration(uint8_t bank) const override
-    {
-        const auto it = stores.find(bank);
-        return it == stores.end() ? 0 : it->second;
-    }
-    bool storesRange() const override { return storing; }
-    const std::map<uint8_t, PCM91SnapshotBank>& receivedBanks() const override { return received; }
-    bool bankWasReceived(uint8_t bank) const override { return received.count(bank) > 0; }
-    void renewReceivedBank(uint8_t bank) override { renewed.push_back(bank); }
-    void receivedBanksChanged() override { ++bankChanges; }
-
-    const std::map<uint8_t, PCM91SnapshotBank>& offlineRegisterBanks() const override { return offlineBanks; }
-    void setOfflineRegisterBanks(std::map<uint8_t, PCM91SnapshotBank> banks) override
-    {
-        offlineBanks = std::move(banks);
-    }
-    std::optional<PCMEffect> offlineRegisterEffect(uint8_t bank, uint8_t program) const override
-    {
-        const auto it = offlineBanks.find(bank);
-        if (it == offlineBanks.end() || program >= it->second.effects.size() || !it->second.effects[program].isValid())
-            return std::nullopt;
-        return it->second.effects[program];
-    }
     void ensureOfflineRegisterBanks() override
     {
-        if (offlineBanks.empty())
-            for (uint8_t bank : {uint8_t(9), uint8_t(10)})
-                offlineBanks[bank] =
-                    PCM91SnapshotBank{bank, "R", {}, std::vector<PCMEffect>(50, PCMEffect::emptyRegister())};
+        if (!offlineRegisters || !offlineRegisters->banks().get().empty())
+            return;
+        std::map<uint8_t, PCM91SnapshotBank> banks;
+        for (uint8_t bank : {uint8_t(9), uint8_t(10)})
+            banks[bank] = PCM91SnapshotBank{bank, "R", {}, std::vector<PCMEffect>(50, PCMEffect::emptyRegister())};
+        offlineRegisters->setBanks(std::move(banks));
     }
-    bool offlineSendRuns() const override { return sendRuns; }
 
     std::filesystem::path backupFolder() const override { return "/backups"; }
     std::error_code writeFile(const std::filesystem::path& file, std::span<const uint8_t> contents) override

@@ -20,7 +20,7 @@ struct Fixture : NameProbesFixture {
         loads.load(preset, [this] { ++completions; });
     }
 
-    LibraryPresetLoads loads{context, editor, editor, probes};
+    LibraryPresetLoads loads{context, editor, editor, probes, cache};
     int completions = 0;
 };
 
@@ -158,7 +158,7 @@ TEST(LibraryPresetLoads, ASlotWithoutARequestOpensAtOnce)
     const Case cases[] = {
         {"offline", [](Fixture& f) { f.editor.offline = true; }, {"offline 9:7"}, 1},
         {"a dumped register",
-         [](Fixture& f) { f.editor.dumped["9:7"] = PCMEffect{.name = "Dumped"}; },
+         [](Fixture& f) { f.cache.putDumpedEffect("9:7", PCMEffect{.name = "Dumped"}); },
          {"set aside Creative work", "retire start-up read: the user chose R0 0.7 Known Name from Library", "supersede",
           "take dumped 9:7 Dumped", "describe Dumped"},
          1},
@@ -187,7 +187,7 @@ TEST(LibraryPresetLoads, TheAwaitedBufferIsTheLatestSlotsAndADumpedSlotEndsIt)
     EXPECT_EQ(f.completions, 1);
     EXPECT_EQ(first, 0);
 
-    f.editor.dumped["9:8"] = PCMEffect{.name = "Dumped"};
+    f.cache.putDumpedEffect("9:8", PCMEffect{.name = "Dumped"});
     f.load({9, 8, "Known", "Hall"});
     EXPECT_FALSE(f.loads.awaitedPreset());
     EXPECT_EQ(f.context.statuses.back(),

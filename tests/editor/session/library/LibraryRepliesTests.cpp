@@ -23,16 +23,8 @@ struct Fixture : NameProbesFixture {
         replies.effectInformationArrived(
             {{product, 0, PCM91SysEx::effectInformationMessageID}, wireBank, 1, "Hall", name}, std::nullopt);
     }
-    const PCMLibraryPreset* entry(uint8_t bank, uint8_t program)
-    {
-        for (const auto& preset : scans.presets().get())
-            if (preset.bank == bank && preset.program == program)
-                return &preset;
-        return nullptr;
-    }
+    const PCMLibraryPreset* entry(uint8_t bank, uint8_t program) const { return listedEntry(scans, bank, program); }
 
-    RegisterBankCacheRig rig{context, scans, owner};
-    RegisterBankCache& cache = rig.cache;
     LibraryReplies replies{scans, probes, cache};
     std::vector<PCMLibraryPreset> loaded;
 };

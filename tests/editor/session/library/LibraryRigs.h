@@ -2,6 +2,7 @@
 
 #include "../metadata/QueueContext.h"
 #include "FakeLibraryHost.h"
+#include "editor/session/library/Library.h"
 #include "editor/session/library/LibraryScans.h"
 #include "editor/session/library/RegisterBankCache.h"
 #include "editor/session/library/RegisterBankReads.h"
@@ -12,6 +13,27 @@
 
 namespace ostrel {
 
+// The Library list's entry of the slot; none when it is not listed.
+inline const PCMLibraryPreset* listedEntry(const LibraryScans& scans, uint8_t bank, uint8_t program)
+{
+    for (const auto& preset : scans.presetList())
+        if (preset.bank == bank && preset.program == program)
+            return &preset;
+    return nullptr;
+}
+
+// The Library's classes as the session builds them, over one fake host on `context`; the host
+// makes Offline mode's registers in them.
+struct LibraryRig {
+    LibraryRig(SessionContext& context, FakeLibraryHost& host, MainQueue& queue)
+        : library(context, host, host, queue, owner, [] { return std::filesystem::path("/native-presets"); })
+    {
+        host.offlineRegisters = &library.offlineRegisters();
+    }
+    ObservableObject owner;
+    Library library;
+};
+
 // The Library list and the name probes on one virtual clock, as the load and probe tests share them.
 struct NameProbesFixture {
     ManualMainQueue queue{100};
@@ -19,27 +41,25 @@ struct NameProbesFixture {
     FakeLibraryHost scansEditor{queue};
     FakeLibraryHost editor{queue};
     ObservableObject owner;
-    LibraryScans scans{context, scansEditor, scansEditor, queue, owner};
+    LibraryRig rig{context, scansEditor, queue};
+    LibraryScans& scans = rig.library.scans();
+    RegisterBankCache& cache = rig.library.bankCache();
     RegisterNameProbes probes{context, editor, editor, queue, scans};
 };
 
-// The bank cache with the bank reads, writes and store it is built on, all on `context`, over
-// `scans`; the cache's saved copy reaches the disk.
+// The bank cache among the Library's classes, on `context`; its saved copy reaches the disk.
 struct RegisterBankCacheRig {
-    RegisterBankCacheRig(SessionContext& context, LibraryScans& scans, ObservableObject& owner)
-        : reads(context, readsEditor, readsEditor, owner), writes(context, writesEditor, writesEditor),
-          store(context, storeEditor, storeEditor, writes, owner), cache(context, editor, scans, reads, store, owner)
+    RegisterBankCacheRig(SessionContext& context, MainQueue& queue) : rig(context, editor, queue)
     {
         editor.writesToDisk = true;
     }
-    FakeLibraryHost readsEditor;
-    RegisterBankReads reads;
-    FakeLibraryHost writesEditor;
-    RegisterWrites writes;
-    FakeLibraryHost storeEditor;
-    RegisterStore store;
     FakeLibraryHost editor;
-    RegisterBankCache cache;
+    LibraryRig rig;
+    LibraryScans& scans = rig.library.scans();
+    RegisterBankReads& reads = rig.library.bankReads();
+    RegisterWrites& writes = rig.library.writes();
+    RegisterStore& store = rig.library.store();
+    RegisterBankCache& cache = rig.library.bankCache();
 };
 
 } // namespace ostrel

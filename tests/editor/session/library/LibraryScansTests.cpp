@@ -1,7 +1,6 @@
 #include "editor/session/library/LibraryScans.h"
 
-#include "../metadata/QueueContext.h"
-#include "FakeLibraryHost.h"
+#include "LibraryRigs.h"
 
 #include <gtest/gtest.h>
 
@@ -17,13 +16,7 @@ const PCMSysExHeader informationHeader{PCMProductID::pcm91, 0, 0x1A};
 struct Fixture {
     // The verbose-mode command answers on a later turn.
     Fixture() { editor.verboseAnswers = FakeLibraryHost::VerboseAnswers::nextTurn; }
-    const PCMLibraryPreset* entry(uint8_t bank, uint8_t program)
-    {
-        for (const auto& preset : scans.presets().get())
-            if (preset.bank == bank && preset.program == program)
-                return &preset;
-        return nullptr;
-    }
+    const PCMLibraryPreset* entry(uint8_t bank, uint8_t program) const { return listedEntry(scans, bank, program); }
     // Starts a read and lets its System Configuration request go out.
     void start(bool readsRegisterBanks = true)
     {
@@ -31,12 +24,18 @@ struct Fixture {
         queue.runUntilIdle();
     }
     std::optional<UUID> arrival() const { return scans.tokenAtArrival(editor.source, editor.destination); }
+    // The R0/R1 read a finished scan asks for: R0 requested, R1 chained behind it.
+    bool readsRegisterBanks() const
+    {
+        return bankReads.isRequesting() && bankReads.chain() == std::vector<uint8_t>{10};
+    }
 
     ManualMainQueue queue{100};
     QueueContext context{queue};
     FakeLibraryHost editor{queue};
-    ObservableObject owner;
-    LibraryScans scans{context, editor, editor, queue, owner};
+    LibraryRig rig{context, editor, queue};
+    LibraryScans& scans = rig.library.scans();
+    RegisterBankReads& bankReads = rig.library.bankReads();
 };
 
 TEST(LibraryScans, WalksTheReportedBanksRegistersFirstThenReadsTheRegisterBanks)
@@ -69,9 +68,9 @@ TEST(LibraryScans, WalksTheReportedBanksRegistersFirstThenReadsTheRegisterBanks)
     EXPECT_TRUE(f.context.logged("Library scan finished: 1 PCM replies, 1 empty slots"));
     EXPECT_EQ(f.entry(9, 0)->name, "Mine");
     EXPECT_EQ(f.editor.released.size(), 1u);
-    EXPECT_EQ(f.editor.registerBankReads, 0);
+    EXPECT_FALSE(f.readsRegisterBanks());
     f.queue.advance(0.5);
-    EXPECT_EQ(f.editor.registerBankReads, 1);
+    EXPECT_TRUE(f.readsRegisterBanks());
 
     // Once the read is over a name is taken as it comes.
     f.scans.effectInformationArrived({0, 1, "Renamed", "Hall"}, informationHeader, std::nullopt);
@@ -83,7 +82,7 @@ TEST(LibraryScans, WalksTheReportedBanksRegistersFirstThenReadsTheRegisterBanks)
 TEST(LibraryScans, WithoutABankListOrAnyAnswerTheReadStopsAfter24Requests)
 {
     Fixture f;
-    f.editor.dumped["9:1"] = PCMEffect::emptyRegister();
+    f.rig.library.bankCache().putDumpedEffect("9:1", PCMEffect::emptyRegister());
     f.start(false);
     EXPECT_EQ(f.entry(9, 1)->name, "Empty register");
     f.queue.advance(1.49);
@@ -99,7 +98,7 @@ TEST(LibraryScans, WithoutABankListOrAnyAnswerTheReadStopsAfter24Requests)
     EXPECT_TRUE(f.context.logged("Stopped library scan: PCM did not answer Effect Information requests"));
     EXPECT_FALSE(f.context.alert);
     f.queue.advance(1);
-    EXPECT_EQ(f.editor.registerBankReads, 0); // not asked for
+    EXPECT_FALSE(f.readsRegisterBanks()); // not asked for
 }
 
 TEST(LibraryScans, AFailedReadStopsWithItsReasonAndSendsNothingMore)
@@ -150,7 +149,7 @@ TEST(LibraryScans, AFailedReadStopsWithItsReasonAndSendsNothingMore)
         EXPECT_EQ(f.editor.released.size(), 1u);
         f.queue.advance(10);
         EXPECT_EQ(f.editor.requestsSent.size(), sent);
-        EXPECT_EQ(f.editor.registerBankReads, 0);
+        EXPECT_FALSE(f.readsRegisterBanks());
     }
 }
 
@@ -224,7 +223,7 @@ TEST(LibraryScans, ACancelledReadEndsQuietlyAndKeepsItsList)
     f.queue.advance(10);
     EXPECT_EQ(f.editor.requestsSent.size(), sent);
     EXPECT_FALSE(f.context.alert);
-    EXPECT_EQ(f.editor.registerBankReads, 0);
+    EXPECT_FALSE(f.readsRegisterBanks());
 }
 
 TEST(LibraryScans, AReadThatCannotStartTouchesNothing)

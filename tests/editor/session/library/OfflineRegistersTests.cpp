@@ -1,9 +1,10 @@
 #include "editor/session/library/OfflineRegisters.h"
 
 #include "../FakeSessionContext.h"
-#include "FakeLibraryHost.h"
+#include "LibraryRigs.h"
 #include "editor/session/library/RegisterWrites.h"
 #include "emulator/VOR91Emulator.h"
+#include "protocol/PCM91SysEx.h"
 
 #include <gtest/gtest.h>
 
@@ -28,20 +29,46 @@ struct Fixture {
     // verbose mode off themselves.
     Fixture() { editor.verboseAnswers = FakeLibraryHost::VerboseAnswers::unexpected; }
 
+    // `bank` as the device sent it, received by the bank cache.
+    void receive(const PCM91SnapshotBank& bank) { lanes.library.bankCache().putReceivedBank(bank.logicalBank, bank); }
+    // The register writes sent so far (the backup's bank request is none).
+    size_t writesSent() const
+    {
+        return size_t(std::count_if(writesEditor.sent.begin(), writesEditor.sent.end(),
+                                    [](const auto& send) { return send.second.starts_with("Write "); }));
+    }
+    // The slots Send R0/R1 recorded as stored, in order.
+    std::vector<std::pair<uint8_t, uint8_t>> storedSlots() const
+    {
+        std::vector<std::pair<uint8_t, uint8_t>> slots;
+        for (const auto& entry : lanes.library.scans().presetList())
+            slots.emplace_back(entry.bank, entry.program);
+        return slots;
+    }
+
     FakeSessionContext context;
     FakeLibraryHost writesEditor;
-    RegisterWrites writes{context, writesEditor, writesEditor};
+    ManualMainQueue queue{100};
+    LibraryRig lanes{context, writesEditor, queue};
     FakeLibraryHost editor;
     ObservableObject owner;
-    OfflineRegisters registers{context, editor, editor, writes, owner};
+    OfflineRegisters registers{context,
+                               editor,
+                               editor,
+                               lanes.library.writes(),
+                               lanes.library.bankReads(),
+                               lanes.library.store(),
+                               lanes.library.bankCache(),
+                               owner};
 };
 
 TEST(OfflineRegisters, AnOfflineSlotDiffersWhenTheDeviceHoldsAnotherSoundOrNone)
 {
     Fixture f;
     EXPECT_FALSE(f.registers.differsFromPCM(9, 1)); // no offline copy at all
-    f.editor.received = {{9, bank(9, {{1, "Same"}, {3, "Other Name"}, {4, "Only PCM"}, {5, "Changed"}})}};
-    f.editor.received[9].effects[5].type2Parameters[0] ^= 1;
+    auto pcm = bank(9, {{1, "Same"}, {3, "Other Name"}, {4, "Only PCM"}, {5, "Changed"}});
+    pcm.effects[5].type2Parameters[0] ^= 1;
+    f.receive(pcm);
     f.registers.setBanks({{9, bank(9, {{1, "Same"}, {2, "Mine"}, {3, "Named"}, {5, "Changed"}})}});
     struct Case {
         uint8_t bank;
@@ -56,7 +83,8 @@ TEST(OfflineRegisters, AnOfflineSlotDiffersWhenTheDeviceHoldsAnotherSoundOrNone)
     EXPECT_EQ(f.registers.slotsAwaitingSend({1, 2, 3, 4, 5, 6}, 9), (std::vector<uint8_t>{2, 3, 5}));
     // New banks are counted at once; the received ones when told.
     EXPECT_EQ(f.registers.awaitingSend().get(), (std::map<uint8_t, std::vector<uint8_t>>{{9, {2, 3, 5}}}));
-    f.editor.received[9].effects[2] = f.registers.banks().get().at(9).effects[2];
+    pcm.effects[2] = f.registers.banks().get().at(9).effects[2];
+    f.receive(pcm);
     EXPECT_EQ(f.registers.awaitingSend().get().at(9).size(), 3u);
     f.registers.refreshAwaitingSend();
     EXPECT_EQ(f.registers.awaitingSend().get(), (std::map<uint8_t, std::vector<uint8_t>>{{9, {3, 5}}}));
@@ -74,10 +102,10 @@ TEST(OfflineRegisters, ASendWritesTheAwaitedSlotsOneAfterAnother)
     EXPECT_EQ(f.context.statuses.back(), "Sending R1 · 1 of 2: R1 0.3 First…");
     ASSERT_EQ(f.writesEditor.sent.size(), 1u);
     f.context.advance(2.25);
-    EXPECT_EQ(f.editor.stored, (std::vector<std::pair<uint8_t, uint8_t>>{{10, 3}}));
+    EXPECT_EQ(f.storedSlots(), (std::vector<std::pair<uint8_t, uint8_t>>{{10, 3}}));
     EXPECT_EQ(f.context.statuses.back(), "Sending R1 · 2 of 2: R1 0.7 Second…");
     f.context.advance(2.25);
-    EXPECT_EQ(f.editor.stored, (std::vector<std::pair<uint8_t, uint8_t>>{{10, 3}, {10, 7}}));
+    EXPECT_EQ(f.storedSlots(), (std::vector<std::pair<uint8_t, uint8_t>>{{10, 3}, {10, 7}}));
     EXPECT_FALSE(f.registers.send().get());
     EXPECT_EQ(f.context.statuses.back(), "Sent 2 offline slot(s) to R1.");
     EXPECT_TRUE(f.context.logged("Send R1: 2 slot(s) written"));
@@ -101,11 +129,11 @@ TEST(OfflineRegisters, ASendThatCannotStartSaysWhyAndWritesNothing)
          "Send R0 waits: the PCM is being read. Try again when it finishes.",
          {}},
         {"a bank still arrives",
-         [](Fixture& f) { f.editor.stillSending = "R1"; },
+         [](Fixture& f) { f.lanes.library.bankReads().stillSending() = std::string("R1"); },
          "Send R0 waits: the PCM is still sending R1 from a cancelled read (up to 2 minutes over Bluetooth).",
          {}},
         {"nothing to send",
-         [](Fixture& f) { f.editor.received = f.registers.banks().get(); },
+         [](Fixture& f) { f.receive(f.registers.banks().get().at(9)); },
          "R0: the PCM already holds every offline slot.",
          {}},
     };
@@ -151,9 +179,18 @@ TEST(OfflineRegisters, ABackupComesFirstAndWithoutItNothingIsWritten)
         f.registers.sendBank(9, true);
         ASSERT_TRUE(f.registers.send().get());
         EXPECT_TRUE(f.registers.send().get()->readingBackup);
-        ASSERT_EQ(f.editor.bankReads.size(), 1u);
-        EXPECT_TRUE(f.writesEditor.sent.empty());
-        f.editor.bankReads[0](c.received);
+        auto& reads = f.lanes.library.bankReads();
+        ASSERT_TRUE(reads.isRequesting());
+        EXPECT_EQ(f.writesSent(), 0u);
+        if (c.received) // the device sends its R0, all empty
+            f.lanes.library.bankCache().acceptEffectBankDump({{PCMProductID::pcm91, 0, PCM91SysEx::effectBankMessageID},
+                                                              9,
+                                                              "R0",
+                                                              {"0", "1", "2", "3", "4"},
+                                                              std::vector<PCMEffect>(50, PCMEffect::emptyRegister())},
+                                                             true, reads.tokenAtArrival());
+        else
+            reads.end();
         const bool saved = c.received && !c.writeError;
         const auto& statuses = f.context.statuses;
         const auto backupStatus = std::find_if(statuses.begin(), statuses.end(),
@@ -165,7 +202,7 @@ TEST(OfflineRegisters, ABackupComesFirstAndWithoutItNothingIsWritten)
         if (saved) {
             EXPECT_EQ(f.editor.filesWritten[0].parent_path(), "/backups");
         }
-        EXPECT_EQ(f.writesEditor.sent.size(), saved ? 1u : 0u);
+        EXPECT_EQ(f.writesSent(), saved ? 1u : 0u);
         EXPECT_EQ(f.registers.send().get().has_value(), saved);
     }
 }

@@ -39,21 +39,12 @@ struct Fixture {
     // The saved copy in a scratch folder.
     Fixture() { cache.setSavedCopyFile(scratch / "cache" / "registers.bin"); }
 
-    const PCMLibraryPreset* entry(uint8_t bank, uint8_t program)
-    {
-        for (const auto& preset : scans.presets().get())
-            if (preset.bank == bank && preset.program == program)
-                return &preset;
-        return nullptr;
-    }
+    const PCMLibraryPreset* entry(uint8_t bank, uint8_t program) const { return listedEntry(scans, bank, program); }
     testsupport::ScratchFolder scratch{"bank-cache"};
     ManualMainQueue queue{100};
-    QueueContext scansContext{queue};
-    FakeLibraryHost scansEditor{queue};
     FakeSessionContext context;
-    ObservableObject owner;
-    LibraryScans scans{scansContext, scansEditor, scansEditor, queue, owner};
-    RegisterBankCacheRig rig{context, scans, owner};
+    RegisterBankCacheRig rig{context, queue};
+    LibraryScans& scans = rig.scans;
     FakeLibraryHost& editor = rig.editor;
     RegisterBankReads& reads = rig.reads;
     RegisterStore& store = rig.store;

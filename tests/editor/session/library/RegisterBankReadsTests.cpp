@@ -1,7 +1,7 @@
 #include "editor/session/library/RegisterBankReads.h"
 
 #include "../FakeSessionContext.h"
-#include "FakeLibraryHost.h"
+#include "LibraryRigs.h"
 #include "protocol/PCM91SysEx.h"
 
 #include <gtest/gtest.h>
@@ -22,22 +22,25 @@ struct Fixture {
     }
     FakeSessionContext context;
     FakeLibraryHost editor;
-    ObservableObject owner;
-    RegisterBankReads reads{context, editor, editor, owner};
+    ManualMainQueue queue{100};
+    LibraryRig rig{context, editor, queue};
+    RegisterBankReads& reads = rig.library.bankReads();
+    LibraryScans& scans = rig.library.scans(); // the status line the reads show their progress on
     std::vector<bool> heard;
 };
 
 TEST(RegisterBankReads, TheAnsweringDumpEndsTheReadAndTheChainGoesOn)
 {
     Fixture f;
-    f.editor.stores[9] = 3;
+    for (uint8_t program : {1, 2, 3}) // three confirmed stores into R0
+        f.rig.library.store().recordStore(9, program);
     f.start(9, {10});
     EXPECT_EQ(f.editor.handOvers, 1);
     EXPECT_EQ(f.editor.quietings, 1);
     ASSERT_EQ(f.editor.sent.size(), 1u);
     EXPECT_EQ(f.editor.sent[0].first, PCM91SysEx::requestEffectBank(0, PCMProductID::pcm91, 9));
     EXPECT_EQ(f.editor.sent[0].second, "Request R0 Effect Bank");
-    EXPECT_EQ(f.editor.libraryStatuses.back(), "Requested complete R0 bank · waiting for VOR 91…");
+    EXPECT_EQ(f.scans.statusLine(), "Requested complete R0 bank · waiting for VOR 91…");
     const auto token = f.reads.tokenAtArrival();
     ASSERT_TRUE(token);
 
@@ -102,7 +105,7 @@ TEST(RegisterBankReads, ADeviceThatDoesNotSendOrStopsSendingEndsTheRead)
         f.start(9, {10});
         c.device(f);
         EXPECT_FALSE(f.reads.isRequesting());
-        EXPECT_EQ(f.editor.libraryStatuses.back(), c.status);
+        EXPECT_EQ(f.scans.statusLine(), c.status);
         EXPECT_EQ(f.context.alert, c.error);
         EXPECT_EQ(f.heard.back(), false);
         EXPECT_TRUE(f.reads.chain().empty());
@@ -198,7 +201,7 @@ TEST(RegisterBankReads, OnlyAFailureOnTheReadsRouteEndsIt)
         if (taken) {
             EXPECT_EQ(f.heard, std::vector<bool>{false});
             EXPECT_TRUE(f.reads.chain().empty());
-            EXPECT_EQ(f.editor.libraryStatuses.back(), "PCM rejected the complete R0/R1 bank request");
+            EXPECT_EQ(f.scans.statusLine(), "PCM rejected the complete R0/R1 bank request");
             EXPECT_EQ(f.context.alert, "VOR 91 returned Failure for the Effect Bank request.");
         } else {
             EXPECT_TRUE(f.context.logged(c.logged));

@@ -1,7 +1,7 @@
 #include "editor/session/library/RegisterCopies.h"
 
 #include "../FakeSessionContext.h"
-#include "FakeLibraryHost.h"
+#include "LibraryRigs.h"
 #include "editor/session/library/RegisterStore.h"
 #include "editor/session/library/RegisterWrites.h"
 #include "emulator/VOR91Emulator.h"
@@ -17,13 +17,22 @@ struct Fixture {
         editor.unavailableReason = [](bool, bool) { return std::string("no MIDI output is selected"); };
     }
 
+    // The slot's effect as the bank cache holds it; none before the device took it.
+    std::optional<PCMEffect> written(uint8_t bank, uint8_t program) const { return cache.dumpedEffect(bank, program); }
+    std::optional<PCMEffect> offlineSlot(uint8_t bank, uint8_t program) const
+    {
+        return rig.library.offlineRegisters().effect(bank, program);
+    }
+
     FakeSessionContext context;
-    FakeLibraryHost writesEditor;
-    RegisterWrites writes{context, writesEditor, writesEditor};
     FakeLibraryHost editor;
-    ObservableObject owner;
-    RegisterStore store{context, editor, editor, writes, owner};
-    RegisterCopies copies{context, editor, editor, writes, store};
+    ManualMainQueue queue{100};
+    LibraryRig rig{context, editor, queue};
+    RegisterStore& store = rig.library.store();
+    RegisterCopies& copies = rig.library.copies();
+    RegisterBankCache& cache = rig.library.bankCache();
+    const LibraryScans& scans = rig.library.scans();
+    const PCMLibraryPreset* entry(uint8_t bank, uint8_t program) const { return listedEntry(scans, bank, program); }
 };
 
 PCMEffect occupied(const std::string& name)
@@ -36,18 +45,17 @@ PCMEffect occupied(const std::string& name)
 TEST(RegisterCopies, ADumpedSourceIsWrittenAtOnceAndRecordedOnceTheDeviceTookIt)
 {
     Fixture f;
-    f.editor.dumped["9:3"] = VOR91Emulator::makeEffect("Dumped");
+    f.cache.putDumpedEffect("9:3", VOR91Emulator::makeEffect("Dumped"));
     f.copies.copyPresetToRegister({9, 3, "Dumped", "Plate"}, 10, 5, "A Copy Named Too Long");
-    ASSERT_EQ(f.writesEditor.sent.size(), 1u);
-    EXPECT_EQ(f.writesEditor.sent[0].second, "Write R1 0.5 · PCM 90-compatible");
+    ASSERT_EQ(f.editor.sent.size(), 1u);
+    EXPECT_EQ(f.editor.sent[0].second, "Write R1 0.5 · PCM 90-compatible");
     EXPECT_TRUE(f.editor.selections.empty());
-    EXPECT_TRUE(f.editor.written.empty()); // nothing is recorded before the device's quiet period
+    EXPECT_FALSE(f.written(10, 5)); // nothing is recorded before the device's quiet period
     f.context.advance(2.25);
-    ASSERT_EQ(f.editor.written.size(), 1u);
-    EXPECT_EQ(f.editor.written[0].first, "10:5");
-    EXPECT_EQ(f.editor.written[0].second.name, "A Copy Named");
-    EXPECT_EQ(*f.editor.entry(10, 5), (PCMLibraryPreset{10, 5, "A Copy Named", "Plate"}));
-    EXPECT_EQ(f.editor.libraryStatuses.back(), "Copied R0 0.3 to R1 0.5 A Copy Named");
+    ASSERT_TRUE(f.written(10, 5));
+    EXPECT_EQ(f.written(10, 5)->name, "A Copy Named");
+    EXPECT_EQ(*f.entry(10, 5), (PCMLibraryPreset{10, 5, "A Copy Named", "Plate"}));
+    EXPECT_EQ(f.scans.statusLine(), "Copied R0 0.3 to R1 0.5 A Copy Named");
     EXPECT_EQ(f.context.statuses.back(), "Stored R1 0.5 A Copy Named in PCM.");
     // A copy is no store of the edited sound.
     EXPECT_EQ(f.store.storeGeneration(10), 0u);
@@ -86,7 +94,7 @@ TEST(RegisterCopies, AnUnreadSourceIsSelectedAndReadBeforeItIsWritten)
         EXPECT_EQ(f.editor.reads, c.reads);
         EXPECT_EQ(f.store.pendingCopy().has_value(), c.reads == 1);
         EXPECT_EQ(f.context.alert, c.alert);
-        EXPECT_TRUE(f.writesEditor.sent.empty());
+        EXPECT_TRUE(f.editor.sent.empty());
         if (c.reads == 0)
             continue;
         EXPECT_EQ(f.context.statuses.back(),
@@ -98,9 +106,9 @@ TEST(RegisterCopies, AnUnreadSourceIsSelectedAndReadBeforeItIsWritten)
         ASSERT_TRUE(copy);
         f.copies.writePendingRegisterCopy(*f.context.sound, *copy);
         f.context.advance(2.25);
-        EXPECT_EQ(*f.editor.entry(9, 0), (PCMLibraryPreset{9, 0, "From P0", "Hall"}));
-        EXPECT_EQ(f.editor.written.at(0).second.name, "From P0");
-        EXPECT_EQ(f.editor.libraryStatuses.back(), "Copied P0 0.4 to R0 0.0 From P0");
+        EXPECT_EQ(*f.entry(9, 0), (PCMLibraryPreset{9, 0, "From P0", "Hall"}));
+        EXPECT_EQ(f.written(9, 0).value().name, "From P0");
+        EXPECT_EQ(f.scans.statusLine(), "Copied P0 0.4 to R0 0.0 From P0");
     }
 }
 
@@ -109,19 +117,19 @@ TEST(RegisterCopies, AnUnreadSourceIsSelectedAndReadBeforeItIsWritten)
 TEST(RegisterCopies, ACopiedSoundThatArrivesDuringAnotherWriteIsRefusedAloud)
 {
     Fixture f;
-    f.editor.dumped["9:3"] = VOR91Emulator::makeEffect("Dumped");
+    f.cache.putDumpedEffect("9:3", VOR91Emulator::makeEffect("Dumped"));
     f.copies.copyPresetToRegister({9, 3, "Dumped", "Plate"}, 10, 5, "First");
-    ASSERT_EQ(f.writesEditor.sent.size(), 1u);
+    ASSERT_EQ(f.editor.sent.size(), 1u);
     const PendingRegisterCopy copy{f.context.makeToken(), {0, 4, "Factory Four", "Hall"}, 9, 0, "Second"};
     f.copies.writePendingRegisterCopy(VOR91Emulator::makeEffect("Factory Four"), copy);
     const std::string reason =
         "Another register write is still waiting for its confirmation. Try again when it has finished.";
     EXPECT_EQ(f.context.alert, "Copy preset to register: " + reason);
     EXPECT_TRUE(f.context.logged("Copy preset to register failed: " + reason));
-    EXPECT_EQ(f.writesEditor.sent.size(), 1u);
+    EXPECT_EQ(f.editor.sent.size(), 1u);
     f.context.advance(2.25);
-    ASSERT_EQ(f.editor.written.size(), 1u);
-    EXPECT_EQ(f.editor.written[0].first, "10:5");
+    EXPECT_TRUE(f.written(10, 5));
+    EXPECT_FALSE(f.written(9, 0));
 }
 
 TEST(RegisterCopies, OfflineCopiesComeFromTheOfflineBankOrTheFactoryTable)
@@ -129,17 +137,19 @@ TEST(RegisterCopies, OfflineCopiesComeFromTheOfflineBankOrTheFactoryTable)
     Fixture f;
     f.editor.offline = true;
     f.editor.ensureOfflineRegisterBanks();
-    f.editor.offlineBanks[10].effects[1] = occupied("Source");
+    auto banks = f.rig.library.offlineRegisters().banks().get();
+    banks[10].effects[1] = occupied("Source");
+    f.rig.library.offlineRegisters().setBanks(std::move(banks));
     f.editor.factory["0:4"] = VOR91Emulator::makeEffect("Factory");
     f.copies.copyPresetToRegister({10, 1, "Source", "Hall"}, 9, 5, "The Copy");
     f.copies.copyPresetToRegister({0, 4, "Factory", "Hall"}, 9, 6, "From Table");
-    EXPECT_EQ(f.editor.offlineRegisterEffect(9, 5)->name, "The Copy");
-    EXPECT_EQ(f.editor.offlineRegisterEffect(9, 6)->name, "From Table");
+    EXPECT_EQ(f.offlineSlot(9, 5)->name, "The Copy");
+    EXPECT_EQ(f.offlineSlot(9, 6)->name, "From Table");
     f.copies.copyPresetToRegister({10, 2, "Nothing", "Hall"}, 9, 7, "X");
     EXPECT_EQ(f.context.statuses.back(), "R1 0.2 is empty; there is nothing to copy.");
-    EXPECT_FALSE(f.editor.offlineRegisterEffect(9, 7));
+    EXPECT_FALSE(f.offlineSlot(9, 7));
     EXPECT_FALSE(f.context.alert);
-    EXPECT_TRUE(f.writesEditor.sent.empty());
+    EXPECT_TRUE(f.editor.sent.empty());
 }
 
 TEST(RegisterCopies, APresetFileIsWrittenOnlyIntoARegisterThroughTheOutput)
@@ -149,8 +159,8 @@ TEST(RegisterCopies, APresetFileIsWrittenOnlyIntoARegisterThroughTheOutput)
     document.effect = VOR91Emulator::makeEffect("From File");
     f.copies.writePresetFileToRegister(document, {10, 9, "Slot", "Hall"});
     f.context.advance(2.25);
-    EXPECT_EQ(f.editor.entry(10, 9)->name, "From File");
-    EXPECT_EQ(f.editor.libraryStatuses.back(), "Loaded preset file into R1 0.9 · From File");
+    EXPECT_EQ(f.entry(10, 9)->name, "From File");
+    EXPECT_EQ(f.scans.statusLine(), "Loaded preset file into R1 0.9 · From File");
     EXPECT_EQ(f.context.logLines.back(), "Stored R1 0.9 From File in PCM");
 
     f.copies.writePresetFileToRegister(document, {2, 9, "Slot", "Hall"});
@@ -158,7 +168,7 @@ TEST(RegisterCopies, APresetFileIsWrittenOnlyIntoARegisterThroughTheOutput)
     f.editor.destination.reset();
     f.copies.writePresetFileToRegister(document, {10, 9, "Slot", "Hall"});
     EXPECT_EQ(f.context.alert, "The preset file was not written because no MIDI output is selected.");
-    EXPECT_EQ(f.writesEditor.sent.size(), 1u);
+    EXPECT_EQ(f.editor.sent.size(), 1u);
 }
 
 } // namespace

@@ -1,7 +1,7 @@
 #include "editor/session/library/RegisterRenames.h"
 
 #include "../FakeSessionContext.h"
-#include "FakeLibraryHost.h"
+#include "LibraryRigs.h"
 #include "editor/session/library/RegisterWrites.h"
 #include "emulator/VOR91Emulator.h"
 
@@ -13,16 +13,25 @@ namespace {
 struct Fixture {
     Fixture()
     {
-        for (uint8_t p : {1, 4})
-            editor.dumped[FakeLibraryHost::id(9, p)] = VOR91Emulator::makeEffect("Old " + std::to_string(p));
-        editor.library = {{9, 1, "Old 1", "Hall"}, {9, 4, "Old 4", "Hall"}};
+        for (uint8_t p : {1, 4}) {
+            cache.putDumpedEffect(FakeLibraryHost::id(9, p), VOR91Emulator::makeEffect("Old " + std::to_string(p)));
+            scans.putPreset({9, p, "Old " + std::to_string(p), "Hall"});
+        }
+    }
+    const PCMLibraryPreset* entry(uint8_t bank, uint8_t program) const { return listedEntry(scans, bank, program); }
+    std::optional<PCMEffect> offlineSlot(uint8_t bank, uint8_t program) const
+    {
+        return rig.library.offlineRegisters().effect(bank, program);
     }
 
     FakeSessionContext context;
-    FakeLibraryHost writesEditor;
-    RegisterWrites writes{context, writesEditor, writesEditor};
     FakeLibraryHost editor;
-    RegisterRenames renames{context, editor, editor, writes};
+    ManualMainQueue queue{100};
+    LibraryRig rig{context, editor, queue};
+    RegisterWrites& writes = rig.library.writes();
+    RegisterRenames& renames = rig.library.renames();
+    LibraryScans& scans = rig.library.scans();
+    RegisterBankCache& cache = rig.library.bankCache();
 };
 
 TEST(RegisterRenames, RefusalsChangeNothingButTheirText)
@@ -46,8 +55,8 @@ TEST(RegisterRenames, RefusalsChangeNothingButTheirText)
         Fixture f;
         f.renames.renameRegisterPreset(c.preset, c.name);
         EXPECT_EQ(f.context.alert, c.error);
-        EXPECT_TRUE(f.writesEditor.sent.empty());
-        EXPECT_EQ(f.editor.entry(9, 1)->name, "Old 1");
+        EXPECT_TRUE(f.editor.sent.empty());
+        EXPECT_EQ(f.entry(9, 1)->name, "Old 1");
     }
 }
 
@@ -56,15 +65,15 @@ TEST(RegisterRenames, TheSlotIsRewrittenUnderTheNewNameAndRenamedEverywhere)
     Fixture f;
     f.editor.loaded = PCMLibraryPreset{9, 1, "Old 1", "Hall"};
     f.renames.renameRegisterPreset({9, 1, "Old 1", "Hall"}, "New Name");
-    ASSERT_EQ(f.writesEditor.sent.size(), 1u);
-    EXPECT_EQ(f.editor.entry(9, 1)->name, "Old 1"); // nothing changes before the device took it
+    ASSERT_EQ(f.editor.sent.size(), 1u);
+    EXPECT_EQ(f.entry(9, 1)->name, "Old 1"); // nothing changes before the device took it
     f.context.advance(2.25);
-    EXPECT_EQ(*f.editor.entry(9, 1), (PCMLibraryPreset{9, 1, "New Name", "Hall"}));
-    EXPECT_EQ(f.editor.dumped.at("9:1").name, "New Name");
+    EXPECT_EQ(*f.entry(9, 1), (PCMLibraryPreset{9, 1, "New Name", "Hall"}));
+    EXPECT_EQ(f.cache.dumpedEffect(9, 1)->name, "New Name");
     EXPECT_EQ(f.editor.loaded->name, "New Name");
-    EXPECT_EQ(f.editor.libraryStatuses.back(), "Renamed R0 0.1 to New Name");
+    EXPECT_EQ(f.scans.statusLine(), "Renamed R0 0.1 to New Name");
     EXPECT_EQ(f.context.statuses.back(), "Renamed R0 0.1 to New Name in PCM.");
-    EXPECT_EQ(f.editor.entry(9, 4)->name, "Old 4");
+    EXPECT_EQ(f.entry(9, 4)->name, "Old 4");
 }
 
 TEST(RegisterRenames, ARefusedRenameDropsTheRenamesQueuedBehindIt)
@@ -79,10 +88,10 @@ TEST(RegisterRenames, ARefusedRenameDropsTheRenamesQueuedBehindIt)
     EXPECT_TRUE(f.writes.failureArrived());
     EXPECT_TRUE(f.writes.queuedRenames().empty());
     f.context.advance(10);
-    EXPECT_EQ(f.writesEditor.sent.size(), 2u);
-    EXPECT_TRUE(f.writesEditor.renames.empty());
-    EXPECT_EQ(f.editor.dumped.at("9:1").name, "Old 1");
-    EXPECT_EQ(f.editor.entry(9, 1)->name, "Old 1");
+    EXPECT_EQ(f.editor.sent.size(), 2u);
+    EXPECT_EQ(f.cache.dumpedEffect(9, 4)->name, "Old 4"); // the queued rename never went
+    EXPECT_EQ(f.cache.dumpedEffect(9, 1)->name, "Old 1");
+    EXPECT_EQ(f.entry(9, 1)->name, "Old 1");
 }
 
 TEST(RegisterRenames, OfflineRenamesTheOfflineBanksSlot)
@@ -92,12 +101,14 @@ TEST(RegisterRenames, OfflineRenamesTheOfflineBanksSlot)
     f.editor.ensureOfflineRegisterBanks();
     PCMEffect slot = VOR91Emulator::makeEffect("Old");
     slot.flags |= PCMEffect::validFlag;
-    f.editor.offlineBanks[9].effects[5] = slot;
+    auto banks = f.rig.library.offlineRegisters().banks().get();
+    banks[9].effects[5] = slot;
+    f.rig.library.offlineRegisters().setBanks(std::move(banks));
     f.editor.loaded = PCMLibraryPreset{9, 5, "Old", "Hall"};
     f.renames.renameRegisterPreset({9, 5, "Old", "Hall"}, "Renamed   ");
-    EXPECT_EQ(f.editor.offlineRegisterEffect(9, 5)->name, "Renamed");
+    EXPECT_EQ(f.offlineSlot(9, 5)->name, "Renamed");
     EXPECT_EQ(f.editor.loaded->name, "Renamed");
-    EXPECT_EQ(f.editor.libraryStatuses.back(), "Offline · renamed R0 0.5 to Renamed");
+    EXPECT_EQ(f.scans.statusLine(), "Offline · renamed R0 0.5 to Renamed");
     EXPECT_EQ(f.context.statuses.back(),
               "Offline · renamed R0 0.5 to Renamed in the offline bank. Send R0/R1 puts it into the PCM.");
     // The same name again changes nothing; an empty slot only says so.
@@ -106,7 +117,7 @@ TEST(RegisterRenames, OfflineRenamesTheOfflineBanksSlot)
     EXPECT_EQ(f.context.statuses.size(), shown);
     f.renames.renameRegisterPreset({9, 7, "Empty", "Hall"}, "X");
     EXPECT_EQ(f.context.statuses.back(), "Offline · R0 0.7 is empty in the offline bank.");
-    EXPECT_TRUE(f.writesEditor.sent.empty());
+    EXPECT_TRUE(f.editor.sent.empty());
 }
 
 } // namespace

@@ -1,7 +1,7 @@
 #include "editor/session/library/RegisterStore.h"
 
 #include "../FakeSessionContext.h"
-#include "FakeLibraryHost.h"
+#include "LibraryRigs.h"
 #include "editor/session/library/RegisterWrites.h"
 #include "emulator/VOR91Emulator.h"
 
@@ -14,17 +14,22 @@ namespace {
 
 struct Fixture {
     FakeSessionContext context;
-    FakeLibraryHost writesEditor;
-    RegisterWrites writes{context, writesEditor, writesEditor};
     FakeLibraryHost editor;
-    ObservableObject owner;
-    RegisterStore store{context, editor, editor, writes, owner};
+    ManualMainQueue queue{100};
+    LibraryRig rig{context, editor, queue};
+    RegisterWrites& writes = rig.library.writes();
+    RegisterStore& store = rig.library.store();
+    const PCMLibraryPreset* entry(uint8_t bank, uint8_t program) const
+    {
+        return listedEntry(rig.library.scans(), bank, program);
+    }
 };
 
-std::vector<std::string> writtenSlots(const FakeLibraryHost& editor)
+// The slots the bank cache holds a written effect of, as "bank:program name".
+std::vector<std::string> writtenSlots(const Fixture& f)
 {
     std::vector<std::string> slots;
-    for (const auto& [slot, effect] : editor.written)
+    for (const auto& [slot, effect] : f.rig.library.bankCache().bankDumpEffects())
         slots.push_back(slot + " " + effect.name);
     return slots;
 }
@@ -38,20 +43,20 @@ TEST(RegisterStore, ARangeIsStoredOneSlotAfterAnother)
     EXPECT_EQ(f.store.rangeJob().get()->total, 2);
     EXPECT_TRUE(f.context.logged("Store R0 1.2–1.3: 2 slots, Pad 1 … Pad 2"));
     EXPECT_EQ(f.context.statuses.back(), "Storing R0 1.2–1.3 · 1 of 2: R0 1.2 Pad 1…");
-    ASSERT_EQ(f.writesEditor.sent.size(), 1u);
+    ASSERT_EQ(f.editor.sent.size(), 1u);
     f.context.advance(2.25);
     // The first confirmed slot is the store of the edited sound; the next only its bookkeeping.
-    EXPECT_EQ(writtenSlots(f.editor), std::vector<std::string>{"9:12 Pad 1"});
+    EXPECT_EQ(writtenSlots(f), std::vector<std::string>{"9:12 Pad 1"});
     ASSERT_EQ(f.editor.adopted.size(), 1u);
     EXPECT_EQ(f.editor.adopted[0].name, "Pad 1");
     EXPECT_EQ(f.context.statuses.back(), "Storing R0 1.2–1.3 · 2 of 2: R0 1.3 Pad 2…");
     f.context.advance(2.25);
-    EXPECT_EQ(writtenSlots(f.editor), (std::vector<std::string>{"9:12 Pad 1", "9:13 Pad 2"}));
+    EXPECT_EQ(writtenSlots(f), (std::vector<std::string>{"9:12 Pad 1", "9:13 Pad 2"}));
     EXPECT_EQ(f.editor.adopted.size(), 1u);
-    EXPECT_EQ(f.editor.entry(9, 13)->name, "Pad 2");
+    EXPECT_EQ(f.entry(9, 13)->name, "Pad 2");
     EXPECT_EQ(f.store.programsStoredSince(9, 1), std::vector<uint8_t>{13});
-    EXPECT_EQ(f.writesEditor.sent.size(), 2u);
-    EXPECT_EQ(f.writesEditor.sent[1].second, "Write R0 1.3 · PCM 90-compatible");
+    EXPECT_EQ(f.editor.sent.size(), 2u);
+    EXPECT_EQ(f.editor.sent[1].second, "Write R0 1.3 · PCM 90-compatible");
     EXPECT_EQ(f.context.statuses.back(), "Stored the current edit to R0 1.2–1.3 (2 slots).");
     EXPECT_TRUE(f.context.logged("Store R0 1.2–1.3: 2 slot(s) written"));
     EXPECT_FALSE(f.store.isStoringRange());
@@ -68,10 +73,10 @@ TEST(RegisterStore, TheFirstSlotThatFailsStopsTheRange)
     EXPECT_EQ(f.context.alert, "Store stopped at R0 1.3: the PCM rejected the write (check Control 3.7 → SysEx "
                                "Receive is On). 1 slot(s) were written before it.");
     EXPECT_TRUE(f.context.logged("Store R0 1.2–1.4 stopped at R0 1.3: the PCM rejected the write (check Control 3.7 → "
-                         "SysEx Receive is On)"));
+                                 "SysEx Receive is On)"));
     f.context.advance(10);
-    EXPECT_EQ(writtenSlots(f.editor), std::vector<std::string>{"9:12 Pad 1"});
-    EXPECT_EQ(f.writesEditor.sent.size(), 3u); // both forms of 1.3; 1.4 was never sent
+    EXPECT_EQ(writtenSlots(f), std::vector<std::string>{"9:12 Pad 1"});
+    EXPECT_EQ(f.editor.sent.size(), 3u); // both forms of 1.3; 1.4 was never sent
 
     // A sound without a binary form stops the range before anything is sent.
     PCMEffect broken = VOR91Emulator::makeEffect("Broken");
@@ -80,7 +85,7 @@ TEST(RegisterStore, TheFirstSlotThatFailsStopsTheRange)
     EXPECT_FALSE(f.store.isStoringRange());
     ASSERT_TRUE(f.context.alert);
     EXPECT_EQ(f.context.alert->rfind("Store stopped at R1 0.0: ", 0), 0u);
-    EXPECT_EQ(f.writesEditor.sent.size(), 3u);
+    EXPECT_EQ(f.editor.sent.size(), 3u);
 }
 
 TEST(RegisterStore, TheSlotsStoredSinceABankRequestAreKnown)

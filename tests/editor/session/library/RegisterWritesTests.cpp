@@ -1,7 +1,7 @@
 #include "editor/session/library/RegisterWrites.h"
 
 #include "../FakeSessionContext.h"
-#include "FakeLibraryHost.h"
+#include "LibraryRigs.h"
 #include "emulator/VOR91Emulator.h"
 #include "protocol/PCM91SysEx.h"
 
@@ -41,7 +41,9 @@ struct Fixture {
     }
     FakeSessionContext context;
     FakeLibraryHost editor;
-    RegisterWrites writes{context, editor, editor};
+    ManualMainQueue queue{100};
+    LibraryRig rig{context, editor, queue};
+    RegisterWrites& writes = rig.library.writes();
 };
 
 TEST(RegisterWrites, TheCompatibleFormIsConfirmedBySilenceAfterItsSend)
@@ -244,6 +246,8 @@ TEST(RegisterWrites, QueuedRenamesGoOneByOneOnceNoWriteRuns)
     const PCMLibraryPreset a{9, 1, "A", "Hall"};
     const PCMLibraryPreset b{9, 2, "B", "Hall"};
     // The first write's completion starts another write, as a store of several slots does.
+    for (const auto& slot : {a, b}) // renames rewrite what the bank dump left in the slot
+        f.rig.library.bankCache().putDumpedEffect(slot.id(), VOR91Emulator::makeEffect(slot.name));
     std::shared_ptr<Fixture::Outcome> second;
     f.writes.write(VOR91Emulator::makeEffect("One"), 9, 5, "One",
                    [&] { second = f.start(VOR91Emulator::makeEffect("Two"), 9, 6, "Two"); });
@@ -256,14 +260,18 @@ TEST(RegisterWrites, QueuedRenamesGoOneByOneOnceNoWriteRuns)
     f.context.advance(2.25);
     ASSERT_TRUE(second);
     EXPECT_TRUE(f.writes.isWriting());
-    EXPECT_TRUE(f.editor.renames.empty()); // the second write came first
+    EXPECT_EQ(f.editor.sent.back().second, "Write R0 0.6 · PCM 90-compatible"); // the second write came first
     f.context.advance(2.25);
     EXPECT_EQ(second->completions, 1);
-    using Rename = std::pair<std::string, std::string>;
-    EXPECT_EQ(f.editor.renames, (std::vector<Rename>{{b.id(), "B"}}));
+    // Only the first queued rename has gone: R0 0.2 is rewritten under its new name.
+    EXPECT_EQ(f.editor.sent.back().second, "Write R0 0.2 · PCM 90-compatible");
     EXPECT_EQ(f.writes.queuedRenames(), (std::vector<QueuedRegisterRename>{{a, "Second A"}}));
     f.writes.dropQueuedRenames();
     EXPECT_TRUE(f.writes.queuedRenames().empty());
+    f.context.advance(2.25);
+    EXPECT_EQ(f.rig.library.bankCache().dumpedEffect(b.bank, b.program)->name, "B");
+    EXPECT_EQ(f.rig.library.bankCache().dumpedEffect(a.bank, a.program)->name, "A");
+    EXPECT_EQ(f.editor.sent.size(), 3u);
 }
 
 } // namespace
