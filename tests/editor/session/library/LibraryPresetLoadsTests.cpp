@@ -1,6 +1,8 @@
 #include "editor/session/library/LibraryPresetLoads.h"
 
 #include "LibraryRigs.h"
+#include "editor/session/library/LibraryScans.h"
+#include "editor/session/library/RegisterBankCache.h"
 #include "protocol/PCM91SysEx.h"
 
 #include <gtest/gtest.h>

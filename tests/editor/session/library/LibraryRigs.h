@@ -2,36 +2,51 @@
 
 #include "../metadata/QueueContext.h"
 #include "FakeLibraryHost.h"
-#include "editor/session/library/Library.h"
-#include "editor/session/library/LibraryScans.h"
-#include "editor/session/library/RegisterBankCache.h"
-#include "editor/session/library/RegisterBankReads.h"
 #include "editor/session/library/RegisterNameProbes.h"
-#include "editor/session/library/RegisterStore.h"
-#include "editor/session/library/RegisterWrites.h"
 #include "platform/ManualMainQueue.h"
+
+#include <memory>
 
 namespace ostrel {
 
+class Library;
+class LibraryPresetLoads;
+class LibraryReplies;
+class LibraryScans;
+class OfflineRegisters;
+class RegisterBankCache;
+class RegisterBankReads;
+class RegisterCopies;
+class RegisterRenames;
+class RegisterStore;
+class RegisterWrites;
+struct PCMLibraryPreset;
+
 // The Library list's entry of the slot; none when it is not listed.
-inline const PCMLibraryPreset* listedEntry(const LibraryScans& scans, uint8_t bank, uint8_t program)
-{
-    for (const auto& preset : scans.presetList())
-        if (preset.bank == bank && preset.program == program)
-            return &preset;
-    return nullptr;
-}
+const PCMLibraryPreset* listedEntry(const LibraryScans& scans, uint8_t bank, uint8_t program);
 
 // The Library's classes as the session builds them, over one fake host on `context`; the host
-// makes Offline mode's registers in them.
+// makes Offline mode's registers in them. Built in LibraryRigs.cpp, so a test includes only the
+// headers of the classes it calls.
 struct LibraryRig {
-    LibraryRig(SessionContext& context, FakeLibraryHost& host, MainQueue& queue)
-        : library(context, host, host, queue, owner, [] { return std::filesystem::path("/native-presets"); })
-    {
-        host.offlineRegisters = &library.offlineRegisters();
-    }
+    LibraryRig(SessionContext& context, FakeLibraryHost& host, MainQueue& queue);
+    ~LibraryRig();
+    LibraryRig(const LibraryRig&) = delete;
+    LibraryRig& operator=(const LibraryRig&) = delete;
+
+    LibraryScans& scans() const;
+    RegisterBankReads& bankReads() const;
+    RegisterWrites& writes() const;
+    RegisterStore& store() const;
+    RegisterCopies& copies() const;
+    RegisterRenames& renames() const;
+    RegisterBankCache& bankCache() const;
+    LibraryPresetLoads& presetLoads() const;
+    LibraryReplies& replies() const;
+    OfflineRegisters& offlineRegisters() const;
+
     ObservableObject owner;
-    Library library;
+    std::unique_ptr<Library> library;
 };
 
 // The Library list and the name probes on one virtual clock, as the load and probe tests share them.
@@ -42,8 +57,8 @@ struct NameProbesFixture {
     FakeLibraryHost editor{queue};
     ObservableObject owner;
     LibraryRig rig{context, scansEditor, queue};
-    LibraryScans& scans = rig.library.scans();
-    RegisterBankCache& cache = rig.library.bankCache();
+    LibraryScans& scans = rig.scans();
+    RegisterBankCache& cache = rig.bankCache();
     RegisterNameProbes probes{context, editor, editor, queue, scans};
 };
 
@@ -55,11 +70,11 @@ struct RegisterBankCacheRig {
     }
     FakeLibraryHost editor;
     LibraryRig rig;
-    LibraryScans& scans = rig.library.scans();
-    RegisterBankReads& reads = rig.library.bankReads();
-    RegisterWrites& writes = rig.library.writes();
-    RegisterStore& store = rig.library.store();
-    RegisterBankCache& cache = rig.library.bankCache();
+    LibraryScans& scans = rig.scans();
+    RegisterBankReads& reads = rig.bankReads();
+    RegisterWrites& writes = rig.writes();
+    RegisterStore& store = rig.store();
+    RegisterBankCache& cache = rig.bankCache();
 };
 
 } // namespace ostrel

@@ -1,6 +1,8 @@
 #include "editor/session/library/LibraryScans.h"
 
 #include "LibraryRigs.h"
+#include "editor/session/library/RegisterBankCache.h"
+#include "editor/session/library/RegisterBankReads.h"
 
 #include <gtest/gtest.h>
 
@@ -34,8 +36,8 @@ struct Fixture {
     QueueContext context{queue};
     FakeLibraryHost editor{queue};
     LibraryRig rig{context, editor, queue};
-    LibraryScans& scans = rig.library.scans();
-    RegisterBankReads& bankReads = rig.library.bankReads();
+    LibraryScans& scans = rig.scans();
+    RegisterBankReads& bankReads = rig.bankReads();
 };
 
 TEST(LibraryScans, WalksTheReportedBanksRegistersFirstThenReadsTheRegisterBanks)
@@ -82,7 +84,7 @@ TEST(LibraryScans, WalksTheReportedBanksRegistersFirstThenReadsTheRegisterBanks)
 TEST(LibraryScans, WithoutABankListOrAnyAnswerTheReadStopsAfter24Requests)
 {
     Fixture f;
-    f.rig.library.bankCache().putDumpedEffect("9:1", PCMEffect::emptyRegister());
+    f.rig.bankCache().putDumpedEffect("9:1", PCMEffect::emptyRegister());
     f.start(false);
     EXPECT_EQ(f.entry(9, 1)->name, "Empty register");
     f.queue.advance(1.49);

@@ -2,6 +2,9 @@
 
 #include "../FakeSessionContext.h"
 #include "LibraryRigs.h"
+#include "editor/session/library/LibraryScans.h"
+#include "editor/session/library/RegisterBankCache.h"
+#include "editor/session/library/RegisterBankReads.h"
 #include "editor/session/library/RegisterWrites.h"
 #include "emulator/VOR91Emulator.h"
 #include "protocol/PCM91SysEx.h"
@@ -30,7 +33,7 @@ struct Fixture {
     Fixture() { editor.verboseAnswers = FakeLibraryHost::VerboseAnswers::unexpected; }
 
     // `bank` as the device sent it, received by the bank cache.
-    void receive(const PCM91SnapshotBank& bank) { lanes.library.bankCache().putReceivedBank(bank.logicalBank, bank); }
+    void receive(const PCM91SnapshotBank& bank) { lanes.bankCache().putReceivedBank(bank.logicalBank, bank); }
     // The register writes sent so far (the backup's bank request is none).
     size_t writesSent() const
     {
@@ -41,7 +44,7 @@ struct Fixture {
     std::vector<std::pair<uint8_t, uint8_t>> storedSlots() const
     {
         std::vector<std::pair<uint8_t, uint8_t>> slots;
-        for (const auto& entry : lanes.library.scans().presetList())
+        for (const auto& entry : lanes.scans().presetList())
             slots.emplace_back(entry.bank, entry.program);
         return slots;
     }
@@ -52,14 +55,8 @@ struct Fixture {
     LibraryRig lanes{context, writesEditor, queue};
     FakeLibraryHost editor;
     ObservableObject owner;
-    OfflineRegisters registers{context,
-                               editor,
-                               editor,
-                               lanes.library.writes(),
-                               lanes.library.bankReads(),
-                               lanes.library.store(),
-                               lanes.library.bankCache(),
-                               owner};
+    OfflineRegisters registers{context,           editor, editor, lanes.writes(), lanes.bankReads(), lanes.store(),
+                               lanes.bankCache(), owner};
 };
 
 TEST(OfflineRegisters, AnOfflineSlotDiffersWhenTheDeviceHoldsAnotherSoundOrNone)
@@ -129,7 +126,7 @@ TEST(OfflineRegisters, ASendThatCannotStartSaysWhyAndWritesNothing)
          "Send R0 waits: the PCM is being read. Try again when it finishes.",
          {}},
         {"a bank still arrives",
-         [](Fixture& f) { f.lanes.library.bankReads().stillSending() = std::string("R1"); },
+         [](Fixture& f) { f.lanes.bankReads().stillSending() = std::string("R1"); },
          "Send R0 waits: the PCM is still sending R1 from a cancelled read (up to 2 minutes over Bluetooth).",
          {}},
         {"nothing to send",
@@ -179,16 +176,16 @@ TEST(OfflineRegisters, ABackupComesFirstAndWithoutItNothingIsWritten)
         f.registers.sendBank(9, true);
         ASSERT_TRUE(f.registers.send().get());
         EXPECT_TRUE(f.registers.send().get()->readingBackup);
-        auto& reads = f.lanes.library.bankReads();
+        auto& reads = f.lanes.bankReads();
         ASSERT_TRUE(reads.isRequesting());
         EXPECT_EQ(f.writesSent(), 0u);
         if (c.received) // the device sends its R0, all empty
-            f.lanes.library.bankCache().acceptEffectBankDump({{PCMProductID::pcm91, 0, PCM91SysEx::effectBankMessageID},
-                                                              9,
-                                                              "R0",
-                                                              {"0", "1", "2", "3", "4"},
-                                                              std::vector<PCMEffect>(50, PCMEffect::emptyRegister())},
-                                                             true, reads.tokenAtArrival());
+            f.lanes.bankCache().acceptEffectBankDump({{PCMProductID::pcm91, 0, PCM91SysEx::effectBankMessageID},
+                                                      9,
+                                                      "R0",
+                                                      {"0", "1", "2", "3", "4"},
+                                                      std::vector<PCMEffect>(50, PCMEffect::emptyRegister())},
+                                                     true, reads.tokenAtArrival());
         else
             reads.end();
         const bool saved = c.received && !c.writeError;

@@ -2,6 +2,8 @@
 
 #include "../FakeSessionContext.h"
 #include "LibraryRigs.h"
+#include "editor/session/library/LibraryScans.h"
+#include "editor/session/library/RegisterStore.h"
 #include "protocol/PCM91SysEx.h"
 
 #include <gtest/gtest.h>
@@ -24,8 +26,8 @@ struct Fixture {
     FakeLibraryHost editor;
     ManualMainQueue queue{100};
     LibraryRig rig{context, editor, queue};
-    RegisterBankReads& reads = rig.library.bankReads();
-    LibraryScans& scans = rig.library.scans(); // the status line the reads show their progress on
+    RegisterBankReads& reads = rig.bankReads();
+    LibraryScans& scans = rig.scans(); // the status line the reads show their progress on
     std::vector<bool> heard;
 };
 
@@ -33,7 +35,7 @@ TEST(RegisterBankReads, TheAnsweringDumpEndsTheReadAndTheChainGoesOn)
 {
     Fixture f;
     for (uint8_t program : {1, 2, 3}) // three confirmed stores into R0
-        f.rig.library.store().recordStore(9, program);
+        f.rig.store().recordStore(9, program);
     f.start(9, {10});
     EXPECT_EQ(f.editor.handOvers, 1);
     EXPECT_EQ(f.editor.quietings, 1);

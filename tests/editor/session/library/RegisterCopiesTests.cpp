@@ -2,6 +2,8 @@
 
 #include "../FakeSessionContext.h"
 #include "LibraryRigs.h"
+#include "editor/session/library/LibraryScans.h"
+#include "editor/session/library/RegisterBankCache.h"
 #include "editor/session/library/RegisterStore.h"
 #include "editor/session/library/RegisterWrites.h"
 #include "emulator/VOR91Emulator.h"
@@ -21,17 +23,17 @@ struct Fixture {
     std::optional<PCMEffect> written(uint8_t bank, uint8_t program) const { return cache.dumpedEffect(bank, program); }
     std::optional<PCMEffect> offlineSlot(uint8_t bank, uint8_t program) const
     {
-        return rig.library.offlineRegisters().effect(bank, program);
+        return rig.offlineRegisters().effect(bank, program);
     }
 
     FakeSessionContext context;
     FakeLibraryHost editor;
     ManualMainQueue queue{100};
     LibraryRig rig{context, editor, queue};
-    RegisterStore& store = rig.library.store();
-    RegisterCopies& copies = rig.library.copies();
-    RegisterBankCache& cache = rig.library.bankCache();
-    const LibraryScans& scans = rig.library.scans();
+    RegisterStore& store = rig.store();
+    RegisterCopies& copies = rig.copies();
+    RegisterBankCache& cache = rig.bankCache();
+    const LibraryScans& scans = rig.scans();
     const PCMLibraryPreset* entry(uint8_t bank, uint8_t program) const { return listedEntry(scans, bank, program); }
 };
 
@@ -137,9 +139,9 @@ TEST(RegisterCopies, OfflineCopiesComeFromTheOfflineBankOrTheFactoryTable)
     Fixture f;
     f.editor.offline = true;
     f.editor.ensureOfflineRegisterBanks();
-    auto banks = f.rig.library.offlineRegisters().banks().get();
+    auto banks = f.rig.offlineRegisters().banks().get();
     banks[10].effects[1] = occupied("Source");
-    f.rig.library.offlineRegisters().setBanks(std::move(banks));
+    f.rig.offlineRegisters().setBanks(std::move(banks));
     f.editor.factory["0:4"] = VOR91Emulator::makeEffect("Factory");
     f.copies.copyPresetToRegister({10, 1, "Source", "Hall"}, 9, 5, "The Copy");
     f.copies.copyPresetToRegister({0, 4, "Factory", "Hall"}, 9, 6, "From Table");

@@ -1,6 +1,7 @@
 #include "editor/session/library/RegisterNameProbes.h"
 
 #include "LibraryRigs.h"
+#include "editor/session/library/LibraryScans.h"
 #include "protocol/PCM91SysEx.h"
 
 #include <gtest/gtest.h>

@@ -2,6 +2,8 @@
 
 #include "../FakeSessionContext.h"
 #include "LibraryRigs.h"
+#include "editor/session/library/LibraryScans.h"
+#include "editor/session/library/RegisterBankCache.h"
 #include "editor/session/library/RegisterWrites.h"
 #include "emulator/VOR91Emulator.h"
 
@@ -21,17 +23,17 @@ struct Fixture {
     const PCMLibraryPreset* entry(uint8_t bank, uint8_t program) const { return listedEntry(scans, bank, program); }
     std::optional<PCMEffect> offlineSlot(uint8_t bank, uint8_t program) const
     {
-        return rig.library.offlineRegisters().effect(bank, program);
+        return rig.offlineRegisters().effect(bank, program);
     }
 
     FakeSessionContext context;
     FakeLibraryHost editor;
     ManualMainQueue queue{100};
     LibraryRig rig{context, editor, queue};
-    RegisterWrites& writes = rig.library.writes();
-    RegisterRenames& renames = rig.library.renames();
-    LibraryScans& scans = rig.library.scans();
-    RegisterBankCache& cache = rig.library.bankCache();
+    RegisterWrites& writes = rig.writes();
+    RegisterRenames& renames = rig.renames();
+    LibraryScans& scans = rig.scans();
+    RegisterBankCache& cache = rig.bankCache();
 };
 
 TEST(RegisterRenames, RefusalsChangeNothingButTheirText)
@@ -101,9 +103,9 @@ TEST(RegisterRenames, OfflineRenamesTheOfflineBanksSlot)
     f.editor.ensureOfflineRegisterBanks();
     PCMEffect slot = VOR91Emulator::makeEffect("Old");
     slot.flags |= PCMEffect::validFlag;
-    auto banks = f.rig.library.offlineRegisters().banks().get();
+    auto banks = f.rig.offlineRegisters().banks().get();
     banks[9].effects[5] = slot;
-    f.rig.library.offlineRegisters().setBanks(std::move(banks));
+    f.rig.offlineRegisters().setBanks(std::move(banks));
     f.editor.loaded = PCMLibraryPreset{9, 5, "Old", "Hall"};
     f.renames.renameRegisterPreset({9, 5, "Old", "Hall"}, "Renamed   ");
     EXPECT_EQ(f.offlineSlot(9, 5)->name, "Renamed");

@@ -2,6 +2,7 @@
 
 #include "../FakeSessionContext.h"
 #include "LibraryRigs.h"
+#include "editor/session/library/RegisterBankCache.h"
 #include "editor/session/library/RegisterWrites.h"
 #include "emulator/VOR91Emulator.h"
 
@@ -17,11 +18,11 @@ struct Fixture {
     FakeLibraryHost editor;
     ManualMainQueue queue{100};
     LibraryRig rig{context, editor, queue};
-    RegisterWrites& writes = rig.library.writes();
-    RegisterStore& store = rig.library.store();
+    RegisterWrites& writes = rig.writes();
+    RegisterStore& store = rig.store();
     const PCMLibraryPreset* entry(uint8_t bank, uint8_t program) const
     {
-        return listedEntry(rig.library.scans(), bank, program);
+        return listedEntry(rig.scans(), bank, program);
     }
 };
 
@@ -29,7 +30,7 @@ struct Fixture {
 std::vector<std::string> writtenSlots(const Fixture& f)
 {
     std::vector<std::string> slots;
-    for (const auto& [slot, effect] : f.rig.library.bankCache().bankDumpEffects())
+    for (const auto& [slot, effect] : f.rig.bankCache().bankDumpEffects())
         slots.push_back(slot + " " + effect.name);
     return slots;
 }

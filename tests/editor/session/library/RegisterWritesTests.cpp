@@ -2,6 +2,7 @@
 
 #include "../FakeSessionContext.h"
 #include "LibraryRigs.h"
+#include "editor/session/library/RegisterBankCache.h"
 #include "emulator/VOR91Emulator.h"
 #include "protocol/PCM91SysEx.h"
 
@@ -43,7 +44,7 @@ struct Fixture {
     FakeLibraryHost editor;
     ManualMainQueue queue{100};
     LibraryRig rig{context, editor, queue};
-    RegisterWrites& writes = rig.library.writes();
+    RegisterWrites& writes = rig.writes();
 };
 
 TEST(RegisterWrites, TheCompatibleFormIsConfirmedBySilenceAfterItsSend)
@@ -247,7 +248,7 @@ TEST(RegisterWrites, QueuedRenamesGoOneByOneOnceNoWriteRuns)
     const PCMLibraryPreset b{9, 2, "B", "Hall"};
     // The first write's completion starts another write, as a store of several slots does.
     for (const auto& slot : {a, b}) // renames rewrite what the bank dump left in the slot
-        f.rig.library.bankCache().putDumpedEffect(slot.id(), VOR91Emulator::makeEffect(slot.name));
+        f.rig.bankCache().putDumpedEffect(slot.id(), VOR91Emulator::makeEffect(slot.name));
     std::shared_ptr<Fixture::Outcome> second;
     f.writes.write(VOR91Emulator::makeEffect("One"), 9, 5, "One",
                    [&] { second = f.start(VOR91Emulator::makeEffect("Two"), 9, 6, "Two"); });
@@ -269,8 +270,8 @@ TEST(RegisterWrites, QueuedRenamesGoOneByOneOnceNoWriteRuns)
     f.writes.dropQueuedRenames();
     EXPECT_TRUE(f.writes.queuedRenames().empty());
     f.context.advance(2.25);
-    EXPECT_EQ(f.rig.library.bankCache().dumpedEffect(b.bank, b.program)->name, "B");
-    EXPECT_EQ(f.rig.library.bankCache().dumpedEffect(a.bank, a.program)->name, "A");
+    EXPECT_EQ(f.rig.bankCache().dumpedEffect(b.bank, b.program)->name, "B");
+    EXPECT_EQ(f.rig.bankCache().dumpedEffect(a.bank, a.program)->name, "A");
     EXPECT_EQ(f.editor.sent.size(), 3u);
 }
 
