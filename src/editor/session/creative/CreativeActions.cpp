@@ -5,9 +5,10 @@
 
 namespace ostrel {
 
-CreativeActions::CreativeActions(SessionContext& context, DeviceLink& link, CreativeHost& host, ObservableObject& owner)
-    : context_(context), link_(link), host_(host), controlsMixLocked_(owner, false), busy_(owner, false),
-      startupQuestion_(owner, std::nullopt)
+CreativeActions::CreativeActions(SessionContext& context, DeviceLink& link, CreativeHost& host, ObservableObject& owner,
+                                 CreativeStartup& startup, RandomParameters& randomParameters)
+    : context_(context), link_(link), host_(host), startup_(startup), randomParameters_(randomParameters),
+      controlsMixLocked_(owner, false), busy_(owner, false), startupQuestion_(owner, std::nullopt)
 {
 }
 

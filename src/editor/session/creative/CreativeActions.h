@@ -16,6 +16,9 @@
 
 namespace ostrel {
 
+class CreativeStartup;
+class RandomParameters;
+
 // The Creative row's actions (Random FX, Wild FX, Random Parameters) while they own the editor,
 // and the start-up question that comes before one started during the start-up read.
 //
@@ -35,8 +38,11 @@ namespace ostrel {
 // read's end), by supersession and by the Undo availability; main thread only.
 class CreativeActions {
 public:
-    // `owner` announces the published changes; all three outlive the actions (the session owns them).
-    CreativeActions(SessionContext& context, DeviceLink& link, CreativeHost& host, ObservableObject& owner);
+    // `owner` announces the published changes; all outlive the actions (the session owns them).
+    // A start waits behind the start-up question, a loading Library preset or an unsettled
+    // selection in `startup`; `randomParameters` draws the preset and randomizes Wild FX.
+    CreativeActions(SessionContext& context, DeviceLink& link, CreativeHost& host, ObservableObject& owner,
+                    CreativeStartup& startup, RandomParameters& randomParameters);
     CreativeActions(const CreativeActions&) = delete;
     CreativeActions& operator=(const CreativeActions&) = delete;
 
@@ -171,6 +177,8 @@ private:
     SessionContext& context_;
     DeviceLink& link_;
     CreativeHost& host_;
+    CreativeStartup& startup_;
+    RandomParameters& randomParameters_;
     Published<bool> controlsMixLocked_;
     Published<bool> busy_;
     Published<std::optional<StartupCreativeRandomDecision>> startupQuestion_;

@@ -37,14 +37,6 @@ public:
     virtual SessionRandomSource& random() = 0;
 
     // ---- Before a Creative start
-    // Parks the start behind the start-up read's question or a loading Library preset; true when
-    // it waits (or another start already does), with the status saying so.
-    virtual bool deferForStartupQuestion(CreativeRandomKind kind, std::function<void()> onLoaded,
-                                         double fadeDuration) = 0;
-    virtual bool deferUntilLibraryLoad(CreativeRandomKind kind, std::function<void()> onLoaded,
-                                       double fadeDuration) = 0;
-    // False, with the reason shown, while the device's selected preset is still arriving.
-    virtual bool presetSelectionSettled(const std::string& title) = 0;
     // Asks the device to prove it is a VOR 91 when the start needs it; true when the start now
     // waits for the proof (`resume` starts it again).
     virtual bool identifyBeforeStart(const EditorHistoryState& before, const std::string& title,
@@ -93,8 +85,6 @@ public:
     // The factory presets a start may load, less `excluding`; P5-P8 only when asked.
     virtual std::vector<PCMLibraryPreset> presetCandidates(bool includingProtectedBanks,
                                                            const std::optional<std::string>& excluding) const = 0;
-    // An unbiased draw from 0 to count - 1; count is above 0.
-    virtual size_t randomIndex(size_t count) = 0;
     // Selects `preset` on the device and reads it back; `loaded` runs once it is in the editor.
     virtual void loadPreset(const PCMLibraryPreset& preset, std::function<void()> loaded) = 0;
     virtual std::optional<PCMLibraryPreset> loadedPreset() const = 0;

@@ -1,5 +1,8 @@
 #include "editor/session/creative/CreativeActions.h"
 
+#include "editor/session/creative/CreativeStartup.h"
+#include "editor/session/creative/RandomParameters.h"
+
 #include <fmt/format.h>
 
 #include <algorithm>
@@ -41,9 +44,9 @@ std::optional<PCMLibraryPreset> CreativeActions::start(CreativeRandomKind kind, 
     const std::string name = title(kind);
     if (!context_.canStartOperation("starting " + name))
         return std::nullopt;
-    if (asksAtStartup && host_.deferForStartupQuestion(kind, onLoaded, fadeDuration))
+    if (asksAtStartup && startup_.askDuringStartupRead(kind, onLoaded, fadeDuration))
         return std::nullopt;
-    if (host_.deferUntilLibraryLoad(kind, onLoaded, fadeDuration) || !host_.presetSelectionSettled(name))
+    if (startup_.waitForLibraryLoad(kind, onLoaded, fadeDuration) || !startup_.selectionSettled(name))
         return std::nullopt;
     if (transaction_ || host_.presetLoadInFlight()) {
         context_.showStatus("A preset is already loading. Wait for it to finish before starting " + name + ".");
@@ -131,7 +134,7 @@ std::optional<PCMLibraryPreset> CreativeActions::randomOfflinePreset()
     const auto candidates = host_.presetCandidates(true, loaded ? std::optional(loaded->id()) : std::nullopt);
     if (candidates.empty())
         return std::nullopt;
-    return candidates[host_.randomIndex(candidates.size())];
+    return candidates[randomParameters_.randomIndex(candidates.size())];
 }
 
 bool CreativeActions::canRestoreExactly(const EditorHistoryState& state) const
@@ -180,7 +183,7 @@ std::optional<PCMLibraryPreset> CreativeActions::loadRandomPreset(std::optional<
     if (presetChoice_)
         choice = matchingPreset(presetChoice_->bank, presetChoice_->program, candidates);
     if (!choice && !candidates.empty())
-        choice = candidates[host_.randomIndex(candidates.size())];
+        choice = candidates[randomParameters_.randomIndex(candidates.size())];
     const std::string name = title(transaction_ ? transaction_->kind : CreativeRandomKind::randomFX);
     if (!choice) {
         context_.showStatus(name + " was not started because no safe factory preset candidate is available.");

@@ -1,6 +1,8 @@
 #include "editor/session/reading/CurrentEditBufferReads.h"
 
 #include "editor/session/core/SessionSendErrors.h"
+#include "editor/session/reading/PresetLoadGenerations.h"
+#include "editor/session/reading/ReadQuiescence.h"
 #include "protocol/PCM91SysEx.h"
 
 #include <fmt/format.h>
@@ -10,8 +12,11 @@
 namespace ostrel {
 
 CurrentEditBufferReads::CurrentEditBufferReads(SessionContext& context, DeviceLink& link, ReadingHost& host,
-                                               MainQueue& queue, DeviceRequestLane::Send send)
-    : context_(context), link_(link), host_(host), lane_(queue, std::move(send))
+                                               MainQueue& queue, DeviceRequestLane::Send send,
+                                               const ReadQuiescence& quiescence,
+                                               const PresetLoadGenerations& generations)
+    : context_(context), link_(link), host_(host), quiescence_(quiescence), generations_(generations),
+      lane_(queue, std::move(send))
 {
 }
 
@@ -48,7 +53,7 @@ void CurrentEditBufferReads::reset(const std::optional<UUID>& previousToken)
 std::optional<UUID> CurrentEditBufferReads::readForAction(PresetReadQuiescenceOwner owner, const UUID& actionID,
                                                           bool mayReadNow)
 {
-    if (mayReadNow && !token_ && host_.readMayGoNow())
+    if (mayReadNow && !token_ && quiescence_.mayReadWithoutWaiting(true))
         return arm(std::nullopt, std::nullopt, false);
     host_.readOnceQuiet(owner, actionID);
     return std::nullopt;
@@ -257,7 +262,7 @@ void CurrentEditBufferReads::timedOut(const UUID& token)
 
     if (handedOver(token, reason, "timed out"))
         return;
-    endFailed(host_.presetReadGeneration(), true);
+    endFailed(generations_.read(), true);
 
     std::string status;
     std::string error;
@@ -306,7 +311,7 @@ bool CurrentEditBufferReads::handedOver(const UUID& token, const std::string& re
         context_.log("Startup-dependent read " + how + ": " + reason);
         return true;
     }
-    return host_.recoverCreativeAction(token, host_.presetReadGeneration(), reason);
+    return host_.recoverCreativeAction(token, generations_.read(), reason);
 }
 
 void CurrentEditBufferReads::startFailed(const UUID& token, const std::string& logReason,
@@ -317,7 +322,7 @@ void CurrentEditBufferReads::startFailed(const UUID& token, const std::string& l
     const std::string detail = logReason + ": " + errorDescription;
     if (handedOver(token, detail, "failed"))
         return;
-    endFailed(host_.presetReadGeneration(), false);
+    endFailed(generations_.read(), false);
     context_.showStatus(userMessage);
     context_.showError(userMessage);
     context_.log("Read start failed: " + detail);

@@ -17,6 +17,9 @@
 
 namespace ostrel {
 
+class PresetLoadGenerations;
+class ReadQuiescence;
+
 // One request format a Current Edit Buffer read tries.
 struct CurrentBufferReadAttempt {
     PCMProductID product = PCMProductID::pcm91;
@@ -42,9 +45,12 @@ struct CurrentBufferReadAttempt {
 // actions' state reads and the session's supersession; main thread only.
 class CurrentEditBufferReads {
 public:
-    // All outlive the reads (the session owns them); `send` puts a request on the wire.
+    // All outlive the reads (the session owns them); `send` puts a request on the wire. The quiet
+    // wait says whether an action's read may go at once; the generations name the load a read
+    // stands for.
     CurrentEditBufferReads(SessionContext& context, DeviceLink& link, ReadingHost& host, MainQueue& queue,
-                           DeviceRequestLane::Send send);
+                           DeviceRequestLane::Send send, const ReadQuiescence& quiescence,
+                           const PresetLoadGenerations& generations);
     CurrentEditBufferReads(const CurrentEditBufferReads&) = delete;
     CurrentEditBufferReads& operator=(const CurrentEditBufferReads&) = delete;
 
@@ -94,6 +100,8 @@ private:
     SessionContext& context_;
     DeviceLink& link_;
     ReadingHost& host_;
+    const ReadQuiescence& quiescence_;
+    const PresetLoadGenerations& generations_;
     DeviceRequestLane lane_;
     std::optional<UUID> token_;
     std::optional<UUID> sentToken_;

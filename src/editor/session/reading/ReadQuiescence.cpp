@@ -1,6 +1,7 @@
 #include "editor/session/reading/ReadQuiescence.h"
 
 #include "editor/session/link/SysExIngress.h"
+#include "editor/session/reading/PresetLoadGenerations.h"
 
 #include <fmt/format.h>
 
@@ -27,8 +28,9 @@ std::string labelOf(const PendingPresetReadQuiescence& record)
 } // namespace
 
 ReadQuiescence::ReadQuiescence(SessionContext& context, DeviceLink& link, ReadingHost& host,
-                               CurrentEditBufferReads& reads, const SysExIngress& ingress)
-    : context_(context), link_(link), host_(host), reads_(reads), ingress_(ingress)
+                               CurrentEditBufferReads& reads, const SysExIngress& ingress,
+                               const PresetLoadGenerations& generations)
+    : context_(context), link_(link), host_(host), reads_(reads), ingress_(ingress), generations_(generations)
 {
 }
 
@@ -201,7 +203,7 @@ void ReadQuiescence::read(const UUID& token)
 
 bool ReadQuiescence::mayReadWithoutWaiting(bool armedNow) const
 {
-    if (reads_.token() || host_.readsLoadedPreset() || pending_ || retiredReadMayAnswer_ ||
+    if (reads_.token() || generations_.read() || pending_ || retiredReadMayAnswer_ ||
         context_.now() < ingress_.unsolicitedEffectsIgnoredUntil())
         return false;
     return !armedNow || (!ingress_.isBusy() && !ingress_.quarantinesExpiredRead());

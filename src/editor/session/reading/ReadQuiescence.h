@@ -16,6 +16,7 @@
 
 namespace ostrel {
 
+class PresetLoadGenerations;
 class SysExIngress;
 
 // One Current Edit Buffer read at a time waits for the input to fall quiet before its request, so
@@ -34,9 +35,10 @@ class SysExIngress;
 class ReadQuiescence {
 public:
     // All outlive the wait (the session owns them). `ingress` tells whether a message is arriving,
-    // how long unasked dumps are ignored and whether an expired read's tail is still thrown away.
+    // how long unasked dumps are ignored and whether an expired read's tail is still thrown away;
+    // `generations` whether a loaded preset is being read.
     ReadQuiescence(SessionContext& context, DeviceLink& link, ReadingHost& host, CurrentEditBufferReads& reads,
-                   const SysExIngress& ingress);
+                   const SysExIngress& ingress, const PresetLoadGenerations& generations);
     ReadQuiescence(const ReadQuiescence&) = delete;
     ReadQuiescence& operator=(const ReadQuiescence&) = delete;
 
@@ -83,6 +85,7 @@ private:
     ReadingHost& host_;
     CurrentEditBufferReads& reads_;
     const SysExIngress& ingress_;
+    const PresetLoadGenerations& generations_;
     std::optional<PendingPresetReadQuiescence> pending_;
     bool retiredReadMayAnswer_ = false;
     std::optional<uint64_t> loadRequiringQuiet_;

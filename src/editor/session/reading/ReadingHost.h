@@ -77,23 +77,16 @@ public:
     virtual void prepareForRead() = 0;
     // The read ended, whatever its outcome: no read holds the device any more.
     virtual void readEnded() = 0;
-    // The load generation the read stands for, if any.
-    virtual std::optional<uint64_t> presetReadGeneration() const = 0;
     // The preset read of `generation` ends; the Library load and register copy waiting for it
     // are dropped.
     virtual void endPresetRead(std::optional<uint64_t> generation) = 0;
     virtual void dropReadWaiters() = 0;
-    // No other read runs or waits and nothing is arriving, waiting to be decoded or quarantined:
-    // a read armed now answers itself.
-    virtual bool readMayGoNow() const = 0;
     // `owner`'s read for `actionID` waits for the input to fall quiet, then goes.
     virtual void readOnceQuiet(PresetReadQuiescenceOwner owner, const UUID& actionID) = 0;
 
     // ---- The quiet wait before a read and the owners of the waiting read
     virtual bool morphMaySend() const = 0;
     virtual bool programChangeOnItsWay() const = 0;
-    // A loaded preset is being read for its load generation.
-    virtual bool readsLoadedPreset() const = 0;
     // A generated load's wait: the Creative action expects its read.
     virtual void expectLoadRead(uint64_t generation) = 0;
     // The read in flight gave way to the wait: the editor no longer reads a preset.
@@ -189,9 +182,6 @@ public:
     // ---- The replies the reading lets through
     // The user follows the device's own changes.
     virtual bool followsDevice() const = 0;
-    // A Single Effect Dump the gate let through is adopted.
-    virtual void adopt(const PCMSingleEffectDump& dump, size_t byteCount,
-                       const std::optional<UUID>& readTokenAtArrival) = 0;
 
     // ---- The lanes outside reading a Failure or a broken message may belong to
     // Each "takes" answer is true when the lane took it (and did what it means for that lane).

@@ -2,6 +2,7 @@
 
 #include "editor/session/link/ProgramSelection.h"
 #include "editor/session/link/SysExIngress.h"
+#include "editor/session/reading/CurrentEditBufferAdoption.h"
 #include "editor/session/reading/CurrentEditBufferReads.h"
 #include "editor/session/reading/PresetLoadGenerations.h"
 #include "editor/session/reading/QuietReadOwners.h"
@@ -38,7 +39,7 @@ void SingleEffectDumpGate::arrived(const PCMSingleEffectDump& dump, size_t byteC
         return;
     if (reading_.reads.token() || host_.libraryLoad().awaitsBuffer ||
         context_.now() >= reading_.ingress.unsolicitedEffectsIgnoredUntil()) {
-        host_.adopt(dump, byteCount, correlation.activeReadTokenAtArrival);
+        reading_.adoption.adopt(dump, byteCount, correlation.activeReadTokenAtArrival, false);
         return;
     }
     if (isCEB)

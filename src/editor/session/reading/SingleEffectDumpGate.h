@@ -12,6 +12,7 @@
 
 namespace ostrel {
 
+class CurrentEditBufferAdoption;
 class CurrentEditBufferReads;
 class PresetLoadGenerations;
 class ProgramSelection;
@@ -38,6 +39,8 @@ public:
         ProgramSelection& selection;
         QuietReadOwners& quietReadOwners;
         SysExIngress& ingress;
+        // Takes a dump the gate let through.
+        CurrentEditBufferAdoption& adoption;
     };
 
     // All outlive it (the session owns them).

@@ -6,7 +6,6 @@
 #include "editor/session/creative/Creative.h"
 #include "editor/session/creative/CreativeActions.h"
 #include "editor/session/creative/CreativeProductProbe.h"
-#include "editor/session/creative/CreativeStartup.h"
 #include "editor/session/creative/RandomParameters.h"
 #include "editor/session/files/Files.h"
 #include "editor/session/files/OfflineMode.h"
@@ -41,23 +40,6 @@
 #include <utility>
 
 namespace ostrel {
-
-bool EditorSessionCreativeHost::deferForStartupQuestion(CreativeRandomKind kind, std::function<void()> onLoaded,
-                                                        double fadeDuration)
-{
-    return parts_.creative.startup().askDuringStartupRead(kind, std::move(onLoaded), fadeDuration);
-}
-
-bool EditorSessionCreativeHost::deferUntilLibraryLoad(CreativeRandomKind kind, std::function<void()> onLoaded,
-                                                      double fadeDuration)
-{
-    return parts_.creative.startup().waitForLibraryLoad(kind, std::move(onLoaded), fadeDuration);
-}
-
-bool EditorSessionCreativeHost::presetSelectionSettled(const std::string& title)
-{
-    return parts_.creative.startup().selectionSettled(title);
-}
 
 std::optional<uint64_t> EditorSessionCreativeHost::presetLoadInFlight() const
 {
@@ -141,11 +123,6 @@ EditorSessionCreativeHost::presetCandidates(bool includingProtectedBanks,
 {
     return CreativeActions::presetCandidates(parts_.metadata.deviceMap().factoryLibraryPresets(),
                                              includingProtectedBanks, excluding);
-}
-
-size_t EditorSessionCreativeHost::randomIndex(size_t count)
-{
-    return parts_.creative.randomParameters().randomIndex(count);
 }
 
 void EditorSessionCreativeHost::loadPreset(const PCMLibraryPreset& preset, std::function<void()> loaded)

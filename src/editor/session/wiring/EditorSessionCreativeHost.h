@@ -13,9 +13,6 @@ class EditorSessionCreativeHost final : public CreativeHost {
 public:
     EditorSessionCreativeHost(EditorSession& session, EditorSessionParts& parts) : session_(session), parts_(parts) {}
 
-    bool deferForStartupQuestion(CreativeRandomKind kind, std::function<void()> onLoaded, double fadeDuration) override;
-    bool deferUntilLibraryLoad(CreativeRandomKind kind, std::function<void()> onLoaded, double fadeDuration) override;
-    bool presetSelectionSettled(const std::string& title) override;
     std::optional<uint64_t> presetLoadInFlight() const override;
     std::optional<PCMLibraryPreset> loadingPreset() const override;
     bool presetSelectionUnsettled() const override;
@@ -34,7 +31,6 @@ public:
 
     std::vector<PCMLibraryPreset> presetCandidates(bool includingProtectedBanks,
                                                    const std::optional<std::string>& excluding) const override;
-    size_t randomIndex(size_t count) override;
     void loadPreset(const PCMLibraryPreset& preset, std::function<void()> loaded) override;
     std::optional<PCMLibraryPreset> loadedPreset() const override;
     void keepControlsMix(const PCMEffect& sound) override;

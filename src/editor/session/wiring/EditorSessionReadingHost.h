@@ -40,16 +40,13 @@ public:
     void setReading(bool reading) override;
     void prepareForRead() override;
     void readEnded() override;
-    std::optional<uint64_t> presetReadGeneration() const override;
     void endPresetRead(std::optional<uint64_t> generation) override;
     void dropReadWaiters() override;
-    bool readMayGoNow() const override;
     void readOnceQuiet(PresetReadQuiescenceOwner owner, const UUID& actionID) override;
 
     // ---- The quiet wait before a read and the owners of the waiting read
     bool morphMaySend() const override;
     bool programChangeOnItsWay() const override;
-    bool readsLoadedPreset() const override;
     void expectLoadRead(uint64_t generation) override;
     void readGaveWay() override;
     std::optional<std::string> staleReason(const PendingPresetReadQuiescence& record) const override;
@@ -110,10 +107,6 @@ public:
     bool followsDevice() const override;
 
     // ---- The SysEx ingress and the channel messages
-
-    // ---- Where the dispatch hands the decoded messages
-    void adopt(const PCMSingleEffectDump& dump, size_t byteCount,
-               const std::optional<UUID>& readTokenAtArrival) override;
 
     // ---- The lanes outside reading a Failure or a broken message may belong to
     bool scalarTransitionTakesFailure(const PCMSysExHeader& header) override;

@@ -13,7 +13,6 @@
 #include "editor/session/metadata/Metadata.h"
 #include "editor/session/metadata/MetadataRefusals.h"
 #include "editor/session/metadata/MetadataReplyQuarantine.h"
-#include "editor/session/reading/CurrentEditBufferAdoption.h"
 #include "editor/session/reading/DeviceAnswerOrder.h"
 #include "editor/session/reading/Reading.h"
 #include "editor/session/snapshots/Snapshots.h"
@@ -21,12 +20,6 @@
 #include "editor/session/wiring/EditorSessionParts.h"
 
 namespace ostrel {
-
-void EditorSessionReadingHost::adopt(const PCMSingleEffectDump& dump, size_t byteCount,
-                                     const std::optional<UUID>& readTokenAtArrival)
-{
-    parts_.reading.adoption().adopt(dump, byteCount, readTokenAtArrival, false);
-}
 
 bool EditorSessionReadingHost::scalarTransitionTakesFailure(const PCMSysExHeader& header)
 {

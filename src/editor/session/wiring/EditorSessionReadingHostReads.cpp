@@ -75,11 +75,6 @@ int64_t EditorSessionReadingHost::bufferedSysExBytes() const
     return session_.transport().bufferedSysExByteCount();
 }
 
-std::optional<uint64_t> EditorSessionReadingHost::presetReadGeneration() const
-{
-    return parts_.reading.generations().read();
-}
-
 bool EditorSessionReadingHost::failStartupActions(const UUID& token, const std::string& reason)
 {
     return parts_.reading.actionStateReads().failed(token, reason);
@@ -102,11 +97,6 @@ void EditorSessionReadingHost::dropReadWaiters()
     session_.dropPendingLibraryLoad();
 }
 
-bool EditorSessionReadingHost::readMayGoNow() const
-{
-    return parts_.reading.quiescence().mayReadWithoutWaiting(true);
-}
-
 void EditorSessionReadingHost::readOnceQuiet(PresetReadQuiescenceOwner owner, const UUID& actionID)
 {
     PendingPresetReadQuiescence request;
@@ -123,11 +113,6 @@ bool EditorSessionReadingHost::morphMaySend() const
 bool EditorSessionReadingHost::programChangeOnItsWay() const
 {
     return parts_.link.programSelection().hasSendsInFlight();
-}
-
-bool EditorSessionReadingHost::readsLoadedPreset() const
-{
-    return parts_.reading.generations().read().has_value();
 }
 
 void EditorSessionReadingHost::expectLoadRead(uint64_t generation)

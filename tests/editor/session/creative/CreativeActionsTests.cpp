@@ -2,6 +2,8 @@
 
 #include "../FakeSessionContext.h"
 #include "FakeCreativeHost.h"
+#include "editor/session/creative/CreativeStartup.h"
+#include "editor/session/creative/RandomParameters.h"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +16,9 @@ struct Fixture {
     FakeSessionContext context;
     FakeCreativeHost editor;
     ObservableObject owner;
-    CreativeActions actions{context, editor, editor, owner};
+    CreativeActions actions{context, editor, editor, owner, startup, randomParameters};
+    CreativeStartup startup{context, editor, actions};
+    RandomParameters randomParameters{context, editor, editor, actions};
 };
 
 // The row is busy while a Creative start or action is pending; Undo is held also while Random

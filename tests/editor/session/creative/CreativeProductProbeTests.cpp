@@ -2,6 +2,8 @@
 
 #include "../metadata/QueueContext.h"
 #include "FakeCreativeHost.h"
+#include "editor/session/creative/CreativeStartup.h"
+#include "editor/session/creative/RandomParameters.h"
 #include "protocol/PCM91SysEx.h"
 
 #include <gtest/gtest.h>
@@ -17,7 +19,9 @@ struct Fixture {
     FakeCreativeHost actionsEditor;
     FakeCreativeHost editor;
     ObservableObject owner;
-    CreativeActions actions{context, actionsEditor, actionsEditor, owner};
+    CreativeActions actions{context, actionsEditor, actionsEditor, owner, startup, randomParameters};
+    CreativeStartup startup{context, actionsEditor, actions};
+    RandomParameters randomParameters{context, actionsEditor, actionsEditor, actions};
     CreativeProductProbe probe{context, editor, editor, actions, queue, editor.HeldRequestWire::send()};
     int resumed = 0;
 

@@ -2,6 +2,7 @@
 
 #include "../FakeSessionContext.h"
 #include "FakeCreativeHost.h"
+#include "editor/session/creative/RandomParameters.h"
 
 #include <gtest/gtest.h>
 
@@ -18,8 +19,9 @@ struct Fixture {
     FakeCreativeHost actionsEditor;
     FakeCreativeHost editor;
     ObservableObject owner;
-    CreativeActions actions{context, actionsEditor, actionsEditor, owner};
+    CreativeActions actions{context, actionsEditor, actionsEditor, owner, startup, randomParameters};
     CreativeStartup startup{context, editor, actions};
+    RandomParameters randomParameters{context, actionsEditor, actionsEditor, actions};
     int loaded = 0;
 
     Fixture()
@@ -27,6 +29,12 @@ struct Fixture {
         actionsEditor.candidates = {PCMLibraryPreset{2, 5, "Chamber", "Rooms"}};
         actionsEditor.restorable = PCMLibraryPreset{0, 12, "Start", "Halls"};
         actionsEditor.state.effect = PCMEffect{};
+    }
+    // The selected Library preset is in the editor: the device's selection has settled.
+    void loadSettled()
+    {
+        editor.loadInFlight.reset();
+        editor.selectionUnsettled = false;
     }
     // Random FX asked during the start-up read; the question it published.
     StartupCreativeRandomDecision ask()
@@ -169,7 +177,11 @@ TEST(CreativeStartupWaits, AStartParkedBehindALoadResumesOnlyForThatLoad)
     };
     const Case cases[] = {
         {"its load is read",
-         [](Fixture& f) { f.startup.libraryLoadFinished(7, PCMLibraryPreset{2, 5, "Chamber", "Rooms"}); }, true,
+         [](Fixture& f) {
+             f.startup.libraryLoadFinished(7, PCMLibraryPreset{2, 5, "Chamber", "Rooms"});
+             f.loadSettled();
+         },
+         true,
          "Random FX is starting after " + PCMLibraryPreset::locationLabel(2, 5) + " finished loading…", std::nullopt},
         {"another preset completed the load",
          [](Fixture& f) { f.startup.libraryLoadFinished(7, PCMLibraryPreset{3, 1, "Plate", "Plates"}); }, false,

@@ -112,9 +112,6 @@ public:
     }
     SessionRandomSource& random() override { return generator; }
 
-    bool deferForStartupQuestion(CreativeRandomKind, std::function<void()>, double) override { return false; }
-    bool deferUntilLibraryLoad(CreativeRandomKind, std::function<void()>, double) override { return false; }
-    bool presetSelectionSettled(const std::string&) override { return true; }
     bool identifyBeforeStart(const EditorHistoryState&, const std::string&, std::function<void()>) override
     {
         return false;
@@ -170,7 +167,6 @@ public:
     {
         return CreativeActions::presetCandidates(candidates, includingProtectedBanks, excluding);
     }
-    size_t randomIndex(size_t) override { return 0; }
     void loadPreset(const PCMLibraryPreset& preset, std::function<void()> done) override
     {
         loads.push_back(preset);

@@ -2,6 +2,7 @@
 
 #include "../FakeSessionContext.h"
 #include "FakeCreativeHost.h"
+#include "editor/session/creative/CreativeStartup.h"
 
 #include <gtest/gtest.h>
 
@@ -41,7 +42,8 @@ struct Fixture {
     FakeCreativeHost actionsEditor;
     FakeCreativeHost editor;
     ObservableObject owner;
-    CreativeActions actions{context, actionsEditor, actionsEditor, owner};
+    CreativeActions actions{context, actionsEditor, actionsEditor, owner, startup, random};
+    CreativeStartup startup{context, actionsEditor, actions};
     RandomParameters random{context, editor, editor, actions};
 
     Fixture()

@@ -54,7 +54,7 @@ TEST(ActionStateReads, AnActionsReadGoesAtOnceOnlyWhenNothingElseReadsOrArrives)
             if (owner == Owner::startupCreativeRead && c.onlyOnceQuiet)
                 continue;
             Fixture f;
-            f.readingEditor.inputQuiet = c.inputQuiet;
+            f.ingressEditor.receiving = !c.inputQuiet;
             const auto running = c.readRunning ? std::optional(f.armRead()) : std::nullopt;
             const UUID action = f.context.makeToken();
             const auto token = owner == Owner::startupCreativeRead

@@ -44,7 +44,6 @@ struct Fixture : QuietReadSetup {
     StartupRead startup{context, startupEditor, startupEditor, reads, quiescence, ingress};
     FakeReadingHost repliesEditor;
     CurrentEditBufferReplies replies{context, repliesEditor, repliesEditor, reads, generations, startup};
-    PresetLoadGenerations generations{quiescence};
     FakeLinkHost selectionEditor;
     ProgramSelection selection{context, selectionEditor, selectionEditor, ingress};
     FakeReadingHost baselineEditor;

@@ -1,7 +1,7 @@
 #include "editor/session/reading/CurrentEditBufferReads.h"
 
-#include "../metadata/QueueContext.h"
 #include "FakeReadingHost.h"
+#include "QuietReadSetup.h"
 #include "protocol/PCM91SysEx.h"
 
 #include <gtest/gtest.h>
@@ -14,11 +14,8 @@ namespace {
 constexpr auto pcm90 = PCMProductID::pcm90;
 constexpr auto pcm91 = PCMProductID::pcm91;
 
-struct Fixture {
-    ManualMainQueue queue{100};
-    QueueContext context{queue};
-    FakeReadingHost editor;
-    CurrentEditBufferReads reads{context, editor, editor, queue, editor.send()};
+struct Fixture : QuietReadSetup {
+    FakeReadingHost& editor = readingEditor;
 
     // The output confirms a request; the lane takes the answer on the next turn.
     void confirm(size_t sent)
@@ -81,7 +78,7 @@ TEST(CurrentEditBufferReads, ASilentDeviceGetsEveryFormatThenTheDiagnosisOfTheWi
         SCOPED_TRACE(c.name);
         Fixture f;
         f.editor.provenPCM90 = true;
-        f.editor.generation = 4;
+        f.generations.readStarted(4);
         f.reads.arm(std::nullopt, std::nullopt, false);
         for (size_t sent = 0; sent < 4; ++sent) {
             ASSERT_EQ(f.editor.wire.size(), sent + 1);
@@ -132,9 +129,9 @@ TEST(CurrentEditBufferReads, AnActionsStateReadGoesAtOnceOnlyWhenNothingElseRead
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         Fixture f;
-        f.editor.inputQuiet = c.inputQuiet;
+        f.ingressEditor.receiving = !c.inputQuiet;
         if (c.quietReadWaits)
-            f.editor.quietReads.emplace_back(Owner::followSelection, f.context.makeToken());
+            f.quiescence.begin({.owner = Owner::followSelection, .ownerID = f.context.makeToken()});
         std::optional<UUID> running;
         if (c.readRuns)
             running = f.reads.arm(std::nullopt, std::nullopt, false);

@@ -29,7 +29,6 @@ PCMSingleEffectDump bufferOf(const PCMEffect& effect, PCMProductID product = pcm
 }
 
 struct Fixture : QuietReadSetup {
-    PresetLoadGenerations generations{quiescence};
     FakeReadingHost startupEditor;
     StartupRead startup{context, startupEditor, startupEditor, reads, quiescence, ingress};
     FakeReadingHost editor;

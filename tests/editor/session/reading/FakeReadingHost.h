@@ -84,10 +84,8 @@ public:
     // ---- The reading flag and what a read crosses
     bool reading = false;
     int prepared = 0;
-    std::optional<uint64_t> generation; // the load the read stands for
     std::vector<std::optional<uint64_t>> endedReads;
     int waitersDropped = 0;
-    bool inputQuiet = true;
     std::vector<std::pair<PresetReadQuiescenceOwner, UUID>> quietReads; // reads waiting for a quiet input
     // Metadata replies still arriving hold every request back until the test lets it go.
     bool metadataBusy = false;
@@ -108,10 +106,8 @@ public:
     void setReading(bool value) override { reading = value; }
     void prepareForRead() override { ++prepared; }
     void readEnded() override {}
-    std::optional<uint64_t> presetReadGeneration() const override { return generation; }
     void endPresetRead(std::optional<uint64_t> g) override { endedReads.push_back(g); }
     void dropReadWaiters() override { ++waitersDropped; }
-    bool readMayGoNow() const override { return inputQuiet && quietReads.empty(); }
     void readOnceQuiet(PresetReadQuiescenceOwner owner, const UUID& actionID) override
     {
         quietReads.emplace_back(owner, actionID);
@@ -120,7 +116,6 @@ public:
     // ---- The quiet wait before a read and the owners of the waiting read
     bool morphSending = false;
     bool programChangeSending = false;
-    bool readingLoadedPreset = false;
     std::optional<std::string> stale; // why the owner no longer wants its read
     QuietReadFormat format;
     std::vector<uint64_t> expectedLoads;
@@ -138,7 +133,6 @@ public:
 
     bool morphMaySend() const override { return morphSending; }
     bool programChangeOnItsWay() const override { return programChangeSending; }
-    bool readsLoadedPreset() const override { return readingLoadedPreset; }
     void expectLoadRead(uint64_t g) override { expectedLoads.push_back(g); }
     void readGaveWay() override { ++readsGaveWay; }
     std::optional<std::string> staleReason(const PendingPresetReadQuiescence&) const override { return stale; }
@@ -328,13 +322,8 @@ public:
 
     // ---- The replies the reading lets through
     bool follows = true;
-    std::vector<PCMSingleEffectDump> adopted; // the dumps the gate let through
 
     bool followsDevice() const override { return follows; }
-    void adopt(const PCMSingleEffectDump& dump, size_t, const std::optional<UUID>&) override
-    {
-        adopted.push_back(dump);
-    }
 
     // ---- Which of the lanes outside reading take a Failure or a broken message
     bool scalarTransition = false;

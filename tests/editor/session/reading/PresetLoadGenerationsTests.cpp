@@ -10,8 +10,6 @@ namespace {
 using Owner = PresetReadQuiescenceOwner;
 
 struct Fixture : QuietReadSetup {
-    PresetLoadGenerations generations{quiescence};
-
     // A load whose Program Change the device took and whose preset is being read.
     uint64_t loadAndRead()
     {

@@ -67,7 +67,7 @@ TEST(ReadQuiescence, AReadGoesWithoutTheWaitOnlyWhenNothingElseReadsAndTheInputI
     const Case cases[] = {
         {"nothing reads, the input is quiet", [](Fixture&) {}, true, true},
         {"a read is armed", [](Fixture& f) { f.reads.arm(std::nullopt, std::nullopt, false); }, false, false},
-        {"a loaded preset is read", [](Fixture& f) { f.editor.readingLoadedPreset = true; }, false, false},
+        {"a loaded preset is read", [](Fixture& f) { f.generations.readStarted(3); }, false, false},
         {"a read waits for quiet", [](Fixture& f) { f.begin(Owner::manualRead); }, false, false},
         {"a retired read may answer", [](Fixture& f) { f.quiescence.setRetiredReadMayAnswer(true); }, false, false},
         {"unsolicited dumps are ignored",

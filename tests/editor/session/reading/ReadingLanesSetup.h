@@ -4,7 +4,6 @@
 #include "QuietReadSetup.h"
 #include "editor/session/link/ProgramSelection.h"
 #include "editor/session/link/SysExIngress.h"
-#include "editor/session/reading/PresetLoadGenerations.h"
 #include "editor/session/reading/ReadingLanes.h"
 #include "editor/session/reading/StartupRead.h"
 
@@ -14,7 +13,6 @@ namespace ostrel {
 // Editors: the reads and their quiet wait, the load generations, program selection, the start-up
 // read and the SysEx ingress.
 struct ReadingLanesSetup : QuietReadSetup {
-    PresetLoadGenerations generations{quiescence};
     FakeLinkHost selectionEditor;
     ProgramSelection selection{context, selectionEditor, selectionEditor, ingress};
     FakeReadingHost startupEditor;

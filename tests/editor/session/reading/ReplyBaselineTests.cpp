@@ -46,7 +46,6 @@ const PCMLibraryPreset keptBase{1, 4, "Kept", "Rooms"};
 struct Fixture : QuietReadSetup {
     FakeReadingHost startupEditor;
     StartupRead startup{context, startupEditor, startupEditor, reads, quiescence, ingress};
-    PresetLoadGenerations generations{quiescence};
     FakeReadingHost repliesEditor;
     CurrentEditBufferReplies replies{context, repliesEditor, repliesEditor, reads, generations, startup};
     FakeReadingHost editor;

@@ -28,7 +28,8 @@ struct Fixture : ReplyIntakeSetup {
     FakeReadingHost ownersEditor;
     QuietReadOwners owners{context, ownersEditor, ownersEditor, lanes};
     FakeReadingHost editor;
-    SingleEffectDumpGate gate{context, editor, editor, {reads, quiescence, generations, selection, owners, ingress}};
+    SingleEffectDumpGate gate{
+        context, editor, editor, {reads, quiescence, generations, selection, owners, ingress, adoption}};
 
     void loadAwaited() { editor.load = awaitedLoad(); }
     void followRead()
@@ -112,7 +113,7 @@ TEST(SingleEffectDumpGate, ADumpIsLetThroughOnlyToTheRequestItAnswers)
         Fixture f;
         c.setUp(f);
         f.gate.arrived(c.dump, 2346, f.arrival);
-        EXPECT_EQ(f.editor.adopted.size(), c.adopted ? 1u : 0u);
+        EXPECT_EQ(f.adoptions(), c.adopted ? 1u : 0u);
         if (!c.line.empty()) {
             EXPECT_TRUE(f.context.logged(c.line));
         }
@@ -125,7 +126,7 @@ TEST(SingleEffectDumpGate, AnUnaskedBufferInsideTheSessionsOwnTrafficKeepsTheWin
     const Seconds start = f.queue.now();
     f.ingress.ignoreUnsolicitedEffectsUntil(start + 0.1);
     f.gate.arrived(editBuffer, 2346, f.arrival);
-    EXPECT_TRUE(f.editor.adopted.empty());
+    EXPECT_EQ(f.adoptions(), 0u);
     EXPECT_TRUE(f.context.logged("Ignored a stale/echoed Single Effect Dump after its CEB lane ended"));
     EXPECT_EQ(f.ingress.unsolicitedEffectsIgnoredUntil(), start + f.reads.drainInterval());
 
@@ -134,7 +135,7 @@ TEST(SingleEffectDumpGate, AnUnaskedBufferInsideTheSessionsOwnTrafficKeepsTheWin
         << "a stored program does not extend it";
     f.queue.advance(f.reads.drainInterval());
     f.gate.arrived(editBuffer, 2346, f.arrival);
-    EXPECT_EQ(f.editor.adopted.size(), 1u);
+    EXPECT_EQ(f.adoptions(), 1u);
 }
 
 TEST(SingleEffectDumpGate, ABufferBeforeTheFollowReadFollowsTheDeviceAgainOnlyWhenTheUserFollowsIt)
@@ -148,7 +149,7 @@ TEST(SingleEffectDumpGate, ABufferBeforeTheFollowReadFollowsTheDeviceAgainOnlyWh
         EXPECT_TRUE(f.context.logged("Ignored a Current Edit Buffer which arrived before the correlated Follow read "
                                      "for the latest PCM selection"));
         EXPECT_EQ(f.selectionEditor.followQuietReads.size(), follows ? 1u : 0u);
-        EXPECT_TRUE(f.editor.adopted.empty());
+        EXPECT_EQ(f.adoptions(), 0u);
     }
 }
 
