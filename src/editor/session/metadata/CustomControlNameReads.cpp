@@ -1,7 +1,8 @@
 #include "editor/session/metadata/CustomControlNameReads.h"
 
-#include "editor/session/presentation/EditorSoftRowPresentationState.h"
+#include "editor/session/metadata/MetadataDiscovery.h"
 #include "editor/session/metadata/MetadataRequestPolicy.h"
+#include "editor/session/presentation/EditorSoftRowPresentationState.h"
 #include "protocol/PCM91SysEx.h"
 
 #include <fmt/format.h>
@@ -18,9 +19,10 @@ constexpr uint8_t lastCustomControlCode = 0xE3;
 } // namespace
 
 CustomControlNameReads::CustomControlNameReads(SessionContext& context, DeviceLink& link, MetadataHost& host,
-                                               MainQueue& queue, const SoftRowAssignmentReads& softRows)
-    : context_(context), link_(link), host_(host), softRows_(softRows),
-      pass_(context, link, host, queue,
+                                               MainQueue& queue, const SoftRowAssignmentReads& softRows,
+                                               const MetadataDiscovery& discovery)
+    : context_(context), link_(link), host_(host), discovery_(discovery), softRows_(softRows),
+      pass_(context, link, host, queue, discovery,
             {.interval = &EditorSessionTimings::softRowAssignmentRequestInterval,
              .responseTimeout = &EditorSessionTimings::parameterMetadataResponseTimeout},
             {.request = [this](const UUID& token, int index) { request(token, index); },
@@ -31,9 +33,9 @@ CustomControlNameReads::CustomControlNameReads(SessionContext& context, DeviceLi
 
 void CustomControlNameReads::begin(const UUID& token, std::vector<PCMParameterKey> keys)
 {
-    const auto route = host_.readRoute();
+    const auto route = discovery_.route();
     const auto& effect = context_.effect();
-    if (host_.discoveryToken() != token || !effect || !route || !link_.routeIsStillSelected(*route))
+    if (discovery_.token() != token || !effect || !route || !link_.routeIsStillSelected(*route))
         return;
     std::set<uint8_t> ids;
     const auto& assignments = host_.presetAssignments();
@@ -66,8 +68,8 @@ void CustomControlNameReads::request(const UUID& token, int index)
         bytes = PCM91SysEx::requestCustomControlName(device, product, controlID);
     } catch (const std::exception& error) {
         lateRequests_.erase(controlID);
-        context_.log(fmt::format("Could not encode Custom Control Name 0x1C {}; retaining the 0x24 name: {}",
-                                 controlID, error.what()));
+        context_.log(fmt::format("Could not encode Custom Control Name 0x1C {}; retaining the 0x24 name: {}", controlID,
+                                 error.what()));
         pass_.moveOn(token, index);
         return;
     }
@@ -139,8 +141,8 @@ void CustomControlNameReads::handleReply(const PCMCustomControlName& reply)
 bool CustomControlNameReads::takeRefusal(const PCMSysExHeader& header)
 {
     const auto& expected = pass_.expected();
-    if (!pass_.isOpen() || !deviceIDsAgree(pass_.target().deviceID, header.deviceID) || !expected ||
-        *expected < 0 || size_t(*expected) >= controlIDs_.size())
+    if (!pass_.isOpen() || !deviceIDsAgree(pass_.target().deviceID, header.deviceID) || !expected || *expected < 0 ||
+        size_t(*expected) >= controlIDs_.size())
         return false;
     host_.adoptProductForRemainingRequests(header);
     const int index = *expected;
@@ -164,7 +166,7 @@ void CustomControlNameReads::apply(const PCMCustomControlName& reply)
 
 void CustomControlNameReads::finish(const UUID& token)
 {
-    if (!pass_.belongsTo(token) || host_.discoveryToken() != token) {
+    if (!pass_.belongsTo(token) || discovery_.token() != token) {
         reset(false);
         return;
     }

@@ -42,13 +42,7 @@ class MetadataHost {
 public:
     virtual ~MetadataHost() = default;
 
-    // ---- The discovery a pass belongs to, and the context its replies speak for
-    virtual std::optional<UUID> discoveryToken() const = 0;
-    virtual std::optional<VerboseSuppressionRoute> readRoute() const = 0;
-    // A discovery runs: it says what it reads itself.
-    virtual bool discoveryRuns() const = 0;
-    // The pass reads the preset's Soft Row assignments and custom-control names only.
-    virtual bool refreshesPresetSoftRowsOnly() const = 0;
+    // ---- The context a pass's replies speak for
     // The context an answer from `product` and `deviceID` would belong to; none without one.
     virtual std::optional<LiveParameterMetadataContext> contextForReply(PCMProductID product,
                                                                         uint8_t deviceID) const = 0;

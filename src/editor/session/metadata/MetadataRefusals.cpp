@@ -4,6 +4,7 @@
 #include "editor/session/metadata/CustomControlNameReads.h"
 #include "editor/session/metadata/MetadataCatalog.h"
 #include "editor/session/metadata/MetadataContext.h"
+#include "editor/session/metadata/MetadataDiscovery.h"
 #include "editor/session/metadata/MetadataReplies.h"
 #include "editor/session/metadata/MetadataReplyQuarantine.h"
 #include "editor/session/metadata/ParameterDisplayReads.h"
@@ -54,7 +55,7 @@ bool MetadataRefusals::failureArrived(const PCMSysExHeader& header)
     if (passes_.quarantine.discard(header, "unkeyed Failure") || host_.extendQuietWait(header))
         return true;
     const auto routeUsable = [&] {
-        const auto route = host_.readRoute();
+        const auto route = passes_.discovery.route();
         return route && link_.routeIsStillSelected(*route);
     };
 
@@ -75,12 +76,13 @@ bool MetadataRefusals::failureArrived(const PCMSysExHeader& header)
         return false;
 
     auto& specifications = passes_.specifications;
-    if (specifications.isActive() && routeUsable() && deviceIDsAgree(host_.readRoute()->deviceID, header.deviceID)) {
+    if (specifications.isActive() && routeUsable() &&
+        deviceIDsAgree(passes_.discovery.route()->deviceID, header.deviceID)) {
         host_.adoptProductForRemainingRequests(header);
         return specifications.takeRefusal();
     }
 
-    if (!host_.discoveryToken()) {
+    if (!passes_.discovery.token()) {
         context_.showStatus("PCM declined an optional SysEx request · continuing with local metadata.");
         context_.log("Unmatched PCM Failure response; no active read or register write");
     } else {

@@ -1,6 +1,7 @@
 #include "editor/session/metadata/SoftRowAssignmentReads.h"
 
 #include "editor/session/metadata/CustomControlNameReads.h"
+#include "editor/session/metadata/MetadataDiscovery.h"
 #include "editor/session/metadata/MetadataRequestPolicy.h"
 #include "protocol/PCM91SysEx.h"
 
@@ -19,9 +20,10 @@ constexpr int attempts = 4;
 } // namespace
 
 SoftRowAssignmentReads::SoftRowAssignmentReads(SessionContext& context, DeviceLink& link, MetadataHost& host,
-                                               MainQueue& queue, CustomControlNameReads& names)
-    : context_(context), link_(link), host_(host), names_(names),
-      pass_(context, link, host, queue,
+                                               MainQueue& queue, CustomControlNameReads& names,
+                                               const MetadataDiscovery& discovery)
+    : context_(context), link_(link), host_(host), discovery_(discovery), names_(names),
+      pass_(context, link, host, queue, discovery,
             {.interval = &EditorSessionTimings::softRowAssignmentRequestInterval,
              .responseTimeout = &EditorSessionTimings::softRowAssignmentRequestTimeout,
              .finishesAtLastAnswer = true},
@@ -33,7 +35,7 @@ SoftRowAssignmentReads::SoftRowAssignmentReads(SessionContext& context, DeviceLi
 
 void SoftRowAssignmentReads::begin(const UUID& token, std::vector<PCMParameterKey> keys)
 {
-    if (host_.discoveryToken() != token)
+    if (discovery_.token() != token)
         return;
     host_.clearCustomControlNames();
     const auto& current = context_.effect();
@@ -44,7 +46,7 @@ void SoftRowAssignmentReads::begin(const UUID& token, std::vector<PCMParameterKe
     working_.assign(size_t(slotCount), std::nullopt);
     received_.clear();
     unconfirmed_.clear();
-    const auto route = host_.readRoute();
+    const auto route = discovery_.route();
     pass_.open(token,
                {.product = route ? route->product : link_.wireProduct(),
                 .deviceID = route ? route->deviceID : uint8_t(std::clamp(context_.deviceID(), 0, 255)),
@@ -133,7 +135,7 @@ void SoftRowAssignmentReads::request(const UUID& token, int slot)
                               "metadata lane");
     };
     on.stillWanted = [this, token, slot] {
-        const auto route = host_.readRoute();
+        const auto route = discovery_.route();
         return route && link_.routeIsStillSelected(*route) && pass_.requestIsCurrent(token, slot, presetGeneration_);
     };
     const auto& timings = context_.timings();
@@ -233,7 +235,7 @@ bool SoftRowAssignmentReads::takeRefusal(const PCMSysExHeader& header)
 void SoftRowAssignmentReads::finish(const UUID& token)
 {
     const auto& current = context_.effect();
-    if (!pass_.belongsTo(token) || host_.discoveryToken() != token || !current ||
+    if (!pass_.belongsTo(token) || discovery_.token() != token || !current ||
         pass_.target().algorithm != current->algorithmID || working_.size() != size_t(slotCount)) {
         reset(false);
         return;
@@ -245,9 +247,9 @@ void SoftRowAssignmentReads::finish(const UUID& token)
         std::vector<int> numbers;
         for (int slot : unconfirmed_)
             numbers.push_back(slot + 1);
-        context_.log(
-            fmt::format("PCM did not confirm Soft Row Assignment 0x12 slot(s) {}; unconfirmed rows are hidden in Simple",
-                        fmt::join(numbers, ", ")));
+        context_.log(fmt::format(
+            "PCM did not confirm Soft Row Assignment 0x12 slot(s) {}; unconfirmed rows are hidden in Simple",
+            fmt::join(numbers, ", ")));
         host_.showStatus("Soft Row occupancy read continued; unconfirmed Simple rows are hidden");
     }
     if (changes.empty()) {

@@ -44,16 +44,6 @@
 
 namespace ostrel {
 
-std::optional<UUID> EditorSessionMetadataHost::discoveryToken() const
-{
-    return parts_.metadata.discovery().token();
-}
-
-std::optional<VerboseSuppressionRoute> EditorSessionMetadataHost::readRoute() const
-{
-    return parts_.metadata.discovery().route();
-}
-
 const std::vector<std::optional<uint8_t>>& EditorSessionMetadataHost::presetAssignments() const
 {
     return session_.softRowPresentation().presetAssignments.get();
@@ -225,11 +215,6 @@ std::vector<int> EditorSessionMetadataHost::unconfirmedSoftRowSlots() const
 {
     const auto& slots = parts_.metadata.softRowAssignments().unconfirmedSlots();
     return {slots.begin(), slots.end()};
-}
-
-bool EditorSessionMetadataHost::refreshesPresetSoftRowsOnly() const
-{
-    return parts_.metadata.discovery().refreshesPresetSoftRowsOnly();
 }
 
 std::vector<PCMParameterKey> EditorSessionMetadataHost::allParameterKeys() const

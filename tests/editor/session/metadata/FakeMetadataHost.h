@@ -19,7 +19,7 @@
 
 namespace ostrel {
 
-// The session around a metadata class as a test sets it up: a discovery token, a selected route,
+// The session around a metadata class as a test sets it up: a selected route,
 // the preset's published slots, a context that holds until the test says otherwise, and the
 // edited values, catalogue, map and wire. Every call the class makes is kept. Sends wait until the
 // test confirms them; built on a queue, the output confirms each after `confirmDelay` and the
@@ -39,12 +39,9 @@ public:
     }
 
     // ---- The discovery and its context
-    std::optional<UUID> discovery;
     VerboseSuppressionRoute route{PCMProductID::pcm91, 0, "in", "out"};
     bool routeSelected = true;
     bool contextHolds = true;
-    bool discovering = false;
-    bool presetSoftRowsOnly = false; // the running refresh reads the preset's Soft Rows only
     std::optional<std::string> stale;
     int forgotten = 0; // the live metadata
     std::vector<PCMProductID> passProducts;
@@ -58,6 +55,7 @@ public:
     std::vector<QuietWait> quietWaits;
     bool quietWaitRuns = false;
     std::optional<std::pair<std::string, std::string>> stopped; // status, log line
+    std::function<void(const UUID&)> endDiscovery;              // what stopping does to the discovery
     bool lateReplies = false;
     std::vector<UUID> quietFor; // the discoveries let send their first request
     int lateRepliesForgotten = 0;
@@ -192,10 +190,6 @@ public:
     }
 
     // ---- The discovery and its context
-    std::optional<UUID> discoveryToken() const override { return discovery; }
-    std::optional<VerboseSuppressionRoute> readRoute() const override { return route; }
-    bool discoveryRuns() const override { return discovering; }
-    bool refreshesPresetSoftRowsOnly() const override { return presetSoftRowsOnly; }
     std::optional<LiveParameterMetadataContext> contextForReply(PCMProductID product, uint8_t deviceID) const override
     {
         if (!contextHolds)
@@ -215,10 +209,11 @@ public:
     {
         quietWaits.push_back({owner, delay, std::move(then)});
     }
-    void stopForUnconfirmedSend(const UUID&, const std::string& status, const std::string& line) override
+    void stopForUnconfirmedSend(const UUID& token, const std::string& status, const std::string& line) override
     {
         stopped = std::pair{status, line};
-        discovery.reset();
+        if (endDiscovery)
+            endDiscovery(token);
     }
     bool lateRepliesAwaited() const override { return lateReplies; }
     void laneIsQuiet(const UUID& token) override { quietFor.push_back(token); }

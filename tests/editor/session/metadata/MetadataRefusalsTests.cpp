@@ -18,14 +18,12 @@ const PCMSysExHeader declined{pcm91, 0, 0x7C};
 
 // The metadata passes, their reply routing, and the refusals on top of them.
 struct Fixture : MetadataRepliesSetup {
-    Fixture() { editor.discovery = token; }
-
     FakeMetadataHost editor;
     MetadataRefusals refusals{context,
                               editor,
                               editor,
-                              {metadataContext, catalog, quarantine, replies, specifications, softRows, names,
-                               softRowDisplays, displays, displayTexts}};
+                              {discovery, metadataContext, catalog, quarantine, replies, specifications, softRows,
+                               names, softRowDisplays, displays, displayTexts}};
 };
 
 TEST(MetadataRefusals, AFailureGoesToThePassWithARequestInFlight)
@@ -79,7 +77,7 @@ TEST(MetadataRefusals, AFailureGoesToThePassWithARequestInFlight)
     }
     // Without a discovery the decline is the device's answer to an optional request.
     Fixture f;
-    f.editor.discovery.reset();
+    f.discovery.setToken(std::nullopt);
     EXPECT_FALSE(f.refusals.failureArrived(declined));
     EXPECT_EQ(f.context.logLines.back(), "Unmatched PCM Failure response; no active read or register write");
     EXPECT_EQ(f.context.statuses.back(), "PCM declined an optional SysEx request · continuing with local metadata.");
