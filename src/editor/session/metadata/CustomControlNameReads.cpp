@@ -1,5 +1,6 @@
 #include "editor/session/metadata/CustomControlNameReads.h"
 
+#include "editor/session/metadata/MetadataContext.h"
 #include "editor/session/metadata/MetadataDiscovery.h"
 #include "editor/session/metadata/MetadataRequestPolicy.h"
 #include "editor/session/presentation/EditorSoftRowPresentationState.h"
@@ -20,14 +21,14 @@ constexpr uint8_t lastCustomControlCode = 0xE3;
 
 CustomControlNameReads::CustomControlNameReads(SessionContext& context, DeviceLink& link, MetadataHost& host,
                                                MainQueue& queue, const SoftRowAssignmentReads& softRows,
-                                               const MetadataDiscovery& discovery)
-    : context_(context), link_(link), host_(host), discovery_(discovery), softRows_(softRows),
-      pass_(context, link, host, queue, discovery,
-            {.interval = &EditorSessionTimings::softRowAssignmentRequestInterval,
-             .responseTimeout = &EditorSessionTimings::parameterMetadataResponseTimeout},
-            {.request = [this](const UUID& token, int index) { request(token, index); },
-             .finish = [this](const UUID& token) { finish(token); },
-             .reset = [this](bool ignoresLateReplies) { reset(ignoresLateReplies); }})
+                                               const MetadataDiscovery& discovery, MetadataContext& metadataContext)
+    : context_(context), link_(link), host_(host), discovery_(discovery), metadataContext_(metadataContext),
+      softRows_(softRows), pass_(context, link, host, queue, discovery,
+                                 {.interval = &EditorSessionTimings::softRowAssignmentRequestInterval,
+                                  .responseTimeout = &EditorSessionTimings::parameterMetadataResponseTimeout},
+                                 {.request = [this](const UUID& token, int index) { request(token, index); },
+                                  .finish = [this](const UUID& token) { finish(token); },
+                                  .reset = [this](bool ignoresLateReplies) { reset(ignoresLateReplies); }})
 {
 }
 
@@ -73,7 +74,7 @@ void CustomControlNameReads::request(const UUID& token, int index)
         pass_.moveOn(token, index);
         return;
     }
-    if (const auto context = host_.contextForReply(product, device))
+    if (const auto context = metadataContext_.forReply(product, device))
         lateRequests_.remember(controlID, LateCustomControlNameRequest{*context, softRows_.presetGeneration()});
     DeviceRequestLane::Handlers on;
     on.failed = [this, token, index, controlID](int, DeviceRequestLane::Failure failure, const std::string& detail) {
@@ -111,7 +112,7 @@ void CustomControlNameReads::handleReply(const PCMCustomControlName& reply)
         pass_.answerIsAwaited(reply.header.deviceID, *index, softRows_.presetGeneration())) {
         const UUID token = *pass_.token();
         const int answered = *index;
-        if (!host_.adoptProductForRemainingRequests(reply.header)) {
+        if (!metadataContext_.adoptProductForRemainingRequests(reply.header)) {
             context_.log("Ignored Custom Control Name without an active effect context");
             return;
         }
@@ -126,7 +127,7 @@ void CustomControlNameReads::handleReply(const PCMCustomControlName& reply)
         context_.log("Ignored stale or out-of-order Custom Control Name 0x1C");
         return;
     }
-    if (!host_.adoptLateReplyProduct(reply.header)) {
+    if (!metadataContext_.adoptReplyProduct(reply.header)) {
         context_.log("Ignored late Custom Control Name without its preset metadata context");
         return;
     }
@@ -144,7 +145,7 @@ bool CustomControlNameReads::takeRefusal(const PCMSysExHeader& header)
     if (!pass_.isOpen() || !deviceIDsAgree(pass_.target().deviceID, header.deviceID) || !expected || *expected < 0 ||
         size_t(*expected) >= controlIDs_.size())
         return false;
-    host_.adoptProductForRemainingRequests(header);
+    metadataContext_.adoptProductForRemainingRequests(header);
     const int index = *expected;
     const uint8_t id = controlIDs_[size_t(index)];
     lateRequests_.erase(id);

@@ -20,6 +20,7 @@
 
 namespace ostrel {
 
+class MetadataContext;
 class MetadataDiscovery;
 
 // The Custom Control Name (0x1C) pass of a metadata discovery: the name of every custom control a
@@ -39,7 +40,8 @@ public:
     // All of them outlive the pass (the session owns them). The names belong to the preset whose
     // Soft Row slots `softRows` read: its generation and late records hold for them too.
     CustomControlNameReads(SessionContext& context, DeviceLink& link, MetadataHost& host, MainQueue& queue,
-                           const SoftRowAssignmentReads& softRows, const MetadataDiscovery& discovery);
+                           const SoftRowAssignmentReads& softRows, const MetadataDiscovery& discovery,
+                           MetadataContext& metadataContext);
     CustomControlNameReads(const CustomControlNameReads&) = delete;
     CustomControlNameReads& operator=(const CustomControlNameReads&) = delete;
 
@@ -78,6 +80,7 @@ private:
     DeviceLink& link_;
     MetadataHost& host_;
     const MetadataDiscovery& discovery_;
+    MetadataContext& metadataContext_;
     const SoftRowAssignmentReads& softRows_;
     MetadataPass pass_;
     std::vector<uint8_t> controlIDs_;

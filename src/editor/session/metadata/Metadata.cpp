@@ -44,17 +44,20 @@ struct Metadata::Members {
     DeviceMapMetadata deviceMap{context, host};
     OfflineValueTexts offlineTexts{context, deviceMap};
     MetadataDiscovery discovery{
-        context, link, host, {catalog, quarantine, softRowAssignments, customNames, softRowDisplays, specifications}};
+        context,
+        link,
+        host,
+        {metadataContext, catalog, quarantine, softRowAssignments, customNames, softRowDisplays, specifications}};
     MetadataContext metadataContext{context, link, host, discovery};
     MetadataCatalog catalog{context, host, discovery};
-    SoftRowAssignmentReads softRowAssignments{context, link, host, queue, customNames, discovery};
-    CustomControlNameReads customNames{context, link, host, queue, softRowAssignments, discovery};
+    SoftRowAssignmentReads softRowAssignments{context, link, host, queue, customNames, discovery, metadataContext};
+    CustomControlNameReads customNames{context, link, host, queue, softRowAssignments, discovery, metadataContext};
     ParameterSpecificationReads specifications{
         context, link, host, queue, {catalog, discovery, metadataContext, displayTexts}};
     // A retired send the output confirms at last may still be answered: the quarantine waits for it.
     MetadataWireSends wireSends{context, requestSend, [this] { quarantine.retiredSendConfirmed(); },
                                 [this] { return host.metadataAnswersAmbiguousUntil(); }};
-    SoftRowDisplayReads softRowDisplays{context, link, host, queue, discovery};
+    SoftRowDisplayReads softRowDisplays{context, link, host, queue, discovery, metadataContext};
     MetadataReplyQuarantine quarantine{context, host, discovery, wireSends, {softRowAssignments, displays}};
     SoftRowMetadataCache softRowCache;
     ParameterDisplayTexts displayTexts{context, [this] { host.displayTextsChanged(); }};

@@ -42,16 +42,7 @@ class MetadataHost {
 public:
     virtual ~MetadataHost() = default;
 
-    // ---- The context a pass's replies speak for
-    // The context an answer from `product` and `deviceID` would belong to; none without one.
-    virtual std::optional<LiveParameterMetadataContext> contextForReply(PCMProductID product,
-                                                                        uint8_t deviceID) const = 0;
-    // The context a late record was asked in is still the current one.
-    virtual bool contextIsCurrent(const LiveParameterMetadataContext& context) const = 0;
-    // The reply's product becomes the one the remaining requests use; false without an effect.
-    virtual bool adoptProductForRemainingRequests(const PCMSysExHeader& header) = 0;
-    // A late reply's product is taken for the metadata; false when its context is gone.
-    virtual bool adoptLateReplyProduct(const PCMSysExHeader& header) = 0;
+    // ---- The live metadata's context
     // None while the live metadata's context is the current one; else the stored and the active
     // context, for the log.
     virtual std::optional<std::string> staleContext() const = 0;

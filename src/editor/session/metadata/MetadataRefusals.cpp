@@ -47,7 +47,7 @@ MetadataRefusals::MetadataRefusals(SessionContext& context, DeviceLink& link, Me
 bool MetadataRefusals::adoptProduct(const PCMSysExHeader& header)
 {
     link_.recordProductProof(header.product);
-    return host_.adoptProductForRemainingRequests(header);
+    return passes_.context.adoptProductForRemainingRequests(header);
 }
 
 bool MetadataRefusals::failureArrived(const PCMSysExHeader& header)
@@ -61,7 +61,7 @@ bool MetadataRefusals::failureArrived(const PCMSysExHeader& header)
 
     auto& softRowDisplays = passes_.softRowDisplays;
     if (const auto owner = softRowDisplays.requestOwner(header.deviceID)) {
-        host_.adoptProductForRemainingRequests(header);
+        passes_.context.adoptProductForRemainingRequests(header);
         softRowDisplays.markUnavailable("PCM declined the optional Soft Row 0x24 request; catalogue unavailable, "
                                         "parameter metadata discovery continues");
         context_.log("PCM declined optional Soft Row Display 0x24; continuing metadata discovery");
@@ -78,7 +78,7 @@ bool MetadataRefusals::failureArrived(const PCMSysExHeader& header)
     auto& specifications = passes_.specifications;
     if (specifications.isActive() && routeUsable() &&
         deviceIDsAgree(passes_.discovery.route()->deviceID, header.deviceID)) {
-        host_.adoptProductForRemainingRequests(header);
+        passes_.context.adoptProductForRemainingRequests(header);
         return specifications.takeRefusal();
     }
 
@@ -147,7 +147,7 @@ bool MetadataRefusals::displayRejected(const std::vector<uint8_t>& bytes, const 
 {
     const auto& live = passes_.context.live();
     const PCMParameterKey key{bytes[5], bytes[6]};
-    const auto displayKey = live && host_.contextIsCurrent(*live) && deviceIDsAgree(live->deviceID, bytes[3])
+    const auto displayKey = live && passes_.context.isCurrent(*live) && deviceIDsAgree(live->deviceID, bytes[3])
                                 ? passes_.displayTexts.memory().expectsAnyLabel(context_.effect()->algorithmID, key)
                                 : std::nullopt;
     if (!displayKey)

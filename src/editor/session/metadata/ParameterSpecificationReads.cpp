@@ -114,7 +114,7 @@ void ParameterSpecificationReads::begin(const UUID& token, const std::vector<PCM
     passNewRejections_.clear();
     active_ = true;
     if (const auto route = around_.discovery.route())
-        lateContext_ = host_.contextForReply(route->product, route->deviceID);
+        lateContext_ = around_.metadataContext.forReply(route->product, route->deviceID);
     timedOut_.clear();
     const int count = int(asked.size());
     pass_.open(token, {}, count, std::move(asked));
@@ -270,7 +270,7 @@ bool ParameterSpecificationReads::awaits(const PCMParameterKey& key, uint8_t dev
 
 bool ParameterSpecificationReads::acceptsLateReply(const PCMParameterKey& key, uint8_t deviceID) const
 {
-    return lateContext_ && lateKeys_.count(key) && host_.contextIsCurrent(*lateContext_) &&
+    return lateContext_ && lateKeys_.count(key) && around_.metadataContext.isCurrent(*lateContext_) &&
            deviceIDsAgree(lateContext_->deviceID, deviceID);
 }
 
@@ -285,7 +285,7 @@ void ParameterSpecificationReads::handleReply(const PCMParameterSpecification& r
         context_.log("Ignored Parameter Specification 0x16 outside its algorithm/device/route request context");
         return;
     }
-    if (!host_.adoptProductForRemainingRequests(reply.header)) {
+    if (!around_.metadataContext.adoptProductForRemainingRequests(reply.header)) {
         context_.log("Ignored parameter specification without an active effect context");
         return;
     }

@@ -1,6 +1,7 @@
 #include "editor/session/metadata/SoftRowAssignmentReads.h"
 
 #include "editor/session/metadata/CustomControlNameReads.h"
+#include "editor/session/metadata/MetadataContext.h"
 #include "editor/session/metadata/MetadataDiscovery.h"
 #include "editor/session/metadata/MetadataRequestPolicy.h"
 #include "protocol/PCM91SysEx.h"
@@ -21,15 +22,15 @@ constexpr int attempts = 4;
 
 SoftRowAssignmentReads::SoftRowAssignmentReads(SessionContext& context, DeviceLink& link, MetadataHost& host,
                                                MainQueue& queue, CustomControlNameReads& names,
-                                               const MetadataDiscovery& discovery)
-    : context_(context), link_(link), host_(host), discovery_(discovery), names_(names),
-      pass_(context, link, host, queue, discovery,
-            {.interval = &EditorSessionTimings::softRowAssignmentRequestInterval,
-             .responseTimeout = &EditorSessionTimings::softRowAssignmentRequestTimeout,
-             .finishesAtLastAnswer = true},
-            {.request = [this](const UUID& token, int slot) { request(token, slot); },
-             .finish = [this](const UUID& token) { finish(token); },
-             .reset = [this](bool ignoresLateReplies) { reset(ignoresLateReplies); }})
+                                               const MetadataDiscovery& discovery, MetadataContext& metadataContext)
+    : context_(context), link_(link), host_(host), discovery_(discovery), metadataContext_(metadataContext),
+      names_(names), pass_(context, link, host, queue, discovery,
+                           {.interval = &EditorSessionTimings::softRowAssignmentRequestInterval,
+                            .responseTimeout = &EditorSessionTimings::softRowAssignmentRequestTimeout,
+                            .finishesAtLastAnswer = true},
+                           {.request = [this](const UUID& token, int slot) { request(token, slot); },
+                            .finish = [this](const UUID& token) { finish(token); },
+                            .reset = [this](bool ignoresLateReplies) { reset(ignoresLateReplies); }})
 {
 }
 
@@ -92,7 +93,7 @@ std::vector<int> SoftRowAssignmentReads::unresolvedSlots(int lower, int upper) c
 
 bool SoftRowAssignmentReads::lateRecordHolds(const LateSoftRowAssignmentRequest& record, uint8_t replyDeviceID) const
 {
-    return record.presetGeneration == presetGeneration_ && host_.contextIsCurrent(record.context) &&
+    return record.presetGeneration == presetGeneration_ && metadataContext_.isCurrent(record.context) &&
            deviceIDsAgree(record.context.deviceID, replyDeviceID);
 }
 
@@ -113,7 +114,7 @@ void SoftRowAssignmentReads::request(const UUID& token, int slot)
         pass_.moveOn(token, slot);
         return;
     }
-    if (const auto context = host_.contextForReply(product, device))
+    if (const auto context = metadataContext_.forReply(product, device))
         lateRequests_.remember(slot, LateSoftRowAssignmentRequest{*context, presetGeneration_});
     DeviceRequestLane::Handlers on;
     on.sending = [this, slot](int attempt) {
@@ -180,7 +181,7 @@ bool SoftRowAssignmentReads::handleReply(const PCMSoftRowAssignment& reply)
     const uint8_t byte = reply.packed();
     if (pass_.answerIsAwaited(reply.header.deviceID, slot, presetGeneration_)) {
         const UUID token = *pass_.token();
-        if (!host_.adoptProductForRemainingRequests(reply.header)) {
+        if (!metadataContext_.adoptProductForRemainingRequests(reply.header)) {
             context_.log("Ignored Soft Row assignment without an active effect context");
             return true;
         }
@@ -200,7 +201,7 @@ bool SoftRowAssignmentReads::handleReply(const PCMSoftRowAssignment& reply)
     if (!late || !lateRecordHolds(*late, reply.header.deviceID) || slot < 0 ||
         size_t(slot) >= host_.presetAssignments().size())
         return false;
-    if (!host_.adoptLateReplyProduct(reply.header)) {
+    if (!metadataContext_.adoptReplyProduct(reply.header)) {
         context_.log("Ignored late Soft Row assignment without its preset metadata context");
         return true;
     }
@@ -221,7 +222,7 @@ bool SoftRowAssignmentReads::takeRefusal(const PCMSysExHeader& header)
 {
     if (!pass_.isOpen() || !deviceIDsAgree(pass_.target().deviceID, header.deviceID) || !pass_.expected())
         return false;
-    host_.adoptProductForRemainingRequests(header);
+    metadataContext_.adoptProductForRemainingRequests(header);
     const int slot = *pass_.expected();
     pass_.lane().answered(); // refused: no retry
     lateRequests_.erase(slot);

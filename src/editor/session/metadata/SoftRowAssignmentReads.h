@@ -15,6 +15,7 @@
 
 namespace ostrel {
 
+class MetadataContext;
 class MetadataDiscovery;
 
 class CustomControlNameReads;
@@ -41,7 +42,8 @@ public:
 
     // Once the slots are known, `names` reads the custom-control names they show.
     SoftRowAssignmentReads(SessionContext& context, DeviceLink& link, MetadataHost& host, MainQueue& queue,
-                           CustomControlNameReads& names, const MetadataDiscovery& discovery);
+                           CustomControlNameReads& names, const MetadataDiscovery& discovery,
+                           MetadataContext& metadataContext);
     SoftRowAssignmentReads(const SoftRowAssignmentReads&) = delete;
     SoftRowAssignmentReads& operator=(const SoftRowAssignmentReads&) = delete;
 
@@ -89,6 +91,7 @@ private:
     DeviceLink& link_;
     MetadataHost& host_;
     const MetadataDiscovery& discovery_;
+    MetadataContext& metadataContext_;
     CustomControlNameReads& names_;
     MetadataPass pass_;
     std::vector<std::optional<uint8_t>> working_;

@@ -1,5 +1,6 @@
 #include "editor/session/metadata/SoftRowDisplayReads.h"
 
+#include "editor/session/metadata/MetadataContext.h"
 #include "editor/session/metadata/MetadataDiscovery.h"
 #include "editor/session/metadata/MetadataRequestPolicy.h"
 #include "protocol/PCM91SysEx.h"
@@ -9,8 +10,10 @@
 namespace ostrel {
 
 SoftRowDisplayReads::SoftRowDisplayReads(SessionContext& context, DeviceLink& link, MetadataHost& host,
-                                         MainQueue& queue, const MetadataDiscovery& discovery)
-    : context_(context), link_(link), host_(host), discovery_(discovery), lane_(queue, metadataSendThrough(link))
+                                         MainQueue& queue, const MetadataDiscovery& discovery,
+                                         const MetadataContext& metadataContext)
+    : context_(context), link_(link), host_(host), discovery_(discovery), metadataContext_(metadataContext),
+      lane_(queue, metadataSendThrough(link))
 {
 }
 
@@ -131,7 +134,7 @@ void SoftRowDisplayReads::request(const UUID& token, std::vector<PCMParameterKey
     }
     DeviceRequestLane::Handlers on;
     on.sending = [this, route](int attempt) {
-        lateContext_ = host_.contextForReply(route.product, route.deviceID);
+        lateContext_ = metadataContext_.forReply(route.product, route.deviceID);
         context_.log(fmt::format("Soft Row Display 0x24 attempt {}/{}", attempt, attempts));
     };
     on.retrying = [this, token, keys](int attempt, DeviceRequestLane::Failure failure, const std::string& detail) {
@@ -220,7 +223,8 @@ bool SoftRowDisplayReads::catalogueArrived(const std::optional<UUID>& owner)
 
 bool SoftRowDisplayReads::takesLateCatalogue(uint8_t deviceID) const
 {
-    return lateContext_ && host_.contextIsCurrent(*lateContext_) && deviceIDsAgree(lateContext_->deviceID, deviceID);
+    return lateContext_ && metadataContext_.isCurrent(*lateContext_) &&
+           deviceIDsAgree(lateContext_->deviceID, deviceID);
 }
 
 void SoftRowDisplayReads::renameLateContext(const LiveParameterMetadataContext& from,

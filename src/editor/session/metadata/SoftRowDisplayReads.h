@@ -13,6 +13,7 @@
 
 namespace ostrel {
 
+class MetadataContext;
 class MetadataDiscovery;
 
 // The first lane of a metadata discovery: the device's Soft Row catalogue (0x24). Before it sends
@@ -34,7 +35,7 @@ public:
     static constexpr int attempts = 4;
 
     SoftRowDisplayReads(SessionContext& context, DeviceLink& link, MetadataHost& host, MainQueue& queue,
-                        const MetadataDiscovery& discovery);
+                        const MetadataDiscovery& discovery, const MetadataContext& metadataContext);
     SoftRowDisplayReads(const SoftRowDisplayReads&) = delete;
     SoftRowDisplayReads& operator=(const SoftRowDisplayReads&) = delete;
 
@@ -88,6 +89,7 @@ private:
     DeviceLink& link_;
     MetadataHost& host_;
     const MetadataDiscovery& discovery_;
+    const MetadataContext& metadataContext_;
     DeviceRequestLane lane_;
     std::optional<UUID> requestToken_;
     std::optional<UUID> advancedToken_;

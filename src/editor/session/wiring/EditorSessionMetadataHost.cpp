@@ -49,27 +49,6 @@ const std::vector<std::optional<uint8_t>>& EditorSessionMetadataHost::presetAssi
     return session_.softRowPresentation().presetAssignments.get();
 }
 
-std::optional<LiveParameterMetadataContext> EditorSessionMetadataHost::contextForReply(PCMProductID product,
-                                                                                       uint8_t deviceID) const
-{
-    return parts_.metadata.context().forReply(product, deviceID);
-}
-
-bool EditorSessionMetadataHost::contextIsCurrent(const LiveParameterMetadataContext& context) const
-{
-    return parts_.metadata.context().isCurrent(context);
-}
-
-bool EditorSessionMetadataHost::adoptProductForRemainingRequests(const PCMSysExHeader& header)
-{
-    return parts_.metadata.context().adoptProductForRemainingRequests(header);
-}
-
-bool EditorSessionMetadataHost::adoptLateReplyProduct(const PCMSysExHeader& header)
-{
-    return parts_.metadata.context().adoptReplyProduct(header);
-}
-
 bool EditorSessionMetadataHost::extendQuietWait(const PCMSysExHeader& header)
 {
     return parts_.metadata.discovery().extendQuietWait(header);

@@ -17,7 +17,7 @@ namespace ostrel {
 struct DisplayReadsAround {
     DisplayReadsAround(SessionContext& context, ManualMainQueue& queue)
         : texts(context, [] {}), catalog(context, catalogEditor, discovery()),
-          softRowDisplays(context, softRowEditor, softRowEditor, queue, discovery())
+          softRowDisplays(context, softRowEditor, softRowEditor, queue, discovery(), passes.metadataContext)
     {
         softRowEditor.catalogKeys = {{1, 0}, {1, 1}};
     }

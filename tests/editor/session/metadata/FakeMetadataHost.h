@@ -19,11 +19,10 @@
 
 namespace ostrel {
 
-// The session around a metadata class as a test sets it up: a selected route,
-// the preset's published slots, a context that holds until the test says otherwise, and the
-// edited values, catalogue, map and wire. Every call the class makes is kept. Sends wait until the
-// test confirms them; built on a queue, the output confirms each after `confirmDelay` and the
-// selected route is `selected`, as the display reads see the wire.
+// The session around a metadata class as a test sets it up: a selected route, the preset's
+// published slots, and the edited values, catalogue, map and wire. Every call the class makes is
+// kept. Sends wait until the test confirms them; built on a queue, the output confirms each after `confirmDelay` and
+// the selected route is `selected`, as the display reads see the wire.
 class FakeMetadataHost : public MetadataHost, public FakeDeviceLink {
 public:
     FakeMetadataHost()
@@ -41,7 +40,6 @@ public:
     // ---- The discovery and its context
     VerboseSuppressionRoute route{PCMProductID::pcm91, 0, "in", "out"};
     bool routeSelected = true;
-    bool contextHolds = true;
     std::optional<std::string> stale;
     int forgotten = 0; // the live metadata
     std::vector<PCMProductID> passProducts;
@@ -190,15 +188,6 @@ public:
     }
 
     // ---- The discovery and its context
-    std::optional<LiveParameterMetadataContext> contextForReply(PCMProductID product, uint8_t deviceID) const override
-    {
-        if (!contextHolds)
-            return std::nullopt;
-        return LiveParameterMetadataContext{1, product, deviceID, route.sourceID, route.destinationID};
-    }
-    bool contextIsCurrent(const LiveParameterMetadataContext&) const override { return contextHolds; }
-    bool adoptProductForRemainingRequests(const PCMSysExHeader&) override { return contextHolds; }
-    bool adoptLateReplyProduct(const PCMSysExHeader&) override { return contextHolds; }
     std::optional<std::string> staleContext() const override { return stale; }
     void forgetLiveMetadata() override { ++forgotten; }
     void passesAdoptProduct(PCMProductID product) override { passProducts.push_back(product); }

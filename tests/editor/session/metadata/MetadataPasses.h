@@ -55,10 +55,11 @@ struct MetadataPasses {
     ManualMainQueue queue{100};
     QueueContext context{queue};
     FakeMetadataHost discoveryEditor;
-    MetadataDiscovery discovery{context,
-                                discoveryEditor,
-                                discoveryEditor,
-                                {catalog, quarantine, softRows, names, softRowDisplays, specifications}};
+    MetadataDiscovery discovery{
+        context,
+        discoveryEditor,
+        discoveryEditor,
+        {metadataContext, catalog, quarantine, softRows, names, softRowDisplays, specifications}};
     MetadataContext metadataContext{context, discoveryEditor, discoveryEditor, discovery};
     FakeMetadataHost catalogEditor;
     MetadataCatalog catalog{context, catalogEditor, discovery};
@@ -71,14 +72,15 @@ struct MetadataPasses {
                                 [] {}};
     MetadataReplyQuarantine quarantine{context, quarantineEditor, discovery, wireSends, {softRows, displays}};
     FakeMetadataHost softRowEditor;
-    SoftRowAssignmentReads softRows{context, softRowEditor, softRowEditor, queue, names, discovery};
+    SoftRowAssignmentReads softRows{context, softRowEditor, softRowEditor, queue, names, discovery, metadataContext};
     FakeMetadataHost namesEditor;
-    CustomControlNameReads names{context, namesEditor, namesEditor, queue, softRows, discovery};
+    CustomControlNameReads names{context, namesEditor, namesEditor, queue, softRows, discovery, metadataContext};
     FakeMetadataHost specificationEditor;
     ParameterSpecificationReads specifications{
         context, specificationEditor, specificationEditor, queue, {catalog, discovery, metadataContext, displayTexts}};
     FakeMetadataHost softRowDisplayEditor;
-    SoftRowDisplayReads softRowDisplays{context, softRowDisplayEditor, softRowDisplayEditor, queue, discovery};
+    SoftRowDisplayReads softRowDisplays{context,   softRowDisplayEditor, softRowDisplayEditor, queue,
+                                        discovery, metadataContext};
     int publications = 0; // of the display texts
     ParameterDisplayTexts displayTexts{context, [this] { ++publications; }};
     FakeMetadataHost displayEditor{queue};

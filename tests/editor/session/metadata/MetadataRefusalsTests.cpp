@@ -180,7 +180,7 @@ TEST(MetadataRefusals, ABrokenDisplayTextOfAnAwaitedValueIsRetriedOnce)
     EXPECT_EQ(f.displayEditor.offsets(), std::vector<int>{5});
 
     // Outside the live context the text is no one's.
-    f.editor.contextHolds = false;
+    f.context.sound->algorithmID = 2;
     EXPECT_TRUE(f.refusals.replyRejected(frame(0x17, {1, 5, 1}), "broken"));
     EXPECT_EQ(f.context.logLines.back(), "Ignored unsupported Parameter Display response: broken");
 }

@@ -53,9 +53,11 @@ struct Fixture {
         [this] { quarantine.retiredSendConfirmed(); }};
     DisplayReadsAround around{context, queue};
     FakeMetadataHost softRowEditor;
-    SoftRowAssignmentReads softRows{context, softRowEditor, softRowEditor, queue, names, around.discovery()};
+    SoftRowAssignmentReads softRows{
+        context, softRowEditor, softRowEditor, queue, names, around.discovery(), around.passes.metadataContext};
     FakeMetadataHost namesEditor;
-    CustomControlNameReads names{context, namesEditor, namesEditor, queue, softRows, around.discovery()};
+    CustomControlNameReads names{
+        context, namesEditor, namesEditor, queue, softRows, around.discovery(), around.passes.metadataContext};
     FakeMetadataHost displayEditor{queue};
     ParameterDisplayReads displays{context, displayEditor, displayEditor, queue, around.around(refresh)};
     DisplayRefresh refresh{context, displayEditor, displayEditor, displays, around.texts, around.discovery()};

@@ -82,9 +82,9 @@ TEST(SoftRowDisplayReads, AnUnansweredCatalogueIsRetriedThenLeftUnavailableUntil
     EXPECT_TRUE(f.reads.takesLateCatalogue(0));
     EXPECT_TRUE(f.reads.takesLateCatalogue(127)) << "sent to every device";
     EXPECT_FALSE(f.reads.takesLateCatalogue(1)) << "another Device ID";
-    f.editor.contextHolds = false;
+    f.context.sound->algorithmID = 2;
     EXPECT_FALSE(f.reads.takesLateCatalogue(0)) << "the context it was asked in is gone";
-    f.editor.contextHolds = true;
+    f.context.sound->algorithmID = 1;
     EXPECT_TRUE(f.reads.catalogueArrived(std::nullopt));
     EXPECT_EQ(f.reads.unavailableStatus(), std::nullopt);
     EXPECT_FALSE(f.reads.takesLateCatalogue(0)) << "a late catalogue is taken once";
