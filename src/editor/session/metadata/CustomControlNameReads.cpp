@@ -1,7 +1,9 @@
 #include "editor/session/metadata/CustomControlNameReads.h"
 
-#include "editor/session/presentation/EditorSoftRowPresentationState.h"
+#include "editor/session/metadata/MetadataContext.h"
+#include "editor/session/metadata/MetadataDiscovery.h"
 #include "editor/session/metadata/MetadataRequestPolicy.h"
+#include "editor/session/presentation/EditorSoftRowPresentationState.h"
 #include "protocol/PCM91SysEx.h"
 
 #include <fmt/format.h>
@@ -18,22 +20,23 @@ constexpr uint8_t lastCustomControlCode = 0xE3;
 } // namespace
 
 CustomControlNameReads::CustomControlNameReads(SessionContext& context, DeviceLink& link, MetadataHost& host,
-                                               MainQueue& queue, const SoftRowAssignmentReads& softRows)
-    : context_(context), link_(link), host_(host), softRows_(softRows),
-      pass_(context, link, host, queue,
-            {.interval = &EditorSessionTimings::softRowAssignmentRequestInterval,
-             .responseTimeout = &EditorSessionTimings::parameterMetadataResponseTimeout},
-            {.request = [this](const UUID& token, int index) { request(token, index); },
-             .finish = [this](const UUID& token) { finish(token); },
-             .reset = [this](bool ignoresLateReplies) { reset(ignoresLateReplies); }})
+                                               MainQueue& queue, const SoftRowAssignmentReads& softRows,
+                                               const MetadataDiscovery& discovery, MetadataContext& metadataContext)
+    : context_(context), link_(link), host_(host), discovery_(discovery), metadataContext_(metadataContext),
+      softRows_(softRows), pass_(context, link, host, queue, discovery,
+                                 {.interval = &EditorSessionTimings::softRowAssignmentRequestInterval,
+                                  .responseTimeout = &EditorSessionTimings::parameterMetadataResponseTimeout},
+                                 {.request = [this](const UUID& token, int index) { request(token, index); },
+                                  .finish = [this](const UUID& token) { finish(token); },
+                                  .reset = [this](bool ignoresLateReplies) { reset(ignoresLateReplies); }})
 {
 }
 
 void CustomControlNameReads::begin(const UUID& token, std::vector<PCMParameterKey> keys)
 {
-    const auto route = host_.readRoute();
+    const auto route = discovery_.route();
     const auto& effect = context_.effect();
-    if (host_.discoveryToken() != token || !effect || !route || !link_.routeIsStillSelected(*route))
+    if (discovery_.token() != token || !effect || !route || !link_.routeIsStillSelected(*route))
         return;
     std::set<uint8_t> ids;
     const auto& assignments = host_.presetAssignments();
@@ -66,12 +69,12 @@ void CustomControlNameReads::request(const UUID& token, int index)
         bytes = PCM91SysEx::requestCustomControlName(device, product, controlID);
     } catch (const std::exception& error) {
         lateRequests_.erase(controlID);
-        context_.log(fmt::format("Could not encode Custom Control Name 0x1C {}; retaining the 0x24 name: {}",
-                                 controlID, error.what()));
+        context_.log(fmt::format("Could not encode Custom Control Name 0x1C {}; retaining the 0x24 name: {}", controlID,
+                                 error.what()));
         pass_.moveOn(token, index);
         return;
     }
-    if (const auto context = host_.contextForReply(product, device))
+    if (const auto context = metadataContext_.forReply(product, device))
         lateRequests_.remember(controlID, LateCustomControlNameRequest{*context, softRows_.presetGeneration()});
     DeviceRequestLane::Handlers on;
     on.failed = [this, token, index, controlID](int, DeviceRequestLane::Failure failure, const std::string& detail) {
@@ -109,7 +112,7 @@ void CustomControlNameReads::handleReply(const PCMCustomControlName& reply)
         pass_.answerIsAwaited(reply.header.deviceID, *index, softRows_.presetGeneration())) {
         const UUID token = *pass_.token();
         const int answered = *index;
-        if (!host_.adoptProductForRemainingRequests(reply.header)) {
+        if (!metadataContext_.adoptProductForRemainingRequests(reply.header)) {
             context_.log("Ignored Custom Control Name without an active effect context");
             return;
         }
@@ -124,7 +127,7 @@ void CustomControlNameReads::handleReply(const PCMCustomControlName& reply)
         context_.log("Ignored stale or out-of-order Custom Control Name 0x1C");
         return;
     }
-    if (!host_.adoptLateReplyProduct(reply.header)) {
+    if (!metadataContext_.adoptReplyProduct(reply.header)) {
         context_.log("Ignored late Custom Control Name without its preset metadata context");
         return;
     }
@@ -139,10 +142,10 @@ void CustomControlNameReads::handleReply(const PCMCustomControlName& reply)
 bool CustomControlNameReads::takeRefusal(const PCMSysExHeader& header)
 {
     const auto& expected = pass_.expected();
-    if (!pass_.isOpen() || !deviceIDsAgree(pass_.target().deviceID, header.deviceID) || !expected ||
-        *expected < 0 || size_t(*expected) >= controlIDs_.size())
+    if (!pass_.isOpen() || !deviceIDsAgree(pass_.target().deviceID, header.deviceID) || !expected || *expected < 0 ||
+        size_t(*expected) >= controlIDs_.size())
         return false;
-    host_.adoptProductForRemainingRequests(header);
+    metadataContext_.adoptProductForRemainingRequests(header);
     const int index = *expected;
     const uint8_t id = controlIDs_[size_t(index)];
     lateRequests_.erase(id);
@@ -164,7 +167,7 @@ void CustomControlNameReads::apply(const PCMCustomControlName& reply)
 
 void CustomControlNameReads::finish(const UUID& token)
 {
-    if (!pass_.belongsTo(token) || host_.discoveryToken() != token) {
+    if (!pass_.belongsTo(token) || discovery_.token() != token) {
         reset(false);
         return;
     }

@@ -20,6 +20,9 @@
 
 namespace ostrel {
 
+class MetadataContext;
+class MetadataDiscovery;
+
 // The Custom Control Name (0x1C) pass of a metadata discovery: the name of every custom control a
 // confirmed Soft Row slot shows, one request at a time on one lane. Whatever goes wrong, the
 // catalogue's name stays in use; nothing here makes a parameter read-only. It ends the Soft Row
@@ -37,7 +40,8 @@ public:
     // All of them outlive the pass (the session owns them). The names belong to the preset whose
     // Soft Row slots `softRows` read: its generation and late records hold for them too.
     CustomControlNameReads(SessionContext& context, DeviceLink& link, MetadataHost& host, MainQueue& queue,
-                           const SoftRowAssignmentReads& softRows);
+                           const SoftRowAssignmentReads& softRows, const MetadataDiscovery& discovery,
+                           MetadataContext& metadataContext);
     CustomControlNameReads(const CustomControlNameReads&) = delete;
     CustomControlNameReads& operator=(const CustomControlNameReads&) = delete;
 
@@ -75,6 +79,8 @@ private:
     SessionContext& context_;
     DeviceLink& link_;
     MetadataHost& host_;
+    const MetadataDiscovery& discovery_;
+    MetadataContext& metadataContext_;
     const SoftRowAssignmentReads& softRows_;
     MetadataPass pass_;
     std::vector<uint8_t> controlIDs_;

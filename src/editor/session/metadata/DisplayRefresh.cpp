@@ -1,5 +1,6 @@
 #include "editor/session/metadata/DisplayRefresh.h"
 
+#include "editor/session/metadata/MetadataDiscovery.h"
 #include "editor/session/metadata/ParameterDisplayTexts.h"
 #include "protocol/PCM91SysEx.h"
 
@@ -18,8 +19,9 @@ VerboseSuppressionRoute routeOf(const ParameterDisplayTarget& target)
 } // namespace
 
 DisplayRefresh::DisplayRefresh(SessionContext& context, DeviceLink& link, MetadataHost& host,
-                               ParameterDisplayReads& displays, const ParameterDisplayTexts& texts)
-    : context_(context), link_(link), host_(host), displays_(displays), texts_(texts)
+                               ParameterDisplayReads& displays, const ParameterDisplayTexts& texts,
+                               const MetadataDiscovery& discovery)
+    : context_(context), link_(link), host_(host), discovery_(discovery), displays_(displays), texts_(texts)
 {
 }
 
@@ -111,7 +113,7 @@ void DisplayRefresh::deferDuringRead(const PCMParameterKey& key, const UUID& tok
 
 void DisplayRefresh::requestPriority(std::optional<VerboseSuppressionRoute> route)
 {
-    if (!texts_.valuesAreTheDevicesOwn() || host_.discoveryRuns() || !context_.effect() || !link_.hasDestination())
+    if (!texts_.valuesAreTheDevicesOwn() || discovery_.isRunning() || !context_.effect() || !link_.hasDestination())
         return;
     auto keys = host_.softRowKeys();
     if (keys.empty())

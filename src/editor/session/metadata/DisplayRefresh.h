@@ -22,6 +22,8 @@
 
 namespace ostrel {
 
+class MetadataDiscovery;
+
 class ParameterDisplayTexts;
 
 // Where a priority batch of Parameter Display requests is addressed.
@@ -43,8 +45,8 @@ struct ParameterDisplayBatch {
     std::function<std::optional<VerboseSuppressionRoute>()> route;
     std::function<void()> routeChanged; // the route is no longer the selected one
     std::function<void(const PCMParameterKey&)> unencodable;
-    std::function<void(size_t index)> stepped;                  // a key was asked for or needed nothing
-    std::function<void(const MIDISendResult&)> sendFailed;      // none: the batch goes on
+    std::function<void(size_t index)> stepped;             // a key was asked for or needed nothing
+    std::function<void(const MIDISendResult&)> sendFailed; // none: the batch goes on
     std::function<void()> finished;
 };
 
@@ -64,8 +66,9 @@ class DisplayRefresh {
 public:
     // A text is asked for only while the texts say the values shown are the device's own: only
     // then can an answer be matched to them.
+    // No priority batch goes while `discovery` runs: it reads the displays itself.
     DisplayRefresh(SessionContext& context, DeviceLink& link, MetadataHost& host, ParameterDisplayReads& displays,
-                   const ParameterDisplayTexts& texts);
+                   const ParameterDisplayTexts& texts, const MetadataDiscovery& discovery);
     DisplayRefresh(const DisplayRefresh&) = delete;
     DisplayRefresh& operator=(const DisplayRefresh&) = delete;
 
@@ -107,6 +110,7 @@ private:
     SessionContext& context_;
     DeviceLink& link_;
     MetadataHost& host_;
+    const MetadataDiscovery& discovery_;
     ParameterDisplayReads& displays_;
     const ParameterDisplayTexts& texts_;
     PendingValues pending_;

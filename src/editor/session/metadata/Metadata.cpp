@@ -44,23 +44,26 @@ struct Metadata::Members {
     DeviceMapMetadata deviceMap{context, host};
     OfflineValueTexts offlineTexts{context, deviceMap};
     MetadataDiscovery discovery{
-        context, link, host, {catalog, quarantine, softRowAssignments, customNames, softRowDisplays, specifications}};
+        context,
+        link,
+        host,
+        {metadataContext, catalog, quarantine, softRowAssignments, customNames, softRowDisplays, specifications}};
     MetadataContext metadataContext{context, link, host, discovery};
-    MetadataCatalog catalog{context, host};
-    SoftRowAssignmentReads softRowAssignments{context, link, host, queue, customNames};
-    CustomControlNameReads customNames{context, link, host, queue, softRowAssignments};
+    MetadataCatalog catalog{context, host, discovery};
+    SoftRowAssignmentReads softRowAssignments{context, link, host, queue, customNames, discovery, metadataContext};
+    CustomControlNameReads customNames{context, link, host, queue, softRowAssignments, discovery, metadataContext};
     ParameterSpecificationReads specifications{
         context, link, host, queue, {catalog, discovery, metadataContext, displayTexts}};
     // A retired send the output confirms at last may still be answered: the quarantine waits for it.
     MetadataWireSends wireSends{context, requestSend, [this] { quarantine.retiredSendConfirmed(); },
                                 [this] { return host.metadataAnswersAmbiguousUntil(); }};
-    SoftRowDisplayReads softRowDisplays{context, link, host, queue};
-    MetadataReplyQuarantine quarantine{context, host, wireSends, {softRowAssignments, displays}};
+    SoftRowDisplayReads softRowDisplays{context, link, host, queue, discovery, metadataContext};
+    MetadataReplyQuarantine quarantine{context, host, discovery, wireSends, {softRowAssignments, displays}};
     SoftRowMetadataCache softRowCache;
     ParameterDisplayTexts displayTexts{context, [this] { host.displayTextsChanged(); }};
     ParameterDisplayReads displays{
         context, link, host, queue, {displayTexts, catalog, softRowDisplays, displayRefresh}};
-    DisplayRefresh displayRefresh{context, link, host, displays, displayTexts};
+    DisplayRefresh displayRefresh{context, link, host, displays, displayTexts, discovery};
     ParameterCardTexts cardTexts{context, link, host, offlineTexts, displayTexts, displayRefresh};
     DiscoveryStages stages{
         context,
@@ -73,8 +76,8 @@ struct Metadata::Members {
     MetadataRefusals refusals{context,
                               link,
                               host,
-                              {metadataContext, catalog, quarantine, replies, specifications, softRowAssignments,
-                               customNames, softRowDisplays, displays, displayTexts}};
+                              {discovery, metadataContext, catalog, quarantine, replies, specifications,
+                               softRowAssignments, customNames, softRowDisplays, displays, displayTexts}};
     MetadataReplyLane replyLane{context, host, discovery, quarantine, wireSends, displays};
     MetadataResets resets{context,
                           host,

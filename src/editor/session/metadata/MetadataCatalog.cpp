@@ -1,13 +1,17 @@
 #include "editor/session/metadata/MetadataCatalog.h"
 
 #include "devicemap/DeviceMap.h"
+#include "editor/session/metadata/MetadataDiscovery.h"
 
 #include <algorithm>
 #include <tuple>
 
 namespace ostrel {
 
-MetadataCatalog::MetadataCatalog(SessionContext& context, MetadataHost& host) : context_(context), host_(host) {}
+MetadataCatalog::MetadataCatalog(SessionContext& context, MetadataHost& host, const MetadataDiscovery& discovery)
+    : context_(context), host_(host), discovery_(discovery)
+{
+}
 
 std::vector<EditorParameterMetadata> MetadataCatalog::entries() const
 {
@@ -40,7 +44,7 @@ std::vector<PCMParameterKey> MetadataCatalog::allKeys() const
 
 void MetadataCatalog::refreshStatus()
 {
-    if (host_.discoveryRuns())
+    if (discovery_.isRunning())
         return;
     if (const auto summary = host_.deviceMapSummary()) {
         host_.publishStatus(*summary);

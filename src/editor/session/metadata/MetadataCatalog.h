@@ -14,6 +14,8 @@
 
 namespace ostrel {
 
+class MetadataDiscovery;
+
 // The parameter catalogue of the edited effect: the device map's (or the built-in) list with the
 // device's Parameter Specification answers applied, and the status line that says which one is
 // in use. The specifications belong to the live metadata context: they are forgotten with it.
@@ -28,7 +30,8 @@ class MetadataCatalog {
 public:
     using Specifications = std::unordered_map<PCMParameterKey, PCMParameterSpecification, PCMParameterKeyHash>;
 
-    MetadataCatalog(SessionContext& context, MetadataHost& host);
+    // While `discovery` runs it says what it reads itself: the status line is left to it.
+    MetadataCatalog(SessionContext& context, MetadataHost& host, const MetadataDiscovery& discovery);
     MetadataCatalog(const MetadataCatalog&) = delete;
     MetadataCatalog& operator=(const MetadataCatalog&) = delete;
 
@@ -64,6 +67,7 @@ private:
 
     SessionContext& context_;
     MetadataHost& host_;
+    const MetadataDiscovery& discovery_;
     Specifications specifications_;
 };
 

@@ -2,6 +2,7 @@
 
 #include "editor/session/metadata/CustomControlNameReads.h"
 #include "editor/session/metadata/MetadataCatalog.h"
+#include "editor/session/metadata/MetadataContext.h"
 #include "editor/session/metadata/MetadataReplyQuarantine.h"
 #include "editor/session/metadata/ParameterSpecificationReads.h"
 #include "editor/session/metadata/SoftRowAssignmentReads.h"
@@ -88,7 +89,7 @@ void MetadataDiscovery::startLivePass(std::function<void(bool liveMetadata)> com
     expectedAlgorithm_ = context_.effect() ? std::optional<uint8_t>(context_.effect()->algorithmID) : std::nullopt;
     softRowsOnly_ = softRowsOnly;
     const VerboseSuppressionRoute route = requestRoute();
-    host_.adoptLateReplyProduct(PCMSysExHeader{route.product, route.deviceID, 0});
+    passes_.metadataContext.adoptReplyProduct(PCMSysExHeader{route.product, route.deviceID, 0});
     passes_.catalog.rebuild();
     host_.setProgress(softRowsOnly ? softRowsOnlyProgress : 0.0);
     host_.publishStatus(softRowsOnly ? "Reading this preset's Soft Row assignments and Custom Control names…"
@@ -199,7 +200,7 @@ bool MetadataDiscovery::extendQuietWait(const PCMSysExHeader& header)
     if (token_ != drain_->owner || !link_.routeIsStillSelected(drain_->route) ||
         !deviceIDsAgree(drain_->route.deviceID, header.deviceID))
         return false;
-    host_.adoptProductForRemainingRequests(header);
+    passes_.metadataContext.adoptProductForRemainingRequests(header);
     if (!drain_)
         return true; // adopting the product ended the pass
     auto restarted = std::move(*drain_);

@@ -17,6 +17,7 @@ namespace ostrel {
 
 class CustomControlNameReads;
 class MetadataCatalog;
+class MetadataContext;
 class MetadataReplyQuarantine;
 class ParameterSpecificationReads;
 class SoftRowAssignmentReads;
@@ -42,6 +43,7 @@ public:
     // The passes and the quarantine the discovery starts and ends; built after it, so it only
     // keeps them here.
     struct Passes {
+        MetadataContext& metadataContext;
         MetadataCatalog& catalog;
         MetadataReplyQuarantine& quarantine;
         SoftRowAssignmentReads& softRows;

@@ -42,22 +42,7 @@ class MetadataHost {
 public:
     virtual ~MetadataHost() = default;
 
-    // ---- The discovery a pass belongs to, and the context its replies speak for
-    virtual std::optional<UUID> discoveryToken() const = 0;
-    virtual std::optional<VerboseSuppressionRoute> readRoute() const = 0;
-    // A discovery runs: it says what it reads itself.
-    virtual bool discoveryRuns() const = 0;
-    // The pass reads the preset's Soft Row assignments and custom-control names only.
-    virtual bool refreshesPresetSoftRowsOnly() const = 0;
-    // The context an answer from `product` and `deviceID` would belong to; none without one.
-    virtual std::optional<LiveParameterMetadataContext> contextForReply(PCMProductID product,
-                                                                        uint8_t deviceID) const = 0;
-    // The context a late record was asked in is still the current one.
-    virtual bool contextIsCurrent(const LiveParameterMetadataContext& context) const = 0;
-    // The reply's product becomes the one the remaining requests use; false without an effect.
-    virtual bool adoptProductForRemainingRequests(const PCMSysExHeader& header) = 0;
-    // A late reply's product is taken for the metadata; false when its context is gone.
-    virtual bool adoptLateReplyProduct(const PCMSysExHeader& header) = 0;
+    // ---- The live metadata's context
     // None while the live metadata's context is the current one; else the stored and the active
     // context, for the log.
     virtual std::optional<std::string> staleContext() const = 0;

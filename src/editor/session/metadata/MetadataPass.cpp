@@ -1,5 +1,6 @@
 #include "editor/session/metadata/MetadataPass.h"
 
+#include "editor/session/metadata/MetadataDiscovery.h"
 #include "editor/session/metadata/MetadataRequestPolicy.h"
 
 #include <utility>
@@ -7,8 +8,8 @@
 namespace ostrel {
 
 MetadataPass::MetadataPass(SessionContext& context, DeviceLink& link, MetadataHost& host, MainQueue& queue,
-                           Pacing pacing, Steps steps)
-    : context_(context), link_(link), host_(host), pacing_(pacing), steps_(std::move(steps)),
+                           const MetadataDiscovery& discovery, Pacing pacing, Steps steps)
+    : context_(context), link_(link), host_(host), discovery_(discovery), pacing_(pacing), steps_(std::move(steps)),
       lane_(queue, metadataSendThrough(link))
 {
 }
@@ -49,9 +50,9 @@ bool MetadataPass::algorithmHolds() const
 
 bool MetadataPass::requestIsCurrent(const UUID& token, int index, std::optional<uint64_t> presetGeneration)
 {
-    const auto discovery = host_.discoveryToken();
-    const bool current = token_ == token && discovery == token && expected_ == index && index >= 0 &&
-                         index < count_ && target_.presetGeneration == presetGeneration && algorithmHolds();
+    const auto discovery = discovery_.token();
+    const bool current = token_ == token && discovery == token && expected_ == index && index >= 0 && index < count_ &&
+                         target_.presetGeneration == presetGeneration && algorithmHolds();
     if (!current && token_ == token && discovery != token)
         steps_.reset(false);
     return current;
@@ -65,15 +66,15 @@ void MetadataPass::send(std::vector<uint8_t> request, DeviceRequestLane::Policy 
 
 bool MetadataPass::awaits(const UUID& token, int index) const
 {
-    return token_ == token && host_.discoveryToken() == token && expected_ == index;
+    return token_ == token && discovery_.token() == token && expected_ == index;
 }
 
 bool MetadataPass::answerIsAwaited(uint8_t deviceID, int index, std::optional<uint64_t> presetGeneration) const
 {
-    if (!token_ || host_.discoveryToken() != token_ || expected_ != index || index < 0 || index >= count_ ||
+    if (!token_ || discovery_.token() != token_ || expected_ != index || index < 0 || index >= count_ ||
         !deviceIDsAgree(target_.deviceID, deviceID) || target_.presetGeneration != presetGeneration)
         return false;
-    const auto route = host_.readRoute();
+    const auto route = discovery_.route();
     return route && link_.routeIsStillSelected(*route) && algorithmHolds();
 }
 

@@ -18,6 +18,8 @@
 
 namespace ostrel {
 
+class MetadataDiscovery;
+
 // The course every metadata pass runs: one request at a time on its own lane for one discovery,
 // asked of the product and Device ID the pass started with, for the algorithm (and the preset's
 // generation of Soft Row metadata) it started with. An answered request is followed by the next
@@ -35,7 +37,7 @@ public:
     struct Target {
         PCMProductID product = PCMProductID::pcm91;
         uint8_t deviceID = 0;
-        std::optional<uint8_t> algorithm;          // none: the pass expects no edited effect
+        std::optional<uint8_t> algorithm;         // none: the pass expects no edited effect
         std::optional<uint64_t> presetGeneration; // none: the pass does not depend on the preset
     };
 
@@ -52,8 +54,9 @@ public:
         std::function<void(bool ignoresLateReplies)> reset;
     };
 
-    MetadataPass(SessionContext& context, DeviceLink& link, MetadataHost& host, MainQueue& queue, Pacing pacing,
-                 Steps steps);
+    // `discovery` is the one the pass's requests belong to.
+    MetadataPass(SessionContext& context, DeviceLink& link, MetadataHost& host, MainQueue& queue,
+                 const MetadataDiscovery& discovery, Pacing pacing, Steps steps);
     MetadataPass(const MetadataPass&) = delete;
     MetadataPass& operator=(const MetadataPass&) = delete;
 
@@ -101,6 +104,7 @@ private:
     SessionContext& context_;
     DeviceLink& link_;
     MetadataHost& host_;
+    const MetadataDiscovery& discovery_;
     Pacing pacing_;
     Steps steps_;
     DeviceRequestLane lane_;

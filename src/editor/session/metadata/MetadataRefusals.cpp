@@ -4,6 +4,7 @@
 #include "editor/session/metadata/CustomControlNameReads.h"
 #include "editor/session/metadata/MetadataCatalog.h"
 #include "editor/session/metadata/MetadataContext.h"
+#include "editor/session/metadata/MetadataDiscovery.h"
 #include "editor/session/metadata/MetadataReplies.h"
 #include "editor/session/metadata/MetadataReplyQuarantine.h"
 #include "editor/session/metadata/ParameterDisplayReads.h"
@@ -46,7 +47,7 @@ MetadataRefusals::MetadataRefusals(SessionContext& context, DeviceLink& link, Me
 bool MetadataRefusals::adoptProduct(const PCMSysExHeader& header)
 {
     link_.recordProductProof(header.product);
-    return host_.adoptProductForRemainingRequests(header);
+    return passes_.context.adoptProductForRemainingRequests(header);
 }
 
 bool MetadataRefusals::failureArrived(const PCMSysExHeader& header)
@@ -54,13 +55,13 @@ bool MetadataRefusals::failureArrived(const PCMSysExHeader& header)
     if (passes_.quarantine.discard(header, "unkeyed Failure") || host_.extendQuietWait(header))
         return true;
     const auto routeUsable = [&] {
-        const auto route = host_.readRoute();
+        const auto route = passes_.discovery.route();
         return route && link_.routeIsStillSelected(*route);
     };
 
     auto& softRowDisplays = passes_.softRowDisplays;
     if (const auto owner = softRowDisplays.requestOwner(header.deviceID)) {
-        host_.adoptProductForRemainingRequests(header);
+        passes_.context.adoptProductForRemainingRequests(header);
         softRowDisplays.markUnavailable("PCM declined the optional Soft Row 0x24 request; catalogue unavailable, "
                                         "parameter metadata discovery continues");
         context_.log("PCM declined optional Soft Row Display 0x24; continuing metadata discovery");
@@ -75,12 +76,13 @@ bool MetadataRefusals::failureArrived(const PCMSysExHeader& header)
         return false;
 
     auto& specifications = passes_.specifications;
-    if (specifications.isActive() && routeUsable() && deviceIDsAgree(host_.readRoute()->deviceID, header.deviceID)) {
-        host_.adoptProductForRemainingRequests(header);
+    if (specifications.isActive() && routeUsable() &&
+        deviceIDsAgree(passes_.discovery.route()->deviceID, header.deviceID)) {
+        passes_.context.adoptProductForRemainingRequests(header);
         return specifications.takeRefusal();
     }
 
-    if (!host_.discoveryToken()) {
+    if (!passes_.discovery.token()) {
         context_.showStatus("PCM declined an optional SysEx request · continuing with local metadata.");
         context_.log("Unmatched PCM Failure response; no active read or register write");
     } else {
@@ -145,7 +147,7 @@ bool MetadataRefusals::displayRejected(const std::vector<uint8_t>& bytes, const 
 {
     const auto& live = passes_.context.live();
     const PCMParameterKey key{bytes[5], bytes[6]};
-    const auto displayKey = live && host_.contextIsCurrent(*live) && deviceIDsAgree(live->deviceID, bytes[3])
+    const auto displayKey = live && passes_.context.isCurrent(*live) && deviceIDsAgree(live->deviceID, bytes[3])
                                 ? passes_.displayTexts.memory().expectsAnyLabel(context_.effect()->algorithmID, key)
                                 : std::nullopt;
     if (!displayKey)

@@ -11,6 +11,8 @@
 
 namespace ostrel {
 
+class MetadataDiscovery;
+
 class CustomControlNameReads;
 class MetadataCatalog;
 class MetadataContext;
@@ -35,6 +37,7 @@ class SoftRowDisplayReads;
 class MetadataRefusals {
 public:
     struct Passes {
+        const MetadataDiscovery& discovery;
         MetadataContext& context;
         MetadataCatalog& catalog;
         MetadataReplyQuarantine& quarantine;

@@ -49,7 +49,7 @@ void MetadataReplies::route(const PCMParameterDisplay& reply)
         return;
     }
     passes_.softRowDisplays.extendPreflightDrain(reply.header);
-    if (!host_.adoptProductForRemainingRequests(reply.header)) {
+    if (!passes_.context.adoptProductForRemainingRequests(reply.header)) {
         context_.log("Ignored exact-value reply from a different metadata context");
         return;
     }
@@ -145,7 +145,7 @@ void MetadataReplies::route(const PCMSoftRowDisplay& reply)
             context_.log("Accepted a late Soft Row Display 0x24 reply after its response timeout");
         }
     }
-    if (!host_.adoptProductForRemainingRequests(reply.header)) {
+    if (!passes_.context.adoptProductForRemainingRequests(reply.header)) {
         context_.log("Ignored Soft Row catalog without an active effect context");
         return;
     }

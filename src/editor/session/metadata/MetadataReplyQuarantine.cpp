@@ -1,5 +1,6 @@
 #include "editor/session/metadata/MetadataReplyQuarantine.h"
 
+#include "editor/session/metadata/MetadataDiscovery.h"
 #include "editor/session/metadata/ParameterDisplayReads.h"
 #include "editor/session/metadata/SoftRowAssignmentReads.h"
 
@@ -12,8 +13,9 @@
 namespace ostrel {
 
 MetadataReplyQuarantine::MetadataReplyQuarantine(SessionContext& context, MetadataHost& host,
-                                                 MetadataWireSends& wireSends, Lanes lanes)
-    : context_(context), host_(host), wireSends_(wireSends), lanes_(lanes)
+                                                 const MetadataDiscovery& discovery, MetadataWireSends& wireSends,
+                                                 Lanes lanes)
+    : context_(context), host_(host), discovery_(discovery), wireSends_(wireSends), lanes_(lanes)
 {
 }
 
@@ -62,7 +64,7 @@ void MetadataReplyQuarantine::arm()
 
 void MetadataReplyQuarantine::waitBeforeFirstRequest(const UUID& token)
 {
-    if (host_.discoveryToken() != token)
+    if (discovery_.token() != token)
         return;
     if (!lanes_.displays.sendsInFlight())
         arm();
@@ -80,7 +82,7 @@ void MetadataReplyQuarantine::discoveryEnded()
 {
     owner_.reset();
     confirmationWatchdog_.reset();
-    if (!host_.discoveryToken())
+    if (!discovery_.token())
         scheduleCleanup();
 }
 
@@ -110,7 +112,7 @@ void MetadataReplyQuarantine::retiredSendConfirmed()
 
 void MetadataReplyQuarantine::afterRepliesOrConfirmation()
 {
-    if (owner_ && owner_ == host_.discoveryToken())
+    if (owner_ && owner_ == discovery_.token())
         waitForQuietLane(*owner_);
     else
         scheduleCleanup();
@@ -118,7 +120,7 @@ void MetadataReplyQuarantine::afterRepliesOrConfirmation()
 
 void MetadataReplyQuarantine::waitForQuietLane(const UUID& token)
 {
-    if (host_.discoveryToken() != token || owner_ != token)
+    if (discovery_.token() != token || owner_ != token)
         return;
     if (!wireSends_.hasRetired()) {
         confirmationWatchdog_.reset();
@@ -143,15 +145,13 @@ void MetadataReplyQuarantine::waitForQuietLane(const UUID& token)
     const UUID watchdog = context_.makeToken();
     confirmationWatchdog_ = watchdog;
     const Seconds timeout = context_.timings().verboseModeCommandTimeout;
-    context_.after(timeout, [this, token, watchdog, timeout] {
-        stopForUnconfirmedRetiredSends(token, watchdog, timeout);
-    });
+    context_.after(timeout,
+                   [this, token, watchdog, timeout] { stopForUnconfirmedRetiredSends(token, watchdog, timeout); });
 }
 
 void MetadataReplyQuarantine::stopForUnconfirmedRetiredSends(const UUID& token, const UUID& watchdog, Seconds timeout)
 {
-    if (host_.discoveryToken() != token || owner_ != token || confirmationWatchdog_ != watchdog ||
-        !wireSends_.hasRetired())
+    if (discovery_.token() != token || owner_ != token || confirmationWatchdog_ != watchdog || !wireSends_.hasRetired())
         return;
     confirmationWatchdog_.reset();
     const std::string text =
@@ -167,7 +167,7 @@ void MetadataReplyQuarantine::scheduleCleanup()
 {
     const Seconds now = context_.now();
     const Seconds deadline = quietAt();
-    if (host_.discoveryToken() || owner_ || (!armed_ && !wireSends_.hasRetired() && deadline <= now)) {
+    if (discovery_.token() || owner_ || (!armed_ && !wireSends_.hasRetired() && deadline <= now)) {
         cleanup_.reset();
         return;
     }
@@ -180,7 +180,7 @@ void MetadataReplyQuarantine::scheduleCleanup()
 
 void MetadataReplyQuarantine::releaseOwnerless(const UUID& cleanup)
 {
-    if (cleanup_ != cleanup || host_.discoveryToken() || owner_)
+    if (cleanup_ != cleanup || discovery_.token() || owner_)
         return;
     cleanup_.reset();
     if (!wireSends_.hasRetired()) {

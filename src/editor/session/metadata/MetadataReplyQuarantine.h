@@ -14,6 +14,8 @@
 
 namespace ostrel {
 
+class MetadataDiscovery;
+
 class ParameterDisplayReads;
 class SoftRowAssignmentReads;
 
@@ -41,7 +43,9 @@ public:
         const ParameterDisplayReads& displays;
     };
 
-    MetadataReplyQuarantine(SessionContext& context, MetadataHost& host, MetadataWireSends& wireSends, Lanes lanes);
+    // `discovery` is the one whose first request the quarantine holds back.
+    MetadataReplyQuarantine(SessionContext& context, MetadataHost& host, const MetadataDiscovery& discovery,
+                            MetadataWireSends& wireSends, Lanes lanes);
     MetadataReplyQuarantine(const MetadataReplyQuarantine&) = delete;
     MetadataReplyQuarantine& operator=(const MetadataReplyQuarantine&) = delete;
 
@@ -80,6 +84,7 @@ private:
 
     SessionContext& context_;
     MetadataHost& host_;
+    const MetadataDiscovery& discovery_;
     MetadataWireSends& wireSends_;
     Lanes lanes_;
     Seconds ignoreUntil_ = distantPast;

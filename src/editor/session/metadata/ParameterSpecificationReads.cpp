@@ -78,7 +78,7 @@ std::vector<PCMParameterKey> sortedParameterKeys(std::vector<PCMParameterKey> ke
 ParameterSpecificationReads::ParameterSpecificationReads(SessionContext& context, DeviceLink& link, MetadataHost& host,
                                                          MainQueue& queue, Around around)
     : context_(context), link_(link), host_(host), around_(around),
-      pass_(context, link, host, queue,
+      pass_(context, link, host, queue, around.discovery,
             {.interval = &EditorSessionTimings::parameterSpecificationRequestInterval,
              .responseTimeout = &EditorSessionTimings::parameterMetadataResponseTimeout},
             {.request = [this](const UUID& token, int index) { request(token, index); },
@@ -90,14 +90,14 @@ ParameterSpecificationReads::ParameterSpecificationReads(SessionContext& context
 void ParameterSpecificationReads::schedule(const UUID& token, std::vector<PCMParameterKey> keys)
 {
     context_.after(context_.timings().parameterSpecificationDiscoveryDelay, [this, token, keys = std::move(keys)] {
-        if (host_.discoveryToken() == token)
+        if (around_.discovery.token() == token)
             begin(token, keys);
     });
 }
 
 void ParameterSpecificationReads::begin(const UUID& token, const std::vector<PCMParameterKey>& keys)
 {
-    if (host_.discoveryToken() != token)
+    if (around_.discovery.token() != token)
         return;
     const auto remembered = rememberedUnsupportedOptionalKeys();
     KeySet skipped;
@@ -113,8 +113,8 @@ void ParameterSpecificationReads::begin(const UUID& token, const std::vector<PCM
     passRemembered_ = std::move(skipped);
     passNewRejections_.clear();
     active_ = true;
-    if (const auto route = host_.readRoute())
-        lateContext_ = host_.contextForReply(route->product, route->deviceID);
+    if (const auto route = around_.discovery.route())
+        lateContext_ = around_.metadataContext.forReply(route->product, route->deviceID);
     timedOut_.clear();
     const int count = int(asked.size());
     pass_.open(token, {}, count, std::move(asked));
@@ -122,8 +122,8 @@ void ParameterSpecificationReads::begin(const UUID& token, const std::vector<PCM
 
 void ParameterSpecificationReads::request(const UUID& token, int index)
 {
-    const auto route = host_.readRoute();
-    if (!pass_.belongsTo(token) || host_.discoveryToken() != token || pass_.expected() != index || !route)
+    const auto route = around_.discovery.route();
+    if (!pass_.belongsTo(token) || around_.discovery.token() != token || pass_.expected() != index || !route)
         return;
     if (!link_.routeIsStillSelected(*route)) {
         routeChanged(token);
@@ -165,8 +165,8 @@ void ParameterSpecificationReads::request(const UUID& token, int index)
 
 void ParameterSpecificationReads::finish(const UUID& token)
 {
-    const auto route = host_.readRoute();
-    if (!pass_.belongsTo(token) || host_.discoveryToken() != token || !route)
+    const auto route = around_.discovery.route();
+    if (!pass_.belongsTo(token) || around_.discovery.token() != token || !route)
         return;
     if (!link_.routeIsStillSelected(*route)) {
         routeChanged(token);
@@ -176,7 +176,7 @@ void ParameterSpecificationReads::finish(const UUID& token)
     around_.catalog.rebuild();
     host_.setProgress(0.58);
     context_.after(context_.timings().parameterSpecificationResponseDrainDelay, [this, token] {
-        if (host_.discoveryToken() != token)
+        if (around_.discovery.token() != token)
             return;
         active_ = false;
         conclude(token);
@@ -191,20 +191,20 @@ void ParameterSpecificationReads::routeChanged(const UUID& token)
 
 void ParameterSpecificationReads::conclude(const UUID& token)
 {
-    if (host_.discoveryToken() != token)
+    if (around_.discovery.token() != token)
         return;
     const auto stale = host_.staleContext();
     if (stale)
         context_.log("Parameter metadata context is not current after 0x16 pass · " + *stale);
     const bool complete = !stale && !around_.catalog.specifications().empty() && hasRead(host_.allParameterKeys());
     around_.discovery.resolveWaiter(token, complete);
-    if (host_.discoveryToken() == token)
+    if (around_.discovery.token() == token)
         goOnFromRanges(token);
 }
 
 void ParameterSpecificationReads::goOnFromRanges(const UUID& token)
 {
-    if (host_.discoveryToken() != token)
+    if (around_.discovery.token() != token)
         return;
     const std::string unanswered = "Using offline catalog · PCM did not answer metadata requests";
     if (around_.displayTexts.valuesAreTheDevicesOwn()) {
@@ -263,29 +263,29 @@ std::optional<PCMParameterKey> ParameterSpecificationReads::awaitedKey() const
 
 bool ParameterSpecificationReads::awaits(const PCMParameterKey& key, uint8_t deviceID) const
 {
-    const auto route = host_.readRoute();
-    return active_ && host_.discoveryToken() && awaitedKey() == key && route && link_.routeIsStillSelected(*route) &&
+    const auto route = around_.discovery.route();
+    return active_ && around_.discovery.token() && awaitedKey() == key && route && link_.routeIsStillSelected(*route) &&
            deviceIDsAgree(route->deviceID, deviceID);
 }
 
 bool ParameterSpecificationReads::acceptsLateReply(const PCMParameterKey& key, uint8_t deviceID) const
 {
-    return lateContext_ && lateKeys_.count(key) && host_.contextIsCurrent(*lateContext_) &&
+    return lateContext_ && lateKeys_.count(key) && around_.metadataContext.isCurrent(*lateContext_) &&
            deviceIDsAgree(lateContext_->deviceID, deviceID);
 }
 
 void ParameterSpecificationReads::handleReply(const PCMParameterSpecification& reply)
 {
     const PCMParameterKey key{rawValue(reply.type), reply.offset};
-    const auto route = host_.readRoute();
-    const bool inPass = host_.discoveryToken() && around_.discovery.expectsCurrentAlgorithm() && route &&
+    const auto route = around_.discovery.route();
+    const bool inPass = around_.discovery.token() && around_.discovery.expectsCurrentAlgorithm() && route &&
                         link_.routeIsStillSelected(*route) && awaitedKey() == key &&
                         deviceIDsAgree(route->deviceID, reply.header.deviceID);
     if (!inPass && !acceptsLateReply(key, reply.header.deviceID)) {
         context_.log("Ignored Parameter Specification 0x16 outside its algorithm/device/route request context");
         return;
     }
-    if (!host_.adoptProductForRemainingRequests(reply.header)) {
+    if (!around_.metadataContext.adoptProductForRemainingRequests(reply.header)) {
         context_.log("Ignored parameter specification without an active effect context");
         return;
     }
@@ -316,7 +316,7 @@ bool ParameterSpecificationReads::settle(const std::optional<PCMParameterKey>& a
 {
     const auto awaited = awaitedKey();
     const auto& token = pass_.token();
-    if (!active_ || !token || host_.discoveryToken() != token || !awaited || (answered && *answered != *awaited))
+    if (!active_ || !token || around_.discovery.token() != token || !awaited || (answered && *answered != *awaited))
         return false;
     const UUID owner = *token;
     const int index = *pass_.expected();
@@ -351,9 +351,9 @@ bool ParameterSpecificationReads::settle(const std::optional<PCMParameterKey>& a
             resolved_.erase(key);
             recordFailure(key, failure);
             host_.publishStatus(failureText(key, timedOut_.size(), true, failure));
-            context_.log(fmt::format(
-                "PCM declined required Parameter Specification 0x16 {}:{}; it was not cached or skipped", key.type,
-                key.offset));
+            context_.log(
+                fmt::format("PCM declined required Parameter Specification 0x16 {}:{}; it was not cached or skipped",
+                            key.type, key.offset));
         }
     }
     const size_t count = pass_.keys().size();
@@ -379,8 +379,8 @@ void ParameterSpecificationReads::requestFailed(const UUID& token, int index,
     const PCMParameterKey key = pass_.keys().at(size_t(index));
     recordFailure(key, failure);
     host_.publishStatus(failureText(key, timedOut_.size(), true, failure));
-    context_.log(fmt::format("Parameter Specification 0x16 {}:{} unavailable: {}", key.type, key.offset,
-                             failure.reasonText()));
+    context_.log(
+        fmt::format("Parameter Specification 0x16 {}:{} unavailable: {}", key.type, key.offset, failure.reasonText()));
     // The key stays among the late keys: its answer is still taken while the context holds.
     pass_.moveOn(token, index, true);
 }
@@ -467,9 +467,9 @@ void ParameterSpecificationReads::logSkippedOptionalSlots()
                                  "({} remembered, {} newly declined)",
                                  remembered + declined, algorithm, remembered, declined));
     else if (remembered > 0)
-        context_.log(fmt::format(
-            "Skipped {} remembered unsupported optional Parameter Specification slot(s) for algorithm {}", remembered,
-            algorithm));
+        context_.log(
+            fmt::format("Skipped {} remembered unsupported optional Parameter Specification slot(s) for algorithm {}",
+                        remembered, algorithm));
     passRemembered_.clear();
     passNewRejections_.clear();
 }

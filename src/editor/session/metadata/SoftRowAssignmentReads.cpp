@@ -1,6 +1,8 @@
 #include "editor/session/metadata/SoftRowAssignmentReads.h"
 
 #include "editor/session/metadata/CustomControlNameReads.h"
+#include "editor/session/metadata/MetadataContext.h"
+#include "editor/session/metadata/MetadataDiscovery.h"
 #include "editor/session/metadata/MetadataRequestPolicy.h"
 #include "protocol/PCM91SysEx.h"
 
@@ -19,21 +21,22 @@ constexpr int attempts = 4;
 } // namespace
 
 SoftRowAssignmentReads::SoftRowAssignmentReads(SessionContext& context, DeviceLink& link, MetadataHost& host,
-                                               MainQueue& queue, CustomControlNameReads& names)
-    : context_(context), link_(link), host_(host), names_(names),
-      pass_(context, link, host, queue,
-            {.interval = &EditorSessionTimings::softRowAssignmentRequestInterval,
-             .responseTimeout = &EditorSessionTimings::softRowAssignmentRequestTimeout,
-             .finishesAtLastAnswer = true},
-            {.request = [this](const UUID& token, int slot) { request(token, slot); },
-             .finish = [this](const UUID& token) { finish(token); },
-             .reset = [this](bool ignoresLateReplies) { reset(ignoresLateReplies); }})
+                                               MainQueue& queue, CustomControlNameReads& names,
+                                               const MetadataDiscovery& discovery, MetadataContext& metadataContext)
+    : context_(context), link_(link), host_(host), discovery_(discovery), metadataContext_(metadataContext),
+      names_(names), pass_(context, link, host, queue, discovery,
+                           {.interval = &EditorSessionTimings::softRowAssignmentRequestInterval,
+                            .responseTimeout = &EditorSessionTimings::softRowAssignmentRequestTimeout,
+                            .finishesAtLastAnswer = true},
+                           {.request = [this](const UUID& token, int slot) { request(token, slot); },
+                            .finish = [this](const UUID& token) { finish(token); },
+                            .reset = [this](bool ignoresLateReplies) { reset(ignoresLateReplies); }})
 {
 }
 
 void SoftRowAssignmentReads::begin(const UUID& token, std::vector<PCMParameterKey> keys)
 {
-    if (host_.discoveryToken() != token)
+    if (discovery_.token() != token)
         return;
     host_.clearCustomControlNames();
     const auto& current = context_.effect();
@@ -44,7 +47,7 @@ void SoftRowAssignmentReads::begin(const UUID& token, std::vector<PCMParameterKe
     working_.assign(size_t(slotCount), std::nullopt);
     received_.clear();
     unconfirmed_.clear();
-    const auto route = host_.readRoute();
+    const auto route = discovery_.route();
     pass_.open(token,
                {.product = route ? route->product : link_.wireProduct(),
                 .deviceID = route ? route->deviceID : uint8_t(std::clamp(context_.deviceID(), 0, 255)),
@@ -90,7 +93,7 @@ std::vector<int> SoftRowAssignmentReads::unresolvedSlots(int lower, int upper) c
 
 bool SoftRowAssignmentReads::lateRecordHolds(const LateSoftRowAssignmentRequest& record, uint8_t replyDeviceID) const
 {
-    return record.presetGeneration == presetGeneration_ && host_.contextIsCurrent(record.context) &&
+    return record.presetGeneration == presetGeneration_ && metadataContext_.isCurrent(record.context) &&
            deviceIDsAgree(record.context.deviceID, replyDeviceID);
 }
 
@@ -111,7 +114,7 @@ void SoftRowAssignmentReads::request(const UUID& token, int slot)
         pass_.moveOn(token, slot);
         return;
     }
-    if (const auto context = host_.contextForReply(product, device))
+    if (const auto context = metadataContext_.forReply(product, device))
         lateRequests_.remember(slot, LateSoftRowAssignmentRequest{*context, presetGeneration_});
     DeviceRequestLane::Handlers on;
     on.sending = [this, slot](int attempt) {
@@ -133,7 +136,7 @@ void SoftRowAssignmentReads::request(const UUID& token, int slot)
                               "metadata lane");
     };
     on.stillWanted = [this, token, slot] {
-        const auto route = host_.readRoute();
+        const auto route = discovery_.route();
         return route && link_.routeIsStillSelected(*route) && pass_.requestIsCurrent(token, slot, presetGeneration_);
     };
     const auto& timings = context_.timings();
@@ -178,7 +181,7 @@ bool SoftRowAssignmentReads::handleReply(const PCMSoftRowAssignment& reply)
     const uint8_t byte = reply.packed();
     if (pass_.answerIsAwaited(reply.header.deviceID, slot, presetGeneration_)) {
         const UUID token = *pass_.token();
-        if (!host_.adoptProductForRemainingRequests(reply.header)) {
+        if (!metadataContext_.adoptProductForRemainingRequests(reply.header)) {
             context_.log("Ignored Soft Row assignment without an active effect context");
             return true;
         }
@@ -198,7 +201,7 @@ bool SoftRowAssignmentReads::handleReply(const PCMSoftRowAssignment& reply)
     if (!late || !lateRecordHolds(*late, reply.header.deviceID) || slot < 0 ||
         size_t(slot) >= host_.presetAssignments().size())
         return false;
-    if (!host_.adoptLateReplyProduct(reply.header)) {
+    if (!metadataContext_.adoptReplyProduct(reply.header)) {
         context_.log("Ignored late Soft Row assignment without its preset metadata context");
         return true;
     }
@@ -219,7 +222,7 @@ bool SoftRowAssignmentReads::takeRefusal(const PCMSysExHeader& header)
 {
     if (!pass_.isOpen() || !deviceIDsAgree(pass_.target().deviceID, header.deviceID) || !pass_.expected())
         return false;
-    host_.adoptProductForRemainingRequests(header);
+    metadataContext_.adoptProductForRemainingRequests(header);
     const int slot = *pass_.expected();
     pass_.lane().answered(); // refused: no retry
     lateRequests_.erase(slot);
@@ -233,7 +236,7 @@ bool SoftRowAssignmentReads::takeRefusal(const PCMSysExHeader& header)
 void SoftRowAssignmentReads::finish(const UUID& token)
 {
     const auto& current = context_.effect();
-    if (!pass_.belongsTo(token) || host_.discoveryToken() != token || !current ||
+    if (!pass_.belongsTo(token) || discovery_.token() != token || !current ||
         pass_.target().algorithm != current->algorithmID || working_.size() != size_t(slotCount)) {
         reset(false);
         return;
@@ -245,9 +248,9 @@ void SoftRowAssignmentReads::finish(const UUID& token)
         std::vector<int> numbers;
         for (int slot : unconfirmed_)
             numbers.push_back(slot + 1);
-        context_.log(
-            fmt::format("PCM did not confirm Soft Row Assignment 0x12 slot(s) {}; unconfirmed rows are hidden in Simple",
-                        fmt::join(numbers, ", ")));
+        context_.log(fmt::format(
+            "PCM did not confirm Soft Row Assignment 0x12 slot(s) {}; unconfirmed rows are hidden in Simple",
+            fmt::join(numbers, ", ")));
         host_.showStatus("Soft Row occupancy read continued; unconfirmed Simple rows are hidden");
     }
     if (changes.empty()) {

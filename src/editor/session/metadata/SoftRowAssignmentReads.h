@@ -15,6 +15,9 @@
 
 namespace ostrel {
 
+class MetadataContext;
+class MetadataDiscovery;
+
 class CustomControlNameReads;
 
 // The Soft Row Assignment (0x12) pass of a metadata discovery: the device is asked what each of
@@ -39,7 +42,8 @@ public:
 
     // Once the slots are known, `names` reads the custom-control names they show.
     SoftRowAssignmentReads(SessionContext& context, DeviceLink& link, MetadataHost& host, MainQueue& queue,
-                           CustomControlNameReads& names);
+                           CustomControlNameReads& names, const MetadataDiscovery& discovery,
+                           MetadataContext& metadataContext);
     SoftRowAssignmentReads(const SoftRowAssignmentReads&) = delete;
     SoftRowAssignmentReads& operator=(const SoftRowAssignmentReads&) = delete;
 
@@ -86,6 +90,8 @@ private:
     SessionContext& context_;
     DeviceLink& link_;
     MetadataHost& host_;
+    const MetadataDiscovery& discovery_;
+    MetadataContext& metadataContext_;
     CustomControlNameReads& names_;
     MetadataPass pass_;
     std::vector<std::optional<uint8_t>> working_;

@@ -1,5 +1,7 @@
 #include "editor/session/metadata/SoftRowDisplayReads.h"
 
+#include "editor/session/metadata/MetadataContext.h"
+#include "editor/session/metadata/MetadataDiscovery.h"
 #include "editor/session/metadata/MetadataRequestPolicy.h"
 #include "protocol/PCM91SysEx.h"
 
@@ -8,14 +10,16 @@
 namespace ostrel {
 
 SoftRowDisplayReads::SoftRowDisplayReads(SessionContext& context, DeviceLink& link, MetadataHost& host,
-                                         MainQueue& queue)
-    : context_(context), link_(link), host_(host), lane_(queue, metadataSendThrough(link))
+                                         MainQueue& queue, const MetadataDiscovery& discovery,
+                                         const MetadataContext& metadataContext)
+    : context_(context), link_(link), host_(host), discovery_(discovery), metadataContext_(metadataContext),
+      lane_(queue, metadataSendThrough(link))
 {
 }
 
 void SoftRowDisplayReads::beginPreflight(const UUID& token)
 {
-    if (host_.discoveryToken() != token)
+    if (discovery_.token() != token)
         return;
     if (host_.displaysAreSettled()) {
         beginCatalogue(token);
@@ -30,7 +34,7 @@ void SoftRowDisplayReads::beginPreflight(const UUID& token)
 
 void SoftRowDisplayReads::continuePreflight(const UUID& token)
 {
-    if (preflightOwner_ != token || host_.discoveryToken() != token)
+    if (preflightOwner_ != token || discovery_.token() != token)
         return;
     if (!preflightIsDraining_ && host_.displaySendsOnTheWire())
         return;
@@ -45,7 +49,7 @@ void SoftRowDisplayReads::recheckPreflight()
 
 void SoftRowDisplayReads::beginPreflightDrain(const UUID& token)
 {
-    if (preflightOwner_ != token || host_.discoveryToken() != token)
+    if (preflightOwner_ != token || discovery_.token() != token)
         return;
     preflightIsDraining_ = true;
     host_.waitForQuietReplies(token, context_.timings().parameterDisplayResponseRetryDelay,
@@ -54,7 +58,7 @@ void SoftRowDisplayReads::beginPreflightDrain(const UUID& token)
 
 void SoftRowDisplayReads::finishPreflightDrain(const UUID& token)
 {
-    if (preflightOwner_ != token || host_.discoveryToken() != token)
+    if (preflightOwner_ != token || discovery_.token() != token)
         return;
     preflightOwner_.reset();
     preflightIsDraining_ = false;
@@ -66,8 +70,8 @@ void SoftRowDisplayReads::finishPreflightDrain(const UUID& token)
 void SoftRowDisplayReads::extendPreflightDrain(const PCMSysExHeader& header)
 {
     const auto owner = preflightOwner_;
-    const auto route = host_.readRoute();
-    if (!owner || !preflightIsDraining_ || host_.discoveryToken() != owner || !route ||
+    const auto route = discovery_.route();
+    if (!owner || !preflightIsDraining_ || discovery_.token() != owner || !route ||
         !link_.routeIsStillSelected(*route) || !deviceIDsAgree(route->deviceID, header.deviceID))
         return;
     beginPreflightDrain(*owner);
@@ -93,10 +97,10 @@ void SoftRowDisplayReads::stopForUnconfirmedDisplaySend(const UUID& token)
 
 void SoftRowDisplayReads::beginCatalogue(const UUID& token)
 {
-    const auto route = host_.readRoute();
-    if (host_.discoveryToken() != token || !route || !link_.routeIsStillSelected(*route))
+    const auto route = discovery_.route();
+    if (discovery_.token() != token || !route || !link_.routeIsStillSelected(*route))
         return;
-    if (host_.refreshesPresetSoftRowsOnly()) {
+    if (discovery_.refreshesPresetSoftRowsOnly()) {
         host_.readSoftRowAssignments(token, {}); // a soft-rows-only refresh asks for no specifications
         return;
     }
@@ -109,8 +113,8 @@ void SoftRowDisplayReads::beginCatalogue(const UUID& token)
 
 bool SoftRowDisplayReads::stillWanted(const UUID& token) const
 {
-    const auto route = host_.readRoute();
-    return host_.discoveryToken() == token && requestToken_ == token && advancedToken_ != token && route &&
+    const auto route = discovery_.route();
+    return discovery_.token() == token && requestToken_ == token && advancedToken_ != token && route &&
            link_.routeIsStillSelected(*route);
 }
 
@@ -118,7 +122,7 @@ void SoftRowDisplayReads::request(const UUID& token, std::vector<PCMParameterKey
 {
     if (!stillWanted(token))
         return;
-    const VerboseSuppressionRoute route = *host_.readRoute();
+    const VerboseSuppressionRoute route = *discovery_.route();
     std::vector<uint8_t> bytes;
     try {
         bytes = PCM91SysEx::requestSoftRowDisplay(route.deviceID, route.product, 0x7F);
@@ -130,7 +134,7 @@ void SoftRowDisplayReads::request(const UUID& token, std::vector<PCMParameterKey
     }
     DeviceRequestLane::Handlers on;
     on.sending = [this, route](int attempt) {
-        lateContext_ = host_.contextForReply(route.product, route.deviceID);
+        lateContext_ = metadataContext_.forReply(route.product, route.deviceID);
         context_.log(fmt::format("Soft Row Display 0x24 attempt {}/{}", attempt, attempts));
     };
     on.retrying = [this, token, keys](int attempt, DeviceRequestLane::Failure failure, const std::string& detail) {
@@ -153,7 +157,7 @@ void SoftRowDisplayReads::request(const UUID& token, std::vector<PCMParameterKey
 void SoftRowDisplayReads::attemptFailed(const UUID& token, const std::vector<PCMParameterKey>& keys, int attempt,
                                         bool retries, DeviceRequestLane::Failure failure, const std::string& detail)
 {
-    if (host_.discoveryToken() != token || requestToken_ != token || advancedToken_ == token) {
+    if (discovery_.token() != token || requestToken_ != token || advancedToken_ == token) {
         lane_.close();
         return;
     }
@@ -180,7 +184,7 @@ void SoftRowDisplayReads::attemptFailed(const UUID& token, const std::vector<PCM
 
 void SoftRowDisplayReads::sendUnconfirmed(const UUID& token, int attempt)
 {
-    if (host_.discoveryToken() != token || requestToken_ != token)
+    if (discovery_.token() != token || requestToken_ != token)
         return;
     // A later request could be taken for this one's answer: the whole pass stops.
     const auto timeout = context_.timings().verboseModeCommandTimeout;
@@ -198,8 +202,8 @@ void SoftRowDisplayReads::sendUnconfirmed(const UUID& token, int attempt)
 
 std::optional<UUID> SoftRowDisplayReads::requestOwner(uint8_t deviceID) const
 {
-    const auto token = host_.discoveryToken();
-    const auto route = host_.readRoute();
+    const auto token = discovery_.token();
+    const auto route = discovery_.route();
     if (token && requestToken_ == token && route && link_.routeIsStillSelected(*route) &&
         deviceIDsAgree(route->deviceID, deviceID))
         return token;
@@ -219,7 +223,8 @@ bool SoftRowDisplayReads::catalogueArrived(const std::optional<UUID>& owner)
 
 bool SoftRowDisplayReads::takesLateCatalogue(uint8_t deviceID) const
 {
-    return lateContext_ && host_.contextIsCurrent(*lateContext_) && deviceIDsAgree(lateContext_->deviceID, deviceID);
+    return lateContext_ && metadataContext_.isCurrent(*lateContext_) &&
+           deviceIDsAgree(lateContext_->deviceID, deviceID);
 }
 
 void SoftRowDisplayReads::renameLateContext(const LiveParameterMetadataContext& from,
@@ -245,7 +250,7 @@ void SoftRowDisplayReads::settle(const UUID& owner)
 
 void SoftRowDisplayReads::advance(const UUID& token, std::optional<std::vector<PCMParameterKey>> keys)
 {
-    if (host_.discoveryToken() != token || advancedToken_ == token)
+    if (discovery_.token() != token || advancedToken_ == token)
         return;
     advancedToken_ = token;
     requestToken_.reset();

@@ -13,6 +13,9 @@
 
 namespace ostrel {
 
+class MetadataContext;
+class MetadataDiscovery;
+
 // The first lane of a metadata discovery: the device's Soft Row catalogue (0x24). Before it sends
 // anything, Parameter Display traffic still on the wire is waited for and its late answers are let
 // die down, so that no display reply is taken for metadata. Then the catalogue is asked for with up
@@ -31,7 +34,8 @@ class SoftRowDisplayReads {
 public:
     static constexpr int attempts = 4;
 
-    SoftRowDisplayReads(SessionContext& context, DeviceLink& link, MetadataHost& host, MainQueue& queue);
+    SoftRowDisplayReads(SessionContext& context, DeviceLink& link, MetadataHost& host, MainQueue& queue,
+                        const MetadataDiscovery& discovery, const MetadataContext& metadataContext);
     SoftRowDisplayReads(const SoftRowDisplayReads&) = delete;
     SoftRowDisplayReads& operator=(const SoftRowDisplayReads&) = delete;
 
@@ -84,6 +88,8 @@ private:
     SessionContext& context_;
     DeviceLink& link_;
     MetadataHost& host_;
+    const MetadataDiscovery& discovery_;
+    const MetadataContext& metadataContext_;
     DeviceRequestLane lane_;
     std::optional<UUID> requestToken_;
     std::optional<UUID> advancedToken_;

@@ -44,40 +44,9 @@
 
 namespace ostrel {
 
-std::optional<UUID> EditorSessionMetadataHost::discoveryToken() const
-{
-    return parts_.metadata.discovery().token();
-}
-
-std::optional<VerboseSuppressionRoute> EditorSessionMetadataHost::readRoute() const
-{
-    return parts_.metadata.discovery().route();
-}
-
 const std::vector<std::optional<uint8_t>>& EditorSessionMetadataHost::presetAssignments() const
 {
     return session_.softRowPresentation().presetAssignments.get();
-}
-
-std::optional<LiveParameterMetadataContext> EditorSessionMetadataHost::contextForReply(PCMProductID product,
-                                                                                       uint8_t deviceID) const
-{
-    return parts_.metadata.context().forReply(product, deviceID);
-}
-
-bool EditorSessionMetadataHost::contextIsCurrent(const LiveParameterMetadataContext& context) const
-{
-    return parts_.metadata.context().isCurrent(context);
-}
-
-bool EditorSessionMetadataHost::adoptProductForRemainingRequests(const PCMSysExHeader& header)
-{
-    return parts_.metadata.context().adoptProductForRemainingRequests(header);
-}
-
-bool EditorSessionMetadataHost::adoptLateReplyProduct(const PCMSysExHeader& header)
-{
-    return parts_.metadata.context().adoptReplyProduct(header);
 }
 
 bool EditorSessionMetadataHost::extendQuietWait(const PCMSysExHeader& header)
@@ -225,11 +194,6 @@ std::vector<int> EditorSessionMetadataHost::unconfirmedSoftRowSlots() const
 {
     const auto& slots = parts_.metadata.softRowAssignments().unconfirmedSlots();
     return {slots.begin(), slots.end()};
-}
-
-bool EditorSessionMetadataHost::refreshesPresetSoftRowsOnly() const
-{
-    return parts_.metadata.discovery().refreshesPresetSoftRowsOnly();
 }
 
 std::vector<PCMParameterKey> EditorSessionMetadataHost::allParameterKeys() const

@@ -14,14 +14,6 @@ class EditorSessionMetadataHost final : public MetadataHost {
 public:
     EditorSessionMetadataHost(EditorSession& session, EditorSessionParts& parts) : session_(session), parts_(parts) {}
 
-    std::optional<UUID> discoveryToken() const override;
-    std::optional<VerboseSuppressionRoute> readRoute() const override;
-    bool discoveryRuns() const override;
-    bool refreshesPresetSoftRowsOnly() const override;
-    std::optional<LiveParameterMetadataContext> contextForReply(PCMProductID product, uint8_t deviceID) const override;
-    bool contextIsCurrent(const LiveParameterMetadataContext& context) const override;
-    bool adoptProductForRemainingRequests(const PCMSysExHeader& header) override;
-    bool adoptLateReplyProduct(const PCMSysExHeader& header) override;
     std::optional<std::string> staleContext() const override;
     void forgetLiveMetadata() override;
     void passesAdoptProduct(PCMProductID product) override;

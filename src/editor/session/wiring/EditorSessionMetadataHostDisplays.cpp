@@ -65,11 +65,6 @@ bool EditorSessionMetadataHost::replyHeavyReadRuns() const
            parts_.library.bankReads().isRequesting() || s.parts().library.scans().isReading();
 }
 
-bool EditorSessionMetadataHost::discoveryRuns() const
-{
-    return parts_.metadata.discovery().token().has_value();
-}
-
 Seconds EditorSessionMetadataHost::remainingPostWriteSettle(const PCMParameterKey& key) const
 {
     return parts_.live.edits().remainingPostWriteSettle(key);

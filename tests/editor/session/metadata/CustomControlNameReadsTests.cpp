@@ -1,8 +1,6 @@
 #include "editor/session/metadata/CustomControlNameReads.h"
 
-#include "../FakeSessionContext.h"
-#include "FakeMetadataHost.h"
-#include "QueueContext.h"
+#include "MetadataPasses.h"
 
 #include <gtest/gtest.h>
 
@@ -11,14 +9,13 @@
 namespace ostrel {
 namespace {
 
-struct Fixture {
+// The name pass in a discovery of algorithm 1, among the discovery's other classes.
+struct Fixture : MetadataPasses {
     explicit Fixture(std::vector<uint8_t> slots)
     {
-        context.sound = PCMEffect{};
-        context.sound->algorithmID = 1;
         for (size_t i = 0; i < slots.size(); ++i)
             editor.assignments[i] = slots[i];
-        editor.discovery = token;
+        runDiscovery(token);
     }
     void name(uint8_t control, std::string text, uint8_t deviceID = 0)
     {
@@ -28,12 +25,8 @@ struct Fixture {
         reply.name = std::move(text);
         reads.handleReply(reply);
     }
-    ManualMainQueue queue{100};
-    QueueContext context{queue};
-    FakeMetadataHost softRowEditor;
-    SoftRowAssignmentReads softRows{context, softRowEditor, softRowEditor, queue, reads};
-    FakeMetadataHost editor;
-    CustomControlNameReads reads{context, editor, editor, queue, softRows};
+    FakeMetadataHost& editor = namesEditor;
+    CustomControlNameReads& reads = names;
     UUID token = context.makeToken();
 };
 
@@ -80,8 +73,8 @@ TEST(CustomControlNameReads, WithoutAShownCustomControlTheStageEndsAtOnceAndASta
     Fixture stale({0xE0, 0xE1, 0x12, 0x13, 0x14, 0x15, 0x16, 0x17, 0x18, 0x19});
     stale.reads.begin(stale.token, {});
     stale.editor.confirm();
-    stale.editor.discovery = stale.context.makeToken(); // another discovery took over
-    stale.queue.advance(1); // the unanswered request ends without a word
+    stale.runDiscovery(stale.context.makeToken()); // another discovery took over
+    stale.queue.advance(1);                        // the unanswered request ends without a word
     EXPECT_EQ(stale.editor.sends.size(), 1u);
     EXPECT_TRUE(stale.editor.quietWaits.empty());
     EXPECT_FALSE(stale.editor.finished);

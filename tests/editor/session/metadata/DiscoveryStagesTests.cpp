@@ -17,7 +17,6 @@ struct Fixture : MetadataPasses {
     {
         discoveryEditor.softRowsOnly = softRowsOnly;
         token = discover([this](bool ready) { waiter = ready; });
-        specificationEditor.discovery = token;
     }
 
     FakeMetadataHost editor;

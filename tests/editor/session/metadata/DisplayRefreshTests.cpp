@@ -29,7 +29,7 @@ struct Fixture {
     FakeMetadataHost editor{queue};
     DisplayReadsAround around{context, queue};
     ParameterDisplayReads reads{context, editor, editor, queue, around.around(refresh)};
-    DisplayRefresh refresh{context, editor, editor, reads, around.texts};
+    DisplayRefresh refresh{context, editor, editor, reads, around.texts, around.discovery()};
 };
 
 TEST(DisplayRefresh, AReplyHeavyReadDefersTheRefreshAndKeepsItsValue)
@@ -38,7 +38,8 @@ TEST(DisplayRefresh, AReplyHeavyReadDefersTheRefreshAndKeepsItsValue)
     f.editor.heavyRead = true;
     f.refresh.refreshLater(five, PCMParameterValue{false, 3, 0});
     f.queue.advance(0.2);
-    EXPECT_EQ(f.context.logLines, std::vector<std::string>{"Deferred parameter-display refresh during a reply-heavy PCM read"});
+    EXPECT_EQ(f.context.logLines,
+              std::vector<std::string>{"Deferred parameter-display refresh during a reply-heavy PCM read"});
     EXPECT_TRUE(f.editor.sends.empty());
     EXPECT_TRUE(f.refresh.pendingValues().count(five));
     f.editor.heavyRead = false;

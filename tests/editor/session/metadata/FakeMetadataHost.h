@@ -19,11 +19,10 @@
 
 namespace ostrel {
 
-// The session around a metadata class as a test sets it up: a discovery token, a selected route,
-// the preset's published slots, a context that holds until the test says otherwise, and the
-// edited values, catalogue, map and wire. Every call the class makes is kept. Sends wait until the
-// test confirms them; built on a queue, the output confirms each after `confirmDelay` and the
-// selected route is `selected`, as the display reads see the wire.
+// The session around a metadata class as a test sets it up: a selected route, the preset's
+// published slots, and the edited values, catalogue, map and wire. Every call the class makes is
+// kept. Sends wait until the test confirms them; built on a queue, the output confirms each after `confirmDelay` and
+// the selected route is `selected`, as the display reads see the wire.
 class FakeMetadataHost : public MetadataHost, public FakeDeviceLink {
 public:
     FakeMetadataHost()
@@ -39,12 +38,8 @@ public:
     }
 
     // ---- The discovery and its context
-    std::optional<UUID> discovery;
     VerboseSuppressionRoute route{PCMProductID::pcm91, 0, "in", "out"};
     bool routeSelected = true;
-    bool contextHolds = true;
-    bool discovering = false;
-    bool presetSoftRowsOnly = false; // the running refresh reads the preset's Soft Rows only
     std::optional<std::string> stale;
     int forgotten = 0; // the live metadata
     std::vector<PCMProductID> passProducts;
@@ -58,6 +53,7 @@ public:
     std::vector<QuietWait> quietWaits;
     bool quietWaitRuns = false;
     std::optional<std::pair<std::string, std::string>> stopped; // status, log line
+    std::function<void(const UUID&)> endDiscovery;              // what stopping does to the discovery
     bool lateReplies = false;
     std::vector<UUID> quietFor; // the discoveries let send their first request
     int lateRepliesForgotten = 0;
@@ -192,19 +188,6 @@ public:
     }
 
     // ---- The discovery and its context
-    std::optional<UUID> discoveryToken() const override { return discovery; }
-    std::optional<VerboseSuppressionRoute> readRoute() const override { return route; }
-    bool discoveryRuns() const override { return discovering; }
-    bool refreshesPresetSoftRowsOnly() const override { return presetSoftRowsOnly; }
-    std::optional<LiveParameterMetadataContext> contextForReply(PCMProductID product, uint8_t deviceID) const override
-    {
-        if (!contextHolds)
-            return std::nullopt;
-        return LiveParameterMetadataContext{1, product, deviceID, route.sourceID, route.destinationID};
-    }
-    bool contextIsCurrent(const LiveParameterMetadataContext&) const override { return contextHolds; }
-    bool adoptProductForRemainingRequests(const PCMSysExHeader&) override { return contextHolds; }
-    bool adoptLateReplyProduct(const PCMSysExHeader&) override { return contextHolds; }
     std::optional<std::string> staleContext() const override { return stale; }
     void forgetLiveMetadata() override { ++forgotten; }
     void passesAdoptProduct(PCMProductID product) override { passProducts.push_back(product); }
@@ -215,10 +198,11 @@ public:
     {
         quietWaits.push_back({owner, delay, std::move(then)});
     }
-    void stopForUnconfirmedSend(const UUID&, const std::string& status, const std::string& line) override
+    void stopForUnconfirmedSend(const UUID& token, const std::string& status, const std::string& line) override
     {
         stopped = std::pair{status, line};
-        discovery.reset();
+        if (endDiscovery)
+            endDiscovery(token);
     }
     bool lateRepliesAwaited() const override { return lateReplies; }
     void laneIsQuiet(const UUID& token) override { quietFor.push_back(token); }

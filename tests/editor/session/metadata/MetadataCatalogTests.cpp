@@ -1,7 +1,6 @@
 #include "editor/session/metadata/MetadataCatalog.h"
 
-#include "../FakeSessionContext.h"
-#include "FakeMetadataHost.h"
+#include "MetadataPasses.h"
 #include "devicemap/DeviceMap.h"
 #include "devicemap/SyntheticDeviceMap.h"
 
@@ -46,25 +45,16 @@ PCMParameterSpecification described(int offset, uint8_t flags = 0)
     return s;
 }
 
-struct Fixture {
-    Fixture()
-    {
-        context.sound = PCMEffect{};
-        context.sound->algorithmID = 1;
-        editor.catalogShown = [this](std::vector<EditorParameterMetadata> entries) {
-            context.metadata = std::move(entries);
-        };
-    }
+// The catalogue of an edited sound of algorithm 1, the cards showing what it publishes.
+struct Fixture : MetadataPasses {
     const EditorParameterMetadata* card(const PCMParameterKey& key) const
     {
-        const auto it = std::find_if(context.metadata.begin(), context.metadata.end(),
-                                     [&](const auto& e) { return e.key == key; });
+        const auto it =
+            std::find_if(context.metadata.begin(), context.metadata.end(), [&](const auto& e) { return e.key == key; });
         return it == context.metadata.end() ? nullptr : &*it;
     }
 
-    FakeSessionContext context;
-    FakeMetadataHost editor;
-    MetadataCatalog catalog{context, editor};
+    FakeMetadataHost& editor = catalogEditor;
 };
 
 // The measured map keeps its names and ranges; the device only says that a slot is unused, and
@@ -153,7 +143,8 @@ TEST(MetadataCatalog, TheStatusNamesTheCatalogueInUse)
          }) {
         SCOPED_TRACE(c.name);
         Fixture f;
-        f.editor.discovering = c.discovering;
+        if (c.discovering)
+            f.runDiscovery(f.context.makeToken());
         f.editor.summary = c.summary;
         f.context.map = c.map;
         if (c.described)

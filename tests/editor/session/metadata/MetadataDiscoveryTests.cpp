@@ -24,7 +24,6 @@ struct Fixture : MetadataPasses {
     // The device suspended its verbose display for the newest discovery on `on` (none: it failed).
     void suspended(std::optional<VerboseSuppressionRoute> on, const std::string& error = {})
     {
-        quarantineEditor.discovery = discovery.token();
         editor.suspensions.back().done(on, error);
     }
 
@@ -52,7 +51,6 @@ TEST(MetadataDiscovery, ALivePassSuspendsVerboseDisplayThenWaitsForTheQuietLane)
     f.suspended(f.editor.route);
     EXPECT_EQ(f.quarantineEditor.quietFor, std::vector<UUID>{token});
 
-    f.specificationEditor.discovery = token;
     f.specifications.begin(token, {{1, 0}});
     ASSERT_TRUE(f.specifications.isActive());
     f.discovery.resolveWaiter(token, true);
@@ -180,19 +178,37 @@ TEST(MetadataDiscovery, WithoutALivePassTheCatalogueComesFromTheMapOrStaysOfflin
     };
     const std::vector<Case> cases{
         {"Offline", [](auto& f) { f.editor.offline = true; }, {"offline"}, {}, {true}, "", ""},
-        {"a reply-heavy read", [](auto& f) { f.editor.blockedBy = "Suppressed for the test"; }, {}, {false}, {false},
-         "Suppressed for the test", ""},
-        {"a loaded factory preset", [](auto& f) { f.editor.builtInSummary = "Built-in map"; },
-         {"built-in: Built-in map"}, {}, {true},
-         "Used built-in device map; no factory 0x24/0x12/0x16 metadata request was sent", ""},
-        {"no output", [](auto& f) { f.editor.hasOutput = false; }, {}, {false}, {false}, "",
+        {"a reply-heavy read",
+         [](auto& f) { f.editor.blockedBy = "Suppressed for the test"; },
+         {},
+         {false},
+         {false},
+         "Suppressed for the test",
+         ""},
+        {"a loaded factory preset",
+         [](auto& f) { f.editor.builtInSummary = "Built-in map"; },
+         {"built-in: Built-in map"},
+         {},
+         {true},
+         "Used built-in device map; no factory 0x24/0x12/0x16 metadata request was sent",
+         ""},
+        {"no output",
+         [](auto& f) { f.editor.hasOutput = false; },
+         {},
+         {false},
+         {false},
+         "",
          "Connect a MIDI output to read exact PCM labels and the Soft Row catalogue"},
         {"no output and a degraded map",
          [&](auto& f) {
              f.editor.hasOutput = false;
              f.context.map = degraded;
          },
-         {}, {false}, {false}, "", reason + " Connect a MIDI output to read metadata live."},
+         {},
+         {false},
+         {false},
+         "",
+         reason + " Connect a MIDI output to read metadata live."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

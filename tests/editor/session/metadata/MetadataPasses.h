@@ -34,6 +34,9 @@ struct MetadataPasses {
             context.metadata = std::move(entries);
         };
         softRowDisplayEditor.catalogKeys = {{1, 0}, {1, 1}};
+        for (FakeMetadataHost* editor : {&discoveryEditor, &catalogEditor, &quarantineEditor, &softRowEditor,
+                                         &namesEditor, &specificationEditor, &softRowDisplayEditor, &displayEditor})
+            editor->endDiscovery = [this](const UUID& token) { discovery.close(token); };
     }
     // A live discovery starts (and waits for the verbose display to be suspended); `ready` learns
     // whether it read the ranges.
@@ -42,17 +45,24 @@ struct MetadataPasses {
         discovery.refresh(std::move(ready));
         return *discovery.token();
     }
+    // The passes work for the discovery `token` on the selected route, as if it had started.
+    void runDiscovery(const UUID& token)
+    {
+        discovery.setToken(token);
+        discovery.setRoute(discoveryEditor.route);
+    }
 
     ManualMainQueue queue{100};
     QueueContext context{queue};
     FakeMetadataHost discoveryEditor;
-    MetadataDiscovery discovery{context,
-                                discoveryEditor,
-                                discoveryEditor,
-                                {catalog, quarantine, softRows, names, softRowDisplays, specifications}};
+    MetadataDiscovery discovery{
+        context,
+        discoveryEditor,
+        discoveryEditor,
+        {metadataContext, catalog, quarantine, softRows, names, softRowDisplays, specifications}};
     MetadataContext metadataContext{context, discoveryEditor, discoveryEditor, discovery};
     FakeMetadataHost catalogEditor;
-    MetadataCatalog catalog{context, catalogEditor};
+    MetadataCatalog catalog{context, catalogEditor, discovery};
     FakeMetadataHost quarantineEditor;
     std::vector<std::pair<std::vector<uint8_t>, MIDISendCompletion>> wire; // what the quarantine's sends put out
     MetadataWireSends wireSends{context,
@@ -60,22 +70,23 @@ struct MetadataPasses {
                                     wire.emplace_back(std::move(bytes), std::move(done));
                                 },
                                 [] {}};
-    MetadataReplyQuarantine quarantine{context, quarantineEditor, wireSends, {softRows, displays}};
+    MetadataReplyQuarantine quarantine{context, quarantineEditor, discovery, wireSends, {softRows, displays}};
     FakeMetadataHost softRowEditor;
-    SoftRowAssignmentReads softRows{context, softRowEditor, softRowEditor, queue, names};
+    SoftRowAssignmentReads softRows{context, softRowEditor, softRowEditor, queue, names, discovery, metadataContext};
     FakeMetadataHost namesEditor;
-    CustomControlNameReads names{context, namesEditor, namesEditor, queue, softRows};
+    CustomControlNameReads names{context, namesEditor, namesEditor, queue, softRows, discovery, metadataContext};
     FakeMetadataHost specificationEditor;
     ParameterSpecificationReads specifications{
         context, specificationEditor, specificationEditor, queue, {catalog, discovery, metadataContext, displayTexts}};
     FakeMetadataHost softRowDisplayEditor;
-    SoftRowDisplayReads softRowDisplays{context, softRowDisplayEditor, softRowDisplayEditor, queue};
+    SoftRowDisplayReads softRowDisplays{context,   softRowDisplayEditor, softRowDisplayEditor, queue,
+                                        discovery, metadataContext};
     int publications = 0; // of the display texts
     ParameterDisplayTexts displayTexts{context, [this] { ++publications; }};
     FakeMetadataHost displayEditor{queue};
     ParameterDisplayReads displays{
         context, displayEditor, displayEditor, queue, {displayTexts, catalog, softRowDisplays, refresh}};
-    DisplayRefresh refresh{context, displayEditor, displayEditor, displays, displayTexts};
+    DisplayRefresh refresh{context, displayEditor, displayEditor, displays, displayTexts, discovery};
     FakeMetadataHost mapEditor;
     DeviceMapMetadata deviceMap{context, mapEditor};
 };

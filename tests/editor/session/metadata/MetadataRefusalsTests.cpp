@@ -18,14 +18,12 @@ const PCMSysExHeader declined{pcm91, 0, 0x7C};
 
 // The metadata passes, their reply routing, and the refusals on top of them.
 struct Fixture : MetadataRepliesSetup {
-    Fixture() { editor.discovery = token; }
-
     FakeMetadataHost editor;
     MetadataRefusals refusals{context,
                               editor,
                               editor,
-                              {metadataContext, catalog, quarantine, replies, specifications, softRows, names,
-                               softRowDisplays, displays, displayTexts}};
+                              {discovery, metadataContext, catalog, quarantine, replies, specifications, softRows,
+                               names, softRowDisplays, displays, displayTexts}};
 };
 
 TEST(MetadataRefusals, AFailureGoesToThePassWithARequestInFlight)
@@ -79,7 +77,7 @@ TEST(MetadataRefusals, AFailureGoesToThePassWithARequestInFlight)
     }
     // Without a discovery the decline is the device's answer to an optional request.
     Fixture f;
-    f.editor.discovery.reset();
+    f.discovery.setToken(std::nullopt);
     EXPECT_FALSE(f.refusals.failureArrived(declined));
     EXPECT_EQ(f.context.logLines.back(), "Unmatched PCM Failure response; no active read or register write");
     EXPECT_EQ(f.context.statuses.back(), "PCM declined an optional SysEx request · continuing with local metadata.");
@@ -182,7 +180,7 @@ TEST(MetadataRefusals, ABrokenDisplayTextOfAnAwaitedValueIsRetriedOnce)
     EXPECT_EQ(f.displayEditor.offsets(), std::vector<int>{5});
 
     // Outside the live context the text is no one's.
-    f.editor.contextHolds = false;
+    f.context.sound->algorithmID = 2;
     EXPECT_TRUE(f.refusals.replyRejected(frame(0x17, {1, 5, 1}), "broken"));
     EXPECT_EQ(f.context.logLines.back(), "Ignored unsupported Parameter Display response: broken");
 }

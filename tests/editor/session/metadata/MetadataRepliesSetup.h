@@ -12,8 +12,7 @@ struct MetadataRepliesSetup : MetadataPasses {
     MetadataRepliesSetup()
     {
         discovery.setExpectedAlgorithm(1);
-        specificationEditor.discovery = namesEditor.discovery = softRowDisplayEditor.discovery =
-            softRowEditor.discovery = token;
+        runDiscovery(token);
     }
 
     UUID token = context.makeToken();

@@ -18,6 +18,10 @@ namespace {
 // The quarantine between the lanes the test describes (idle Soft Row and display lanes) and a
 // wire whose output holds every metadata send until the test confirms it.
 struct Fixture {
+    Fixture()
+    {
+        editor.endDiscovery = [this](const UUID& token) { around.discovery().close(token); };
+    }
     void send(uint8_t message)
     {
         sends.send()({0xF0, 0x06, 0x0C, 0x00, 0x7F, message, 0xF7}, [](const MIDISendResult&) {});
@@ -32,9 +36,10 @@ struct Fixture {
     // A new discovery asks to send its first request.
     UUID discover()
     {
-        editor.discovery = context.makeToken();
-        quarantine.waitBeforeFirstRequest(*editor.discovery);
-        return *editor.discovery;
+        const UUID token = context.makeToken();
+        around.passes.runDiscovery(token);
+        quarantine.waitBeforeFirstRequest(token);
+        return token;
     }
 
     ManualMainQueue queue{100};
@@ -43,20 +48,20 @@ struct Fixture {
     const Seconds quiet = context.sessionTimings.parameterSpecificationResponseDrainDelay;
     const Seconds outputTimeout = context.sessionTimings.verboseModeCommandTimeout;
     std::vector<MIDISendCompletion> held;
-    MetadataWireSends sends{context,
-                            [this](std::vector<uint8_t>, MIDISendCompletion completion) {
-                                held.push_back(std::move(completion));
-                            },
-                            [this] { quarantine.retiredSendConfirmed(); }};
-    FakeMetadataHost softRowEditor;
-    SoftRowAssignmentReads softRows{context, softRowEditor, softRowEditor, queue, names};
-    FakeMetadataHost namesEditor;
-    CustomControlNameReads names{context, namesEditor, namesEditor, queue, softRows};
-    FakeMetadataHost displayEditor{queue};
+    MetadataWireSends sends{
+        context, [this](std::vector<uint8_t>, MIDISendCompletion completion) { held.push_back(std::move(completion)); },
+        [this] { quarantine.retiredSendConfirmed(); }};
     DisplayReadsAround around{context, queue};
+    FakeMetadataHost softRowEditor;
+    SoftRowAssignmentReads softRows{
+        context, softRowEditor, softRowEditor, queue, names, around.discovery(), around.passes.metadataContext};
+    FakeMetadataHost namesEditor;
+    CustomControlNameReads names{
+        context, namesEditor, namesEditor, queue, softRows, around.discovery(), around.passes.metadataContext};
+    FakeMetadataHost displayEditor{queue};
     ParameterDisplayReads displays{context, displayEditor, displayEditor, queue, around.around(refresh)};
-    DisplayRefresh refresh{context, displayEditor, displayEditor, displays, around.texts};
-    MetadataReplyQuarantine quarantine{context, editor, sends, {softRows, displays}};
+    DisplayRefresh refresh{context, displayEditor, displayEditor, displays, around.texts, around.discovery()};
+    MetadataReplyQuarantine quarantine{context, editor, around.discovery(), sends, {softRows, displays}};
 };
 
 TEST(MetadataReplyQuarantine, NothingIsQuarantinedWhileNoOldReplyCanArrive)
@@ -86,7 +91,8 @@ TEST(MetadataReplyQuarantine, ANewDiscoveryWaitsUntilTheOldRepliesHaveDiedDown)
     f.queue.advance(0.4);
     EXPECT_FALSE(f.quarantine.discard(Fixture::reply(5), "Soft Row Display 0x24")) << "another device's reply";
     EXPECT_TRUE(f.quarantine.discard(Fixture::reply(0), "Soft Row Display 0x24"));
-    EXPECT_TRUE(f.context.logged("Discarded late Soft Row Display 0x24 during the cross-algorithm metadata quarantine"));
+    EXPECT_TRUE(
+        f.context.logged("Discarded late Soft Row Display 0x24 during the cross-algorithm metadata quarantine"));
     EXPECT_EQ(f.editor.statuses.back(), "Waiting 0.60 s for the previous algorithm's metadata reply lane to become "
                                         "quiet; no new 0x24/0x16 request has been sent yet");
     f.queue.advance(f.quiet - 0.01);
@@ -141,7 +147,8 @@ TEST(MetadataReplyQuarantine, WithNobodyWaitingItOpensByItselfAndGivesUpSendsNev
     EXPECT_EQ(f.editor.lateRepliesForgotten, 0) << "the retired send may still be confirmed";
     f.queue.advance(f.outputTimeout - f.quiet);
     EXPECT_EQ(f.editor.displayResets, 1);
-    EXPECT_TRUE(f.context.logged("Metadata send-completion watchdog released 1 ownerless retired send(s); waiting one final "
+    EXPECT_TRUE(
+        f.context.logged("Metadata send-completion watchdog released 1 ownerless retired send(s); waiting one final "
                          "quiet interval"));
     EXPECT_TRUE(f.quarantine.isArmed());
     f.queue.advance(f.quiet + 0.01);

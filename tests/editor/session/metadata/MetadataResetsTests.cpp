@@ -70,8 +70,8 @@ TEST(MetadataResets, ANewPresetsSoftRowsAreReadAgainAndTheOldOnesAnswersDiscarde
         Fixture f;
         if (c.passRuns) {
             f.context.sound->softRowAssignments.assign(size_t(SoftRowAssignmentReads::slotCount), 0x10);
-            f.softRowEditor.discovery = f.context.makeToken();
-            f.softRows.begin(*f.softRowEditor.discovery, {});
+            f.runDiscovery(f.context.makeToken());
+            f.softRows.begin(*f.discovery.token(), {});
         }
         f.quarantineEditor.lateReplies = true; // asked, the quarantine would arm
         ASSERT_EQ(f.softRows.isRunning(), c.passRuns);
@@ -107,8 +107,7 @@ TEST(MetadataResets, AnotherAlgorithmOrDeviceForgetsEverythingLearnedAndTheViews
     Fixture f;
     f.discover();
     f.context.sound->softRowAssignments.assign(size_t(SoftRowAssignmentReads::slotCount), 0x10);
-    f.softRowEditor.discovery = f.context.makeToken();
-    f.softRows.begin(*f.softRowEditor.discovery, {});
+    f.softRows.begin(*f.discovery.token(), {});
     ASSERT_TRUE(f.softRows.isRunning());
     f.metadataContext.setLive(selected);
     f.displayTexts.setValuesAreTheDevicesOwn(true);

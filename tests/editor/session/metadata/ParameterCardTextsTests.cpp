@@ -50,7 +50,7 @@ struct Fixture {
     ParameterDisplayTexts& texts = around.texts;
     FakeMetadataHost display{queue};
     ParameterDisplayReads reads{context, display, display, queue, around.around(refresh)};
-    DisplayRefresh refresh{context, display, display, reads, texts};
+    DisplayRefresh refresh{context, display, display, reads, texts, around.discovery()};
     FakeMetadataHost editor;
     ParameterCardTexts cards{context, editor, editor, offline, texts, refresh};
 };

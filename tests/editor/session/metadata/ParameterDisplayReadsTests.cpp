@@ -41,7 +41,7 @@ struct Fixture {
     FakeMetadataHost editor{queue};
     DisplayReadsAround around{context, queue};
     ParameterDisplayReads reads{context, editor, editor, queue, around.around(refresh)};
-    DisplayRefresh refresh{context, editor, editor, reads, around.texts};
+    DisplayRefresh refresh{context, editor, editor, reads, around.texts, around.discovery()};
 };
 
 TEST(ParameterDisplayReads, AnUnansweredRequestIsRetriedOnceThenReportedAndStaysExpected)

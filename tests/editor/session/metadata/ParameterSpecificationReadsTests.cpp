@@ -12,7 +12,6 @@ namespace {
 // The pass in a live discovery of algorithm 1, among the discovery's other classes; the
 // discovery's waiter keeps whether the ranges were complete.
 struct Fixture : MetadataPasses {
-    Fixture() { specificationEditor.discovery = token; }
     // The keys the catalogue has a specification of, in order.
     std::vector<PCMParameterKey> specified() const
     {
@@ -148,9 +147,17 @@ TEST(ParameterSpecificationReads, GoesOnFromTheRangesReadByWhoseValuesTheseAre)
         {true, {{1, 4}, {0, 2}}, std::nullopt, false, false, "Reading the PCM display values…"},
         {true, {}, std::nullopt, true, false, offline + hidden},
         {false, {}, std::nullopt, true, false, offline},
-        {false, {{1, 4}}, std::nullopt, true, true,
+        {false,
+         {{1, 4}},
+         std::nullopt,
+         true,
+         true,
          "Parameter ranges loaded; display values wait for PCM synchronization" + hidden},
-        {false, {{1, 4}}, "Soft Rows unavailable", true, true,
+        {false,
+         {{1, 4}},
+         "Soft Rows unavailable",
+         true,
+         true,
          "Parameter ranges loaded; Soft Rows unavailable · display values wait for synchronization" + hidden},
     };
     for (const auto& c : cases) {

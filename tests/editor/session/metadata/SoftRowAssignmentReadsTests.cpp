@@ -1,9 +1,6 @@
 #include "editor/session/metadata/SoftRowAssignmentReads.h"
 
-#include "../FakeSessionContext.h"
-#include "FakeMetadataHost.h"
-#include "QueueContext.h"
-#include "editor/session/metadata/CustomControlNameReads.h"
+#include "MetadataPasses.h"
 
 #include <gtest/gtest.h>
 
@@ -14,28 +11,24 @@ namespace {
 
 const std::vector<uint8_t> preset{0x10, 0x35, 0x12, 0x13, 0x14, 0x15, 0x16, 0x17, 0x18, 0x19};
 
-struct Fixture {
+// The assignment pass in a discovery of algorithm 1, among the discovery's other classes.
+struct Fixture : MetadataPasses {
     Fixture()
     {
-        context.sound = PCMEffect{};
-        context.sound->algorithmID = 1;
         context.sound->softRowAssignments = preset;
-        editor.discovery = namesEditor.discovery = token;
+        runDiscovery(token);
     }
     bool answer(int slot, uint8_t byte, uint8_t deviceID = 0)
     {
-        return reads.handleReply(PCMSoftRowAssignment{{PCMProductID::pcm91, deviceID, 0x12}, uint8_t(slot),
-                                                      uint8_t(byte >> 4), uint8_t(byte & 15)});
+        return reads.handleReply(PCMSoftRowAssignment{
+            {PCMProductID::pcm91, deviceID, 0x12}, uint8_t(slot), uint8_t(byte >> 4), uint8_t(byte & 15)});
     }
     // Runs the newest quiet wait the pass asked for.
     void quietLaneOver() { std::exchange(editor.quietWaits.back().then, nullptr)(); }
 
-    ManualMainQueue queue{100};
-    QueueContext context{queue};
-    FakeMetadataHost editor;
-    SoftRowAssignmentReads reads{context, editor, editor, queue, names};
-    FakeMetadataHost namesEditor; // no custom control shown: the name pass ends the stage at once
-    CustomControlNameReads names{context, namesEditor, namesEditor, queue, reads};
+    FakeMetadataHost& editor = softRowEditor;
+    SoftRowAssignmentReads& reads = softRows;
+    // namesEditor shows no custom control: the name pass ends the stage at once
     UUID token = context.makeToken();
 };
 
@@ -84,9 +77,9 @@ TEST(SoftRowAssignmentReads, AnUnansweredSlotIsRetriedThenHiddenUntilItsLateAnsw
     }
     EXPECT_EQ(f.editor.requested(), (std::vector<int>{0, 0, 0, 0, 1}));
     EXPECT_TRUE(f.context.logged("Soft Row Assignment 0x12 slot 1 attempt 1/4 did not complete (response timed out); "
-                         "retrying 2/4 after the reply lane is quiet"));
+                                 "retrying 2/4 after the reply lane is quiet"));
     EXPECT_TRUE(f.context.logged("Soft Row Assignment 0x12 slot 1 remained unanswered after 4 attempts (response timed "
-                         "out); the unconfirmed slot is hidden in Simple"));
+                                 "out); the unconfirmed slot is hidden in Simple"));
     EXPECT_EQ(f.reads.unconfirmedSlots(), std::set<int>{0});
     f.editor.confirm();
     EXPECT_TRUE(f.reads.takeRefusal({PCMProductID::pcm91, 0, 0x7C}));
@@ -128,8 +121,8 @@ TEST(SoftRowAssignmentReads, OnlySlotsThePassHoldsCanBeUnresolved)
         int lower, upper;
         std::vector<int> unresolved;
     };
-    for (const auto& c : {Case{0, 3, {1, 2}}, Case{-2, 12, {1, 2, 3, 4, 5, 6, 7, 8, 9}}, Case{5, 9, {5, 6, 7, 8}},
-                          Case{0, 1, {}}})
+    for (const auto& c :
+         {Case{0, 3, {1, 2}}, Case{-2, 12, {1, 2, 3, 4, 5, 6, 7, 8, 9}}, Case{5, 9, {5, 6, 7, 8}}, Case{0, 1, {}}})
         EXPECT_EQ(f.reads.unresolvedSlots(c.lower, c.upper), c.unresolved) << c.lower << ".." << c.upper;
 }
 

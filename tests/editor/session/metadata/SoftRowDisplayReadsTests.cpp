@@ -1,7 +1,6 @@
 #include "editor/session/metadata/SoftRowDisplayReads.h"
 
-#include "FakeMetadataHost.h"
-#include "QueueContext.h"
+#include "MetadataPasses.h"
 #include "protocol/PCM91SysEx.h"
 
 #include <gtest/gtest.h>
@@ -11,12 +10,9 @@
 namespace ostrel {
 namespace {
 
-struct Fixture {
-    Fixture()
-    {
-        editor.discovery = token;
-        editor.catalogKeys = {{1, 0}, {1, 1}};
-    }
+// The catalogue lane in a discovery of algorithm 1, among the discovery's other classes.
+struct Fixture : MetadataPasses {
+    Fixture() { runDiscovery(token); }
     // Runs the newest quiet wait the lane asked for.
     void quietLaneOver() { std::exchange(editor.quietWaits.back().then, nullptr)(); }
     // The catalogue request went out and its output confirmed it.
@@ -27,10 +23,8 @@ struct Fixture {
         editor.confirm();
     }
 
-    ManualMainQueue queue{100};
-    QueueContext context{queue};
-    FakeMetadataHost editor;
-    SoftRowDisplayReads reads{context, editor, editor, queue};
+    FakeMetadataHost& editor = softRowDisplayEditor;
+    SoftRowDisplayReads& reads = softRowDisplays;
     UUID token = context.makeToken();
 };
 
@@ -88,9 +82,9 @@ TEST(SoftRowDisplayReads, AnUnansweredCatalogueIsRetriedThenLeftUnavailableUntil
     EXPECT_TRUE(f.reads.takesLateCatalogue(0));
     EXPECT_TRUE(f.reads.takesLateCatalogue(127)) << "sent to every device";
     EXPECT_FALSE(f.reads.takesLateCatalogue(1)) << "another Device ID";
-    f.editor.contextHolds = false;
+    f.context.sound->algorithmID = 2;
     EXPECT_FALSE(f.reads.takesLateCatalogue(0)) << "the context it was asked in is gone";
-    f.editor.contextHolds = true;
+    f.context.sound->algorithmID = 1;
     EXPECT_TRUE(f.reads.catalogueArrived(std::nullopt));
     EXPECT_EQ(f.reads.unavailableStatus(), std::nullopt);
     EXPECT_FALSE(f.reads.takesLateCatalogue(0)) << "a late catalogue is taken once";
@@ -152,7 +146,8 @@ TEST(SoftRowDisplayReads, DisplayTrafficDiesDownBeforeTheCatalogueIsAskedFor)
     EXPECT_TRUE(stuck.editor.sends.empty());
 
     Fixture softRowsOnly;
-    softRowsOnly.editor.presetSoftRowsOnly = true;
+    softRowsOnly.discoveryEditor.softRowsOnly = true;
+    softRowsOnly.token = softRowsOnly.discover();
     softRowsOnly.reads.beginPreflight(softRowsOnly.token);
     EXPECT_TRUE(softRowsOnly.editor.sends.empty());
     ASSERT_TRUE(softRowsOnly.editor.assignmentsRead);
