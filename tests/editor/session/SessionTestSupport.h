@@ -1,7 +1,7 @@
 #pragma once
 
+#include "ParameterFixtures.h"
 #include "devicemap/ScratchFolder.h"
-#include "editor/catalog/EditorParameterMetadata.h"
 #include "editor/session/EditorSession.h"
 #include "editor/session/wiring/EditorSessionContext.h"
 #include "editor/session/wiring/EditorSessionParts.h"
@@ -40,27 +40,6 @@ inline std::unique_ptr<SerialQueue> inlineQueue(std::string label)
 inline PCMEffect effectNamed(const std::string& name, uint8_t algorithm = 1)
 {
     return VOR91Emulator::makeEffect(name, algorithm);
-}
-
-// A parameter whose range the device map measured.
-inline EditorParameterMetadata measured(uint8_t type, int offset, uint16_t maximum, std::string name = "Level",
-                                        uint8_t flags = 0, uint8_t listID = 0, uint16_t listIndex = 0)
-{
-    EditorParameterMetadata m;
-    m.key = {type, offset};
-    m.rowName = "Row";
-    m.parameterName = std::move(name);
-    m.maximumValue = maximum;
-    m.flags = flags;
-    m.destinationListID = listID;
-    m.destinationListIndex = listIndex;
-    m.cameFromDeviceMap = true;
-    return m;
-}
-
-inline PCMParameterValue plain(uint16_t value)
-{
-    return PCMParameterValue::fromAbsoluteValue(value);
 }
 
 // A temporary home, a virtual clock and a fixed wall clock: everything a session touches.

@@ -1,38 +1,17 @@
 #include "editor/session/live/SoundEdits.h"
 
 #include "../FakeSessionContext.h"
+#include "../ParameterFixtures.h"
 #include "FakeLiveHost.h"
-
-#include "editor/catalog/EditorParameterMetadata.h"
 
 #include <gtest/gtest.h>
 
 namespace ostrel {
 namespace {
+using namespace sessiontest;
 
 const std::string readOnlyText =
     "This parameter is read-only until the measured device map or PCM 0x16 provides its range and active flags.";
-
-PCMParameterValue plain(uint16_t value)
-{
-    return PCMParameterValue::fromAbsoluteValue(value);
-}
-
-// A parameter whose range the device map measured.
-EditorParameterMetadata measured(uint8_t type, int offset, uint16_t maximum, std::string name = "Level",
-                                 uint8_t flags = 0, uint8_t listID = 0, uint16_t listIndex = 0)
-{
-    EditorParameterMetadata m;
-    m.key = {type, offset};
-    m.rowName = "Row";
-    m.parameterName = std::move(name);
-    m.maximumValue = maximum;
-    m.flags = flags;
-    m.destinationListID = listID;
-    m.destinationListIndex = listIndex;
-    m.cameFromDeviceMap = true;
-    return m;
-}
 
 struct Fixture {
     FakeSessionContext context;
@@ -95,18 +74,6 @@ TEST(LiveParameterValues, ValidationClampsSnapsAndRefuses)
     Fixture f({measured(1, 12, 100)});
     f.context.sound.reset();
     EXPECT_EQ(f.live.writableValue(PCMParameterType::patchable, 12, plain(5)), std::nullopt);
-}
-
-// Custom control 1 driving the parameter at Type 1 offset 12 through list 3, index 7.
-void connect(PCMPatch& patch, std::vector<uint8_t> positions = {0, 127})
-{
-    patch.isConnected = true;
-    patch.sourceIndex = 158;
-    patch.destinationListID = 3;
-    patch.destinationListIndex = 7;
-    patch.pointCount = uint8_t(positions.size());
-    for (size_t i = 0; i < positions.size(); ++i)
-        patch.points[i] = {positions[i], uint16_t(100 * i)};
 }
 
 TEST(SoundEditPatches, PivotSourcesMustRise)

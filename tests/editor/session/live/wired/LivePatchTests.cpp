@@ -15,18 +15,6 @@ namespace ostrel {
 namespace {
 using namespace sessiontest;
 
-// Custom control 1 driving the parameter at Type 1 offset 12 through list 3, index 7.
-void connect(PCMPatch& patch, std::vector<uint8_t> positions = {0, 127})
-{
-    patch.isConnected = true;
-    patch.sourceIndex = 158;
-    patch.destinationListID = 3;
-    patch.destinationListIndex = 7;
-    patch.pointCount = uint8_t(positions.size());
-    for (size_t i = 0; i < positions.size(); ++i)
-        patch.points[i] = {positions[i], uint16_t(100 * i)};
-}
-
 struct PatchHarness : LiveHarness {
     PatchHarness() : LiveHarness({measured(1, 12, 100, "Level", 0, 3, 7)}) {}
     std::vector<PCMPatchAssignment> assignments() const
