@@ -152,7 +152,17 @@ void SentValues::completed(Number number, Seconds at)
 
 void SentValues::unsent(Number number)
 {
-    std::erase_if(entries_, [number](const Entry& e) { return e.number == number; });
+    const auto gone = std::find_if(entries_.begin(), entries_.end(), [number](const Entry& e) { return e.number == number; });
+    if (gone == entries_.end())
+        return;
+    // The next value of the key followed what the device held before this one.
+    for (auto next = gone + 1; next != entries_.end(); ++next)
+        if (next->value.key == gone->value.key) {
+            next->before = gone->before;
+            next->beforeKnown = gone->beforeKnown;
+            break;
+        }
+    entries_.erase(gone);
 }
 
 void SentValues::clear()

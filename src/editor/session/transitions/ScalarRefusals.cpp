@@ -144,7 +144,7 @@ void ScalarRefusals::refusedWhileTakingBack()
     finishTakingBack(takingBack_);
 }
 
-void ScalarRefusals::finishTakingBack(const std::shared_ptr<TakingBack>& back)
+void ScalarRefusals::finishTakingBack(std::shared_ptr<TakingBack> back)
 {
     if (takingBack_ != back)
         return;

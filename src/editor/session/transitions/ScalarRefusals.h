@@ -68,7 +68,7 @@ public:
 private:
     struct TakingBack;
     double window() const;
-    void finishTakingBack(const std::shared_ptr<TakingBack>& back);
+    void finishTakingBack(std::shared_ptr<TakingBack> back);
 
     SessionContext& context_;
     ScalarFades& fades_;
