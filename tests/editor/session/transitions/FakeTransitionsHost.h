@@ -92,11 +92,6 @@ public:
         frames.push_back({plan, frame, std::move(on)});
     }
     // Messages sent back after a refusal, each batch waiting until the test completes it.
-    struct SentBack {
-        std::vector<ComparisonSnapshotMorphMessage> messages;
-        ScalarFadeFrameHandlers on;
-        std::function<void()> finished;
-    };
     std::vector<SentBack> sentBack;
     void sendMessages(std::vector<ComparisonSnapshotMorphMessage> messages, double, ScalarFadeFrameHandlers on,
                       std::function<void()> finished) override
