@@ -43,6 +43,18 @@ struct Damage {
 struct FileMessages {
     std::vector<FoundMessage> messages; // in file order
     std::vector<Damage> damages;        // in file order
+    size_t untold = 0;
+
+    // A file of nothing but broken messages would otherwise give one sentence per byte: past a
+    // screenful only their number is kept.
+    void note(Damage damage)
+    {
+        constexpr size_t told = 20;
+        if (damages.size() < told)
+            damages.push_back(std::move(damage));
+        else
+            ++untold;
+    }
 };
 
 // Gathers SysEx messages byte by byte as a MIDI input does: real-time bytes inside a message are
@@ -101,7 +113,7 @@ private:
     {
         auto sentence = fmt::format("The SysEx message at {} {} and was left out.", Place{start_, track_}.text(), why);
         auto failure = fileEndsInIt ? PCMDumpFileError::incompleteSysEx() : PCMDumpFileError::damagedSysEx(sentence);
-        file_.damages.push_back({start_, std::move(sentence), std::move(failure)});
+        file_.note({start_, std::move(sentence), std::move(failure)});
         current_.reset();
     }
 
@@ -275,7 +287,7 @@ private:
 
     void damage(size_t at, std::string sentence, PCMDumpFileError failure)
     {
-        file_.damages.push_back({at, std::move(sentence), std::move(failure)});
+        file_.note({at, std::move(sentence), std::move(failure)});
     }
 
     Data data_;
@@ -306,10 +318,9 @@ FileMessages midiFileMessages(std::span<const uint8_t> bytes)
         const bool isTrack = head && hasTag(bytes, offset, "MTrk");
         const size_t held = head ? std::min(size_t(length), bytes.size() - offset - 8) : 0;
         if (!head || (!isTrack && held < length)) {
-            file.damages.push_back(
-                {offset,
-                 fmt::format("Track {} is missing: the file ends or is damaged at offset {}.", track + 1, offset),
-                 PCMDumpFileError::truncatedMIDIFile()});
+            file.note({offset,
+                       fmt::format("Track {} is missing: the file ends or is damaged at offset {}.", track + 1, offset),
+                       PCMDumpFileError::truncatedMIDIFile()});
             break;
         }
         // Chunks of a type this reader does not know are skipped and are not tracks.
@@ -367,11 +378,11 @@ DecodedDumpFile dumpsIn(FileMessages file)
         try {
             result = PCM91SysEx::decode(message.bytes);
         } catch (const PCMProtocolError& error) {
-            file.damages.push_back({message.place.at,
-                                    fmt::format("PCM dump {}, the SysEx message at {}, is damaged or unsupported and "
-                                                "was left out: {}",
-                                                index + 1, message.place.text(), error.what()),
-                                    PCMDumpFileError::invalidDump(index, error.what())});
+            file.note({message.place.at,
+                       fmt::format("PCM dump {}, the SysEx message at {}, is damaged or unsupported and "
+                                   "was left out: {}",
+                                   index + 1, message.place.text(), error.what()),
+                       PCMDumpFileError::invalidDump(index, error.what())});
             continue;
         }
         auto& dumps = decoded.dumps;
@@ -390,6 +401,8 @@ DecodedDumpFile dumpsIn(FileMessages file)
         failWithNothingRead(file.damages);
     for (auto& damage : file.damages)
         decoded.leftOut.push_back(std::move(damage.sentence));
+    if (file.untold > 0)
+        decoded.leftOut.push_back(fmt::format("{} more damaged places are not listed.", file.untold));
     return decoded;
 }
 

@@ -131,6 +131,15 @@ TEST(PCMDumpFileCodec, RawSysExFiles)
         EXPECT_EQ(decoded.dumps.size(), c.dumps) << c.what;
         EXPECT_EQ(decoded.leftOut, std::vector<std::string>{c.leftOut}) << c.what;
     }
+    // Past twenty, broken messages are only counted.
+    Bytes manyBroken;
+    for (int i = 0; i < 25; ++i)
+        manyBroken = manyBroken + Bytes{0xF0, 0x01};
+    const auto counted = Codec::decodeFile(manyBroken + firstDump, "syx");
+    ASSERT_EQ(counted.leftOut.size(), 21u);
+    EXPECT_EQ(counted.leftOut[19],
+              "The SysEx message at offset 38 is cut off by the next one at offset 40 and was left out.");
+    EXPECT_EQ(counted.leftOut[20], "5 more damaged places are not listed.");
     // Nothing complete: a file that only ends early says so; a dump broken inside says it is damaged.
     EXPECT_EQ(failureText([&] { Codec::decode(cut, "syx"); }), "The file ends before a SysEx F7 terminator.");
     Bytes broken = firstDump;
