@@ -87,13 +87,17 @@ TEST(PluginProjectReopenE2E, WithTheDeviceTheRestoredSoundGivesTheHostTheValuesT
     ASSERT_TRUE(world.session(0).effect());
     EXPECT_EQ(world.session(0).effect()->name, "Emu Hall");
     const auto& side = world.side(0);
-    // ADJUST from the restored sound's own value and range; Mix, whose range the device has not
-    // told yet, as saved.
-    ASSERT_TRUE(hostValue(side, 1));
-    EXPECT_NEAR(*hostValue(side, 1), 76.0 / 127.0, 1e-9);
+    // Every value as saved, for the host restores the same values itself: ADJUST, which the
+    // restored sound agrees with (76 of 0 to 127), not moved to the sound's 76/127; Mix, whose range
+    // the device has not told yet, and Soft Row 1 waiting for theirs.
+    EXPECT_EQ(hostValue(side, 1), 0.6);
     EXPECT_EQ(hostValue(side, 2), 0.3);
     EXPECT_EQ(hostValue(side, 3), 0.25);
     EXPECT_EQ(world.session(0).effect()->type1Parameters[0].absoluteValue(), 30);
+    EXPECT_EQ(world.session(0).effect()->adjust.lastValue, 76);
+    EXPECT_TRUE(world.logged(0, "Restored the plug-in state from the DAW project ("));
+    EXPECT_TRUE(world.logged(0, " bytes): the sound and 4 host parameters"));
+
 }
 
 TEST(PluginProjectReopenE2E, AValueSavedWithoutADeviceReachesTheDeviceOnceItCanTakeIt)

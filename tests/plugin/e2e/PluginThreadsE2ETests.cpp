@@ -36,7 +36,7 @@ TEST(PluginThreads, InstancesMadeAndDestroyedOnHostThreadsKeepWhatEachHostGaveTh
             ostrel91_instance_set_state(handle, record.data(), static_cast<int32_t>(record.size()));
             ostrel91_instance_log(handle, fmt::format("host thread {}", i).c_str());
             const auto save = [handle](std::string& into) {
-                ostrel91_instance_copy_state(handle, &into, [](void* destination, const void* data, int32_t length) {
+                ostrel91_instance_copy_state(handle, nullptr, 0, -1, &into, [](void* destination, const void* data, int32_t length) {
                     static_cast<std::string*>(destination)->assign(static_cast<const char*>(data), size_t(length));
                 });
             };
