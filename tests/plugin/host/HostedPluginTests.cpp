@@ -4,6 +4,7 @@
 
 #include "platform/AppPaths.h"
 #include "platform/SingleInstanceLock.h"
+#include "process/OutputCapture.h"
 
 #include <gtest/gtest.h>
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -17,6 +18,7 @@
 #include <vector>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <unistd.h>
@@ -334,15 +336,22 @@ TEST_F(HostedPlugin, WithoutTheSystemsMIDIItStaysUsableOfflineAndSaysWhy)
     if (std::filesystem::exists("/dev/snd/seq"))
         GTEST_SKIP() << "this machine has a MIDI sequencer";
     instance.reset();
+    // What the host's standard error receives while the instance starts: its log says why, in
+    // words, and libasound's own line goes there, not to the host's stream.
+    std::optional<testsupport::OutputCapture> errors(std::in_place, STDERR_FILENO);
     ::unsetenv("OSTREL91_FAKE_TRANSPORT");
     juce::String error;
     auto loaded = format.createInstanceFromDescription(*types[0], 48000.0, 512, error);
     ::setenv("OSTREL91_FAKE_TRANSPORT", "1", 1);
-    ASSERT_NE(loaded, nullptr) << error;
-    EXPECT_TRUE(runMessageLoopUntil([] {
+    const bool told = runMessageLoopUntil([] {
         return pluginLog().find("MIDI: The system's MIDI (the ALSA sequencer) could not be opened: MIDI client "
                                 "creation failed") != std::string::npos;
-    }, 5)) << pluginLog();
+    }, 5);
+    const auto written = errors->text();
+    errors.reset();
+    ASSERT_NE(loaded, nullptr) << error;
+    EXPECT_TRUE(told) << pluginLog();
+    EXPECT_EQ(written.find("ALSA lib"), std::string::npos) << written;
 
     // Still a plug-in: the audio passes, the editor opens, the state saves.
     loaded->prepareToPlay(48000.0, 64);
