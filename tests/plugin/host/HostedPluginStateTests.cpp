@@ -168,6 +168,16 @@ TEST_F(HostedPluginState, AStateTakenAtOnceAfterTheHostSetValuesBringsBackEveryV
     }
 }
 
+// The host's count of the plug-in telling it that its state changed.
+struct StateChanges final : juce::AudioProcessorListener {
+    void audioProcessorParameterChanged(juce::AudioProcessor*, int, float) override {}
+    void audioProcessorChanged(juce::AudioProcessor*, const ChangeDetails& details) override
+    {
+        count += details.nonParameterStateChanged ? 1 : 0;
+    }
+    std::atomic<int> count{0};
+};
+
 // Values that only grow with the step, each exact in a float: the Snapshot by its 25 slots.
 float valueAt(int index, int step, int steps)
 {
@@ -195,9 +205,11 @@ TEST_F(HostedPluginState, AStateTakenOnAnotherThreadWhileTheHostSetsValuesIsNeve
             const auto values = savedValues(record);
             ++saves;
             for (int i = 0; i < ownParameters; ++i) {
-                const bool inRange = size_t(i) < values.size() && values[size_t(i)] &&
-                                     *values[size_t(i)] >= valueAt(i, before, steps) &&
-                                     *values[size_t(i)] <= valueAt(i, steps, steps);
+                const auto value = size_t(i) < values.size() ? values[size_t(i)] : std::nullopt;
+                // Before the first move nobody has set parameter 1 to 12: the project leaves them
+                // to the sound.
+                const bool inRange = value ? *value >= valueAt(i, before, steps) && *value <= valueAt(i, steps, steps)
+                                           : before == 0;
                 if (!inRange && faults++ == 0)
                     fault = "step " + std::to_string(before) + ", parameter " + std::to_string(i) + ": " + record;
             }
@@ -205,6 +217,8 @@ TEST_F(HostedPluginState, AStateTakenOnAnotherThreadWhileTheHostSetsValuesIsNeve
                 lastRecord = record;
         }
     });
+    StateChanges changes;
+    instance->addListener(&changes);
     for (int step = 1; step <= steps; ++step) {
         for (int i = 0; i < ownParameters; ++i)
             parameters[i]->setValue(valueAt(i, step, steps));
@@ -212,8 +226,13 @@ TEST_F(HostedPluginState, AStateTakenOnAnotherThreadWhileTheHostSetsValuesIsNeve
         // The plug-in's own timers run meanwhile, as in a host.
         runMessageLoopFor(0.002);
     }
+    // Once the moves stop the plug-in refreshes its own state and tells the host, while the host
+    // still saves.
+    const int told = changes.count;
+    EXPECT_TRUE(runMessageLoopUntil([&] { return changes.count > told; }, 10));
     finished = true;
     saver.join();
+    instance->removeListener(&changes);
     EXPECT_EQ(faults.load(), 0) << fault;
     EXPECT_GT(saves.load(), 1);
 
