@@ -107,16 +107,36 @@ void VOR91Emulator::reconnect()
     }
 }
 
+void VOR91Emulator::clearPendingFaults()
+{
+    dropReplies_ = corruptChecksums_ = truncateReplies_ = refuseValueWrites_ = 0;
+    duplicateHeard_ = 0;
+    losesHeard = nullptr;
+    repeatReplyAfter_.reset();
+    holdHeard_.reset();
+}
+
 void VOR91Emulator::hear(const std::vector<uint8_t>& message)
 {
-    if (wireSecondsPerByte <= 0)
-        return receive(message);
     const Seconds now = queue_.now();
-    inboundWireFreeAt_ = std::max(inboundWireFreeAt_, now) + double(message.size()) * wireSecondsPerByte;
-    queue_.asyncAfter(inboundWireFreeAt_ - now, [this, alive = alive_, message] {
-        if (*alive)
+    lastWireActivity_ = now;
+    if (losesHeard && losesHeard(message))
+        return;
+    const int copies = duplicateHeard_ > 0 ? 2 : 1;
+    duplicateHeard_ = std::max(0, duplicateHeard_ - 1);
+    if (const auto hold = std::exchange(holdHeard_, std::nullopt))
+        inboundWireFreeAt_ = std::max(inboundWireFreeAt_, now + *hold);
+    for (int copy = 0; copy < copies; ++copy) {
+        if (wireSecondsPerByte <= 0 && inboundWireFreeAt_ <= now) {
             receive(message);
-    });
+            continue;
+        }
+        inboundWireFreeAt_ = std::max(inboundWireFreeAt_, now) + double(message.size()) * std::max(0.0, wireSecondsPerByte);
+        queue_.asyncAfter(inboundWireFreeAt_ - now, [this, alive = alive_, message] {
+            if (*alive)
+                receive(message);
+        });
+    }
 }
 
 void VOR91Emulator::receive(const std::vector<uint8_t>& message)
@@ -475,6 +495,7 @@ void VOR91Emulator::turnParameterOnFrontPanel(PCMParameterType type, int offset,
 
 void VOR91Emulator::deliver(const std::vector<uint8_t>& bytes)
 {
+    lastWireActivity_ = queue_.now();
     if (transport_)
         transport_->receiveFragment(bytes);
     if (auto* attached = system())
@@ -496,6 +517,11 @@ void VOR91Emulator::reply(std::vector<uint8_t> message)
         --truncateReplies_;
         message.resize(message.size() / 2); // cut off on the wire: no F7
     }
+    if (const auto after = std::exchange(repeatReplyAfter_, std::nullopt))
+        queue_.asyncAfter(*after, [this, alive = alive_, message] {
+            if (*alive && connected_)
+                deliver(message);
+        });
     if (wireSecondsPerByte <= 0) {
         const Seconds after = std::max(replyDelay, busyUntil_ + 0.001 - queue_.now());
         queue_.asyncAfter(after, [this, alive = alive_, message = std::move(message)] {

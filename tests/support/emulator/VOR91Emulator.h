@@ -107,6 +107,18 @@ public:
     void dropNextReplies(int count) { dropReplies_ += count; }
     void corruptNextChecksums(int count) { corruptChecksums_ += count; }
     void truncateNextReplies(int count) { truncateReplies_ += count; }
+    // The next reply leaves once more, this much later: a stale answer to a request long served.
+    void repeatNextReply(Seconds after) { repeatReplyAfter_ = after; }
+    // Faults of the way in: a message from the host for which `losesHeard` answers true never
+    // reaches the device; the next messages reach it twice, or wait on the wire this long, and
+    // everything after them with them, in order.
+    std::function<bool(const std::vector<uint8_t>&)> losesHeard;
+    void duplicateNextHeard(int count) { duplicateHeard_ += count; }
+    void holdNextHeard(Seconds hold) { holdHeard_ = hold; }
+    // Forgets the faults set for next messages that have not struck yet.
+    void clearPendingFaults();
+    // When a byte last went along the wire, either way (a message lost on the way in included).
+    Seconds lastWireActivity() const { return lastWireActivity_; }
     void disconnect();
     void reconnect();
     bool isConnected() const { return connected_; }
@@ -162,6 +174,10 @@ private:
     int dropReplies_ = 0;
     int corruptChecksums_ = 0;
     int truncateReplies_ = 0;
+    std::optional<Seconds> repeatReplyAfter_;
+    int duplicateHeard_ = 0;
+    std::optional<Seconds> holdHeard_;
+    Seconds lastWireActivity_ = 0;
     int refuseValueWrites_ = 0;
     ValueWriteChoice refusesValueWrite_;
     int valueWritesTaken_ = 0;
