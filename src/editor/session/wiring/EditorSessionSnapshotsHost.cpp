@@ -291,4 +291,16 @@ void EditorSessionSnapshotsHost::takeOfflineSoundMetadata()
     parts_.files.offline().soundBecameEditorOnly();
 }
 
+void EditorSessionSnapshotsHost::soundAwaitsSend()
+{
+    session_.setIsDirty(true);
+    parts_.files.offline().setSoundAwaitsSend(true);
+}
+
+void EditorSessionSnapshotsHost::soundReachedDevice()
+{
+    parts_.files.offline().soundReachedDevice();
+    parts_.context.editedSoundChanged();
+}
+
 } // namespace ostrel
