@@ -128,6 +128,10 @@ void PCM91MetadataStatusStrip::fitText()
         if (shown.lines <= lines)
             break;
     }
+    // Even the shortest form needs more lines than the strip has: it ends in "…" on the last one
+    // that shows, and the tooltip keeps the whole status.
+    if (shown.lines > lines)
+        shown = wrapAtWords(font, forms_.back(), float(status_.getWidth()), lines);
     if (status_.getText() != shown.text)
         status_.setText(shown.text, juce::dontSendNotification);
 }
