@@ -20,8 +20,8 @@ class PCM91CompactConnectionState final : public juce::Component {
 public:
     PCM91CompactConnectionState(std::shared_ptr<EditorSessionView> session, MainQueue& queue);
 
-    const PCM91ConnectionReadStateDot& dot() const { return dot_; }
-    const juce::Label& word() const { return word_; }
+    PCM91ConnectionReadStateDot& dot() { return dot_; }
+    juce::Label& word() { return word_; }
     int preferredWidth() const;
     void resized() override;
 

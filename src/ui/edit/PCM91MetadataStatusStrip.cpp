@@ -121,7 +121,7 @@ void PCM91MetadataStatusStrip::resized()
 void PCM91MetadataStatusStrip::fitText()
 {
     const auto font = status_.getFont();
-    const int lines = std::max(1, int(float(status_.getHeight()) / font.getHeight()));
+    const int lines = statusLineRoom();
     WordWrappedText shown;
     for (const auto& form : forms_) {
         shown = wrapAtWords(font, form, float(status_.getWidth()));

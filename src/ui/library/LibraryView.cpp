@@ -897,11 +897,26 @@ void LibraryView::choosePresetMenuItem(const PCMLibraryPreset& preset, int itemI
     }
 }
 
-void LibraryView::showNativeMenu(const NativePresetLibraryItem& item)
+juce::PopupMenu LibraryView::nativeMenu(const NativePresetLibraryItem& item)
 {
     const auto id = LibraryStoredLists::nativeRowID(item.url.string());
-    common_.showNativeMenu(item, model().isFavorite(id), actions(),
-                           [this, item, id] { showInfo(id, LibraryPageModel::nativeInfoPreset(item), false); });
+    return common_.nativeMenu(item, model().isFavorite(id), actions(),
+                              [this, item, id] { showInfo(id, LibraryPageModel::nativeInfoPreset(item), false); });
+}
+
+std::vector<std::string> LibraryView::sectionHeaders() const
+{
+    std::vector<std::string> headers;
+    for (const auto& item : items_)
+        if (item.kind == Item::Kind::nativeHeader || item.kind == Item::Kind::bankHeader)
+            headers.push_back(item.title + " | " + item.detail + " | " + item.trailing +
+                              (item.notice.empty() ? "" : " | " + item.notice));
+    return headers;
+}
+
+void LibraryView::showNativeMenu(const NativePresetLibraryItem& item)
+{
+    nativeMenu(item).showMenuAsync(juce::PopupMenu::Options());
 }
 
 void LibraryView::showHistoryMenu()

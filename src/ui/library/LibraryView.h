@@ -82,6 +82,10 @@ public:
     const std::optional<RegisterSlotSelection>& storeSelection() const { return storeSelection_; }
     // The row menus as they would open now; item ids are 1 + the position in their table.
     juce::PopupMenu presetMenu(const PCMLibraryPreset& preset);
+    juce::PopupMenu nativeMenu(const NativePresetLibraryItem& item);
+    // The list's section headers as they read, top to bottom: the title, the folder or bank line,
+    // the count and, where there is one, the notice, joined by " | ".
+    std::vector<std::string> sectionHeaders() const;
     void choosePresetMenuItem(const PCMLibraryPreset& preset, int itemID);
 
     // The page's operations.
