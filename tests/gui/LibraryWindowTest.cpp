@@ -9,6 +9,8 @@
 #include "editor/presentation/QuickLibraryModel.h"
 #include "editor/preview/IRPreviewPlayer.h"
 #include "editor/session/EditorSession.h"
+#include "bluetooth/PrivateBus.h"
+#include "devicemap/ScopedEnvironmentVariable.h"
 #include "files/FakeFileManager.h"
 #include "emulator/VOR91Emulator.h"
 #include "platform/FileIO.h"
@@ -420,7 +422,10 @@ TEST_F(LibraryWindow, NativePresetRowsRecallOnAClickOpenTheEditorOnADoubleClickA
     // The row's menu shows the file in the file manager, the file itself selected.
     content().state().select(AppSection::library);
     ASSERT_TRUE(runMessageLoopUntil([&] { return page() && page()->isShowing(); }, 10.0));
-    testsupport::FakeFileManager manager;
+    PrivateBus bus;
+    ASSERT_TRUE(bus.isRunning()) << bus.error();
+    testsupport::ScopedEnvironmentVariable sessionBus("DBUS_SESSION_BUS_ADDRESS", bus.address());
+    testsupport::FakeFileManager manager(bus.address());
     std::vector<std::string> titles;
     bool shown = false;
     const auto menu = page()->nativeMenu(warm);

@@ -11,13 +11,21 @@
 namespace ostrel::testsupport {
 
 // A session bus of the test's own with a file manager on it that writes down what it was asked
-// to show. It answers on a thread of its own while the caller waits for the reply.
+// to show. It answers on a thread of its own while the caller waits for the reply. Given a bus's
+// address it serves on that bus instead (the caller makes it the session bus): a process that
+// starts programs of its own, as a window does, then leaves no bus watcher behind it.
 class FakeFileManager {
 public:
     FakeFileManager()
     {
         bus_ = g_test_dbus_new(G_TEST_DBUS_NONE);
         g_test_dbus_up(bus_);
+        address_ = g_test_dbus_get_bus_address(bus_);
+        start();
+    }
+    explicit FakeFileManager(std::string address) : address_(std::move(address)) { start(); }
+    void start()
+    {
         context_ = g_main_context_new();
         loop_ = g_main_loop_new(context_, FALSE);
         std::promise<void> ready;
@@ -34,8 +42,10 @@ public:
         thread_.join();
         g_main_loop_unref(loop_);
         g_main_context_unref(context_);
-        g_test_dbus_down(bus_);
-        g_object_unref(bus_);
+        if (bus_) {
+            g_test_dbus_down(bus_);
+            g_object_unref(bus_);
+        }
     }
     std::vector<std::string> shown()
     {
@@ -48,7 +58,7 @@ private:
     {
         g_main_context_push_thread_default(context_);
         GDBusConnection* connection = g_dbus_connection_new_for_address_sync(
-            g_test_dbus_get_bus_address(bus_),
+            address_.c_str(),
             GDBusConnectionFlags(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
                                  G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
             nullptr, nullptr, nullptr);
@@ -90,6 +100,7 @@ private:
     }
 
     GTestDBus* bus_ = nullptr;
+    std::string address_;
     GMainContext* context_ = nullptr;
     GMainLoop* loop_ = nullptr;
     std::thread thread_;
