@@ -255,6 +255,14 @@ void VOR91Emulator::handleSysEx(const std::vector<uint8_t>& message)
         --refuseValueWrites_;
         return reply(failure());
     }
+    if (valueWrite && refusesValueWrite_) {
+        if (refusesValueWrite_(decoded, valueWritesTaken_)) {
+            refusesValueWrite_ = nullptr;
+            refusedValueWrite = decoded;
+            return reply(failure());
+        }
+        ++valueWritesTaken_;
+    }
     if (const auto* control = std::get_if<PCMCustomControlValue>(&decoded)) {
         auto& effect = currentEditBuffer;
         if (control->controlID == 4)

@@ -7,6 +7,7 @@
 #include "protocol/PCMEffect.h"
 #include "protocol/PCMProductID.h"
 
+#include <functional>
 #include <map>
 #include <optional>
 #include <set>
@@ -112,6 +113,16 @@ public:
 
     // Answer the next parameter or custom-control value writes (0x0B, 0x23) with Failure.
     void refuseNextValueWrites(int count) { refuseValueWrites_ += count; }
+    // Answer with Failure the first value write for which `refuses` holds, told the write and how
+    // many value writes the device took since this was set; every other write is taken.
+    using ValueWriteChoice = std::function<bool(const PCM91Message& write, int takenBefore)>;
+    void refuseValueWrite(ValueWriteChoice refuses)
+    {
+        refusesValueWrite_ = std::move(refuses);
+        valueWritesTaken_ = 0;
+    }
+    // The one write that the choice refused, once it has.
+    std::optional<PCM91Message> refusedValueWrite;
 
     // What the device heard, in order, and when each message was in.
     std::vector<std::vector<uint8_t>> received;
@@ -152,6 +163,8 @@ private:
     int corruptChecksums_ = 0;
     int truncateReplies_ = 0;
     int refuseValueWrites_ = 0;
+    ValueWriteChoice refusesValueWrite_;
+    int valueWritesTaken_ = 0;
     int selectedBank_ = 0;
     Seconds inboundWireFreeAt_ = 0;
     Seconds outboundWireFreeAt_ = 0;

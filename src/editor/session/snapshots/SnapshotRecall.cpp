@@ -33,7 +33,8 @@ int recallSlot(const PendingComparisonSnapshotRecall& recall)
 
 SnapshotRecall::SnapshotRecall(SessionContext& context, DeviceLink& link, SnapshotsHost& host,
                                ComparisonSnapshots& slots, ScalarFades& fades, ScalarFrameSender& frames)
-    : context_(context), link_(link), host_(host), slots_(slots), fades_(fades), frames_(frames)
+    : context_(context), link_(link), host_(host), slots_(slots), fades_(fades), frames_(frames),
+      refusals_(context, fades, frames)
 {
 }
 
@@ -67,7 +68,8 @@ bool SnapshotRecall::isCurrent(const UUID& id) const
 
 bool SnapshotRecall::isMorphing(const UUID& id) const
 {
-    return isCurrent(id) && pending_->phase == ComparisonSnapshotRecallPhase::morphingParameters;
+    return isCurrent(id) && pending_->phase == ComparisonSnapshotRecallPhase::morphingParameters &&
+           !pending_->takingBack;
 }
 
 void SnapshotRecall::own(PendingComparisonSnapshotRecall recall)
@@ -111,6 +113,7 @@ void SnapshotRecall::recall(int slot, double fadeDuration)
         return;
     }
     successor_.reset();
+    refusals_.forget();
     const PCMEffect target = host_.withControlsMixLock(snapshot.effect);
     const PCMLibraryPreset start = base(snapshot);
     const std::string label = "Snapshot " + snapshot.name;
@@ -246,6 +249,8 @@ void SnapshotRecall::morph(const UUID& id, std::optional<uint8_t> wireBank)
     recall.allowedParameterKeys = host_.allowedKeys(start, target);
     recall.appliedEffect = target;
     const bool forceAll = recall.requiresBaseChange && !known;
+    // After a base change without its stored values known, the device's values before are not.
+    refusals_.begin(start, !forceAll);
     const int n = transitionScalarCount(start, target, recall.allowedParameterKeys, forceAll);
     if (n < 1) {
         recall.morphedValueCount = 0;
@@ -316,6 +321,7 @@ void SnapshotRecall::sendFrame(const UUID& id, const ComparisonSnapshotMorphPlan
                                            const std::vector<ComparisonSnapshotMorphMessage>& messages) {
         frameSent(id, plan, frame, frameEffect, frameStart, messages);
     };
+    refusals_.watch(on);
     frames_.sendFrame(plan, previous, frame, std::move(on));
 }
 
@@ -323,6 +329,8 @@ bool SnapshotRecall::messageCompleted(const UUID& id, const ComparisonSnapshotMo
                                       const std::optional<std::string>& error, bool failed)
 {
     fades_.endWatchdog(ScalarFades::Sender::snapshotMorph);
+    if (isCurrent(id) && pending_->takingBack)
+        return false; // the recall is sending back what the device may not hold
     if (isMorphing(id)) {
         if (!failed)
             return true;
@@ -358,7 +366,6 @@ void SnapshotRecall::frameSent(const UUID& id, const ComparisonSnapshotMorphPlan
     // The device answers a refused value with a Failure and a taken one with nothing: the recall
     // is complete once the reply lane's quiet interval has passed without one.
     const Seconds window = metadataReplyQuietInterval(context_.timings());
-    pending_->refusalWindowUntil = context_.now() + window;
     context_.after(window, [this, id, target = plan.target] {
         if (!isMorphing(id))
             return;
@@ -373,6 +380,7 @@ void SnapshotRecall::complete(const UUID& id)
     if (!isCurrent(id))
         return;
     const PendingComparisonSnapshotRecall done = *std::exchange(pending_, std::nullopt);
+    refusals_.forget();
     const std::string name = recallName(done);
     const std::string location = PCMLibraryPreset::locationLabel(done.base.bank, done.base.program);
     const int n = done.morphedValueCount;
@@ -433,6 +441,7 @@ void SnapshotRecall::fail(const UUID& id, const std::string& message)
         return;
     const PendingComparisonSnapshotRecall failed = *std::exchange(pending_, std::nullopt);
     successor_.reset();
+    refusals_.forget();
     forgetBeliefs();
     link_.ignoreHardwareFeedbackUntil(context_.now() + EditorSessionPacing::stoppedRecallFeedbackGuard);
     const std::string name = recallName(failed);
@@ -458,12 +467,36 @@ void SnapshotRecall::failureReplyArrived(PCMProductID product, bool addressesUs)
         expected = *pending_->wireProduct;
     const std::vector<PCMProductID> accepted =
         pending_->wireProducts.empty() ? std::vector<PCMProductID>{expected} : pending_->wireProducts;
-    const bool refusalWindow = pending_->refusalWindowUntil && context_.now() < *pending_->refusalWindowUntil;
-    if ((fades_.mayBeSending(ScalarFades::Sender::snapshotMorph) || refusalWindow) &&
-        std::find(accepted.begin(), accepted.end(), product) != accepted.end() && addressesUs)
-        fail(pending_->id, "one of the parameter changes was not accepted");
-    else
+    // A value sent may be the refused one until its quiet interval has passed, mid-frame too.
+    const bool ours = std::find(accepted.begin(), accepted.end(), product) != accepted.end() && addressesUs;
+    if (!ours || (!refusals_.isTakingBack() && !refusals_.mayBeRefused())) {
         context_.log("Ignored stale PCM Failure outside an active Snapshot scalar write");
+        return;
+    }
+    if (refusals_.isTakingBack())
+        return refusals_.refusedWhileTakingBack();
+    // The frames stop; what the device may not have taken goes back to what it surely held.
+    pending_->takingBack = true;
+    const UUID id = pending_->id;
+    refusals_.takeBack(
+        ScalarRefusals::Back::toLastTaken, refusals_.values().sound(), context_.effect().value_or(PCMEffect{}),
+        accepted, [this, id] { return isCurrent(id); },
+        [this, id](const PCMEffect& held, bool known) { refused(id, held, known); });
+}
+
+void SnapshotRecall::refused(const UUID& id, const PCMEffect& held, bool known)
+{
+    if (!isCurrent(id))
+        return;
+    const std::string name = recallName(*pending_);
+    host_.showFrame(held);
+    fail(id, "one of the parameter changes was not accepted");
+    if (known)
+        return;
+    host_.soundAwaitsSend();
+    context_.showStatus("Snapshot " + name +
+                        " stopped: the PCM refused a value and the values it holds are not known; Send to PCM puts "
+                        "the whole sound into the PCM.");
 }
 
 bool SnapshotRecall::cancelForExternalSelection(uint8_t wireBank, uint8_t program)
@@ -475,6 +508,7 @@ bool SnapshotRecall::cancelForExternalSelection(uint8_t wireBank, uint8_t progra
     const std::string name = recallName(*pending_);
     pending_.reset();
     successor_.reset();
+    refusals_.forget();
     forgetBeliefs();
     context_.log(fmt::format("Cancelled Snapshot {} because PCM externally selected bank {}, program {}", name,
                              wireBank, program));

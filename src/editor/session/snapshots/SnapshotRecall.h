@@ -9,6 +9,7 @@
 #include "editor/session/snapshots/SnapshotsHost.h"
 #include "editor/session/transitions/ScalarFades.h"
 #include "editor/session/transitions/ScalarFrameSender.h"
+#include "editor/session/transitions/ScalarRefusals.h"
 
 #include <cstdint>
 #include <functional>
@@ -40,8 +41,8 @@ struct PendingComparisonSnapshotRecall {
     double fadeMinimumSmoothDuration = 0;
     std::string fadeLinkDescription = "selected MIDI link";
     int fadeRoundCount = 0;
-    // Every value went: until then a Failure still answers one of them.
-    std::optional<Seconds> refusalWindowUntil;
+    // The device refused a value: the frames have stopped and the values it may not hold go back.
+    bool takingBack = false;
 };
 
 // Recalling a comparison snapshot: in the editor alone when offline, otherwise on the device.
@@ -52,7 +53,9 @@ struct PendingComparisonSnapshotRecall {
 // A recall asked for while a morph message is on the wire waits as the successor and takes over
 // after the frame; a newer one replaces it. A recall ends completed (its patches follow and the
 // metadata is refreshed), failed (the editor forgets which preset the device holds), cancelled by a
-// front-panel selection, or superseded.
+// front-panel selection, or superseded. A value the device refuses, up to the quiet interval after
+// the last one, stops the frames: the values it may not have taken go back to what it surely
+// held, and the recall fails with the editor showing that.
 //
 // Called by the session's recall command, the front-panel follow and the Failure replies; main
 // thread only.
@@ -99,6 +102,7 @@ private:
     void complete(const UUID& id);
     void refreshMetadataAfter(const PendingComparisonSnapshotRecall& done);
     void fail(const UUID& id, const std::string& message);
+    void refused(const UUID& id, const PCMEffect& held, bool known);
     void forgetBeliefs();
     void supersede(const PCMEffect& lastFrame);
 
@@ -116,6 +120,8 @@ private:
     ScalarFrameSender& frames_;
     std::optional<PendingComparisonSnapshotRecall> pending_;
     std::optional<Successor> successor_;
+    // The morph's values, which the device may refuse up to the quiet interval after each one.
+    ScalarRefusals refusals_;
 };
 
 } // namespace ostrel

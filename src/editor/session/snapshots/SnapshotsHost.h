@@ -80,6 +80,8 @@ public:
     virtual void showTarget(const PCMEffect& sound, PCMProductID product, bool baseChanged) = 0;
     // A frame the device took is in the editor, with no display texts yet.
     virtual void showFrame(const PCMEffect& sound) = 0;
+    // The device plays something between the sound before and the editor's: it waits for Send.
+    virtual void soundAwaitsSend() = 0;
     // The recalled sound is the editor's, started from `base`.
     virtual void adoptRecalledSound(const PCMEffect& sound, const PCMLibraryPreset& base, PCMProductID product,
                                     bool keepsSoftRowMetadata, bool hardwareConfirmed) = 0;

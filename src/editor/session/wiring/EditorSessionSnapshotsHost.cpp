@@ -204,6 +204,12 @@ void EditorSessionSnapshotsHost::showFrame(const PCMEffect& sound)
     s.setIsDirty(false);
 }
 
+void EditorSessionSnapshotsHost::soundAwaitsSend()
+{
+    session_.setIsDirty(true);
+    parts_.files.offline().setSoundAwaitsSend(true);
+}
+
 void EditorSessionSnapshotsHost::adoptRecalledSound(const PCMEffect& sound, const PCMLibraryPreset& base,
                                                     PCMProductID product, bool keepsSoftRowMetadata,
                                                     bool hardwareConfirmed)

@@ -100,11 +100,15 @@ public:
     {
         calls.push_back(fmt::format("patch {} -> {}", label, offset));
     }
-    bool startUndoRedoFade(const PCMEffect&, const PCMEffect& to, const std::string& label, int count) override
+    bool startUndoRedoFade(const PCMEffect&, const PCMEffect& to, const std::string& label, int count,
+                           std::function<void()> refused) override
     {
         calls.push_back(fmt::format("fade {} to {} ({})", label, to.name, count));
+        fadeRefusals.push_back(std::move(refused));
         return fadeStarts;
     }
+    // What each fade does when the device refuses one of its values.
+    std::vector<std::function<void()>> fadeRefusals;
     void uploadWholeBuffer(const PCMEffect& sound, const std::string& label, std::function<void(bool)> done) override
     {
         calls.push_back("upload " + label + " " + sound.name);

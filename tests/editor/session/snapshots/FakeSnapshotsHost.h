@@ -108,6 +108,13 @@ public:
     {
         frames.push_back({plan, frame, std::move(on)});
     }
+    // Messages sent back after a refusal, each batch waiting until the test completes it.
+    std::vector<SentBack> sentBack;
+    void sendMessages(std::vector<ComparisonSnapshotMorphMessage> messages, double, ScalarFadeFrameHandlers on,
+                      std::function<void()> finished) override
+    {
+        sentBack.push_back({std::move(messages), std::move(on), std::move(finished)});
+    }
     void endedRecallLeftTheWire() override { ++wireLeftByEndedRecall; }
     void sendChangedPatches(const PCMEffect&, const PCMEffect&, const std::string& label, bool) override
     {
@@ -119,6 +126,8 @@ public:
 
     void showTarget(const PCMEffect& sound, PCMProductID, bool) override { shown.push_back(sound); }
     void showFrame(const PCMEffect& sound) override { shown.push_back(sound); }
+    int awaitingSend = 0;
+    void soundAwaitsSend() override { ++awaitingSend; }
     void adoptRecalledSound(const PCMEffect& sound, const PCMLibraryPreset& base, PCMProductID product,
                             bool keepsSoftRowMetadata, bool hardwareConfirmed) override
     {

@@ -4,6 +4,8 @@
 #include "../transitions/FakeTransitionsHost.h"
 #include "FakeSnapshotsHost.h"
 
+#include "protocol/PCM91SysEx.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -295,8 +297,14 @@ TEST(SnapshotRecall, OnlyAFailureForOneOfTheMorphsMessagesOnTheWireFailsIt)
         f.hold(0, "Warm", brightHall);
         f.editor.starting = c.morphing ? brightHall : smallRoom;
         f.recall.recall(0, 0);
-        if (c.onWire)
+        if (c.onWire) {
             f.fades.armWatchdog(Sender::snapshotMorph);
+            if (!f.editor.frames.empty())
+                f.editor.frames.back().on.willSend(
+                    {PCM91SysEx::parameterValueMessage(0, PCMProductID::pcm91, PCMParameterType::nonPatchable, 0,
+                                                       false, 7),
+                     "Type 2 #0"});
+        }
         f.recall.failureReplyArrived(c.product, c.addressesUs);
         EXPECT_EQ(f.context.logLines.back(), c.log);
         const bool fails = c.log != stale && c.morphing;
