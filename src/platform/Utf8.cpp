@@ -105,4 +105,15 @@ bool isValidUtf8(std::string_view text)
     return true;
 }
 
+std::string_view utf8Prefix(std::string_view text, size_t maximumBytes)
+{
+    if (text.size() <= maximumBytes)
+        return text;
+    size_t cut = maximumBytes;
+    // Continuation bytes belong to the character that begins before them.
+    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80)
+        --cut;
+    return text.substr(0, cut);
+}
+
 } // namespace ostrel
