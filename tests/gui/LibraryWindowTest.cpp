@@ -80,16 +80,22 @@ struct LibraryWindow : test::EmulatorWindow {
     int lastProgram() const { return device->transport()->sentProgramSelections().back().program; }
     // The Library read from the page's Read button, the register banks with it, until the page says
     // R1, the last, is loaded: R0 as the device holds it, listed on the page, its dump received.
-    bool readR0()
+    // Each request of the read has its own time-out, and a read that fails says so in the window:
+    // the wait ends with one or the other.
+    ::testing::AssertionResult readR0()
     {
         page()->setScope(LibraryScope::all);
+        const auto toldBefore = session().errorText();
         click(page()->readButton());
-        return runMessageLoopUntil(
-            [&] {
-                return view().libraryStatus().starts_with("Loaded R1 \u00B7 ") && view().registerSlotInReceivedDump(9, 1) &&
-                       listed(9, 1) && listed(9, 1)->name == "Old Name";
-            },
-            60.0);
+        const auto loaded = [&] {
+            return view().libraryStatus().starts_with("Loaded R1 \u00B7 ") && view().registerSlotInReceivedDump(9, 1) &&
+                   listed(9, 1) && listed(9, 1)->name == "Old Name";
+        };
+        runMessageLoopUntil([&] { return loaded() || session().errorText() != toldBefore; }, test::untilTheWorkEnds);
+        if (loaded())
+            return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << "the read ended with \"" << view().libraryStatus() << "\", told \""
+                                             << session().errorText().value_or("") << "\"";
     }
     std::optional<PCMLibraryPreset> listed(uint8_t bank, uint8_t program)
     {
@@ -575,7 +581,7 @@ TEST_F(LibraryWindow, InlineRenameKeepsTwelveCharactersReturnCommitsEscCancels)
 
 TEST_F(LibraryWindow, OverwritingTheOpenedRegisterAsksUntilTheUserSaysNotTo)
 {
-    ASSERT_TRUE(readR0()) << session().errorText().value_or("");
+    ASSERT_TRUE(readR0());
     describeEveryParameter(device->programs.at({9, 1}));
     page()->setScope(LibraryScope::r0);
     auto& slot = row("preset:9:1");
@@ -787,16 +793,20 @@ TEST_F(LibraryWindow, OfflineSlotsReachTheDeviceAfterABackup)
         5.0));
     EXPECT_EQ(sendSheet->sendButton().getButtonText(), "Send 1 slot to R0");
     EXPECT_TRUE(sendSheet->backupToggle().getToggleState());
+    const auto toldBefore = session().errorText();
     click(sendSheet->sendButton());
 
+    // The backup's bank read, then the send: each request with its own time-out, a failure told.
     bool sawProgress = false;
     const auto backups = session().libraryFolders().pcmBackups();
-    ASSERT_TRUE(runMessageLoopUntil(
+    const auto sent = [&] { return device->programs.contains({9, 7}) && device->programs.at({9, 7}).name == "Offline A"; };
+    runMessageLoopUntil(
         [&] {
             sawProgress = sawProgress || !send->progressText().empty();
-            return device->programs.contains({9, 7}) && device->programs.at({9, 7}).name == "Offline A";
+            return sent() || session().errorText() != toldBefore;
         },
-        60.0));
+        test::untilTheWorkEnds);
+    ASSERT_TRUE(sent()) << session().errorText().value_or("");
     EXPECT_TRUE(sawProgress);
     ASSERT_TRUE(std::filesystem::exists(backups));
     bool backedUp = false;
