@@ -16,5 +16,8 @@ struct WordWrappedText {
     int lines = 0;
 };
 WordWrappedText wrapAtWords(const juce::Font& font, const juce::String& text, float width);
+// The same, kept to `maxLines`: a text that needs more ends its last line with "…" after the last
+// word that still fits, so that no line is cut through by the label's edge.
+WordWrappedText wrapAtWords(const juce::Font& font, const juce::String& text, float width, int maxLines);
 
 } // namespace ostrel
