@@ -110,6 +110,11 @@ public:
     // ---- Random Parameters' result
     // Edits reach the device: the route is ready and the editor is not offline.
     virtual bool sendsToDevice() const = 0;
+    // Nothing but the route holds edits back: it has not proven that it reaches the device, while
+    // the window shows neither Offline mode nor a sound waiting for Send.
+    virtual bool unprovenRouteHoldsEditsBack() const = 0;
+    // The sound in the editor is no longer the one the device plays: edits wait for Send to PCM.
+    virtual void soundIsNotOnTheDevice() = 0;
     // The editor's sound becomes `sound`; its parameter displays are read again.
     virtual void applySound(const PCMEffect& sound) = 0;
     virtual void publishDisplayRevision() = 0;

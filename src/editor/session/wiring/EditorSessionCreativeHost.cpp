@@ -271,6 +271,17 @@ bool EditorSessionCreativeHost::sendsToDevice() const
            !s.parts().files.offline().soundAwaitsSend();
 }
 
+bool EditorSessionCreativeHost::unprovenRouteHoldsEditsBack() const
+{
+    const auto& offline = session_.parts().files.offline();
+    return !session_.transport().isRoutingReady() && !offline.isOn() && !offline.soundAwaitsSend();
+}
+
+void EditorSessionCreativeHost::soundIsNotOnTheDevice()
+{
+    parts_.files.offline().setSoundAwaitsSend(true);
+}
+
 void EditorSessionCreativeHost::applySound(const PCMEffect& sound)
 {
     session_.setEffect(sound);

@@ -61,6 +61,8 @@ public:
     bool presetIsLoading() const override;
     void dropUnlocatedReads() override;
     bool sendsToDevice() const override;
+    bool unprovenRouteHoldsEditsBack() const override;
+    void soundIsNotOnTheDevice() override;
     void applySound(const PCMEffect& sound) override;
     void publishDisplayRevision() override;
     void recordParameterStep(const EditorHistoryState& before, const EditorHistoryState& after,
