@@ -334,10 +334,11 @@ std::optional<std::vector<uint8_t>> VOR91Emulator::metadataAnswer(uint8_t reques
         else if (type == PCMParameterType::nonPatchable && p1 < int(effect.type2Parameters.size()))
             value = effect.type2Parameters[size_t(p1)];
         const auto text = value ? displayTexts.find({*type, p1, *value}) : displayTexts.end();
-        if (text == displayTexts.end())
+        if (text == displayTexts.end() && !(value && displaysEveryValue))
             return std::nullopt;
+        const std::string shown = text != displayTexts.end() ? text->second : std::to_string(*value);
         std::vector<uint8_t> payload{uint8_t(p0), uint8_t(p1)};
-        PCM91SysEx::appendLexiconASCII(payload, text->second, int(text->second.size()));
+        PCM91SysEx::appendLexiconASCII(payload, shown, int(shown.size()));
         return frame(requestedMessageID, payload);
     }
     case PCM91SysEx::parameterSpecificationMessageID: {
@@ -461,13 +462,22 @@ void VOR91Emulator::selectFromFrontPanel(int bank, int program, bool announcesSy
         currentEditBuffer = makeEffect(fmt::format("Preset {}.{:02}", bank, program));
     if (announcesSysEx)
         reply(frame(PCM91SysEx::programChangeMessageID, {uint8_t(bank), uint8_t(program)}));
-    if (announcesChannel && transport_) {
+    if (announcesChannel) {
         const auto status = uint8_t(channel - 1);
         queue_.asyncAfter(replyDelay, [this, alive = alive_, status, bank, program] {
             if (!*alive || !connected_)
                 return;
-            transport_->receiveChannelMessage({uint8_t(0xB0 | status), 0x20, uint8_t(bank)});
-            transport_->receiveChannelMessage({uint8_t(0xC0 | status), uint8_t(program)});
+            const std::vector<uint8_t> bankSelect{uint8_t(0xB0 | status), 0x20, uint8_t(bank)};
+            const std::vector<uint8_t> programChange{uint8_t(0xC0 | status), uint8_t(program)};
+            lastWireActivity_ = queue_.now();
+            if (transport_) {
+                transport_->receiveChannelMessage(bankSelect);
+                transport_->receiveChannelMessage(programChange);
+            }
+            if (auto* attached = system()) {
+                attached->receive(sourceReference_, bankSelect);
+                attached->receive(sourceReference_, programChange);
+            }
         });
     }
 }

@@ -72,8 +72,10 @@ public:
     // Answer a request for R0 or R1 as a whole bank with Failure instead of the bank.
     bool refusesBankDumps = false;
     // What the front panel shows for a value of the edit buffer, by parameter type, offset and
-    // value: the answers to Parameter Display (0x17) requests. A value not listed is refused.
+    // value: the answers to Parameter Display (0x17) requests. A value not listed is refused,
+    // unless the device shows every value as its number.
     std::map<std::tuple<PCMParameterType, int, uint16_t>, std::string> displayTexts;
+    bool displaysEveryValue = false;
 
     // What the device tells of its parameters (0x16), by type and offset (the header is its own); a
     // slot not listed is declined with Failure, as the device declines a slot its algorithm does not use.

@@ -4,6 +4,7 @@
 #include "emulator/DescribedParameters.h"
 
 #include "editor/documents/NativePresetFileDocument.h"
+#include "editor/session/DiagnosticLogFile.h"
 #include "editor/documents/OfflineProjectFileDocument.h"
 #include "editor/documents/PersistedRegisterBankCache.h"
 #include "editor/documents/PresetFileDocument.h"
@@ -41,7 +42,8 @@ constexpr std::array<const char*, 10> storedNames{"Hall A",  "Big Plate", "Room 
 
 // The words with which the session tells the user that the device does not hold the sound shown,
 // or that what it holds is not known.
-constexpr std::array<const char*, 21> soundNotInDevice{
+constexpr std::array<const char*, 25> soundNotInDevice{
+    "could not send", "send failed", "synchronization failed", "restored the editor locally",
     "not known",         "did not take",       "not accepted",      "could not be sent", "refused",
     "rejected",          "stay in the editor", "stays in the editor", "not received",    "does not hold",
     "has not received",  "cannot tell",        "stopped at the last", "holds the values from before",
@@ -153,6 +155,10 @@ RandomSession::RandomSession(RandomSessionSettings settings, std::shared_ptr<con
     hooks.askToReload = [](const std::string&, std::function<void()> reload) { reload(); };
     hooks.now = [this] { return h_->wallClock; };
     documents_ = std::make_unique<ContentViewDocuments>(h_->adapter, h_->queue, panels_, std::move(hooks));
+    // OSTREL_RANDOM_SESSION_LOG_DIR=folder keeps the session's whole log there, for a replay.
+    if (const char* folder = std::getenv("OSTREL_RANDOM_SESSION_LOG_DIR"); folder && *folder)
+        if (std::shared_ptr<DiagnosticLogFile> file = DiagnosticLogFile::open(folder, 1000, h_->wallClock, "replay"))
+            view().attachDiagnosticLog(file, fmt::format("[{}] ", settings_.seed));
     arrangeDevice();
 }
 
@@ -192,7 +198,8 @@ void RandomSession::arrangeDevice()
                 device.programs[{bank, program}] =
                     randomSound(fmt::format("User {}.{}", bank - 9, program), knownAlgorithms[size_t(draw(5))]);
     for (const uint8_t algorithm : knownAlgorithms)
-        describeEveryParameter(device, VOR91Emulator::makeEffect("", algorithm));
+        describeEveryParameterOfItsAlgorithm(device, VOR91Emulator::makeEffect("", algorithm));
+    device.displaysEveryValue = true;
     device.currentEditBuffer = device.programs.at({0, 0});
     device.refusesCompatibleRegisterWrites = chance(2);
 }
@@ -294,9 +301,10 @@ std::optional<std::string> RandomSession::checkSound()
     for (const auto& shown : told_)
         texts += fmt::format("\n    step {}: \"{}\"", shown.step, shown.text);
     return fmt::format("the editor shows \"{}\" while the device holds \"{}\" (differing in {}), since step {}, and "
-                       "the window shows nothing that says so; shown since:{}",
+                       "the window shows nothing that says so (route {}, \"{}\"; {}); shown since:{}",
                        v.effect()->name, device.name, presetDifferenceDescriptions(device, *v.effect()), agreedAt_ + 1,
-                       texts.empty() ? " nothing" : texts);
+                       v.isRoutingReady() ? "ready" : "not ready", h_->s().transport().statusText(),
+                       v.isDirty() ? "modified" : "unmodified", texts.empty() ? " nothing" : texts);
 }
 
 std::optional<std::string> RandomSession::checkWrites(bool offlineThroughout)
@@ -767,8 +775,11 @@ std::vector<RandomSession::Action> RandomSession::actions()
              if (awaiting.empty() || view().offlineMode())
                  return none();
              const auto& [bank, programs] = *std::next(awaiting.begin(), draw(int(awaiting.size())));
-             for (const auto program : programs)
-                 asked_.push_back({bank, program, std::nullopt, library().offlineRegisterEffect(bank, program)});
+             // Which slots differ is judged again against the bank the device sends for the backup:
+             // any slot of the offline bank may go, with its offline sound.
+             for (uint8_t program = 0; program < 50; ++program)
+                 if (const auto sound = library().offlineRegisterEffect(bank, program))
+                     asked_.push_back({bank, program, sound->name, sound});
              const bool backupFirst = chance(2);
              library().sendOfflineRegisterBank(bank, backupFirst);
              return fmt::format("send the offline R{} ({} slots){}", bank - 9, programs.size(),

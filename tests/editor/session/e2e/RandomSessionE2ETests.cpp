@@ -19,7 +19,8 @@ using namespace e2e;
 // The seeds `make test` runs, each with and without a device map; OSTREL_RANDOM_SESSION_SEEDS (a
 // comma-separated list) and OSTREL_RANDOM_SESSION_STEPS (per seed) run others, or longer;
 // OSTREL_RANDOM_SESSION_KEEP_GOING=1 counts every broken promise instead of stopping at the first,
-// and OSTREL_RANDOM_SESSION_LOG=1 prints the session's whole log with a finding.
+// OSTREL_RANDOM_SESSION_LOG=1 prints the session's last 200 log lines with a finding, and
+// OSTREL_RANDOM_SESSION_LOG_DIR=folder keeps every line of the run in a log file there.
 constexpr uint64_t defaultSeeds[] = {9101, 9102};
 constexpr int defaultSteps = 750;
 
