@@ -421,7 +421,14 @@ void HistoryRestore::failProgramRecall(const UUID& id, const std::string& messag
 {
     if (!recall_ || recall_->id != id)
         return;
+    // The step is taken: the editor keeps the state it moved to, which the status says the device
+    // did not take, however far the values went before the device refused one.
+    const std::optional<PCMEffect> restored = recall_->state.effect;
     recall_.reset();
+    if (restored && context_.effect() != restored) {
+        host_.setEffect(restored);
+        host_.forgetDisplayValues();
+    }
     context_.showStatus("Undo/Redo restored the editor locally, but hardware scalar synchronization failed.");
     context_.showError(message);
     context_.log("Undo/Redo hardware restore failed: " + message);

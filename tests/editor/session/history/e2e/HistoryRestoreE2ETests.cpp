@@ -291,3 +291,39 @@ TEST(RestoreToPCM, AnswersToAnOlderOfferChangeNothingAndKeepingTheOfflineSoundSe
 
 } // namespace
 } // namespace ostrel
+
+namespace ostrel {
+namespace {
+using namespace e2e;
+
+// The device refuses a value of an Undo that selects the program of the state before a load: the
+// editor keeps the state it was restored to, as its status says, and the device's edit buffer,
+// which does not hold it, is not the sound shown as if it did.
+TEST(UndoAcrossALoad, ARefusedValueLeavesTheEditorAtTheUndoneStateAndSaysTheDeviceDidNotTakeIt)
+{
+    for (const bool withMap : {false, true}) {
+        SCOPED_TRACE(withMap);
+        SnapshotStage stage(withMap ? testsupport::sharedCompleteMap() : nullptr);
+        auto& v = stage.v;
+        auto& h = stage.h;
+        stage.edit(0, 90);
+        const PCMEffect edited = *v.effect();
+        h.device.programs[{1, 7}] = VOR91Emulator::makeEffect("Room");
+        stage.load(1, 7);
+        ASSERT_EQ(h.device.currentEditBuffer.name, "Room");
+        const int position = v.historyPosition();
+
+        h.device.refuseNextValueWrites(3);
+        v.undo();
+        ASSERT_TRUE(h.advanceUntil([&] { return h.logged("Undo/Redo hardware restore failed"); }, 60)) << logText(h);
+        h.advance(10);
+        EXPECT_EQ(v.historyPosition(), position - 1);
+        EXPECT_EQ(v.effect(), edited) << "the editor shows the state Undo went back to";
+        EXPECT_EQ(v.errorText(), "PCM could not accept the saved scalar state: PCM returned Failure for one of the "
+                                 "scalar values");
+        EXPECT_NE(h.device.currentEditBuffer.type1Parameters, edited.type1Parameters);
+    }
+}
+
+} // namespace
+} // namespace ostrel
