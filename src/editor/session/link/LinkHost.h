@@ -48,6 +48,9 @@ public:
     // ---- The transport's input and the settings
     // A SysEx message is on the wire or buffered in the transport.
     virtual bool transportIsReceiving() const = 0;
+    // Drops the transport's partial SysEx message when no byte has come for `silence` seconds;
+    // the bytes dropped (0: nothing was).
+    virtual int64_t discardStalledSysEx(Seconds silence) = 0;
     // How long a SysEx message waits before its decoding, and a hand-back, callable from any
     // thread, that runs work on the main queue while the session exists.
     virtual Seconds decodeDelay() const = 0;

@@ -204,8 +204,10 @@ void CurrentEditBufferReads::continueAttempts(const UUID& token, const std::vect
 {
     if (token_ != token)
         return;
-    // A dump on its way is given up to 12 s before the next request could cross it.
-    if (host_.dumpIsArriving() && waitRounds <= 23) {
+    // A dump on its way is given up to 12 s before the next request could cross it; one that has
+    // stopped arriving is dropped and the next request goes.
+    const bool arriving = host_.dumpIsArriving() && !host_.discardStalledInput(drainInterval());
+    if (arriving && waitRounds <= 23) {
         context_.showStatus(fmt::format("Receiving PCM dump… {} bytes buffered", host_.bufferedSysExBytes()));
         lane_.afterQuiet(0.5, [this, token, attempts, next, waitRounds] {
             continueAttempts(token, attempts, next, waitRounds + 1);

@@ -28,7 +28,7 @@ std::string labelOf(const PendingPresetReadQuiescence& record)
 } // namespace
 
 ReadQuiescence::ReadQuiescence(SessionContext& context, DeviceLink& link, ReadingHost& host,
-                               CurrentEditBufferReads& reads, const SysExIngress& ingress,
+                               CurrentEditBufferReads& reads, SysExIngress& ingress,
                                const PresetLoadGenerations& generations)
     : context_(context), link_(link), host_(host), reads_(reads), ingress_(ingress), generations_(generations)
 {
@@ -38,6 +38,15 @@ void ReadQuiescence::cancelActiveRead()
 {
     reads_.setToken(std::nullopt);
     host_.readGaveWay();
+}
+
+bool ReadQuiescence::inputIsBusy()
+{
+    // A reply cut short on the wire never ends, and a device sends nothing unasked: waiting for
+    // it would keep every later read from the device.
+    if (ingress_.isBusy())
+        ingress_.discardStalledMessage(reads_.drainInterval());
+    return ingress_.isBusy();
 }
 
 void ReadQuiescence::begin(PendingPresetReadQuiescence record)
@@ -99,7 +108,7 @@ void ReadQuiescence::advance(const UUID& token)
         pending_->quietUntil = now + reads_.drainInterval();
         scheduleCheck(token);
     };
-    if (ingress_.isBusy() || host_.morphMaySend()) {
+    if (inputIsBusy() || host_.morphMaySend()) {
         restartQuietPeriod();
         return;
     }
@@ -184,7 +193,7 @@ void ReadQuiescence::read(const UUID& token)
         expire(token);
         return;
     }
-    if (ingress_.isBusy()) {
+    if (inputIsBusy()) {
         extend("incomplete SysEx reply");
         return;
     }
@@ -242,7 +251,7 @@ void ReadQuiescence::expire(const UUID& token)
     if (!isCurrent(token))
         return;
     const PendingPresetReadQuiescence record = std::move(*pending_);
-    const bool incomplete = ingress_.isBusy();
+    const bool incomplete = inputIsBusy();
     pending_.reset();
     cancelActiveRead();
     const double wait = std::max(context_.timings().presetReadQuiescenceMaximumWait, reads_.drainInterval());

@@ -48,6 +48,9 @@ public:
     // A SysEx message is arriving or buffered (any byte of one), and how many bytes are buffered.
     virtual bool dumpIsArriving() const = 0;
     virtual int64_t bufferedSysExBytes() const = 0;
+    // Drops a message that stopped arriving mid-way once no byte has come for `silence` seconds
+    // (logged); true when one was dropped.
+    virtual bool discardStalledInput(Seconds silence) = 0;
     // The selected source and destination are bound; bound and verified.
     virtual bool routeIsBound() const = 0;
     virtual bool routeIsReady() const = 0;

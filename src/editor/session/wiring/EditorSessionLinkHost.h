@@ -17,6 +17,7 @@ public:
 
     // ---- The transport's input and the settings
     bool transportIsReceiving() const override;
+    int64_t discardStalledSysEx(Seconds silence) override;
     Seconds decodeDelay() const override;
     std::function<void(std::function<void()>)> mainQueueHandBack() override;
     bool followsDevice() const override;

@@ -22,6 +22,7 @@ public:
     void reportRouteReturnedNoData(uint64_t generation) override;
     bool dumpIsArriving() const override;
     int64_t bufferedSysExBytes() const override;
+    bool discardStalledInput(Seconds silence) override;
     bool routeIsBound() const override;
     bool routeIsReady() const override;
     void verifyRoute() override;

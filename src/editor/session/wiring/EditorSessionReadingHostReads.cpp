@@ -75,6 +75,11 @@ int64_t EditorSessionReadingHost::bufferedSysExBytes() const
     return session_.transport().bufferedSysExByteCount();
 }
 
+bool EditorSessionReadingHost::discardStalledInput(Seconds silence)
+{
+    return parts_.link.ingress().discardStalledMessage(silence);
+}
+
 bool EditorSessionReadingHost::failStartupActions(const UUID& token, const std::string& reason)
 {
     return parts_.reading.actionStateReads().failed(token, reason);

@@ -40,6 +40,8 @@ public:
     std::vector<uint64_t> deadRoutes;
     bool dumpArriving = false;
     int64_t buffered = 0;
+    // The arriving message stopped: dropped when asked after this much silence (none: never).
+    std::optional<Seconds> stalledFor;
     bool bound = true;
     bool ready = true;
     int verifications = 0;
@@ -64,6 +66,15 @@ public:
     void reportRouteReturnedNoData(uint64_t g) override { deadRoutes.push_back(g); }
     bool dumpIsArriving() const override { return dumpArriving; }
     int64_t bufferedSysExBytes() const override { return buffered; }
+    bool discardStalledInput(Seconds silence) override
+    {
+        if (!dumpArriving || !stalledFor || *stalledFor < silence)
+            return false;
+        calls.push_back("discarded stalled input");
+        dumpArriving = false;
+        buffered = 0;
+        return true;
+    }
     bool routeIsBound() const override { return bound; }
     bool routeIsReady() const override { return bound && ready; }
     void verifyRoute() override { ++verifications; }
