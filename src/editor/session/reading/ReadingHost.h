@@ -212,6 +212,8 @@ public:
     virtual void openOffline(const PCMLibraryPreset& preset) = 0;
     virtual void soundIsNoLongerEditorOnly() = 0;
     virtual void setSoundIsEditorOnly(bool editorOnly) = 0;
+    // The device plays another sound than the edited one: live edits wait for Send to PCM.
+    virtual void soundIsNotOnTheDevice() = 0;
     // The edited sound with its baseline and where it came from; none without both.
     virtual std::optional<KeptEdit> editToKeep() const = 0;
     // The editor holds an offline sound the device has not received; its changes, when they wait

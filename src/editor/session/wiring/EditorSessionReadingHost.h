@@ -128,6 +128,7 @@ public:
     void openOffline(const PCMLibraryPreset& preset) override;
     void soundIsNoLongerEditorOnly() override;
     void setSoundIsEditorOnly(bool editorOnly) override;
+    void soundIsNotOnTheDevice() override;
     std::optional<KeptEdit> editToKeep() const override;
     bool offlineSoundAwaitsSend() const override;
     std::optional<KeptEdit> takeOfflineChangesToCompare() override;

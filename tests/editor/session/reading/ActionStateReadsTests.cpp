@@ -285,7 +285,7 @@ TEST(ActionStateReads, WhatTheActionsSeeOfReadsAndLoads)
     const uint64_t generation = f.generations.startLoad();
     const UUID token = f.armRead();
     EXPECT_FALSE(f.actionReads.readsLoad(token, generation)) << "its Program Change has not gone out";
-    f.generations.commitRecall(generation);
+    f.generations.commitRecall(generation, PCMLibraryPreset{2, 5, "Target", "Hall"});
     EXPECT_TRUE(f.actionReads.readsLoad(token, generation));
     EXPECT_FALSE(f.actionReads.readsLoad(f.context.makeToken(), generation));
     EXPECT_FALSE(f.actionReads.readsLoad(token, generation + 1));

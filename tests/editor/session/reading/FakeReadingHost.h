@@ -382,6 +382,7 @@ public:
     void openOffline(const PCMLibraryPreset& preset) override { calls.push_back("open offline " + preset.name); }
     void soundIsNoLongerEditorOnly() override { calls.push_back("device sound"); }
     void setSoundIsEditorOnly(bool only) override { editorOnly = only; }
+    void soundIsNotOnTheDevice() override { calls.push_back("sound not on the device"); }
     std::optional<KeptEdit> editToKeep() const override { return edit; }
     bool offlineSoundAwaitsSend() const override { return offlineSound; }
     std::optional<KeptEdit> takeOfflineChangesToCompare() override

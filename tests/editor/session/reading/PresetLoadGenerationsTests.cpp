@@ -14,7 +14,7 @@ struct Fixture : QuietReadSetup {
     uint64_t loadAndRead()
     {
         const uint64_t generation = generations.startLoad();
-        generations.commitRecall(generation);
+        generations.commitRecall(generation, PCMLibraryPreset{2, 5, "Target", "Hall"});
         generations.readStarted(generation);
         return generation;
     }
