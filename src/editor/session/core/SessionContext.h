@@ -55,6 +55,8 @@ public:
     // The status line, the error alert and the event log, in the user's words.
     virtual void showStatus(const std::string& text) = 0;
     virtual void showError(const std::string& text) = 0;
+    // What the status line shows now.
+    virtual const std::optional<std::string>& status() const = 0;
     // The error alert goes away: what it told no longer holds.
     virtual void clearError() = 0;
     virtual void log(const std::string& line) = 0;

@@ -139,9 +139,10 @@ public:
     // retired read is in flight and unsolicited Single Effect Dumps are no longer ignored.
     virtual bool readMayGoWithoutQuietWait() const = 0;
     virtual void leaveComparisonSnapshot() = 0;
-    // One read of the followed program once the input lane is quiet; Read PCM; the read of a
-    // selected preset in the given format.
-    virtual void readWhenQuiet(int followGeneration, const std::optional<PCMLibraryPreset>& preset) = 0;
+    // One read of the followed program once the input lane is quiet, `status` saying so while it
+    // waits; Read PCM; the read of a selected preset in the given format.
+    virtual void readWhenQuiet(int followGeneration, const std::optional<PCMLibraryPreset>& preset,
+                               const std::string& status) = 0;
     virtual void readPCM() = 0;
     virtual void readPreset(const PCMLibraryPreset& preset, std::optional<PCMProductID> product,
                             std::optional<uint8_t> deviceID, bool retriesQualifiedFollowOnce) = 0;

@@ -148,7 +148,7 @@ void DevicePresetLoads::sent(const MIDISendResult& result, uint64_t generation, 
     const auto& quiescence = quiescence_.pending();
     if (quiescence && quiescence->owner == PresetReadQuiescenceOwner::generatedLoad &&
         quiescence->loadGeneration == generation) {
-        context_.showStatus("Loaded " + label + " · draining older Current Edit Buffer replies before a safe read…");
+        quiescence_.show("Loaded " + label + " · draining older Current Edit Buffer replies before a safe read…");
         return;
     }
     context_.after(

@@ -49,6 +49,27 @@ bool ReadQuiescence::inputIsBusy()
     return ingress_.isBusy();
 }
 
+void ReadQuiescence::show(const std::string& status)
+{
+    shown_ = status;
+    context_.showStatus(status);
+}
+
+void ReadQuiescence::drop()
+{
+    if (!pending_)
+        return;
+    const std::string label = labelOf(*pending_);
+    pending_.reset();
+    // Whatever took the device over may say nothing of the read it ended; a status line that still
+    // says the read waits would stay so for ever.
+    if (shown_ && context_.status() == shown_) {
+        const std::string stopped = "Stopped waiting to read " + label + ": another operation took over the PCM.";
+        context_.showStatus(stopped);
+        context_.log(stopped);
+    }
+}
+
 void ReadQuiescence::begin(PendingPresetReadQuiescence record)
 {
     const Seconds now = context_.now();
@@ -69,7 +90,7 @@ void ReadQuiescence::begin(PendingPresetReadQuiescence record)
     const std::string label = labelOf(record);
     pending_ = std::move(record);
     cancelActiveRead();
-    context_.showStatus("Waiting for older Current Edit Buffer replies to become quiet before reading " + label + "…");
+    show("Waiting for older Current Edit Buffer replies to become quiet before reading " + label + "…");
     scheduleCheck(token);
 }
 
@@ -149,7 +170,7 @@ void ReadQuiescence::reselect(const UUID& token)
     }
     pending_->phase = Phase::reselecting;
     scheduleCheck(token);
-    context_.showStatus(generated ? "MIDI is quiet · reselecting " + label + " before its authoritative read…"
+    show(generated ? "MIDI is quiet · reselecting " + label + " before its authoritative read…"
                                   : "MIDI is quiet · reselecting " + label + " before one authoritative Read PCM…");
     link_.selectProgram(*wireBank, preset.program,
                         [this, token, preset, generation, generated](const std::optional<std::string>& error) {
@@ -166,7 +187,7 @@ void ReadQuiescence::reselected(const std::optional<std::string>& error, const U
     if (!error) {
         pending_->phase = Phase::settling;
         scheduleCheck(token);
-        context_.showStatus(generated ? "Reselected " + label + " · waiting for the PCM before one fresh read…"
+        show(generated ? "Reselected " + label + " · waiting for the PCM before one fresh read…"
                                       : "Reselected " + label +
                                             " · waiting before its one fresh Current Edit Buffer request…");
         context_.after(context_.timings().presetLoadSettleDelay, [this, token] { read(token); });
@@ -232,7 +253,7 @@ bool ReadQuiescence::extend(const std::string& replyLabel)
     const UUID token = pending_->token;
     const std::string label = labelOf(*pending_);
     cancelActiveRead();
-    context_.showStatus("Draining an older " + replyLabel + " before reading " + label + "…");
+    show("Draining an older " + replyLabel + " before reading " + label + "…");
     context_.log("Extended preset-read quiescence after " + replyLabel);
     scheduleCheck(token);
     return true;

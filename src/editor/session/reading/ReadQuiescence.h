@@ -51,8 +51,10 @@ public:
     // One of the editor's own sends just left the wire: a draining wait stays quiet a drain
     // interval from now.
     void keepDraining();
-    // The wait ends without a read.
-    void drop() { pending_.reset(); }
+    // The wait ends without a read; a status line that still says it waits says it stopped.
+    void drop();
+    // A status line about the wait, shown while it lasts (a drop replaces it).
+    void show(const std::string& status);
 
     const std::optional<PendingPresetReadQuiescence>& pending() const { return pending_; }
     // Whether a read may go without this wait: no read is armed, reads a loaded preset or waits
@@ -91,6 +93,7 @@ private:
     SysExIngress& ingress_;
     const PresetLoadGenerations& generations_;
     std::optional<PendingPresetReadQuiescence> pending_;
+    std::optional<std::string> shown_;
     bool retiredReadMayAnswer_ = false;
     std::optional<uint64_t> loadRequiringQuiet_;
 };

@@ -87,5 +87,72 @@ TEST(CutReply, AReadThatWaitsForQuietDropsAHalfMessageAndGoesOn)
     }
 }
 
+// Whatever request or report a half message belonged to, four Reloads in a row each read the
+// device; none ends "stopped before its request", and the input is quiet once the half is dropped.
+TEST(CutReply, FourReloadsInARowReadTheDeviceWhereverTheHalfMessageCameFrom)
+{
+    struct Case {
+        const char* name;
+        std::function<void(EmulatorSession&)> cut;
+    };
+    const Case cases[] = {
+        {"a front-panel program report",
+         [](EmulatorSession& h) {
+             h.device.truncateNextReplies(1);
+             h.device.selectFromFrontPanel(2, 7);
+         }},
+        {"a front-panel control",
+         [](EmulatorSession& h) {
+             h.device.truncateNextReplies(1);
+             h.device.turnControlOnFrontPanel(0, 40);
+         }},
+        {"a register's name and its preset requested by the Library",
+         [](EmulatorSession& h) {
+             h.device.programs[{9, 4}] = VOR91Emulator::makeEffect("In R0", 2);
+             h.device.truncateNextReplies(2);
+             h.library().loadLibraryPreset(*libraryEntry(h, 9, 4), [] {});
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EmulatorSession h;
+        openReadAndDiscover(h);
+        c.cut(h);
+        ASSERT_TRUE(h.advanceUntil([&] { return h.s().transport().isReceivingSysEx(); }, 3));
+        h.advance(8); // whatever the half message answered has given up on it
+        for (int reload = 1; reload <= 4; ++reload) {
+            SCOPED_TRACE(reload);
+            h.device.currentEditBuffer = VOR91Emulator::makeEffect(fmt::format("Reload {}", reload), uint8_t(reload));
+            const size_t requests = h.editBufferRequests();
+            h.view().readPCM();
+            ASSERT_TRUE(readTheDevice(h)) << h.s().readStatus().value_or("");
+            EXPECT_EQ(h.editBufferRequests(), requests + 1);
+        }
+        EXPECT_EQ(h.loggedCount(dropped), 1);
+        EXPECT_FALSE(h.logged(stalledRead));
+        EXPECT_FALSE(h.s().transport().isReceivingSysEx());
+    }
+}
+
+// A read that waits for the input to fall quiet and is then ended by another operation that says
+// nothing of it (a Library scan) is not left saying that it still waits.
+TEST(CutReply, AWaitEndedByALibraryScanIsNotLeftSayingItWaits)
+{
+    EmulatorSession h;
+    openReadAndDiscover(h);
+    h.device.truncateNextReplies(1);
+    h.device.turnParameterOnFrontPanel(PCMParameterType::patchable, 3, 9);
+    ASSERT_TRUE(h.advanceUntil([&] { return h.s().transport().isReceivingSysEx(); }, 1));
+    const size_t requests = h.editBufferRequests();
+    h.view().readPCM();
+    ASSERT_EQ(h.s().readStatus(), "Waiting for older Current Edit Buffer replies to become quiet before reading PCM…");
+    h.advance(1);
+    h.library().readLibrary(false);
+    h.advance(60);
+    EXPECT_EQ(h.editBufferRequests(), requests) << "the scan took the device over";
+    EXPECT_EQ(h.s().readStatus(), "Stopped waiting to read PCM: another operation took over the PCM.");
+    EXPECT_TRUE(h.logged("Stopped waiting to read PCM: another operation took over the PCM."));
+}
+
 } // namespace
 } // namespace ostrel

@@ -218,7 +218,7 @@ public:
     bool scalarMayBeSending() const override { return scalarSending; }
     bool readMayGoWithoutQuietWait() const override { return laneIdle; }
     void leaveComparisonSnapshot() override {}
-    void readWhenQuiet(int followGeneration, const std::optional<PCMLibraryPreset>&) override
+    void readWhenQuiet(int followGeneration, const std::optional<PCMLibraryPreset>&, const std::string&) override
     {
         followQuietReads.push_back(followGeneration);
     }

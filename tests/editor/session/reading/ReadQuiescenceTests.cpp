@@ -151,6 +151,35 @@ TEST(ReadQuiescence, AMessageThatStoppedArrivingIsDroppedOnceSilentForADrainInte
     }
 }
 
+TEST(ReadQuiescence, AWaitDroppedWithoutAWordDoesNotStaySaidToWait)
+{
+    const std::string stopped = "Stopped waiting to read PCM: another operation took over the PCM.";
+    struct Case {
+        const char* name;
+        std::optional<std::string> shownMeanwhile; // by whatever took the device over
+        std::string status;
+    };
+    const Case cases[] = {
+        {"the wait's own status still shows", std::nullopt, stopped},
+        {"another status took its place", std::string("Library scan started"), "Library scan started"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Fixture f;
+        f.begin(Owner::manualRead);
+        if (c.shownMeanwhile)
+            f.context.showStatus(*c.shownMeanwhile);
+        f.quiescence.drop();
+        EXPECT_FALSE(f.quiescence.pending());
+        EXPECT_EQ(f.context.status(), c.status);
+        EXPECT_EQ(f.context.logged(stopped), !c.shownMeanwhile);
+        f.queue.advance(10);
+        EXPECT_TRUE(f.editor.armed.empty());
+        f.quiescence.drop(); // nothing waits: nothing more is said
+        EXPECT_EQ(f.context.status(), c.status);
+    }
+}
+
 TEST(ReadQuiescence, ASelectedProgramIsSelectedAgainAndReadAfterItsSettleDelay)
 {
     Fixture f;
