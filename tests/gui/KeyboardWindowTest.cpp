@@ -1,4 +1,5 @@
 #include "EmulatorWindow.h"
+#include "LayoutChecks.h"
 #include "WindowManager.h"
 #include "X11Display.h"
 
@@ -77,27 +78,6 @@ struct KeyboardWindow : test::EmulatorWindow {
         return runMessageLoopUntil([&] { return modal.getNumModalComponents() == 0; }, 5.0);
     }
 };
-
-// Quit and Undo History answer the keyboard from the first moment, before anything in the window
-// has the focus, and again once an alert has closed; Undo History waits while the alert is up.
-TEST_F(KeyboardWindow, CtrlQAndCtrlAltZWorkRightAfterStartAndAfterAnAlertCloses)
-{
-    press(juce::KeyPress('q', ctrl, 0));
-    EXPECT_EQ(quits, 1) << "Ctrl+Q right after start";
-
-    showAbout();
-    ASSERT_TRUE(runMessageLoopUntil([&] { return content().alertTitle() == "Ostrel 91"; }, 5.0));
-    press(juce::KeyPress('z', ctrl.withFlags(juce::ModifierKeys::altModifier), 0));
-    EXPECT_FALSE(content().isSheetShown()) << "Undo History opened under the alert";
-    content().alertButton("OK")->triggerClick();
-    ASSERT_TRUE(runMessageLoopUntil([&] { return !content().alertTitle(); }, 5.0));
-
-    press(juce::KeyPress('z', ctrl.withFlags(juce::ModifierKeys::altModifier), 0));
-    EXPECT_TRUE(content().isSheetShown()) << "Ctrl+Alt+Z after the alert closed";
-    content().closeSheet();
-    press(juce::KeyPress('q', ctrl, 0));
-    EXPECT_EQ(quits, 2) << "Ctrl+Q after the alert closed";
-}
 
 // F10 opens the first menu and Alt with a menu's underlined letter opens that menu; Alt with a
 // letter of the editor's own shortcuts keeps its shortcut. With an alert up no menu opens.
@@ -188,6 +168,15 @@ struct KeyboardWindowUnderOpenbox : KeyboardWindow {
     test::WindowManager windowManager;
     test::X11Display display;
 
+    // What the toolkit last told its focus listeners (the window's key monitor among them), a
+    // moment after the focus moved.
+    struct FocusReports final : juce::FocusChangeListener {
+        juce::Component::SafePointer<juce::Component> last;
+        FocusReports() { juce::Desktop::getInstance().addFocusChangeListener(this); }
+        ~FocusReports() override { juce::Desktop::getInstance().removeFocusChangeListener(this); }
+        void globalFocusChanged(juce::Component* focused) override { last = focused; }
+    } focusReports;
+
     void SetUp() override
     {
         ASSERT_TRUE(windowManager.start()) << "openbox did not start (scripts/install-deps installs it)";
@@ -201,8 +190,50 @@ struct KeyboardWindowUnderOpenbox : KeyboardWindow {
             },
             10.0));
     }
-    void typeEscape() { ASSERT_TRUE(display.typeKey("Escape")) << "the display has no XTest"; }
+    void type(const std::string& key, const std::vector<std::string>& held = {})
+    {
+        ASSERT_TRUE(display.typeKey(key, held)) << "the display has no XTest";
+    }
+    // The alert or sheet in front, once the focus listeners know the keys are in it.
+    bool keysAreIn(juce::Component* overlay)
+    {
+        auto* reported = focusReports.last.getComponent();
+        return overlay && reported && (reported == overlay || overlay->isParentOf(reported));
+    }
+    juce::Component* inFront()
+    {
+        auto& c = content();
+        for (int i = c.getNumChildComponents(); --i >= 0;)
+            if (const auto name = test::describe(*c.getChildComponent(i));
+                name.ends_with("AlertOverlay") || name.ends_with("SheetHost"))
+                return c.getChildComponent(i);
+        return nullptr;
+    }
 };
+
+// Quit and Undo History answer the keyboard from the first moment the window has the display's
+// focus, before anything in it has been clicked, and again once an alert has closed; Undo History
+// waits while the alert is up.
+TEST_F(KeyboardWindowUnderOpenbox, CtrlQAndCtrlAltZWorkRightAfterStartAndAfterAnAlertCloses)
+{
+    type("q", {"Control_L"});
+    EXPECT_TRUE(runMessageLoopUntil([&] { return quits == 1; }, 5.0)) << "Ctrl+Q right after start";
+
+    showAbout();
+    ASSERT_TRUE(runMessageLoopUntil([&] { return keysAreIn(inFront()) && content().alertTitle(); }, 5.0));
+    type("z", {"Control_L", "Alt_L"});
+    // Esc, typed after it, closes the alert once the keys before it have been handled.
+    type("Escape");
+    ASSERT_TRUE(runMessageLoopUntil([&] { return !content().alertTitle(); }, 5.0));
+    EXPECT_FALSE(content().isSheetShown()) << "Undo History opened under the alert";
+
+    type("z", {"Control_L", "Alt_L"});
+    EXPECT_TRUE(runMessageLoopUntil([&] { return content().isSheetShown(); }, 5.0))
+        << "Ctrl+Alt+Z after the alert closed";
+    content().closeSheet();
+    type("q", {"Control_L"});
+    EXPECT_TRUE(runMessageLoopUntil([&] { return quits == 2; }, 5.0)) << "Ctrl+Q after the alert closed";
+}
 
 // Esc closes an alert or a sheet on the Device page and the page stays: Esc does nothing else
 // while one is up. The Store sheet answers Esc with its name field holding the keys.
@@ -215,14 +246,14 @@ TEST_F(KeyboardWindowUnderOpenbox, EscClosesTheAlertOrSheetAndTheDevicePageStays
         std::function<bool(KeyboardWindow&)> shown;
     };
     const auto sheetShown = [](KeyboardWindow& w) { return w.content().isSheetShown(); };
-    const auto sheetReady = [](KeyboardWindow& w) { return w.content().sheet() && w.content().sheet()->isShowing(); };
+    const auto always = [](KeyboardWindow&) { return true; };
     const Case cases[] = {
-        {"About", [](KeyboardWindow& w) { w.showAbout(); },
-         [](KeyboardWindow& w) { return w.content().alertTitle().has_value(); },
+        {"About", [](KeyboardWindow& w) { w.showAbout(); }, always,
          [](KeyboardWindow& w) { return w.content().alertTitle().has_value(); }},
-        {"plug-in installer", [](KeyboardWindow& w) { w.menuItem(4, "Install Plug-in\xe2\x80\xa6")(); }, sheetReady,
+        {"device map", [](KeyboardWindow& w) { w.content().showDeviceMapInfo(); }, always, sheetShown},
+        {"plug-in installer", [](KeyboardWindow& w) { w.menuItem(4, "Install Plug-in\xe2\x80\xa6")(); }, always,
          sheetShown},
-        {"undo history", [](KeyboardWindow& w) { w.content().showUndoHistory(); }, sheetReady, sheetShown},
+        {"undo history", [](KeyboardWindow& w) { w.content().showUndoHistory(); }, always, sheetShown},
         {"store", [](KeyboardWindow& w) { w.content().presentStoreSheet({UUID::random(), 9, 3, {}, {}}); },
          [](KeyboardWindow& w) {
              auto* store = dynamic_cast<StoreSheet*>(w.content().sheet());
@@ -230,14 +261,15 @@ TEST_F(KeyboardWindowUnderOpenbox, EscClosesTheAlertOrSheetAndTheDevicePageStays
          },
          sheetShown},
     };
-    showDevicePage();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
+        showDevicePage();
         c.open(*this);
-        ASSERT_TRUE(runMessageLoopUntil([&] { return c.ready(*this); }, 5.0));
-        typeEscape();
+        ASSERT_TRUE(runMessageLoopUntil([&] { return c.shown(*this) && keysAreIn(inFront()) && c.ready(*this); }, 5.0));
+        type("Escape");
         ASSERT_TRUE(runMessageLoopUntil([&] { return !c.shown(*this); }, 5.0)) << "Esc did not close it";
-        EXPECT_TRUE(showsPage(AppSection::device)) << "the window left the Device page";
+        EXPECT_EQ(content().state().selection.get(), AppSection::device) << "the window left the Device page";
+        EXPECT_TRUE(showsPage(AppSection::device));
         EXPECT_TRUE(content().state().acceptsCommands());
     }
 }
