@@ -16,6 +16,122 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
+// Where something is in the file: its byte offset, and in a Standard MIDI File its track (from 0).
+struct Place {
+    size_t at = 0;
+    std::optional<unsigned> track;
+
+    std::string text() const
+    {
+        return track ? fmt::format("offset {} of track {}", at, *track + 1) : fmt::format("offset {}", at);
+    }
+};
+
+struct FoundMessage {
+    Bytes bytes;
+    Place place; // of its F0
+};
+
+// What a reader could not take, told to the user with the dumps that were read; `failure` is what
+// the file gives instead when no dump is read at all and this is the first damage in it.
+struct Damage {
+    size_t at;
+    std::string sentence;
+    PCMDumpFileError failure;
+};
+
+struct FileMessages {
+    std::vector<FoundMessage> messages; // in file order
+    std::vector<Damage> damages;        // in file order
+    size_t untold = 0;
+
+    // A file of nothing but broken messages would otherwise give one sentence per byte: past a
+    // screenful only their number is kept.
+    void note(Damage damage)
+    {
+        constexpr size_t told = 20;
+        if (damages.size() < told)
+            damages.push_back(std::move(damage));
+        else
+            ++untold;
+    }
+};
+
+// Gathers SysEx messages byte by byte as a MIDI input does: real-time bytes inside a message are
+// dropped, a new F0 or another status byte cuts the message in progress short, and F7 ends it.
+// A cut message is left out and noted with its place; whatever follows is still read.
+class SysExAssembler {
+public:
+    SysExAssembler(FileMessages& file, std::optional<unsigned> track) : file_(file), track_(track) {}
+
+    void byte(uint8_t byte, size_t at)
+    {
+        if (byte == 0xF0) {
+            if (current_)
+                leaveOut(fmt::format("is cut off by the next one at offset {}", at));
+            current_.emplace(1, uint8_t(0xF0));
+            start_ = at;
+            return;
+        }
+        if (!current_ || byte >= 0xF8)
+            return; // outside a message, or a real-time byte within one
+        if (byte == 0xF7) {
+            current_->push_back(byte);
+            file_.messages.push_back({std::move(*current_), {start_, track_}});
+            current_.reset();
+            return;
+        }
+        if (byte >= 0x80) {
+            leaveOut(fmt::format("is cut off by the status byte {:02X} at offset {}", byte, at));
+            return;
+        }
+        current_->push_back(byte);
+        if (std::ptrdiff_t(current_->size()) > SysExStreamDecoder::standardMaximumMessageSize)
+            leaveOut("is longer than any dump");
+    }
+
+    void bytes(std::span<const uint8_t> data, size_t at)
+    {
+        for (size_t i = 0; i < data.size(); ++i)
+            byte(data[i], at + i);
+    }
+
+    bool inMessage() const { return current_.has_value(); }
+
+    // The data ends inside a message. When that is the end of a file that gave nothing else, the
+    // file simply ends before its F7; anywhere else the file is damaged there.
+    void endOfData(bool endOfFile)
+    {
+        if (!current_)
+            return;
+        const bool onlyThis = endOfFile && file_.messages.empty() && file_.damages.empty();
+        leaveOut("ends before its F7 terminator", onlyThis);
+    }
+
+private:
+    void leaveOut(std::string_view why, bool fileEndsInIt = false)
+    {
+        auto sentence = fmt::format("The SysEx message at {} {} and was left out.", Place{start_, track_}.text(), why);
+        auto failure = fileEndsInIt ? PCMDumpFileError::incompleteSysEx() : PCMDumpFileError::damagedSysEx(sentence);
+        file_.note({start_, std::move(sentence), std::move(failure)});
+        current_.reset();
+    }
+
+    FileMessages& file_;
+    std::optional<unsigned> track_;
+    std::optional<Bytes> current_;
+    size_t start_ = 0;
+};
+
+FileMessages rawMessages(std::span<const uint8_t> bytes)
+{
+    FileMessages file;
+    SysExAssembler assembler(file, std::nullopt);
+    assembler.bytes(bytes, 0);
+    assembler.endOfData(true);
+    return file;
+}
+
 uint32_t bigEndian32(std::span<const uint8_t> bytes, size_t at)
 {
     return uint32_t(bytes[at]) << 24 | uint32_t(bytes[at + 1]) << 16 | uint32_t(bytes[at + 2]) << 8 | bytes[at + 3];
@@ -35,26 +151,66 @@ bool isChunkType(std::span<const uint8_t> bytes, size_t at)
 }
 
 // Reads one track's events. Every length comes from the file, so each read is checked against the
-// bytes that are really left, with no arithmetic that could wrap.
+// bytes that are really left, with no arithmetic that could wrap. A track cut short or damaged
+// keeps every message completed before the damage; the rest of the track cannot be found again.
 class TrackReader {
 public:
-    TrackReader(std::span<const uint8_t> data, unsigned track, size_t fileOffset, std::vector<std::string>& leftOut)
-        : data_(data), track_(track), fileOffset_(fileOffset), leftOut_(leftOut)
+    struct Data {
+        std::span<const uint8_t> bytes; // what the file holds of the track's data
+        size_t fileOffset;              // of those bytes in the file, for the places reported
+        bool cutByTheFile;              // the chunk claims more than the file holds
+        bool endsTheFile;
+    };
+
+    TrackReader(Data data, unsigned track, FileMessages& file)
+        : data_(data), track_(track), file_(file), assembler_(file, track)
     {
     }
 
-    void readInto(std::vector<Bytes>& messages)
+    void read()
+    {
+        try {
+            events();
+            if (data_.cutByTheFile && !assembler_.inMessage())
+                damage(data_.fileOffset + data_.bytes.size(),
+                       fmt::format("The file ends at offset {}, inside track {}.",
+                                   data_.fileOffset + data_.bytes.size(), track_ + 1),
+                       PCMDumpFileError::truncatedMIDIFile());
+        } catch (const EventCut&) {
+            if (!assembler_.inMessage())
+                damage(eventStart(),
+                       fmt::format("Track {} ends in the middle of the event at offset {}.", track_ + 1, eventStart()),
+                       PCMDumpFileError::truncatedMIDIFile());
+        } catch (const InvalidEvent& invalid) {
+            assembler_.endOfData(false);
+            damage(eventStart(),
+                   fmt::format("Track {} has an invalid MIDI event at offset {} ({}); the rest of the track was not "
+                               "read.",
+                               track_ + 1, eventStart(), invalid.detail),
+                   PCMDumpFileError::invalidMIDIEvent(invalid.detail));
+        }
+        // Running status and an unfinished message do not carry into the next track.
+        assembler_.endOfData(data_.endsTheFile);
+    }
+
+private:
+    struct EventCut {};
+    struct InvalidEvent {
+        std::string detail;
+    };
+
+    void events()
     {
         std::optional<uint8_t> runningStatus;
-        std::optional<Bytes> pending;
-        while (offset_ < data_.size()) {
+        while (offset_ < data_.bytes.size()) {
+            eventStart_ = offset_;
             variableLength(); // delta time, not needed
-            if (offset_ == data_.size())
-                throw PCMDumpFileError::truncatedMIDIFile();
-            uint8_t status = data_[offset_];
+            if (offset_ == data_.bytes.size())
+                throw EventCut{};
+            uint8_t status = data_.bytes[offset_];
             if (status < 0x80) {
                 if (!runningStatus)
-                    throw PCMDumpFileError::invalidMIDIEvent("running status has no preceding channel status");
+                    throw InvalidEvent{"running status has no preceding channel status"};
                 status = *runningStatus; // this byte is the event's first data byte
             } else {
                 ++offset_;
@@ -72,11 +228,7 @@ public:
                 take(variableLength());
                 break;
             case 0xF0:
-            case 0xF7: {
-                const size_t eventStart = offset_ - 1;
-                sysExEvent(status, eventStart, take(variableLength()), pending, messages);
-                break;
-            }
+            case 0xF7: sysExEvent(status); break;
             case 0xF1:
             case 0xF3:
                 runningStatus.reset();
@@ -87,44 +239,26 @@ public:
                 take(2);
                 break;
             case 0xF4:
-            case 0xF5: throw PCMDumpFileError::invalidMIDIEvent(fmt::format("status {:02X}", status));
+            case 0xF5: throw InvalidEvent{fmt::format("status {:02X}", status)};
             default: runningStatus.reset(); break; // F6 and real-time bytes carry no data
             }
         }
-        if (pending)
-            leftOut_.push_back(fmt::format("The SysEx message at offset {} of track {} ends before its F7 "
-                                           "terminator and was left out.",
-                                           pendingStart_, track_ + 1));
     }
 
-    bool sawInterruption() const { return sawInterruption_; }
-
-private:
-    void sysExEvent(uint8_t status, size_t eventStart, std::span<const uint8_t> data, std::optional<Bytes>& pending,
-                    std::vector<Bytes>& messages)
+    // F0 starts a message; F7 continues the one in progress in another packet, or carries a whole
+    // message as an escape; any other F7 packet holds no message. Packets cut short by the end of
+    // the track still give what they hold.
+    void sysExEvent(uint8_t status)
     {
-        if (status == 0xF0) {
-            if (pending) {
-                sawInterruption_ = true;
-                leftOut_.push_back(fmt::format("The SysEx message at offset {} of track {} is cut off by the next "
-                                               "one and was left out.",
-                                               pendingStart_, track_ + 1));
-            }
-            pendingStart_ = fileOffset_ + eventStart;
-            pending.emplace();
-            pending->reserve(data.size() + 1);
-            pending->push_back(0xF0);
-            pending->insert(pending->end(), data.begin(), data.end());
-        } else if (pending) {
-            pending->insert(pending->end(), data.begin(), data.end()); // a continuation packet
-        } else if (!data.empty() && data.front() == 0xF0) {
-            pendingStart_ = fileOffset_ + eventStart;
-            pending.emplace(data.begin(), data.end()); // a whole message sent as an escape
-        }
-        if (pending && pending->back() == 0xF7) {
-            messages.push_back(std::move(*pending));
-            pending.reset();
-        }
+        if (status == 0xF0)
+            assembler_.byte(0xF0, data_.fileOffset + offset_ - 1);
+        const size_t length = variableLength();
+        const auto data = data_.bytes.subspan(offset_, std::min(length, data_.bytes.size() - offset_));
+        if (status == 0xF0 || assembler_.inMessage() || (!data.empty() && data.front() == 0xF0))
+            assembler_.bytes(data, data_.fileOffset + offset_);
+        offset_ += data.size();
+        if (data.size() < length)
+            throw EventCut{};
     }
 
     // At most four bytes of seven bits, most significant first.
@@ -132,85 +266,39 @@ private:
     {
         uint32_t value = 0;
         for (int i = 0; i < 4; ++i) {
-            if (offset_ == data_.size())
-                throw PCMDumpFileError::truncatedMIDIFile();
-            const uint8_t byte = data_[offset_++];
+            if (offset_ == data_.bytes.size())
+                throw EventCut{};
+            const uint8_t byte = data_.bytes[offset_++];
             value = value << 7 | (byte & 0x7F);
             if ((byte & 0x80) == 0)
                 return value;
         }
-        throw PCMDumpFileError::invalidMIDIEvent("variable-length value exceeds four bytes");
+        throw InvalidEvent{"variable-length value exceeds four bytes"};
     }
 
-    std::span<const uint8_t> take(size_t count)
+    void take(size_t count)
     {
-        if (count > data_.size() - offset_)
-            throw PCMDumpFileError::truncatedMIDIFile();
-        const auto result = data_.subspan(offset_, count);
+        if (count > data_.bytes.size() - offset_)
+            throw EventCut{};
         offset_ += count;
-        return result;
     }
 
-    std::span<const uint8_t> data_;
+    size_t eventStart() const { return data_.fileOffset + eventStart_; }
+
+    void damage(size_t at, std::string sentence, PCMDumpFileError failure)
+    {
+        file_.note({at, std::move(sentence), std::move(failure)});
+    }
+
+    Data data_;
     size_t offset_ = 0;
+    size_t eventStart_ = 0;
     unsigned track_;
-    size_t fileOffset_; // of the track's data in the file, for the places reported
-    std::vector<std::string>& leftOut_;
-    size_t pendingStart_ = 0;
-    bool sawInterruption_ = false;
+    FileMessages& file_;
+    SysExAssembler assembler_;
 };
 
-// The complete messages of a raw .syx file. Bytes between messages are skipped and real-time
-// bytes inside one are dropped, as a MIDI input does; a message cut short is left out and noted.
-std::vector<Bytes> rawMessages(std::span<const uint8_t> bytes, std::vector<std::string>& leftOut, bool& endsInside)
-{
-    std::vector<Bytes> messages;
-    std::optional<Bytes> current;
-    size_t start = 0;
-    endsInside = false;
-    for (size_t at = 0; at < bytes.size(); ++at) {
-        const uint8_t byte = bytes[at];
-        if (byte == 0xF0) {
-            if (current)
-                leftOut.push_back(fmt::format("The SysEx message at offset {} is cut off by the next one at offset {} "
-                                              "and was left out.",
-                                              start, at));
-            current.emplace(1, uint8_t(0xF0));
-            start = at;
-            continue;
-        }
-        if (!current || byte >= 0xF8)
-            continue; // outside a message, or a real-time byte within one
-        if (byte == 0xF7) {
-            current->push_back(byte);
-            messages.push_back(std::move(*current));
-            current.reset();
-            continue;
-        }
-        if (byte >= 0x80) {
-            leftOut.push_back(fmt::format("The SysEx message at offset {} is cut off by the status byte {:02X} at "
-                                          "offset {} and was left out.",
-                                          start, byte, at));
-            current.reset();
-            continue;
-        }
-        current->push_back(byte);
-        if (std::ptrdiff_t(current->size()) > SysExStreamDecoder::standardMaximumMessageSize) {
-            leftOut.push_back(fmt::format("The SysEx message at offset {} is longer than any dump and was left out.",
-                                          start));
-            current.reset();
-        }
-    }
-    if (current) {
-        endsInside = true;
-        leftOut.push_back(
-            fmt::format("The SysEx message at offset {} ends before its F7 terminator and was left out.", start));
-    }
-    return messages;
-}
-
-std::vector<Bytes> midiFileMessages(std::span<const uint8_t> bytes, std::vector<std::string>& leftOut,
-                                    bool& interrupted)
+FileMessages midiFileMessages(std::span<const uint8_t> bytes)
 {
     if (bytes.size() < 14 || !hasTag(bytes, 0, "MThd"))
         throw PCMDumpFileError::invalidMIDIHeader();
@@ -222,25 +310,32 @@ std::vector<Bytes> midiFileMessages(std::span<const uint8_t> bytes, std::vector<
     if (trackCount == 0)
         throw PCMDumpFileError::noSupportedDumps();
 
-    std::vector<Bytes> messages;
-    interrupted = false;
+    FileMessages file;
     size_t offset = 8 + size_t(headerLength);
     for (unsigned track = 0; track < trackCount;) {
-        if (bytes.size() - offset < 8 || !isChunkType(bytes, offset))
-            throw PCMDumpFileError::truncatedMIDIFile();
-        const uint32_t length = bigEndian32(bytes, offset + 4);
-        if (length > bytes.size() - offset - 8)
-            throw PCMDumpFileError::truncatedMIDIFile();
+        const bool head = bytes.size() - offset >= 8 && isChunkType(bytes, offset);
+        const uint32_t length = head ? bigEndian32(bytes, offset + 4) : 0;
+        const bool isTrack = head && hasTag(bytes, offset, "MTrk");
+        const size_t held = head ? std::min(size_t(length), bytes.size() - offset - 8) : 0;
+        if (!head || (!isTrack && held < length)) {
+            file.note({offset,
+                       fmt::format("Track {} is missing: the file ends or is damaged at offset {}.", track + 1, offset),
+                       PCMDumpFileError::truncatedMIDIFile()});
+            break;
+        }
         // Chunks of a type this reader does not know are skipped and are not tracks.
-        if (hasTag(bytes, offset, "MTrk")) {
-            TrackReader reader(bytes.subspan(offset + 8, length), track, offset + 8, leftOut);
-            reader.readInto(messages);
-            interrupted = interrupted || reader.sawInterruption();
+        if (isTrack) {
+            const size_t dataAt = offset + 8;
+            TrackReader({bytes.subspan(dataAt, held), dataAt, held < length, dataAt + held == bytes.size()}, track,
+                        file)
+                .read();
             ++track;
         }
-        offset += 8 + size_t(length);
+        if (held < length)
+            break; // the file ends in this track: the tracks it counts after it are not there
+        offset += 8 + held;
     }
-    return messages;
+    return file;
 }
 
 bool isDumpCandidate(const Bytes& message)
@@ -250,72 +345,77 @@ bool isDumpCandidate(const Bytes& message)
            (message[4] == PCM91SysEx::effectBankMessageID || message[4] == PCM91SysEx::singleEffectMessageID);
 }
 
-std::vector<PCMImportedDump> dumpsIn(const std::vector<Bytes>& messages)
+// A file that gives nothing fails with its first damage, or as holding no dump.
+[[noreturn]] void failWithNothingRead(const std::vector<Damage>& damages)
 {
-    std::vector<PCMImportedDump> dumps;
+    if (damages.empty())
+        throw PCMDumpFileError::noSupportedDumps();
+    throw damages.front().failure;
+}
+
+std::vector<Bytes> completeMessages(FileMessages file)
+{
+    if (file.messages.empty())
+        failWithNothingRead(file.damages);
+    std::vector<Bytes> messages;
+    messages.reserve(file.messages.size());
+    for (auto& message : file.messages)
+        messages.push_back(std::move(message.bytes));
+    return messages;
+}
+
+// Every dump that decodes is taken; one that does not is left out with its place and why, and the
+// others are still taken.
+DecodedDumpFile dumpsIn(FileMessages file)
+{
+    DecodedDumpFile decoded;
     int64_t candidates = 0;
-    for (const auto& message : messages) {
-        if (!isDumpCandidate(message))
+    for (const auto& message : file.messages) {
+        if (!isDumpCandidate(message.bytes))
             continue; // other makers' and devices' messages, and other PCM messages
-        PCM91Message decoded;
+        const int64_t index = candidates++;
+        PCM91Message result;
         try {
-            decoded = PCM91SysEx::decode(message);
+            result = PCM91SysEx::decode(message.bytes);
         } catch (const PCMProtocolError& error) {
-            throw PCMDumpFileError::invalidDump(candidates, error.what());
+            file.note({message.place.at,
+                       fmt::format("PCM dump {}, the SysEx message at {}, is damaged or unsupported and "
+                                   "was left out: {}",
+                                   index + 1, message.place.text(), error.what()),
+                       PCMDumpFileError::invalidDump(index, error.what())});
+            continue;
         }
-        ++candidates;
-        if (auto* single = std::get_if<PCMSingleEffectDump>(&decoded)) {
+        auto& dumps = decoded.dumps;
+        if (auto* single = std::get_if<PCMSingleEffectDump>(&result)) {
             dumps.emplace_back().dump.emplace<PCMSingleEffectDump>(std::move(*single));
-        } else if (auto* bank = std::get_if<PCMEffectBankDump>(&decoded)) {
+        } else if (auto* bank = std::get_if<PCMEffectBankDump>(&result)) {
             dumps.emplace_back().dump.emplace<PCMEffectBankDump>(std::move(*bank));
-        } else if (auto* banks = std::get_if<PCMEffectBankDumps>(&decoded)) {
+        } else if (auto* banks = std::get_if<PCMEffectBankDumps>(&result)) {
             for (auto& each : *banks)
                 dumps.emplace_back().dump.emplace<PCMEffectBankDump>(std::move(each));
         }
     }
-    if (dumps.empty())
-        throw PCMDumpFileError::noSupportedDumps();
-    return dumps;
-}
-
-// Without one complete message the file fails: as cut at its end when that is all it holds,
-// else as damaged by the first message cut short.
-std::vector<Bytes> checkedRawMessages(std::span<const uint8_t> bytes, std::vector<std::string>& leftOut)
-{
-    bool endsInside = false;
-    auto messages = rawMessages(bytes, leftOut, endsInside);
-    if (messages.empty() && endsInside && leftOut.size() == 1)
-        throw PCMDumpFileError::incompleteSysEx();
-    if (messages.empty() && !leftOut.empty())
-        throw PCMDumpFileError::damagedSysEx(leftOut.front());
-    if (messages.empty())
-        throw PCMDumpFileError::noSupportedDumps();
-    return messages;
-}
-
-std::vector<Bytes> checkedMIDIFileMessages(std::span<const uint8_t> bytes, std::vector<std::string>& leftOut)
-{
-    bool interrupted = false;
-    auto messages = midiFileMessages(bytes, leftOut, interrupted);
-    if (messages.empty() && !leftOut.empty())
-        throw interrupted ? PCMDumpFileError::interruptedSysEx() : PCMDumpFileError::incompleteSysEx();
-    if (messages.empty())
-        throw PCMDumpFileError::noSupportedDumps();
-    return messages;
+    std::stable_sort(file.damages.begin(), file.damages.end(),
+                     [](const Damage& a, const Damage& b) { return a.at < b.at; });
+    if (decoded.dumps.empty())
+        failWithNothingRead(file.damages);
+    for (auto& damage : file.damages)
+        decoded.leftOut.push_back(std::move(damage.sentence));
+    if (file.untold > 0)
+        decoded.leftOut.push_back(fmt::format("{} more damaged places are not listed.", file.untold));
+    return decoded;
 }
 
 } // namespace
 
 std::vector<Bytes> rawSysExMessages(std::span<const uint8_t> bytes)
 {
-    std::vector<std::string> leftOut;
-    return checkedRawMessages(bytes, leftOut);
+    return completeMessages(rawMessages(bytes));
 }
 
 std::vector<Bytes> standardMIDIFileSysExMessages(std::span<const uint8_t> bytes)
 {
-    std::vector<std::string> leftOut;
-    return checkedMIDIFileMessages(bytes, leftOut);
+    return completeMessages(midiFileMessages(bytes));
 }
 
 DecodedDumpFile decodeFile(std::span<const uint8_t> bytes, std::string_view fileExtension)
@@ -323,23 +423,11 @@ DecodedDumpFile decodeFile(std::span<const uint8_t> bytes, std::string_view file
     if (bytes.empty())
         throw PCMDumpFileError::emptyFile();
     const std::string extension = lowercased(fileExtension);
-    DecodedDumpFile file;
-    std::vector<Bytes> messages;
     if (extension == "syx")
-        messages = checkedRawMessages(bytes, file.leftOut);
-    else if (extension == "mid" || extension == "midi")
-        messages = checkedMIDIFileMessages(bytes, file.leftOut);
-    else
-        throw PCMDumpFileError::unsupportedFileType(extension);
-    try {
-        file.dumps = dumpsIn(messages);
-    } catch (const PCMDumpFileError& error) {
-        // Complete messages but no dump among them: a cut one was the dump.
-        if (error.kind() == PCMDumpFileError::Kind::noSupportedDumps && !file.leftOut.empty())
-            throw PCMDumpFileError::damagedSysEx(file.leftOut.front());
-        throw;
-    }
-    return file;
+        return dumpsIn(rawMessages(bytes));
+    if (extension == "mid" || extension == "midi")
+        return dumpsIn(midiFileMessages(bytes));
+    throw PCMDumpFileError::unsupportedFileType(extension);
 }
 
 std::vector<PCMImportedDump> decode(std::span<const uint8_t> bytes, std::string_view fileExtension)

@@ -5,8 +5,8 @@
 #include "protocol/PCMProductID.h"
 
 #include <cstdint>
-#include <string>
 #include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -15,13 +15,16 @@ namespace ostrel::PCMDumpFileCodec {
 // Reads the PCM 90/91 dumps of a .syx or Standard MIDI File from its bytes (the caller reads the
 // file). Failures are PCMDumpFileErrors. A SysEx message cut short (by the end of the file or
 // track, by a new message, or by a status byte) is left out and reported with its place, and every
-// complete dump around it is still read: a recording that ends early loses only its last dump.
+// complete dump around it is still read: a recording that ends early loses only its last dump. A
+// MIDI file cut or damaged in a track keeps what it held before the damage and its other tracks,
+// and a dump that does not decode is left out with why; the file fails only when no dump is read.
 // Files come from anywhere: every length in them is checked against what is really there, and
 // memory stays proportional to the file's size.
 
 struct DecodedDumpFile {
     std::vector<PCMImportedDump> dumps; // in file order
-    std::vector<std::string> leftOut;   // one sentence per message cut short, with its place
+    // One sentence for each message left out and each damage found, with its place, in file order.
+    std::vector<std::string> leftOut;
 };
 
 // The single-effect and effect-bank dumps of the file, and what was left out. The extension
@@ -31,11 +34,12 @@ DecodedDumpFile decodeFile(std::span<const uint8_t> bytes, std::string_view file
 std::vector<PCMImportedDump> decode(std::span<const uint8_t> bytes, std::string_view fileExtension);
 
 // The complete SysEx messages of a raw .syx file; bytes between messages and damaged messages
-// are skipped.
+// are skipped. Throws only when the file holds no complete message.
 std::vector<std::vector<uint8_t>> rawSysExMessages(std::span<const uint8_t> bytes);
 
 // The complete SysEx messages of the tracks of a Standard MIDI File (type 0 or 1), including
-// messages sent in F0 / F7 continuation packets.
+// messages sent in F0 / F7 continuation packets. Throws only when the file holds no complete
+// message.
 std::vector<std::vector<uint8_t>> standardMIDIFileSysExMessages(std::span<const uint8_t> bytes);
 
 // A .syx file holding the effect as one single-effect dump to the Current Edit Buffer. Throws

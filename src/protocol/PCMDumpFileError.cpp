@@ -58,10 +58,4 @@ PCMDumpFileError PCMDumpFileError::damagedSysEx(std::string detail)
     return {Kind::damagedSysEx, std::move(detail), 0, std::move(description)};
 }
 
-PCMDumpFileError PCMDumpFileError::interruptedSysEx()
-{
-    return {Kind::interruptedSysEx, {}, 0,
-            "A SysEx message in the Standard MIDI File is cut off: the next one starts before its F7 terminator."};
-}
-
 } // namespace ostrel

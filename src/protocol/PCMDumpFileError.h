@@ -19,7 +19,6 @@ public:
         truncatedMIDIFile,
         incompleteSysEx,
         noSupportedDumps,
-        interruptedSysEx,
         damagedSysEx,
     };
 
@@ -32,9 +31,7 @@ public:
     static PCMDumpFileError truncatedMIDIFile();
     static PCMDumpFileError incompleteSysEx();
     static PCMDumpFileError noSupportedDumps();
-    // A SysEx message starts while the one before it still waits for its F7.
-    static PCMDumpFileError interruptedSysEx();
-    // Not one complete dump, and a message cut short says why: the detail names it and its place.
+    // Not one dump read, and a message cut short says why: the detail names it and its place.
     static PCMDumpFileError damagedSysEx(std::string detail);
 
     Kind kind() const { return kind_; }

@@ -1,5 +1,6 @@
 #include "ProtocolTestSupport.h"
 
+#include "files/RecordedMIDIFile.h"
 #include "protocol/PCM91SysEx.h"
 #include "protocol/PCMDumpFileCodec.h"
 #include "protocol/PCMDumpFileError.h"
@@ -17,12 +18,12 @@ using testing::sampleEffect;
 namespace SysEx = PCM91SysEx;
 namespace Codec = PCMDumpFileCodec;
 using Messages = std::vector<Bytes>;
-
-Bytes operator+(Bytes a, const Bytes& b)
-{
-    a.insert(a.end(), b.begin(), b.end());
-    return a;
-}
+using testsupport::bigEndian;
+using testsupport::chunk;
+using testsupport::endOfTrack;
+using testsupport::midiFile;
+using testsupport::sysExEvent;
+using testsupport::operator+;
 
 Bytes ascii(std::string_view text)
 {
@@ -38,11 +39,22 @@ PCMEffect named(std::string name)
 
 const Bytes firstDump = SysEx::singleEffectDump(named("First"), 0, PCMProductID::pcm91, 127, 127);
 const Bytes secondDump = SysEx::singleEffectDump(named("Second"), 3, PCMProductID::pcm90, 0, 5);
+const Bytes thirdDump = SysEx::singleEffectDump(named("Third"), 0, PCMProductID::pcm91, 1, 2);
 
 template <typename F> std::string failureText(F&& f)
 {
     const auto error = errorOf<PCMDumpFileError>(f);
     return error ? error->what() : "(no error)";
+}
+
+Codec::DecodedDumpFile decodedOrFailure(const Bytes& file, std::string_view extension, const char* what)
+{
+    try {
+        return Codec::decodeFile(file, extension);
+    } catch (const PCMDumpFileError& e) {
+        ADD_FAILURE() << what << ": " << e.what();
+        return {};
+    }
 }
 
 TEST(PCMDumpFileError, DescriptionsAreTheUsersTexts)
@@ -63,8 +75,9 @@ TEST(PCMDumpFileError, DescriptionsAreTheUsersTexts)
         {PCMDumpFileError::truncatedMIDIFile(), "The Standard MIDI File ends in the middle of a track or event."},
         {PCMDumpFileError::incompleteSysEx(), "The file ends before a SysEx F7 terminator."},
         {PCMDumpFileError::noSupportedDumps(), "No PCM 90/91 Single Effect or Effect Bank Dump was found."},
-        {PCMDumpFileError::interruptedSysEx(),
-         "A SysEx message in the Standard MIDI File is cut off: the next one starts before its F7 terminator."},
+        {PCMDumpFileError::damagedSysEx(
+             "The SysEx message at offset 0 ends before its F7 terminator and was left out."),
+         "The file's SysEx is damaged: The SysEx message at offset 0 ends before its F7 terminator and was left out."},
     };
     for (const auto& c : cases)
         EXPECT_STREQ(c.error.what(), c.text);
@@ -118,6 +131,15 @@ TEST(PCMDumpFileCodec, RawSysExFiles)
         EXPECT_EQ(decoded.dumps.size(), c.dumps) << c.what;
         EXPECT_EQ(decoded.leftOut, std::vector<std::string>{c.leftOut}) << c.what;
     }
+    // Past twenty, broken messages are only counted.
+    Bytes manyBroken;
+    for (int i = 0; i < 25; ++i)
+        manyBroken = manyBroken + Bytes{0xF0, 0x01};
+    const auto counted = Codec::decodeFile(manyBroken + firstDump, "syx");
+    ASSERT_EQ(counted.leftOut.size(), 21u);
+    EXPECT_EQ(counted.leftOut[19],
+              "The SysEx message at offset 38 is cut off by the next one at offset 40 and was left out.");
+    EXPECT_EQ(counted.leftOut[20], "5 more damaged places are not listed.");
     // Nothing complete: a file that only ends early says so; a dump broken inside says it is damaged.
     EXPECT_EQ(failureText([&] { Codec::decode(cut, "syx"); }), "The file ends before a SysEx F7 terminator.");
     Bytes broken = firstDump;
@@ -130,20 +152,6 @@ TEST(PCMDumpFileCodec, RawSysExFiles)
     const Bytes configuration = Bytes{0xF0, 0x06, 0x11, 0x00, 0x00} + Bytes(169, 0) + Bytes{0xF7};
     EXPECT_EQ(failureText([&] { Codec::decode(configuration, "syx"); }),
               "No PCM 90/91 Single Effect or Effect Bank Dump was found.");
-}
-
-TEST(PCMDumpFileCodec, ADamagedDumpIsNamedByItsPlaceAmongTheDumps)
-{
-    Bytes damaged = secondDump;
-    const uint8_t checksum = damaged[2343];
-    damaged[2343] = uint8_t((checksum + 1) & 0x7F);
-    const Bytes other{0xF0, 0x06, 0x11, 0x00, 0x15, 0x00, 0x01, 0xF7}; // a PCM message, but not a dump
-    const auto error = errorOf<PCMDumpFileError>([&] { Codec::decode(firstDump + other + damaged, "syx"); });
-    ASSERT_TRUE(error);
-    EXPECT_EQ(*error,
-              PCMDumpFileError::invalidDump(
-                  1, fmt::format("Checksum mismatch: expected {:02X}, received {:02X}.", checksum, damaged[2343])));
-    EXPECT_EQ(std::string(error->what()).rfind("PCM dump 2 is damaged or unsupported: Checksum mismatch", 0), 0u);
 }
 
 TEST(PCMDumpFileCodec, EffectBanksAndNames)
@@ -184,45 +192,6 @@ TEST(PCMDumpFileCodec, ExportsTheEffectAsACurrentEditBufferDump)
 }
 
 // --- Standard MIDI Files --------------------------------------------------------------------------
-
-Bytes bigEndian(uint32_t value, int bytes)
-{
-    Bytes out;
-    for (int i = bytes - 1; i >= 0; --i)
-        out.push_back(uint8_t(value >> (8 * i)));
-    return out;
-}
-
-Bytes variableLength(uint32_t value)
-{
-    Bytes out{uint8_t(value & 0x7F)};
-    while (value >>= 7)
-        out.insert(out.begin(), uint8_t(0x80 | (value & 0x7F)));
-    return out;
-}
-
-Bytes chunk(const char* tag, const Bytes& data)
-{
-    return ascii(tag) + bigEndian(uint32_t(data.size()), 4) + data;
-}
-
-Bytes midiFile(const std::vector<Bytes>& tracks, int format = 1, int declaredTracks = -1)
-{
-    Bytes file = chunk("MThd", bigEndian(uint32_t(format), 2) +
-                                   bigEndian(uint32_t(declaredTracks < 0 ? tracks.size() : declaredTracks), 2) +
-                                   bigEndian(480, 2));
-    for (const auto& track : tracks)
-        file = file + chunk("MTrk", track);
-    return file;
-}
-
-// A SysEx event after a zero delta: the status, the length, the data.
-Bytes sysExEvent(uint8_t status, const Bytes& data)
-{
-    return Bytes{0x00, status} + variableLength(uint32_t(data.size())) + data;
-}
-
-const Bytes endOfTrack{0x00, 0xFF, 0x2F, 0x00};
 
 TEST(PCMDumpFileCodec, StandardMIDIFileEvents)
 {
@@ -271,14 +240,7 @@ TEST(PCMDumpFileCodec, StandardMIDIFilesAsOtherProgramsWriteThem)
         {"running status across meta and SysEx events", header + chunk("MTrk", endOfTrack) + chunk("MTrk", notes)},
     };
     for (const auto& c : cases) {
-        const auto dumps = [&] {
-            try {
-                return Codec::decode(c.file, "mid");
-            } catch (const PCMDumpFileError& e) {
-                ADD_FAILURE() << c.what << ": " << e.what();
-                return std::vector<PCMImportedDump>{};
-            }
-        }();
+        const auto dumps = decodedOrFailure(c.file, "mid", c.what).dumps;
         ASSERT_EQ(dumps.size(), 1u) << c.what;
         EXPECT_EQ(dumps[0].name(), "First") << c.what;
     }
@@ -294,11 +256,45 @@ TEST(PCMDumpFileCodec, StandardMIDIFilesKeepEveryCompleteDumpAroundACutMessage)
     ASSERT_EQ(interrupted.dumps.size(), 1u);
     EXPECT_EQ(interrupted.dumps[0].name(), "First");
     EXPECT_EQ(interrupted.leftOut, std::vector<std::string>{"The SysEx message at offset 23 of track 1 is cut off by "
-                                                            "the next one and was left out."});
+                                                            "the next one at offset 28 and was left out."});
     const auto atTheEnd = Codec::decodeFile(midiFile({unfinished, dumpEvent}), "mid");
     ASSERT_EQ(atTheEnd.dumps.size(), 1u);
     EXPECT_EQ(atTheEnd.leftOut, std::vector<std::string>{"The SysEx message at offset 23 of track 1 ends before its "
                                                          "F7 terminator and was left out."});
+}
+
+// A file cut or damaged after a dump keeps the dump and says where the damage is.
+TEST(PCMDumpFileCodec, StandardMIDIFilesDamagedAfterADumpKeepIt)
+{
+    const Bytes dumpEvent = sysExEvent(0xF0, Bytes(firstDump.begin() + 1, firstDump.end()));
+    const size_t after = 22 + dumpEvent.size(); // the track's data starts at 22
+    Bytes wrapping = midiFile({dumpEvent});
+    std::fill_n(wrapping.begin() + 18, 4, 0xFF); // a track length of 4 GiB
+    const std::string cutEvent = fmt::format("Track 1 ends in the middle of the event at offset {}.", after);
+    const struct {
+        const char* what;
+        Bytes file;
+        std::string leftOut;
+    } cases[] = {
+        {"two tracks counted, one there", midiFile({dumpEvent}, 1, 2),
+         fmt::format("Track 2 is missing: the file ends or is damaged at offset {}.", after)},
+        {"track length past the end", wrapping, fmt::format("The file ends at offset {}, inside track 1.", after)},
+        {"delta without status", midiFile({dumpEvent + Bytes{0x00}}), cutEvent},
+        {"delta cut short", midiFile({dumpEvent + Bytes{0x81}}), cutEvent},
+        {"channel message cut short", midiFile({dumpEvent + Bytes{0x00, 0x90, 0x40}}), cutEvent},
+        {"meta without type", midiFile({dumpEvent + Bytes{0x00, 0xFF}}), cutEvent},
+        {"meta longer than the track", midiFile({dumpEvent + Bytes{0x00, 0xFF, 0x01, 0x8F, 0xFF, 0xFF, 0x7F}}),
+         cutEvent},
+        {"status F4", midiFile({dumpEvent + Bytes{0x00, 0xF4} + endOfTrack}),
+         fmt::format("Track 1 has an invalid MIDI event at offset {} (status F4); the rest of the track was not read.",
+                     after)},
+    };
+    for (const auto& c : cases) {
+        const auto decoded = decodedOrFailure(c.file, "mid", c.what);
+        ASSERT_EQ(decoded.dumps.size(), 1u) << c.what;
+        EXPECT_EQ(decoded.dumps[0].name(), "First") << c.what;
+        EXPECT_EQ(decoded.leftOut, std::vector<std::string>{c.leftOut}) << c.what;
+    }
 }
 
 TEST(PCMDumpFileCodec, StandardMIDIFileFailures)
@@ -306,8 +302,6 @@ TEST(PCMDumpFileCodec, StandardMIDIFileFailures)
     const Bytes dumpEvent = sysExEvent(0xF0, Bytes(firstDump.begin() + 1, firstDump.end()));
     Bytes shortHeader = chunk("MThd", Bytes{0, 0, 0, 1, 0});
     shortHeader.push_back(0);
-    Bytes wrapping = midiFile({dumpEvent});
-    std::fill_n(wrapping.begin() + 18, 4, 0xFF); // a track length of 4 GiB
     Bytes thirteen = midiFile({});
     thirteen.pop_back();
     Bytes hugeHeader = midiFile({dumpEvent});
@@ -326,18 +320,16 @@ TEST(PCMDumpFileCodec, StandardMIDIFileFailures)
          "The Standard MIDI File ends in the middle of a track or event."},
         {"header past the end", hugeHeader, "The Standard MIDI File ends in the middle of a track or event."},
         {"no tracks", midiFile({}, 1, 0), "No PCM 90/91 Single Effect or Effect Bank Dump was found."},
-        {"two tracks counted, one there", midiFile({dumpEvent}, 1, 2),
-         "The Standard MIDI File ends in the middle of a track or event."},
         {"only an unknown chunk where a track should be",
          chunk("MThd", Bytes{0, 1, 0, 1, 0, 96}) + chunk("XFIH", dumpEvent),
          "The Standard MIDI File ends in the middle of a track or event."},
-        {"a chunk type that is not text", chunk("MThd", Bytes{0, 1, 0, 1, 0, 96}) + Bytes{0x00, 0x9F, 'r', 'k'} +
-                                              bigEndian(4, 4) + Bytes(4, 0) + chunk("MTrk", dumpEvent),
+        {"a chunk type that is not text",
+         chunk("MThd", Bytes{0, 1, 0, 1, 0, 96}) + Bytes{0x00, 0x9F, 'r', 'k'} + bigEndian(4, 4) + Bytes(4, 0) +
+             chunk("MTrk", dumpEvent),
          "The Standard MIDI File ends in the middle of a track or event."},
-        {"unknown chunk longer than the file", chunk("MThd", Bytes{0, 1, 0, 1, 0, 96}) + ascii("XFIH") +
-                                                   bigEndian(0xFFFFFFF0, 4) + chunk("MTrk", dumpEvent),
+        {"unknown chunk longer than the file",
+         chunk("MThd", Bytes{0, 1, 0, 1, 0, 96}) + ascii("XFIH") + bigEndian(0xFFFFFFF0, 4) + chunk("MTrk", dumpEvent),
          "The Standard MIDI File ends in the middle of a track or event."},
-        {"track length past the end", wrapping, "The Standard MIDI File ends in the middle of a track or event."},
         {"data byte first", midiFile({Bytes{0x00, 0x40, 0x7F}}),
          "The Standard MIDI File contains an invalid MIDI event: running status has no preceding channel status."},
         {"running status after a system common message",
@@ -351,27 +343,163 @@ TEST(PCMDumpFileCodec, StandardMIDIFileFailures)
          "The Standard MIDI File contains an invalid MIDI event: status F4."},
         {"status F5", midiFile({Bytes{0x00, 0xF5}}),
          "The Standard MIDI File contains an invalid MIDI event: status F5."},
-        {"delta without status", midiFile({dumpEvent + Bytes{0x00}}),
-         "The Standard MIDI File ends in the middle of a track or event."},
-        {"delta cut short", midiFile({dumpEvent + Bytes{0x81}}),
-         "The Standard MIDI File ends in the middle of a track or event."},
-        {"channel message cut short", midiFile({dumpEvent + Bytes{0x00, 0x90, 0x40}}),
-         "The Standard MIDI File ends in the middle of a track or event."},
-        {"meta without type", midiFile({dumpEvent + Bytes{0x00, 0xFF}}),
-         "The Standard MIDI File ends in the middle of a track or event."},
-        {"meta longer than the track", midiFile({dumpEvent + Bytes{0x00, 0xFF, 0x01, 0x8F, 0xFF, 0xFF, 0x7F}}),
+        {"a note cut short", midiFile({Bytes{0x00, 0x90, 0x40}}),
          "The Standard MIDI File ends in the middle of a track or event."},
         {"sysex longer than the track", midiFile({Bytes{0x00, 0xF0, 0x10, 0x06}}),
-         "The Standard MIDI File ends in the middle of a track or event."},
+         "The file ends before a SysEx F7 terminator."},
         {"unfinished at the end of the only track", midiFile({sysExEvent(0xF0, Bytes{0x06, 0x11})}),
          "The file ends before a SysEx F7 terminator."},
+        {"the only dump unfinished at a track's end, with more of the file after it",
+         midiFile({sysExEvent(0xF0, Bytes(firstDump.begin() + 1, firstDump.end() - 1)) + endOfTrack, endOfTrack}),
+         "The file's SysEx is damaged: The SysEx message at offset 23 of track 1 ends before its F7 terminator and "
+         "was left out."},
         {"F0 while a message is pending, and nothing complete",
          midiFile({sysExEvent(0xF0, Bytes{0x06}) + sysExEvent(0xF0, Bytes{0x06, 0x11}) + endOfTrack}),
-         "A SysEx message in the Standard MIDI File is cut off: the next one starts before its F7 terminator."},
+         "The file's SysEx is damaged: The SysEx message at offset 23 of track 1 is cut off by the next one at offset "
+         "27 and was left out."},
         {"no SysEx at all", midiFile({endOfTrack}), "No PCM 90/91 Single Effect or Effect Bank Dump was found."},
     };
     for (const auto& c : cases)
         EXPECT_EQ(failureText([&] { Codec::decode(c.file, "mid"); }), c.text) << c.what;
+}
+
+std::vector<std::string> namesOf(const std::vector<PCMImportedDump>& dumps)
+{
+    std::vector<std::string> names;
+    for (const auto& dump : dumps)
+        names.push_back(dump.name());
+    return names;
+}
+
+const std::vector<std::pair<std::string, Bytes>> threeDumps{
+    {"First", firstDump}, {"Second", secondDump}, {"Third", thirdDump}};
+
+// The length of the track that the cut falls in, set to what is left of it, as a repair tool would.
+void fitTrackLength(Bytes& file, const std::vector<size_t>& chunks)
+{
+    for (auto at = chunks.rbegin(); at != chunks.rend(); ++at) {
+        if (*at + 8 <= file.size()) {
+            const auto length = testsupport::bigEndian(uint32_t(file.size() - *at - 8), 4);
+            std::copy(length.begin(), length.end(), file.begin() + long(*at + 4));
+            return;
+        }
+        if (*at < file.size())
+            return; // cut inside the chunk's head: nothing to fit
+    }
+}
+
+TEST(PCMDumpFileCodec, AMIDIFileCutAnywhereKeepsEveryDumpCompletedBeforeTheCut)
+{
+    for (const int format : {0, 1}) {
+        const auto recorded = testsupport::recordedMIDIFile(format, threeDumps);
+        const auto whole = Codec::decodeFile(recorded.bytes, "mid");
+        EXPECT_EQ(namesOf(whole.dumps), (std::vector<std::string>{"First", "Second", "Third"}));
+        EXPECT_TRUE(whole.leftOut.empty());
+        for (const bool fitted : {false, true}) {
+            for (size_t size = 0; size < recorded.bytes.size(); ++size) {
+                Bytes cut(recorded.bytes.begin(), recorded.bytes.begin() + long(size));
+                if (fitted)
+                    fitTrackLength(cut, recorded.chunks);
+                std::vector<std::string> complete;
+                std::optional<std::string> cutOne;
+                for (const auto& dump : recorded.dumps) {
+                    if (dump.end <= size)
+                        complete.push_back(dump.name);
+                    else if (dump.start < size)
+                        cutOne = fmt::format("The SysEx message at offset {} of track {} ends before its F7 "
+                                             "terminator and was left out.",
+                                             dump.start, dump.track + 1);
+                }
+                const auto where = fmt::format("type {} cut to {} of {} bytes{}", format, size, recorded.bytes.size(),
+                                               fitted ? ", its track's length fitted" : "");
+                std::optional<Codec::DecodedDumpFile> decoded;
+                try {
+                    decoded = Codec::decodeFile(cut, "mid");
+                } catch (const PCMDumpFileError&) {
+                }
+                if (complete.empty()) {
+                    EXPECT_FALSE(decoded) << where << ": refused only when no dump is complete";
+                } else if (!decoded) {
+                    ADD_FAILURE() << where << ": refused with " << complete.size() << " complete dumps";
+                } else {
+                    EXPECT_EQ(namesOf(decoded->dumps), complete) << where;
+                    if (cutOne) {
+                        EXPECT_EQ(decoded->leftOut.empty() ? "" : decoded->leftOut.front(), *cutOne) << where;
+                    }
+                    // As written, the chunk claims more than is there: the cut is always told, once.
+                    if (!fitted) {
+                        EXPECT_EQ(decoded->leftOut.size(), 1u) << where;
+                    }
+                }
+                if (HasFailure())
+                    return;
+            }
+        }
+    }
+}
+
+// A dump that does not decode, or is cut by a status byte inside it, costs only itself: the dumps
+// around it are read, and one sentence says which one was left out, where and why.
+TEST(PCMDumpFileCodec, ADamagedDumpAmongGoodOnesIsLeftOutWithItsPlaceAndWhy)
+{
+    constexpr size_t checksumAt = 2343;
+    Bytes statusInside = secondDump;
+    statusInside[100] = 0x90;
+    Bytes wrongChecksum = secondDump;
+    wrongChecksum[checksumAt] = uint8_t((secondDump[checksumAt] + 1) & 0x7F);
+    Bytes badNibble = secondDump;
+    badNibble[200] = 0x1F;
+    badNibble[checksumAt] = SysEx::additiveChecksum(std::span(badNibble).subspan(7, checksumAt - 7));
+    const Bytes other{0xF0, 0x06, 0x11, 0x00, 0x15, 0x00, 0x01, 0xF7}; // a PCM message, but not a dump
+
+    const struct {
+        const char* what;
+        Bytes damaged;
+        std::string reason; // empty: cut by the status byte
+    } cases[] = {
+        {"a status byte inside", statusInside, ""},
+        {"a wrong checksum", wrongChecksum,
+         fmt::format("Checksum mismatch: expected {:02X}, received {:02X}.", secondDump[checksumAt],
+                     wrongChecksum[checksumAt])},
+        {"a nibble above 0F", badNibble, "Invalid nibble byte 1F."},
+    };
+    for (const auto& c : cases) {
+        const auto recorded =
+            testsupport::recordedMIDIFile(0, {{"First", firstDump}, {"Second", c.damaged}, {"Third", thirdDump}});
+        const struct {
+            const char* extension;
+            Bytes file;
+            size_t start;
+            std::string place;
+        } files[] = {
+            {"syx", firstDump + other + c.damaged + thirdDump, firstDump.size() + other.size(),
+             fmt::format("offset {}", firstDump.size() + other.size())},
+            {"mid", recorded.bytes, recorded.dumps[1].start,
+             fmt::format("offset {} of track 1", recorded.dumps[1].start)},
+        };
+        for (const auto& f : files) {
+            const auto statusAt =
+                size_t(std::find(f.file.begin() + long(f.start), f.file.end(), 0x90) - f.file.begin());
+            const auto sentence =
+                c.reason.empty()
+                    ? fmt::format(
+                          "The SysEx message at {} is cut off by the status byte 90 at offset {} and was left out.",
+                          f.place, statusAt)
+                    : fmt::format("PCM dump 2, the SysEx message at {}, is damaged or unsupported and was left out: {}",
+                                  f.place, c.reason);
+            const auto decoded = decodedOrFailure(f.file, f.extension, c.what);
+            EXPECT_EQ(namesOf(decoded.dumps), (std::vector<std::string>{"First", "Third"}))
+                << c.what << " in ." << f.extension;
+            EXPECT_EQ(decoded.leftOut, std::vector<std::string>{sentence}) << c.what << " in ." << f.extension;
+        }
+    }
+
+    // When no dump decodes, the file fails on the first, counted among the dumps only.
+    const auto expected = PCMDumpFileError::invalidDump(0, cases[1].reason);
+    EXPECT_EQ(errorOf<PCMDumpFileError>([&] { Codec::decode(other + wrongChecksum + badNibble, "syx"); }), expected);
+    const auto recorded = testsupport::recordedMIDIFile(1, {{"a", wrongChecksum}, {"b", badNibble}});
+    EXPECT_EQ(errorOf<PCMDumpFileError>([&] { Codec::decode(recorded.bytes, "mid"); }), expected);
+    EXPECT_EQ(std::string(expected.what()).rfind("PCM dump 1 is damaged or unsupported: Checksum mismatch", 0), 0u);
 }
 
 } // namespace

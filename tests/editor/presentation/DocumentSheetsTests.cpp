@@ -9,10 +9,12 @@
 #include "editor/presentation/PCMStateRecoveryAlert.h"
 #include "editor/presentation/PendingDumpImport.h"
 #include "emulator/VOR91Emulator.h"
+#include "files/RecordedMIDIFile.h"
 #include "platform/FileIO.h"
 #include "protocol/PCM91SysEx.h"
 #include "protocol/PCMDumpFileError.h"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 namespace ostrel {
@@ -40,9 +42,10 @@ PCMImportedDump bank()
 
 TEST(PendingDumpImport, TheChoiceNamesEachDumpAndTheButtonFollowsTheSelection)
 {
-    const PendingDumpImport three{UUID::random(), "three.mid",
-                                  {bank(), single("Plate", PCMProductID::pcm91, 127, 127),
-                                   single("Room", PCMProductID::pcm90, 0, 5)}};
+    const PendingDumpImport three{
+        UUID::random(),
+        "three.mid",
+        {bank(), single("Plate", PCMProductID::pcm91, 127, 127), single("Room", PCMProductID::pcm90, 0, 5)}};
     EXPECT_EQ(three.countText(), "3 compatible dumps \xc2\xb7 select one");
     EXPECT_EQ(three.openTitle(0), "Open in Library / PCM Backup");
     EXPECT_EQ(three.openTitle(1), "Open Offline in Edit");
@@ -74,6 +77,51 @@ TEST(PendingDumpImport, DecodesByTheFilesExtensionAndPassesTheCodecsErrorOn)
     EXPECT_THROW(PendingDumpImport::decode("/tmp/notes.txt", bytes), PCMDumpFileError);
 }
 
+// A MIDI file cut short, or with one dump that does not decode, offers the dumps it holds and
+// says which was left out and where, as a .syx file does.
+TEST(PendingDumpImport, ADamagedMIDIFileOffersItsGoodDumpsAndSaysWhatWasLeftOut)
+{
+    std::vector<std::pair<std::string, std::vector<uint8_t>>> dumps;
+    for (const char* name : {"Hall", "Room", "Plate"})
+        dumps.emplace_back(
+            name, PCM91SysEx::singleEffectDump(VOR91Emulator::makeEffect(name), 0, PCMProductID::pcm91, 127, 127));
+    const auto recorded = testsupport::recordedMIDIFile(1, dumps);
+    const auto& third = recorded.dumps[2];
+    const std::vector<uint8_t> cut(recorded.bytes.begin(), recorded.bytes.begin() + long(third.end - 10));
+    auto badChecksum = dumps[1];
+    badChecksum.second[badChecksum.second.size() - 2] ^= 0x01;
+    const auto damaged = testsupport::recordedMIDIFile(0, {dumps[0], badChecksum, dumps[2]});
+
+    const struct {
+        const char* what;
+        std::vector<uint8_t> bytes;
+        std::vector<std::string> names;
+        std::string leftOut;
+    } cases[] = {
+        {"cut in the third dump",
+         cut,
+         {"Hall", "Room"},
+         fmt::format("The SysEx message at offset {} of track 3 ends before its F7 terminator and was left out.",
+                     third.start)},
+        {"a wrong checksum in the second dump",
+         damaged.bytes,
+         {"Hall", "Plate"},
+         fmt::format("PCM dump 2, the SysEx message at offset {} of track 1, is damaged or unsupported and was left "
+                     "out: Checksum mismatch",
+                     damaged.dumps[1].start)},
+    };
+    for (const auto& c : cases) {
+        const auto pending = PendingDumpImport::decode("/tmp/Session.mid", c.bytes);
+        std::vector<std::string> names;
+        for (const auto& dump : pending.dumps)
+            names.push_back(dump.name());
+        EXPECT_EQ(names, c.names) << c.what;
+        EXPECT_EQ(pending.countText().rfind("2 compatible dumps \xc2\xb7 select one \xc2\xb7 " + c.leftOut, 0), 0u)
+            << c.what << ": " << pending.countText();
+        EXPECT_EQ(pending.openTitle(1), "Open Offline in Edit") << c.what;
+    }
+}
+
 TEST(PendingDumpImport, ExportNamesAndExtensions)
 {
     const std::string slashes = "A/B:C", blanks = "   ", spaced = "  Hall  ";
@@ -92,8 +140,8 @@ TEST(PCM91UndoHistoryRows, RowsMarkWhereTheEditorStandsAndWhatCanBeReached)
     const auto noTime = [](TimePoint) { return std::string("12:00"); };
     auto fresh = PCM91UndoHistoryRows::of(session, noTime);
     ASSERT_EQ(fresh.rows.size(), 1u);
-    EXPECT_EQ(fresh.rows[0], (PCM91UndoHistoryRows::Row{0, "Start", "Nothing to undo yet", true, true, true,
-                                                        "The editor is here"}));
+    EXPECT_EQ(fresh.rows[0],
+              (PCM91UndoHistoryRows::Row{0, "Start", "Nothing to undo yet", true, true, true, "The editor is here"}));
     EXPECT_EQ(fresh.footer, PCM91UndoHistoryRows::hint);
 
     // Three edits, two of them undone.
