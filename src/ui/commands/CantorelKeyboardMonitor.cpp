@@ -124,6 +124,7 @@ void CantorelKeyboardMonitor::start()
         return;
     started_ = true;
     juce::Desktop::getInstance().addFocusChangeListener(this);
+    clicksFrom_ = &window_;
     window_.addMouseListener(this, true);
     globalFocusChanged(juce::Component::getCurrentlyFocusedComponent());
     lastModifiers_ = modifierFlags(juce::ModifierKeys::currentModifiers);
@@ -138,7 +139,10 @@ void CantorelKeyboardMonitor::stop()
     started_ = false;
     stopTimer();
     juce::Desktop::getInstance().removeFocusChangeListener(this);
-    window_.removeMouseListener(this);
+    // A plug-in's host may have taken the window away before its content goes.
+    if (auto* window = clicksFrom_.getComponent())
+        window->removeMouseListener(this);
+    clicksFrom_ = nullptr;
     listenOn(nullptr);
     router_.stop();
 }

@@ -65,6 +65,7 @@ private:
     juce::MenuBarModel* menuBar_;
     bool started_ = false;
     juce::Component::SafePointer<juce::Component> listenedOn_;
+    juce::Component::SafePointer<juce::Component> clicksFrom_;
     std::optional<juce::KeyPress> lastDown_;
     uint32_t lastModifiers_ = 0;
     bool wasForeground_ = true;
