@@ -10,5 +10,8 @@ std::u32string decodeUtf8(std::string_view text);
 std::string encodeUtf8(std::u32string_view scalars);
 void appendUtf8(std::string& out, char32_t scalar);
 bool isValidUtf8(std::string_view text);
+// A text from outside as it may stand inside one log line: control characters (line breaks among
+// them) and malformed bytes read as U+FFFD, and past `maximumCharacters` it is cut and ends in "…".
+std::string shortenedForLog(std::string_view text, size_t maximumCharacters);
 
 } // namespace ostrel

@@ -56,10 +56,11 @@ struct ApplicationHome : ::testing::Test {
     }
 
     std::unique_ptr<ChildProcess> launch(std::vector<std::pair<std::string, std::string>> extra = {},
-                                         bool captureOutput = false)
+                                         bool captureOutput = false, std::string errorFile = {})
     {
         ChildProcess::Options options;
         options.captureOutput = captureOutput;
+        options.errorFile = std::move(errorFile);
         options.set = {{"HOME", paths.home.string()},
                        {"XDG_CONFIG_HOME", paths.configHome.string()},
                        {"XDG_DATA_HOME", paths.dataHome.string()},
@@ -218,6 +219,27 @@ TEST_F(ApplicationHome, ALockFileThatCannotBeUsedStillStartsTheProgramAndSaysWhy
         << logText();
     ::kill(program->pid(), SIGTERM);
     EXPECT_EQ(program->waitForExit(20.0), 0);
+}
+
+// Where the machine has no MIDI sequencer, the program's log says so in words, and libasound's own
+// line stays off the terminal the program was started from.
+TEST_F(ApplicationHome, WithoutTheSystemsMIDIOnlyItsLogSaysWhyAndLibasoundWritesNothingToStandardError)
+{
+    if (std::filesystem::exists("/dev/snd/seq"))
+        GTEST_SKIP() << "this machine has a MIDI sequencer";
+    const auto errors = root / "stderr.txt";
+    auto program = launch({}, false, errors.string());
+    ASSERT_TRUE(windowOf(*program)) << "the application did not open its window";
+    EXPECT_TRUE(waitFor(
+        [&] {
+            return logText().find("The system's MIDI (the ALSA sequencer) could not be opened") != std::string::npos;
+        },
+        10.0))
+        << logText();
+    ::kill(program->pid(), SIGTERM);
+    EXPECT_EQ(program->waitForExit(20.0), 0);
+    const auto written = contentsOf(errors);
+    EXPECT_EQ(written.find("ALSA lib"), std::string::npos) << written;
 }
 
 // The developer switches belong to developer builds: this build ignores them and starts as always.

@@ -7,6 +7,9 @@
 #include "editor/session/files/Files.h"
 #include "editor/session/identity/Identity.h"
 #include "editor/session/identity/SoundIdentity.h"
+#include "editor/session/library/Library.h"
+#include "editor/session/library/RegisterCopies.h"
+#include "editor/session/library/RegisterWrites.h"
 #include "editor/session/link/Link.h"
 #include "editor/session/link/ProductProof.h"
 #include "editor/session/metadata/Metadata.h"
@@ -24,6 +27,9 @@ void EditorSession::handOffProductProofToSelectedRoute()
 
 void EditorSession::handleRouteChange()
 {
+    // A register write or copy asked for on the route that was is not confirmed by this one's silence.
+    parts_->library.writes().routeMayHaveChanged();
+    parts_->library.copies().routeMayHaveChanged();
     if (const auto& probe = parts_->creative.actions().probe()) {
         const auto route = parts_->link.productProof().selectedRouteKey();
         const bool stays = route && *route == probe->route && probe->deviceID == parts_->files.settings().deviceID();

@@ -7,6 +7,7 @@
 #include "protocol/PCMEffect.h"
 #include "protocol/PCMProductID.h"
 
+#include <functional>
 #include <map>
 #include <optional>
 #include <set>
@@ -77,6 +78,11 @@ public:
     // What the device tells of its parameters (0x16), by type and offset (the header is its own); a
     // slot not listed is declined with Failure, as the device declines a slot its algorithm does not use.
     std::map<std::pair<PCMParameterType, int>, PCMParameterSpecification> parameterSpecifications;
+    // The same for one algorithm: while the edit buffer holds a sound of a listed algorithm, the
+    // device describes that algorithm's slots from its own table, as a device describes the
+    // algorithm it runs.
+    std::map<uint8_t, std::map<std::pair<PCMParameterType, int>, PCMParameterSpecification>>
+        algorithmParameterSpecifications;
     // The Soft Row catalogue (0x24) by algorithm, as (row, column, name); an algorithm not listed is
     // declined with Failure.
     std::map<uint8_t, std::vector<std::tuple<uint8_t, uint8_t, std::string>>> softRowCatalogs;
@@ -112,6 +118,16 @@ public:
 
     // Answer the next parameter or custom-control value writes (0x0B, 0x23) with Failure.
     void refuseNextValueWrites(int count) { refuseValueWrites_ += count; }
+    // Answer with Failure the first value write for which `refuses` holds, told the write and how
+    // many value writes the device took since this was set; every other write is taken.
+    using ValueWriteChoice = std::function<bool(const PCM91Message& write, int takenBefore)>;
+    void refuseValueWrite(ValueWriteChoice refuses)
+    {
+        refusesValueWrite_ = std::move(refuses);
+        valueWritesTaken_ = 0;
+    }
+    // The one write that the choice refused, once it has.
+    std::optional<PCM91Message> refusedValueWrite;
 
     // What the device heard, in order, and when each message was in.
     std::vector<std::vector<uint8_t>> received;
@@ -152,6 +168,8 @@ private:
     int corruptChecksums_ = 0;
     int truncateReplies_ = 0;
     int refuseValueWrites_ = 0;
+    ValueWriteChoice refusesValueWrite_;
+    int valueWritesTaken_ = 0;
     int selectedBank_ = 0;
     Seconds inboundWireFreeAt_ = 0;
     Seconds outboundWireFreeAt_ = 0;

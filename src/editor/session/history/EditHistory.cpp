@@ -138,6 +138,37 @@ std::optional<PresetLoadHistory> EditHistory::takeLoad(uint64_t generation)
     return std::exchange(beforeLoad_, std::nullopt);
 }
 
+bool EditHistory::keepWhatTheDeviceHolds(const PCMEffect& shown, const PCMEffect& held)
+{
+    if (undo_.empty() || undo_.back().after.effect != shown)
+        return false;
+    if (undo_.back().before.effect == held)
+        undo_.pop_back();
+    else
+        undo_.back().after.effect = held;
+    return true;
+}
+
+bool EditHistory::returnAppliedStep(bool wasUndo)
+{
+    auto& from = wasUndo ? redo_ : undo_;
+    if (from.empty())
+        return false;
+    (wasUndo ? undo_ : redo_).push_back(from.back());
+    from.pop_back();
+    queued_.clear();
+    return true;
+}
+
+bool EditHistory::forgetNewestStep(const PCMEffect& from, const PCMEffect& to)
+{
+    if (undo_.empty() || undo_.back().before.effect != from || undo_.back().after.effect != to)
+        return false;
+    undo_.pop_back();
+    queued_.clear();
+    return true;
+}
+
 void EditHistory::forgetSteps()
 {
     undo_.clear();

@@ -59,6 +59,17 @@ public:
     // Queues the steps that reach `position` in the history list (0: before the first entry).
     void moveTo(int position);
 
+    // ---- Steps the device did not take
+    // The device kept `held` where the newest edit left `shown`: that edit ends at `held`, and is
+    // gone when `held` is where it began. False when the newest entry did not leave `shown`.
+    bool keepWhatTheDeviceHolds(const PCMEffect& shown, const PCMEffect& held);
+    // The Undo (`wasUndo`) or Redo just applied did not reach the device: its entry goes back to
+    // the list it came from, and the steps queued after it are dropped.
+    bool returnAppliedStep(bool wasUndo);
+    // The newest entry, which went from `from` to `to`, did not reach the device: it is gone, and
+    // the steps queued after it are dropped. False when the newest entry is another.
+    bool forgetNewestStep(const PCMEffect& from, const PCMEffect& to);
+
     // Every undo and redo entry is gone; queued steps stay (each finds nothing to do).
     void forgetSteps();
     void forgetRedoSteps();

@@ -22,8 +22,10 @@ void HistoryRestore::applyStep(bool isUndo)
                             ".");
         return;
     }
+    applyingUndo_ = isUndo;
     const bool applied = history_.applyStep(isUndo, [this](const EditorHistoryState& state, HistoryScope scope,
                                                            const std::string& label) { apply(state, scope, label); });
+    applyingUndo_.reset();
     if (applied)
         context_.deviceBusyChanged();
 }
@@ -81,8 +83,11 @@ void HistoryRestore::recordAndApply(const EditorHistoryState& before, const Edit
                                     HistoryScope scope, const std::string& label, const std::string& keyPrefix)
 {
     // A fresh key each time: two such steps are two undo steps.
-    record(before, after, scope, label, keyPrefix + context_.makeToken().uuidString());
+    const bool recorded = record(before, after, scope, label, keyPrefix + context_.makeToken().uuidString());
+    if (recorded)
+        applyingRecorded_ = std::pair(before.effect, after.effect);
     history_.whileApplying([&] { apply(after, scope, label); });
+    applyingRecorded_.reset();
 }
 
 void HistoryRestore::recordAndApplySound(const std::optional<PCMEffect>& sound, const std::string& label,
@@ -120,7 +125,8 @@ void HistoryRestore::synchronizeDevice(const EditorHistoryState& state, HistoryS
         return;
     case HistoryScope::parametersOnly:
         if (previous && previous->algorithmID == target.algorithmID) {
-            fade_.startUndoRedoFade(*previous, target, label, host_.scalarDifferenceCount(*previous, target));
+            fade_.startUndoRedoFade(*previous, target, label, host_.scalarDifferenceCount(*previous, target),
+                                    whenRefused());
             return;
         }
         return upload(label);
@@ -162,8 +168,23 @@ void HistoryRestore::restoreScalars(const PCMEffect& from, const PCMEffect& to, 
     const int count = host_.scalarDifferenceCount(from, to);
     if (count == 0)
         return;
-    if (!fade_.startUndoRedoFade(from, to, label, count))
+    if (!fade_.startUndoRedoFade(from, to, label, count, whenRefused()))
         uploadEffect(to, label, label, refreshesMetadata);
+}
+
+std::function<void()> HistoryRestore::whenRefused() const
+{
+    if (applyingUndo_)
+        return [this, wasUndo = *applyingUndo_] {
+            if (history_.returnAppliedStep(wasUndo))
+                context_.deviceBusyChanged();
+        };
+    if (applyingRecorded_)
+        return [this, step = *applyingRecorded_] {
+            if (step.first && step.second && history_.forgetNewestStep(*step.first, *step.second))
+                context_.deviceBusyChanged();
+        };
+    return {};
 }
 
 std::optional<std::string> HistoryRestore::scalarRestoreRefusal(const PCMEffect& from, const PCMEffect& to) const

@@ -10,8 +10,10 @@
 #include "editor/session/transitions/UndoRedoFade.h"
 #include "platform/UUID.h"
 
+#include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace ostrel {
@@ -97,6 +99,9 @@ private:
     void synchronizeDevice(const EditorHistoryState& state, HistoryScope scope, const std::string& label,
                            const std::optional<PCMEffect>& previous, PCMProductID oldProduct);
     void restoreScalars(const PCMEffect& from, const PCMEffect& to, const std::string& label, bool refreshesMetadata);
+    // What happens to the step being applied when the device refuses one of its values: it goes
+    // back to its list, or (a step recorded for this restore) it is gone.
+    std::function<void()> whenRefused() const;
     void extendUnsolicitedEffectGuard();
     void uploadDidComplete(const UUID& uploadID, const std::string& label, const std::string& completionStatus,
                            bool refreshesMetadata, bool sent);
@@ -117,6 +122,9 @@ private:
     EditHistory& history_;
     std::optional<PendingHistoryHardwareRestore> recall_;
     std::optional<UUID> uploadID_;
+    // While a step is applied: an Undo or a Redo taken from the history, or a step just recorded.
+    std::optional<bool> applyingUndo_;
+    std::optional<std::pair<std::optional<PCMEffect>, std::optional<PCMEffect>>> applyingRecorded_;
     Seconds uploadSettlesAt_ = -1e300;
 };
 

@@ -54,7 +54,16 @@ void RegisterCopies::copyFromDevice(const std::string& name, const PCMLibraryPre
     }
     // The session does not hold the source's effect: the device selects it and the read brings it.
     const UUID token = context_.makeToken();
-    store_.awaitCopy(PendingRegisterCopy{token, source, bank, program, copyName});
+    store_.awaitCopy(PendingRegisterCopy{token, source, bank, program, copyName,
+                                         link_.selectedRoute(PCMProductID::pcm91, uint8_t(context_.deviceID()))});
+    // The longest the read of the source may take: its quiet wait, its attempts and its time-out.
+    const auto& t = context_.timings();
+    const double longest = EditorSessionPacing::registerCopySourceReadDelay + t.presetReadQuiescenceMaximumWait +
+                           3 * t.readAttemptDelay + t.readTimeoutDelay + t.programSelectionCompletionTimeout;
+    context_.after(longest, [this, token] {
+        if (const auto& copy = store_.pendingCopy(); copy && copy->token == token)
+            endCopy(*copy, "the PCM did not send the copied preset in time");
+    });
     const std::string sourceLabel = PCMLibraryPreset::locationLabel(source.bank, source.program);
     const auto wireBank = link_.wireBank(source.bank, source.program, "Copying " + sourceLabel + " to a register");
     if (!wireBank) {
@@ -72,14 +81,57 @@ void RegisterCopies::copyFromDevice(const std::string& name, const PCMLibraryPre
         context_.showStatus("Loaded " + sourceLabel +
                             " by MIDI · reading its complete effect before writing the register…");
         context_.after(EditorSessionPacing::registerCopySourceReadDelay, [this, token] {
-            if (store_.copyAwaits(token))
-                host_.readDeviceState();
+            if (!store_.copyAwaits(token))
+                return;
+            if (const auto reason = copyRouteChange(*store_.pendingCopy()))
+                return endCopy(*store_.pendingCopy(), *reason);
+            host_.readDeviceState();
         });
     });
 }
 
+std::optional<std::string> RegisterCopies::copyRouteChange(const PendingRegisterCopy& copy) const
+{
+    if (link_.isOffline())
+        return "Offline mode was switched on";
+    if (!copy.route)
+        return std::nullopt;
+    if (context_.deviceID() != copy.route->deviceID)
+        return "the Device ID changed";
+    if (!link_.routeIsStillSelected(*copy.route) || !link_.hasDestination())
+        return "the MIDI route changed";
+    return std::nullopt;
+}
+
+void RegisterCopies::routeMayHaveChanged()
+{
+    if (const auto& copy = store_.pendingCopy())
+        if (const auto reason = copyRouteChange(*copy))
+            endCopy(*copy, *reason);
+}
+
+void RegisterCopies::endWaitingCopy(const std::string& reason)
+{
+    if (const auto& copy = store_.pendingCopy())
+        endCopy(*copy, reason);
+}
+
+void RegisterCopies::endCopy(const PendingRegisterCopy& copy, const std::string& reason)
+{
+    const std::string text = "Copy of " + PCMLibraryPreset::locationLabel(copy.preset.bank, copy.preset.program) +
+                             " to " + PCMLibraryPreset::locationLabel(copy.registerBank, copy.program) +
+                             " was not written: " + reason;
+    if (store_.copyAwaits(copy.token))
+        store_.forgetCopy();
+    context_.showError(text + ".");
+    context_.log(text);
+}
+
 void RegisterCopies::writePendingRegisterCopy(const PCMEffect& effect, const PendingRegisterCopy& copy)
 {
+    // The sound came, but not from where the copy was asked for.
+    if (const auto reason = copyRouteChange(copy))
+        return endCopy(copy, *reason);
     RegisterStore::reportFailure(context_, "Copy preset to register", [&] {
         writes_.write(effect, copy.registerBank, copy.program, copy.name,
                       [this, copy] { finishRegisterCopy(copy.preset, copy.registerBank, copy.program, copy.name); });

@@ -46,6 +46,8 @@ struct PendingRegisterCopy {
     uint8_t registerBank = 9;
     uint8_t program = 0;
     std::string name;
+    // The route and Device ID the copy was asked for on: its sound comes only from there.
+    std::optional<VerboseSuppressionRoute> route;
     friend bool operator==(const PendingRegisterCopy&, const PendingRegisterCopy&) = default;
 };
 

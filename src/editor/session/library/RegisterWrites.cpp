@@ -49,6 +49,7 @@ void RegisterWrites::write(const PCMEffect& effect, uint8_t bank, uint8_t progra
     failure_ = std::move(failure);
     description_ = registerSlotText(bank, program);
     isOut_ = false;
+    route_ = link_.selectedRoute(PCMProductID::pcm91, uint8_t(id));
     context_.showStatus("Writing complete effect to " + description_ + "…");
     host_.stopMetadataForWrite();
     if (!link_.holdForQuietMetadataReplies(
@@ -61,6 +62,9 @@ void RegisterWrites::send(const std::vector<uint8_t>& message, const UUID& token
 {
     if (token_ != token)
         return;
+    // A write held back while the route changed would go to another device, or to none that answers.
+    if (const auto reason = routeChange(); reason && !link_.isOffline())
+        return endForRouteChange(*reason);
     attempt_ = attempt;
     isOut_ = true;
     const std::string label = "Write " + description_ + " · " + (attempt == 0 ? "PCM 90-compatible" : "VOR 91-native");
@@ -96,6 +100,9 @@ void RegisterWrites::confirmAfterQuietPeriod(const UUID& token, int attempt)
 {
     if (token_ != token || attempt_ != attempt)
         return;
+    // Silence on another route says nothing about the device the write went to.
+    if (const auto reason = routeChange())
+        return endForRouteChange(*reason);
     const auto completion = std::move(completion_);
     const std::string description = description_;
     clear();
@@ -127,6 +134,41 @@ void RegisterWrites::fail(const std::string& error, const UUID& token)
     context_.showError(error);
     if (failure)
         failure(error);
+}
+
+std::optional<std::string> RegisterWrites::routeChange() const
+{
+    if (!token_ || !route_)
+        return std::nullopt;
+    if (link_.isOffline())
+        return "Offline mode was switched on";
+    if (context_.deviceID() != route_->deviceID)
+        return "the Device ID changed";
+    if (!link_.routeIsStillSelected(*route_) || !link_.hasDestination())
+        return "the MIDI route changed";
+    return std::nullopt;
+}
+
+void RegisterWrites::routeMayHaveChanged()
+{
+    if (const auto reason = routeChange())
+        endForRouteChange(*reason);
+}
+
+void RegisterWrites::endForRouteChange(const std::string& reason)
+{
+    if (!token_)
+        return;
+    const UUID token = *token_;
+    const std::string sentence =
+        isOut_ ? "The write to " + description_ + " was not confirmed: " + reason +
+                     " before the PCM could answer, so it is not reported as stored."
+               : "The write to " + description_ + " was not sent: " + reason + " before it could go out.";
+    context_.log("Register write to " + description_ + (isOut_ ? " was not confirmed: " : " was not sent: ") +
+                 reason + (isOut_ ? " before the PCM could answer" : " before it went out"));
+    if (isOut_)
+        context_.showStatus("The write to " + description_ + " was not confirmed.");
+    fail(sentence, token);
 }
 
 bool RegisterWrites::failureArrived()
@@ -161,6 +203,7 @@ void RegisterWrites::clear()
     description_.clear();
     onTheWire_.forget();
     isOut_ = false;
+    route_.reset();
     host_.writeEnded();
     // Renames wait for the register write in progress, whatever it is. Once it has ended,
     // confirmed or refused, and its own continuation has run, the first queued rename goes; a

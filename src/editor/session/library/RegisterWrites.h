@@ -31,8 +31,11 @@ struct QueuedRegisterRename {
 // Phases of a write: idle -> held until the metadata reply lane is quiet (a declined metadata
 // request would read as the write's refusal) -> out in the PCM 90-compatible form -> (after a
 // Failure) out in the VOR 91-native form -> confirmed by silence, or failed (a second Failure, a
-// refused or unconfirmed send, Offline mode). Renames asked for meanwhile wait in a queue and go
-// one by one once the write has ended.
+// refused or unconfirmed send, Offline mode). Silence confirms only on the route the write was
+// asked for: once another input or output, another Device ID or Offline mode is chosen, a refusal
+// could no longer be heard, so the write ends not confirmed (and a held write is not sent), with
+// a sentence that says why; it is never sent again on the new route without the user. Renames
+// asked for meanwhile wait in a queue and go one by one once the write has ended.
 //
 // Called by store, copy, rename and Send R0/R1 (they start writes and queue renames), the Failure
 // routing (a Failure while a write is out) and the metadata lanes (whether a write holds the wire
@@ -64,6 +67,12 @@ public:
                std::function<void()> completion, std::function<void(const std::string& reason)> failure = {});
     // A Failure arrived: false when no write is out to take it as its answer.
     bool failureArrived();
+    // The selected route, the Device ID or Offline mode may have changed: a write asked for on
+    // another route ends not confirmed.
+    void routeMayHaveChanged();
+    // The write can no longer be answered where it was asked for (`reason` says why, as "Offline
+    // mode was switched on"): it ends not confirmed.
+    void endForRouteChange(const std::string& reason);
 
     // ---- Renames waiting for the write in progress
     // Queues the rename of `preset` in place of an earlier one of the same slot.
@@ -82,6 +91,8 @@ private:
     void confirmAfterQuietPeriod(const UUID& token, int attempt);
     void sendUnconfirmed(const UUID& token);
     void fail(const std::string& error, const UUID& token);
+    // Why the route the write was asked for no longer carries its answer; none while it does.
+    std::optional<std::string> routeChange() const;
     // Forgets the write; the next queued rename goes on a later turn.
     void clear();
     void startQueuedRename();
@@ -101,6 +112,8 @@ private:
     WatchedSend onTheWire_;
     // The write went to the output: only then can a Failure be its answer.
     bool isOut_ = false;
+    // The route and Device ID the write was asked for on.
+    std::optional<VerboseSuppressionRoute> route_;
     // A metadata pass that a register write or bank request ended resumes after it.
     bool metadataResumesAfterRequest_ = false;
     std::vector<QueuedRegisterRename> queuedRenames_;

@@ -73,11 +73,22 @@ void LiveEdits::sendPendingControlValue(int index)
     });
 }
 
+void LiveEdits::noteControlEdited(int index, uint8_t before)
+{
+    controlsBefore_.emplace(index, before);
+}
+
 void LiveEdits::sendControlValueMessage(int index, uint8_t value, std::function<void()> done)
 {
     auto message = PCM91SysEx::customControlValue(context_.deviceID(), link_.wireProduct(), index, value);
+    std::optional<PCMParameterValue> before;
+    if (const auto noted = controlsBefore_.extract(index))
+        before = PCMParameterValue::fromAbsoluteValue(noted.mapped());
+    else if (const auto& sound = context_.effect())
+        before = SentValues::valueIn(*sound, {SentValueKey::Kind::control, index});
     // Success or failure, the lane moves on to the control's next value.
-    host_.send(std::move(message), fmt::format("{} {}", controlName(index), value), done, done);
+    sendValue(std::move(message), fmt::format("{} {}", controlName(index), value),
+              before.value_or(PCMParameterValue::fromAbsoluteValue(value)), std::move(done));
 }
 
 bool LiveEdits::consumeAdjustEcho(uint8_t value)

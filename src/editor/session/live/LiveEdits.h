@@ -1,6 +1,7 @@
 #pragma once
 
 #include "editor/session/core/DeviceLink.h"
+#include "editor/session/core/SentValues.h"
 #include "editor/session/core/SessionContext.h"
 #include "editor/session/live/LiveEditsState.h"
 #include "editor/session/live/LiveHost.h"
@@ -9,6 +10,7 @@
 #include "protocol/PCMParameterType.h"
 
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -28,7 +30,11 @@ namespace ostrel {
 //     device's answer to a readback request confirms what it took;
 //   displays: a written value settles before its text is asked for, and while a drag settles
 //     only the moved parameters' dependent displays ask; a blocked display request is retried
-//     a bounded number of times.
+//     a bounded number of times;
+//   refusals: a value written (a parameter or a control) may be refused by the device until the
+//     reply lane's quiet interval after its send; a refusal puts the editor back to the value the
+//     device kept (sending the values back first when several were open and the refused one
+//     cannot be told), and says so.
 // Called by the session's edit commands, Undo/Redo restores, Snapshot recalls, ingress (ADJUST
 // echoes) and the parameter display lanes; main thread only.
 class LiveEdits {
@@ -47,14 +53,20 @@ public:
     // The value that may be written (clamped or snapped), or none when the write is refused; the
     // status says why.
     std::optional<PCMParameterValue> writableValue(PCMParameterType type, int offset, const PCMParameterValue& value);
-    // Writes the value `writableValue` makes of `value`, if any.
-    void writeParameter(PCMParameterType type, int offset, const PCMParameterValue& value);
+    // Writes the value `writableValue` makes of `value`, if any; the device held `before` for it
+    // (by default the value the editor shows).
+    void writeParameter(PCMParameterType type, int offset, const PCMParameterValue& value,
+                        std::optional<PCMParameterValue> before = std::nullopt);
     // A Program Change went out: writes wait for the device to settle, held writes are dropped.
     void programSelected();
     // How long writes still wait after the last Program Change.
     double writesWaitFor() const;
     // The device holds values the editor did not write: the next write of any value goes out.
-    void forgetLastWrites() { state_.lastLiveParameterWrites.clear(); }
+    void forgetLastWrites()
+    {
+        state_.lastLiveParameterWrites.clear();
+        controlsBefore_.clear();
+    }
     // A drag's preview of `value` went out; the final write of the same value is a repeat.
     void notePreviewSent(const PCMParameterKey& key, const PCMParameterValue& value);
 
@@ -75,6 +87,8 @@ public:
     // ---- Control values
     // Queues `value` on the control's lane; the newest value waiting wins.
     void sendControlValue(int index, uint8_t value);
+    // The editor changed the control from `before`: the device holds that until a value goes.
+    void noteControlEdited(int index, uint8_t before);
     // True when `value` is the echo of an ADJUST value the editor sent; older values waiting for
     // their echo were overtaken and are forgotten.
     bool consumeAdjustEcho(uint8_t value);
@@ -118,12 +132,20 @@ public:
     // Spacing of paced single-value sends on the selected destination's link.
     double messageSpacing() const;
 
+    // ---- Refusals
+    // The device refused a value from `product`; `addressesUs` when its Device ID is ours. True
+    // when the Failure was a live value's to take.
+    bool failureReplyArrived(PCMProductID product, bool addressesUs);
+    // A value written live may still be refused.
+    bool valueMayBeRefused() const;
+
 private:
     void sendPreviewNow(const PCMParameterKey& key);
     void cancelPreview(const PCMParameterKey& key);
     void deferWrite(const PCMParameterKey& key, const PCMParameterValue& value, double delay);
     void flushDeferredWrites(uint64_t generation);
-    void sendParameterValue(PCMParameterType type, int offset, const PCMParameterValue& value);
+    void sendParameterValue(PCMParameterType type, int offset, const PCMParameterValue& value,
+                            const PCMParameterValue& before);
     void sendPendingControlValue(int index);
     void sendControlValueMessage(int index, uint8_t value, std::function<void()> done);
     void sendNameNow(int index, const PCMCustomControl& control);
@@ -131,11 +153,26 @@ private:
     void sendLivePatch(const PCMEffect& effect, int index);
     void scheduleReadback(int patchNumber);
     void finishDisplaySettle(const UUID& token);
+    // Sends one value the device held `before` for, so that its refusal can be undone.
+    void sendValue(std::vector<uint8_t> message, const std::string& label, const PCMParameterValue& before,
+                   std::function<void()> done);
+    // How the user knows the value of `key`: the parameter's name and row, or the control's name.
+    std::string valueName(const SentValueKey& key) const;
+    double refusalWindow() const;
 
     SessionContext& context_;
     DeviceLink& link_;
     LiveHost& host_;
     LiveEditsState state_;
+    // The values written that the device may still refuse, and what it held before each.
+    SentValues sentValues_;
+    // The value a control had before the editor changed it, until a value of it goes.
+    std::map<int, uint8_t> controlsBefore_;
+    // The value a parameter held before the first of its held-back writes.
+    std::map<std::pair<uint8_t, int>, PCMParameterValue> deferredBefore_;
+    // Values sent back after a refusal: on the wire, and until when one may still be refused.
+    int valuesGoingBack_ = 0;
+    Seconds valuesBackOpenUntil_ = -1e300;
 };
 
 } // namespace ostrel

@@ -62,6 +62,12 @@ public:
     // `sent` runs once the message has left, `failed` when it could not.
     virtual void send(std::vector<uint8_t> message, const std::string& label, std::function<void()> sent,
                       std::function<void()> failed) = 0;
+    // The same send for one value (0x0B, 0x23), which the device answers only when it refuses it.
+    virtual void sendValue(std::vector<uint8_t> message, const std::string& label, std::function<void()> sent,
+                           std::function<void()> failed) = 0;
+    // The device kept `held` where the editor shows `shown`: the editor, and the edit that led
+    // there, take what it holds.
+    virtual void valuesRefused(const PCMEffect& shown, const PCMEffect& held) = 0;
     // Sends a drag's preview of `value`; false when the editor does not take it now.
     virtual bool sendPreview(const PCMParameterKey& key, const PCMParameterValue& value) = 0;
     // Puts a drag's preview on the wire; `done` gets the output's error, or none, on a later turn.

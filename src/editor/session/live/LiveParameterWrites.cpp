@@ -87,16 +87,23 @@ std::optional<PCMParameterValue> LiveEdits::writableValue(PCMParameterType type,
     return std::nullopt;
 }
 
-void LiveEdits::writeParameter(PCMParameterType type, int offset, const PCMParameterValue& value)
+void LiveEdits::writeParameter(PCMParameterType type, int offset, const PCMParameterValue& value,
+                               std::optional<PCMParameterValue> before)
 {
     if (offset >= 128)
         return;
     const auto validated = writableValue(type, offset, value);
     if (!validated)
         return;
+    const SentValueKey sentKey{type == PCMParameterType::patchable ? SentValueKey::Kind::type1
+                                                                   : SentValueKey::Kind::type2,
+                               offset};
+    if (!before && context_.effect())
+        before = SentValues::valueIn(*context_.effect(), sentKey);
     auto& l = state_;
     const Seconds now = context_.now();
     if (l.programChangeWritesAllowedAt > now) {
+        deferredBefore_.emplace(std::pair(rawValue(type), offset), before.value_or(*validated));
         deferWrite(keyOf(type, offset), *validated, l.programChangeWritesAllowedAt - now);
         return;
     }
@@ -108,14 +115,16 @@ void LiveEdits::writeParameter(PCMParameterType type, int offset, const PCMParam
     l.lastLiveParameterWrites[key] = {*validated, now};
     // The device's display of this value settles before its text is asked for.
     noteValueWritten(key);
-    reportingFailure(context_, "Live parameter", [&] { sendParameterValue(type, offset, *validated); });
+    reportingFailure(context_, "Live parameter",
+                     [&] { sendParameterValue(type, offset, *validated, before.value_or(*validated)); });
 }
 
-void LiveEdits::sendParameterValue(PCMParameterType type, int offset, const PCMParameterValue& value)
+void LiveEdits::sendParameterValue(PCMParameterType type, int offset, const PCMParameterValue& value,
+                                   const PCMParameterValue& before)
 {
     auto message = PCM91SysEx::parameterValueMessage(context_.deviceID(), link_.wireProduct(), type, offset,
                                                      value.tempoMode, value.messageValue());
-    host_.send(std::move(message), fmt::format("Live {} #{}", typeCaseName(type), offset), {}, {});
+    sendValue(std::move(message), fmt::format("Live {} #{}", typeCaseName(type), offset), before, {});
 }
 
 void LiveEdits::deferWrite(const PCMParameterKey& key, const PCMParameterValue& value, double delay)
@@ -147,8 +156,11 @@ void LiveEdits::flushDeferredWrites(uint64_t generation)
     }
     const auto [key, value] = l.deferredParameterWrites.front();
     l.deferredParameterWrites.erase(l.deferredParameterWrites.begin());
+    std::optional<PCMParameterValue> before;
+    if (const auto held = deferredBefore_.extract(std::pair(key.type, key.offset)))
+        before = held.mapped();
     if (link_.liveEditingEnabled())
-        writeParameter(PCMParameterType(key.type), key.offset, value);
+        writeParameter(PCMParameterType(key.type), key.offset, value, before);
     if (!l.deferredParameterWrites.empty())
         again(messageSpacing());
 }
@@ -159,6 +171,7 @@ void LiveEdits::programSelected()
     l.programChangeWritesAllowedAt = context_.now() + std::max(context_.timings().programChangeWriteSettle, 0.0);
     ++l.programChangeWriteGeneration;
     l.lastLiveParameterWrites.clear();
+    deferredBefore_.clear();
     if (!l.deferredParameterWrites.empty()) {
         context_.log(fmt::format("Dropped {} deferred live edit(s): another program was selected",
                                  l.deferredParameterWrites.size()));

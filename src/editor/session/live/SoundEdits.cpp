@@ -68,11 +68,12 @@ std::optional<ParameterEdit> parameterEdit(LiveEdits& live, SessionContext& cont
     return ParameterEdit{*validated, *old, std::move(*changed)};
 }
 
-// Writes the edited value to the device and shows the text of the value the sound now stores.
+// Writes the edited value to the device, which held the value of `before`, and shows the text of
+// the value the sound now stores.
 void writeAndShow(LiveEdits& live, SessionContext& context, LiveHost& host, PCMParameterType type, int offset,
-                  const PCMParameterValue& value)
+                  const PCMParameterValue& value, const PCMEffect& before)
 {
-    live.writeParameter(type, offset, value);
+    live.writeParameter(type, offset, value, storedValue(before, type, offset));
     if (const auto& now = context.effect())
         if (const auto stored = storedValue(*now, type, offset))
             host.refreshDisplay(keyOf(type, offset), *stored);
@@ -138,7 +139,7 @@ void SoundEdits::setParameter(PCMParameterType type, int offset, const PCMParame
         return;
     if (!live_.writesGoLive())
         return;
-    writeAndShow(live_, context_, host_, type, offset, edit->value);
+    writeAndShow(live_, context_, host_, type, offset, edit->value, edit->before);
 }
 
 void SoundEdits::applyEchoedValue(PCMParameterType type, int offset, const PCMParameterValue& value)
@@ -202,7 +203,9 @@ void SoundEdits::setControlValue(int index, uint8_t value)
     const auto changed = withControlChanged(*old, index, [&](PCMCustomControl& c) { c.lastValue = value; });
     if (!changed)
         return;
-    applyEdit(*old, *changed, controlEditLabel(index), fmt::format("control:{}", index));
+    if (applyEdit(*old, *changed, controlEditLabel(index), fmt::format("control:{}", index)))
+        if (const auto control = LiveEdits::customControlRecord(*old, index))
+            live_.noteControlEdited(index, control->lastValue);
 }
 
 void SoundEdits::sendControlValue(int index, uint8_t value)
@@ -358,7 +361,7 @@ void SoundEdits::commitDrag(PCMParameterType type, int offset, const PCMParamete
     if (!live_.controlsGoLive())
         return;
     link_.extendHardwareFeedbackIgnore(context_.now() + EditorSessionPacing::finalWriteFeedbackGuard);
-    writeAndShow(live_, context_, host_, type, offset, edit->value);
+    writeAndShow(live_, context_, host_, type, offset, edit->value, edit->before);
 }
 
 void SoundEdits::endDrag(const UUID& gesture, bool commit)

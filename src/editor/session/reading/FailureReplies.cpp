@@ -34,6 +34,7 @@ FailureLane FailureReplies::arrived(const PCMSysExHeader& header, const Received
     // No tracked request is open: the order the lanes are asked in; the first that takes it owns it.
     const std::pair<Lane, std::function<bool()>> lanes[] = {
         {Lane::scalarTransition, [&] { return host_.scalarTransitionTakesFailure(h); }},
+        {Lane::liveValueWrite, [&] { return liveValueWriteTakes(h); }},
         {Lane::quietWait, [&] { return reading_.quiescence.extend("Failure reply"); }},
         {Lane::nameProbe, [&] { return host_.nameProbeTakesFailure(h); }},
         {Lane::libraryScan, [&] { return host_.libraryScanTakesEmptySlotFailure(h.product); }},
@@ -45,6 +46,7 @@ FailureLane FailureReplies::arrived(const PCMSysExHeader& header, const Received
         {Lane::registerBank, [&] { return registerBankTakes(h, c); }},
         {Lane::currentEditBufferRead, [&] { return readTakes(h, c); }},
         {Lane::libraryPresetLoad, [&] { return libraryLoadTakes(h, c); }},
+        {Lane::registerWrite, [&] { return heldRegisterWriteIgnores(); }},
         {Lane::metadataRefusal, [&] { return host_.metadataRefusalTakesFailure(h); }},
     };
     for (const auto& [lane, takes] : lanes)
@@ -61,7 +63,8 @@ FailureLane FailureReplies::ownerTakes(AnswerLane owner, const PCMSysExHeader& h
     switch (owner) {
     case AnswerLane::scalarValues:
         steps = {{Lane::scalarTransition, [&] { return host_.scalarTransitionTakesFailure(h); }},
-                 {Lane::snapshotRecall, [&] { return snapshotRecallTakes(h); }}};
+                 {Lane::snapshotRecall, [&] { return snapshotRecallTakes(h); }},
+                 {Lane::liveValueWrite, [&] { return liveValueWriteTakes(h); }}};
         break;
     case AnswerLane::metadata:
         steps = {{Lane::metadataRefusal, [&] { return host_.metadataRefusalTakesFailure(h); }}};
@@ -125,6 +128,25 @@ bool FailureReplies::followReadIgnores(const PCMSysExHeader& header, const Recei
 bool FailureReplies::registerWriteTakes()
 {
     if (!host_.registerWriteTakesFailure())
+        return false;
+    closingLine();
+    return true;
+}
+
+bool FailureReplies::heldRegisterWriteIgnores()
+{
+    const auto slot = host_.registerWriteWaitingToGo();
+    if (!slot || host_.metadataDiscoveryRuns())
+        return false;
+    context_.log("Ignored a Failure which arrived before the register write to " + *slot +
+                 " went out; no request it could answer is open");
+    closingLine();
+    return true;
+}
+
+bool FailureReplies::liveValueWriteTakes(const PCMSysExHeader& header)
+{
+    if (!host_.liveValueWriteTakesFailure(header))
         return false;
     closingLine();
     return true;

@@ -22,7 +22,8 @@ class ReadQuiescence;
 // The lanes a Failure from the device may belong to, in the order they are asked.
 enum class FailureLane {
     followRead,       // an exact Follow read is waiting: a Failure from elsewhere is ignored
-    scalarTransition, // a known scalar transition's write
+    scalarTransition, // a known scalar transition's or a parameter fade's value
+    liveValueWrite,   // a value written live
     quietWait,        // a read waiting for a quiet input drains again
     nameProbe,        // a register name probe
     libraryScan,      // a Library scan's empty slot
@@ -77,6 +78,9 @@ private:
     FailureLane ownerTakes(AnswerLane owner, const PCMSysExHeader& header, const ReceivedSysExCorrelation& correlation);
     bool followReadIgnores(const PCMSysExHeader& header, const ReceivedSysExCorrelation& correlation);
     bool registerWriteTakes();
+    // A register write waits to go out and nobody else speaks for the Failure: it answers no request.
+    bool heldRegisterWriteIgnores();
+    bool liveValueWriteTakes(const PCMSysExHeader& header);
     bool snapshotRecallTakes(const PCMSysExHeader& header);
     bool registerBankTakes(const PCMSysExHeader& header, const ReceivedSysExCorrelation& correlation);
     bool readTakes(const PCMSysExHeader& header, const ReceivedSysExCorrelation& correlation);

@@ -187,12 +187,16 @@ public:
     // Each "takes" answer is true when the lane took it (and did what it means for that lane).
     enum class BankAnswer { notOurs, ignored, taken };
     virtual bool scalarTransitionTakesFailure(const PCMSysExHeader& header) = 0;
+    // A value written live (a parameter, a custom control, ADJUST) the device may still refuse.
+    virtual bool liveValueWriteTakesFailure(const PCMSysExHeader& header) = 0;
     virtual bool nameProbeTakesFailure(const PCMSysExHeader& header) = 0;
     virtual bool libraryScanTakesEmptySlotFailure(PCMProductID product) = 0;
     // A register write or bank request waits for the metadata reply lane.
     virtual bool registerRequestIsHeldBack() const = 0;
     virtual bool metadataQuarantineDiscards(const PCMSysExHeader& header) = 0;
     virtual bool registerWriteTakesFailure() = 0;
+    // The slot of a register write held back before it went out (R0 1.2); none otherwise.
+    virtual std::optional<std::string> registerWriteWaitingToGo() const = 0;
     virtual bool snapshotRecallTakesFailure(const PCMSysExHeader& header) = 0;
     virtual BankAnswer registerBankTakesFailure(const PCMSysExHeader& header,
                                                 const std::optional<UUID>& tokenAtArrival) = 0;

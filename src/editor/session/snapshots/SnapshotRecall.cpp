@@ -32,8 +32,10 @@ int recallSlot(const PendingComparisonSnapshotRecall& recall)
 } // namespace
 
 SnapshotRecall::SnapshotRecall(SessionContext& context, DeviceLink& link, SnapshotsHost& host,
-                               ComparisonSnapshots& slots, ScalarFades& fades, ScalarFrameSender& frames)
-    : context_(context), link_(link), host_(host), slots_(slots), fades_(fades), frames_(frames)
+                               ComparisonSnapshots& slots, ScalarFades& fades, ScalarFrameSender& frames,
+                               KnownScalarTransitions& described)
+    : context_(context), link_(link), host_(host), slots_(slots), fades_(fades), frames_(frames),
+      described_(described), refusals_(context, fades, frames)
 {
 }
 
@@ -67,11 +69,14 @@ bool SnapshotRecall::isCurrent(const UUID& id) const
 
 bool SnapshotRecall::isMorphing(const UUID& id) const
 {
-    return isCurrent(id) && pending_->phase == ComparisonSnapshotRecallPhase::morphingParameters;
+    return isCurrent(id) && pending_->phase == ComparisonSnapshotRecallPhase::morphingParameters &&
+           !pending_->takingBack;
 }
 
 void SnapshotRecall::own(PendingComparisonSnapshotRecall recall)
 {
+    // A newer recall owns the device: the values an earlier one still waited to send are not its.
+    describedPass_.reset();
     pending_ = std::move(recall);
 }
 
@@ -111,6 +116,7 @@ void SnapshotRecall::recall(int slot, double fadeDuration)
         return;
     }
     successor_.reset();
+    refusals_.forget();
     const PCMEffect target = host_.withControlsMixLock(snapshot.effect);
     const PCMLibraryPreset start = base(snapshot);
     const std::string label = "Snapshot " + snapshot.name;
@@ -246,11 +252,13 @@ void SnapshotRecall::morph(const UUID& id, std::optional<uint8_t> wireBank)
     recall.allowedParameterKeys = host_.allowedKeys(start, target);
     recall.appliedEffect = target;
     const bool forceAll = recall.requiresBaseChange && !known;
+    // After a base change without its stored values known, the device's values before are not.
+    refusals_.begin(start, !forceAll);
     const int n = transitionScalarCount(start, target, recall.allowedParameterKeys, forceAll);
     if (n < 1) {
         recall.morphedValueCount = 0;
         apply(recall, recallSlot(recall), product, target);
-        return complete(id);
+        return complete(id, 0);
     }
     const ScalarFadeTiming timing = fades_.timing(n * int(recall.wireProducts.size()), recall.fadeDuration);
     const Seconds now = context_.now();
@@ -316,6 +324,7 @@ void SnapshotRecall::sendFrame(const UUID& id, const ComparisonSnapshotMorphPlan
                                            const std::vector<ComparisonSnapshotMorphMessage>& messages) {
         frameSent(id, plan, frame, frameEffect, frameStart, messages);
     };
+    refusals_.watch(on);
     frames_.sendFrame(plan, previous, frame, std::move(on));
 }
 
@@ -323,6 +332,8 @@ bool SnapshotRecall::messageCompleted(const UUID& id, const ComparisonSnapshotMo
                                       const std::optional<std::string>& error, bool failed)
 {
     fades_.endWatchdog(ScalarFades::Sender::snapshotMorph);
+    if (isCurrent(id) && pending_->takingBack)
+        return false; // the recall is sending back what the device may not hold
     if (isMorphing(id)) {
         if (!failed)
             return true;
@@ -353,31 +364,48 @@ void SnapshotRecall::frameSent(const UUID& id, const ComparisonSnapshotMorphPlan
     const auto& recall = *pending_;
     fades_.logTally(id, fmt::format("Snapshot {}", recallSlot(recall) + 1));
     apply(recall, recallSlot(recall), recall.wireProduct, plan.target);
+    // The last frame goes from the start to the target: its messages are every value that went.
+    const int sent = int(messages.size() / std::max<size_t>(recall.wireProducts.size(), 1));
     if (messages.empty())
-        return complete(id);
+        return complete(id, sent);
     // The device answers a refused value with a Failure and a taken one with nothing: the recall
     // is complete once the reply lane's quiet interval has passed without one.
     const Seconds window = metadataReplyQuietInterval(context_.timings());
-    pending_->refusalWindowUntil = context_.now() + window;
-    context_.after(window, [this, id, target = plan.target] {
+    context_.after(window, [this, id, sent, target = plan.target] {
         if (!isMorphing(id))
             return;
         if (successor_)
             return supersede(target);
-        complete(id);
+        complete(id, sent);
     });
 }
 
-void SnapshotRecall::complete(const UUID& id)
+void SnapshotRecall::complete(const UUID& id, int sent)
 {
     if (!isCurrent(id))
         return;
     const PendingComparisonSnapshotRecall done = *std::exchange(pending_, std::nullopt);
+    refusals_.forget();
     const std::string name = recallName(done);
     const std::string location = PCMLibraryPreset::locationLabel(done.base.bank, done.base.program);
     const int n = done.morphedValueCount;
     const std::string kept = "Recalled " + name + " without reloading " + location;
-    if (n == 0)
+    const PCMEffect applied = done.appliedEffect ? *done.appliedEffect : done.snapshot->effect;
+    // What the device said of the sound before is another algorithm's: a value of this one that it
+    // has not described cannot go singly, and until it goes the device plays another sound than
+    // the editor shows.
+    const bool leftValues = sent < n && applied.algorithmID != done.startingEffect.algorithmID;
+    if (leftValues) {
+        context_.log(fmt::format("Snapshot {}: {} of {} scalar values could not go before the PCM describes its "
+                                 "parameters",
+                                 recallSlot(done) + 1, n - sent, n));
+        host_.soundAwaitsSend();
+        if (!link_.hasSource() || !sendOnceDescribed(done, applied))
+            context_.showStatus(fmt::format("Snapshot {} is in the editor, but the PCM did not take it: sent {} of "
+                                            "{} scalar values to {}; the PCM has not described the parameters of "
+                                            "the other {}. Send to PCM puts the whole sound into the PCM.",
+                                            name, sent, n, location, n - sent));
+    } else if (n == 0)
         context_.showStatus("Recalled " + name + " · its parameter values already matched the current sound.");
     else if (done.requiresBaseChange)
         context_.showStatus(fmt::format("Recalled {} · selected {}, skipped redundant Read PCM and applied all {} "
@@ -397,17 +425,61 @@ void SnapshotRecall::complete(const UUID& id)
         context_.showStatus(fmt::format("{} · morphed {} values over {:.2f} s.", kept, n, done.effectiveFadeDuration));
     else
         context_.showStatus(fmt::format("{} · changed {} parameters only.", kept, n));
-    const PCMEffect applied = done.appliedEffect ? *done.appliedEffect : done.snapshot->effect;
     host_.sendChangedPatches(done.startingEffect, applied, fmt::format("Snapshot {}", recallSlot(done) + 1),
                              done.requiresBaseChange);
     context_.log(fmt::format("Recalled comparison Snapshot {}: {}", recallSlot(done) + 1, name));
-    if (!link_.hasSource())
+    if (!link_.hasSource() || describedPass_)
         return;
     if (done.preservesMetadataContext)
         return host_.requestPriorityDisplays();
     const double margin = EditorSessionPacing::recalledSnapshotMetadataQuietMargin;
     const double untilQuiet = host_.metadataQuietAt() + margin - context_.now();
     context_.after(untilQuiet >= 0 ? untilQuiet : margin, [this, done] { refreshMetadataAfter(done); });
+}
+
+bool SnapshotRecall::sendOnceDescribed(const PendingComparisonSnapshotRecall& done, const PCMEffect& sound)
+{
+    const UUID pass = context_.makeToken();
+    describedPass_ = pass;
+    const std::string name = recallName(done);
+    const std::string location = PCMLibraryPreset::locationLabel(done.base.bank, done.base.program);
+    const auto ends = [this, pass] {
+        if (describedPass_ != pass)
+            return false;
+        describedPass_.reset();
+        return true;
+    };
+    WholeScalarSend send;
+    send.subject = "Snapshot " + name;
+    send.inEditor = send.subject + " is in the editor";
+    send.location = location;
+    // A newer recall, or other values in the editor, end the wait; the sound stays waiting for Send.
+    send.isCurrent = [this, pass, sound] {
+        const auto& shown = context_.effect();
+        return describedPass_ == pass && !pending_ && shown && shown->algorithmID == sound.algorithmID &&
+               shown->type1Parameters == sound.type1Parameters && shown->type2Parameters == sound.type2Parameters;
+    };
+    send.finished = [this, ends, name, location](const ScalarFadeTiming&, int count) {
+        if (!ends())
+            return;
+        host_.soundReachedDevice();
+        context_.showStatus(fmt::format("Recalled {} · selected {} and applied all {} scalar values once the PCM had "
+                                        "described its parameters.",
+                                        name, location, count));
+        context_.log("Snapshot " + name + ": the PCM took the values it had not described before");
+    };
+    send.leftValues = [ends] { ends(); };
+    send.failed = [this, ends, name](const std::string& error) {
+        if (!ends())
+            return;
+        context_.showError("Snapshot " + name + " is in the editor, but its scalar synchronization failed: " + error);
+    };
+    send.cancelled = [ends] { ends(); };
+    // Every value goes again: what the device holds of those it could not take is unknown.
+    if (described_.startWhole("Snapshot " + name, sound, sound, done.wireProducts, true, true, 0, std::move(send)))
+        return true;
+    describedPass_.reset();
+    return false;
 }
 
 void SnapshotRecall::refreshMetadataAfter(const PendingComparisonSnapshotRecall& done)
@@ -433,6 +505,7 @@ void SnapshotRecall::fail(const UUID& id, const std::string& message)
         return;
     const PendingComparisonSnapshotRecall failed = *std::exchange(pending_, std::nullopt);
     successor_.reset();
+    refusals_.forget();
     forgetBeliefs();
     link_.ignoreHardwareFeedbackUntil(context_.now() + EditorSessionPacing::stoppedRecallFeedbackGuard);
     const std::string name = recallName(failed);
@@ -458,12 +531,36 @@ void SnapshotRecall::failureReplyArrived(PCMProductID product, bool addressesUs)
         expected = *pending_->wireProduct;
     const std::vector<PCMProductID> accepted =
         pending_->wireProducts.empty() ? std::vector<PCMProductID>{expected} : pending_->wireProducts;
-    const bool refusalWindow = pending_->refusalWindowUntil && context_.now() < *pending_->refusalWindowUntil;
-    if ((fades_.mayBeSending(ScalarFades::Sender::snapshotMorph) || refusalWindow) &&
-        std::find(accepted.begin(), accepted.end(), product) != accepted.end() && addressesUs)
-        fail(pending_->id, "one of the parameter changes was not accepted");
-    else
+    // A value sent may be the refused one until its quiet interval has passed, mid-frame too.
+    const bool ours = std::find(accepted.begin(), accepted.end(), product) != accepted.end() && addressesUs;
+    if (!ours || (!refusals_.isTakingBack() && !refusals_.mayBeRefused())) {
         context_.log("Ignored stale PCM Failure outside an active Snapshot scalar write");
+        return;
+    }
+    if (refusals_.isTakingBack())
+        return refusals_.refusedWhileTakingBack();
+    // The frames stop; what the device may not have taken goes back to what it surely held.
+    pending_->takingBack = true;
+    const UUID id = pending_->id;
+    refusals_.takeBack(
+        ScalarRefusals::Back::toLastTaken, refusals_.values().sound(), context_.effect().value_or(PCMEffect{}),
+        accepted, [this, id] { return isCurrent(id); },
+        [this, id](const PCMEffect& held, bool known) { refused(id, held, known); });
+}
+
+void SnapshotRecall::refused(const UUID& id, const PCMEffect& held, bool known)
+{
+    if (!isCurrent(id))
+        return;
+    const std::string name = recallName(*pending_);
+    host_.showFrame(held);
+    fail(id, "one of the parameter changes was not accepted");
+    if (known)
+        return;
+    host_.soundAwaitsSend();
+    context_.showStatus("Snapshot " + name +
+                        " stopped: the PCM refused a value and the values it holds are not known; Send to PCM puts "
+                        "the whole sound into the PCM.");
 }
 
 bool SnapshotRecall::cancelForExternalSelection(uint8_t wireBank, uint8_t program)
@@ -475,6 +572,7 @@ bool SnapshotRecall::cancelForExternalSelection(uint8_t wireBank, uint8_t progra
     const std::string name = recallName(*pending_);
     pending_.reset();
     successor_.reset();
+    refusals_.forget();
     forgetBeliefs();
     context_.log(fmt::format("Cancelled Snapshot {} because PCM externally selected bank {}, program {}", name,
                              wireBank, program));

@@ -7,8 +7,10 @@
 #include "editor/session/core/SessionPhases.h"
 #include "editor/session/snapshots/ComparisonSnapshots.h"
 #include "editor/session/snapshots/SnapshotsHost.h"
+#include "editor/session/transitions/KnownScalarTransitions.h"
 #include "editor/session/transitions/ScalarFades.h"
 #include "editor/session/transitions/ScalarFrameSender.h"
+#include "editor/session/transitions/ScalarRefusals.h"
 
 #include <cstdint>
 #include <functional>
@@ -40,8 +42,8 @@ struct PendingComparisonSnapshotRecall {
     double fadeMinimumSmoothDuration = 0;
     std::string fadeLinkDescription = "selected MIDI link";
     int fadeRoundCount = 0;
-    // Every value went: until then a Failure still answers one of them.
-    std::optional<Seconds> refusalWindowUntil;
+    // The device refused a value: the frames have stopped and the values it may not hold go back.
+    bool takingBack = false;
 };
 
 // Recalling a comparison snapshot: in the editor alone when offline, otherwise on the device.
@@ -52,15 +54,17 @@ struct PendingComparisonSnapshotRecall {
 // A recall asked for while a morph message is on the wire waits as the successor and takes over
 // after the frame; a newer one replaces it. A recall ends completed (its patches follow and the
 // metadata is refreshed), failed (the editor forgets which preset the device holds), cancelled by a
-// front-panel selection, or superseded.
+// front-panel selection, or superseded. A value the device refuses, up to the quiet interval after
+// the last one, stops the frames: the values it may not have taken go back to what it surely
+// held, and the recall fails with the editor showing that.
 //
 // Called by the session's recall command, the front-panel follow and the Failure replies; main
 // thread only.
 class SnapshotRecall {
 public:
-    // All four outlive the recall (the session owns them).
+    // All outlive the recall (the session owns them).
     SnapshotRecall(SessionContext& context, DeviceLink& link, SnapshotsHost& host, ComparisonSnapshots& slots,
-                   ScalarFades& fades, ScalarFrameSender& frames);
+                   ScalarFades& fades, ScalarFrameSender& frames, KnownScalarTransitions& described);
     SnapshotRecall(const SnapshotRecall&) = delete;
     SnapshotRecall& operator=(const SnapshotRecall&) = delete;
 
@@ -96,9 +100,15 @@ private:
                    Seconds frameStart, const std::vector<ComparisonSnapshotMorphMessage>& messages);
     void apply(const PendingComparisonSnapshotRecall& recall, int slot, std::optional<PCMProductID> product,
                const PCMEffect& sound);
-    void complete(const UUID& id);
+    // `sent` values of the recall's count went in its last frame; towards another algorithm the
+    // others are values the device has not described, which no single message may carry.
+    void complete(const UUID& id, int sent);
+    // The values of a recalled sound of another algorithm that the device had not described go
+    // once it has; false when that cannot start.
+    bool sendOnceDescribed(const PendingComparisonSnapshotRecall& done, const PCMEffect& sound);
     void refreshMetadataAfter(const PendingComparisonSnapshotRecall& done);
     void fail(const UUID& id, const std::string& message);
+    void refused(const UUID& id, const PCMEffect& held, bool known);
     void forgetBeliefs();
     void supersede(const PCMEffect& lastFrame);
 
@@ -114,8 +124,13 @@ private:
     ComparisonSnapshots& slots_;
     ScalarFades& fades_;
     ScalarFrameSender& frames_;
+    KnownScalarTransitions& described_;
     std::optional<PendingComparisonSnapshotRecall> pending_;
+    // The recalled sound whose values wait for the device's description of its parameters.
+    std::optional<UUID> describedPass_;
     std::optional<Successor> successor_;
+    // The morph's values, which the device may refuse up to the quiet interval after each one.
+    ScalarRefusals refusals_;
 };
 
 } // namespace ostrel

@@ -80,6 +80,8 @@ public:
     virtual void showTarget(const PCMEffect& sound, PCMProductID product, bool baseChanged) = 0;
     // A frame the device took is in the editor, with no display texts yet.
     virtual void showFrame(const PCMEffect& sound) = 0;
+    // The device plays something between the sound before and the editor's: it waits for Send.
+    virtual void soundAwaitsSend() = 0;
     // The recalled sound is the editor's, started from `base`.
     virtual void adoptRecalledSound(const PCMEffect& sound, const PCMLibraryPreset& base, PCMProductID product,
                                     bool keepsSoftRowMetadata, bool hardwareConfirmed) = 0;
@@ -96,6 +98,11 @@ public:
     virtual void adoptSound(const PCMEffect& sound) = 0;
     // Offline, the sound's names and Soft Row come from the device map.
     virtual void takeOfflineSoundMetadata() = 0;
+    // The device did not take the whole sound the editor shows: it waits for Send to PCM, and no
+    // live edit reaches the device meanwhile.
+    virtual void soundAwaitsSend() = 0;
+    // The device took the whole sound the editor shows after all: nothing waits for Send.
+    virtual void soundReachedDevice() = 0;
 };
 
 } // namespace ostrel

@@ -24,7 +24,7 @@ struct KnownScalarTransitions::WholePass {
 
 KnownScalarTransitions::KnownScalarTransitions(SessionContext& context, DeviceLink& link, TransitionsHost& host,
                                                ScalarFades& fades, ScalarFrameSender& frames)
-    : context_(context), link_(link), host_(host), fades_(fades), frames_(frames)
+    : context_(context), link_(link), host_(host), fades_(fades), frames_(frames), refusals_(context, fades, frames)
 {
 }
 
@@ -65,6 +65,7 @@ std::optional<UUID> KnownScalarTransitions::start(const std::string& label, cons
     own(PendingKnownScalarTransition{id, label, startingEffect, targetEffect, wireProducts, allowed, forceAllTypeValues,
                                      exact, timing, now + wait, n, std::move(completion), std::move(failure),
                                      std::move(cancellation)});
+    refusals_.begin(startingEffect);
     host_.showStart(startingEffect);
     link_.extendHardwareFeedbackIgnore(now + wait + timing.effectiveDuration +
                                        EditorSessionPacing::soundChangeFeedbackGuard);
@@ -184,6 +185,7 @@ bool KnownScalarTransitions::isCurrent(const UUID& id) const
 void KnownScalarTransitions::fail(const std::string& error)
 {
     auto failed = *std::exchange(pending_, std::nullopt);
+    refusals_.forget();
     if (failed.failure)
         failed.failure(error);
     context_.deviceBusyChanged();
@@ -217,6 +219,7 @@ void KnownScalarTransitions::sendFrame(const UUID& id, const PCMEffect& previous
         }
         return true;
     };
+    refusals_.watch(on);
     on.frameSent = [this, id, frame](const PCMEffect& frameEffect, Seconds frameStart,
                                      const std::vector<ComparisonSnapshotMorphMessage>& messages) {
         frameSent(id, frame, frameEffect, frameStart, messages);
@@ -245,7 +248,6 @@ void KnownScalarTransitions::frameSent(const UUID& id, int frame, const PCMEffec
         return finish(id, sent);
     // The device says nothing when it takes a value and answers a refused one with a Failure:
     // the transition owns a Failure until the reply lane's quiet interval has passed.
-    pending_->refusalWindowUntil = context_.now() + metadataReplyQuietInterval(context_.timings());
     context_.after(metadataReplyQuietInterval(context_.timings()), [this, id, sent] { finish(id, sent); });
 }
 
@@ -254,6 +256,7 @@ void KnownScalarTransitions::finish(const UUID& id, int sent)
     if (!isCurrent(id))
         return;
     const PendingKnownScalarTransition done = *std::exchange(pending_, std::nullopt);
+    refusals_.forget();
     // The patches go once the values are known taken: their read-back answers then are theirs.
     host_.sendChangedPatches(done.startingEffect, done.targetEffect, done.label, done.forceAllTypeValues);
     if (done.leavesPCMExact)
@@ -270,6 +273,7 @@ bool KnownScalarTransitions::cancel()
         return false;
     const bool active = fades_.mayBeSending(ScalarFades::Sender::knownScalar);
     auto cancelled = *std::exchange(pending_, std::nullopt);
+    refusals_.forget();
     if (cancelled.cancellation)
         cancelled.cancellation();
     context_.deviceBusyChanged();
@@ -279,13 +283,14 @@ bool KnownScalarTransitions::cancel()
 void KnownScalarTransitions::abandon()
 {
     pending_.reset();
+    refusals_.forget();
     fades_.endWatchdog(ScalarFades::Sender::knownScalar);
 }
 
 bool KnownScalarTransitions::failureReplyArrived(PCMProductID product, bool addressesUs)
 {
-    if (!pending_ || (!fades_.mayBeSending(ScalarFades::Sender::knownScalar) &&
-                      !(pending_->refusalWindowUntil && context_.now() < *pending_->refusalWindowUntil)))
+    // Any value sent may be the refused one until its quiet interval has passed, mid-transition too.
+    if (!pending_ || !refusals_.mayBeRefused())
         return false;
     const auto& products = pending_->wireProducts;
     if (std::find(products.begin(), products.end(), product) == products.end() || !addressesUs) {

@@ -5,6 +5,7 @@
 #include "editor/session/core/SessionContext.h"
 #include "editor/session/transitions/ScalarFades.h"
 #include "editor/session/transitions/ScalarFrameSender.h"
+#include "editor/session/transitions/ScalarRefusals.h"
 #include "editor/session/transitions/TransitionsHost.h"
 
 #include <functional>
@@ -30,8 +31,6 @@ struct PendingKnownScalarTransition {
     std::function<void(const ScalarFadeTiming&, int)> completion;
     std::function<void(const std::string&)> failure;
     std::function<void()> cancellation;
-    // Every value went: until then a Failure still answers one of them.
-    std::optional<Seconds> refusalWindowUntil;
 };
 
 // What the caller of a whole known-scalar send says and does. A value the device has not yet
@@ -111,6 +110,8 @@ private:
     ScalarFades& fades_;
     ScalarFrameSender& frames_;
     std::optional<PendingKnownScalarTransition> pending_;
+    // Its values, which the device may refuse up to the quiet interval after each one's send.
+    ScalarRefusals refusals_;
 };
 
 } // namespace ostrel

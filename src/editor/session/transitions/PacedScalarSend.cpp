@@ -60,6 +60,15 @@ void PacedScalarSend::sendFrame(const ComparisonSnapshotMorphPlan& plan, const P
           [on, frameEffect, frameStart, messages] { on->frameSent(frameEffect, frameStart, messages); });
 }
 
+void PacedScalarSend::sendMessages(std::vector<ComparisonSnapshotMorphMessage> messages, double interval,
+                                   ScalarFadeFrameHandlers handlers, std::function<void()> finished)
+{
+    if (handlers.isCurrent && !handlers.isCurrent())
+        return;
+    start(std::move(messages), interval, std::make_shared<const ScalarFadeFrameHandlers>(std::move(handlers)),
+          std::move(finished));
+}
+
 void PacedScalarSend::start(std::vector<ComparisonSnapshotMorphMessage> messages, double interval,
                             std::shared_ptr<const ScalarFadeFrameHandlers> handlers, std::function<void()> finished)
 {
@@ -101,6 +110,8 @@ void PacedScalarSend::tick(const ListPointer& list)
     list->currentMessageID = id;
     if (list->on->sender)
         fades_.armWatchdog(*list->on->sender);
+    if (list->on->willSend)
+        list->on->willSend(message);
     auto sendReturned = std::make_shared<bool>(false);
     const bool last = list->nextIndex >= list->messages.size();
     host_.sendScalarMessage(message.data, last,

@@ -36,6 +36,8 @@ public:
     // changes from `previous` (from the start for the last frame).
     void sendFrame(const ComparisonSnapshotMorphPlan& plan, const PCMEffect& previous, int frame,
                    ScalarFadeFrameHandlers handlers) override;
+    void sendMessages(std::vector<ComparisonSnapshotMorphMessage> messages, double interval,
+                      ScalarFadeFrameHandlers handlers, std::function<void()> finished) override;
 
 private:
     struct List;

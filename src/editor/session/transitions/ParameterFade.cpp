@@ -1,5 +1,7 @@
 #include "editor/session/transitions/ParameterFade.h"
 
+#include "editor/session/core/EditorSessionTimings.h"
+
 #include <fmt/format.h>
 
 #include <algorithm>
@@ -9,13 +11,20 @@ namespace ostrel {
 
 ParameterFade::ParameterFade(SessionContext& context, DeviceLink& link, TransitionsHost& host, ScalarFades& fades,
                              ScalarFrameSender& frames)
-    : context_(context), link_(link), host_(host), fades_(fades), frames_(frames)
+    : context_(context), link_(link), host_(host), fades_(fades), frames_(frames), refusals_(context, fades, frames)
 {
 }
 
 bool ParameterFade::isCurrent(const UUID& id) const
 {
-    return pending_ && pending_->id == id;
+    return pending_ && pending_->id == id && !pending_->takingBack;
+}
+
+std::string ParameterFade::subject() const
+{
+    if (!pending_ || pending_->work == ParameterFadeWork::randomParameters)
+        return "Random Parameters";
+    return pending_->label;
 }
 
 void ParameterFade::own(PendingRandomParameterTransition fade)
@@ -24,7 +33,8 @@ void ParameterFade::own(PendingRandomParameterTransition fade)
 }
 
 bool ParameterFade::start(ParameterFadeWork work, const PCMEffect& start, const PCMEffect& target,
-                          const std::string& label, int changedCount, double fadeDuration)
+                          const std::string& label, int changedCount, double fadeDuration,
+                          std::function<void()> refused)
 {
     if (!link_.hasDestination() || start.algorithmID != target.algorithmID)
         return false;
@@ -42,7 +52,8 @@ bool ParameterFade::start(ParameterFadeWork work, const PCMEffect& start, const 
     const Seconds now = context_.now();
     const UUID id = context_.makeToken();
     own(PendingRandomParameterTransition{id, work, target, label, std::min(changedCount, n), products, allowed, timing,
-                                         now});
+                                         now, start, std::move(refused)});
+    refusals_.begin(start);
     link_.extendHardwareFeedbackIgnore(now + timing.effectiveDuration +
                                        EditorSessionPacing::parameterFadeFeedbackGuard);
     showStartStatus(label, n, timing);
@@ -93,9 +104,10 @@ void ParameterFade::sendFrame(const UUID& id, const PCMEffect& start, const PCME
             return false;
         if (!failed)
             return true;
-        fail("Random Parameters could not send " + message.label + ": " + error.value_or("MIDI send failed"));
+        fail(subject() + " could not send " + message.label + ": " + error.value_or("MIDI send failed"));
         return false;
     };
+    refusals_.watch(on);
     on.frameSent = [this, id, start, frame](const PCMEffect& frameEffect, Seconds frameStart,
                                             const std::vector<ComparisonSnapshotMorphMessage>& messages) {
         frameSent(id, start, frame, frameEffect, frameStart, messages);
@@ -116,7 +128,19 @@ void ParameterFade::frameSent(const UUID& id, const PCMEffect& start, int frame,
                        [this, id, start, frameEffect, n = next->frame] { sendFrame(id, start, frameEffect, n); });
         return;
     }
+    // The device says nothing of a value it takes: the fade is complete once its last value's
+    // refusal could no longer come.
+    if (messages.empty() || !refusals_.mayBeRefused())
+        return finish(id, start);
+    context_.after(metadataReplyQuietInterval(context_.timings()), [this, id, start] { finish(id, start); });
+}
+
+void ParameterFade::finish(const UUID& id, const PCMEffect& start)
+{
+    if (!isCurrent(id))
+        return;
     const PendingRandomParameterTransition done = *std::exchange(pending_, std::nullopt);
+    refusals_.forget();
     fades_.logTally(id, done.label);
     host_.refreshDisplays(changedScalarKeys(start, done.target, done.allowedParameterKeys));
     const auto& timing = done.timing;
@@ -137,7 +161,55 @@ void ParameterFade::frameSent(const UUID& id, const PCMEffect& start, int frame,
 void ParameterFade::fail(const std::string& error)
 {
     pending_.reset();
+    refusals_.forget();
     context_.showError(error);
+    context_.deviceBusyChanged();
+}
+
+bool ParameterFade::failureReplyArrived(PCMProductID product, bool addressesUs)
+{
+    if (!pending_ || (!refusals_.isTakingBack() && !refusals_.mayBeRefused()))
+        return false;
+    const auto& products = pending_->wireProducts;
+    if (std::find(products.begin(), products.end(), product) == products.end() || !addressesUs) {
+        context_.log("Ignored PCM Failure for another product/device during a scalar transition");
+        return true;
+    }
+    if (refusals_.isTakingBack()) {
+        refusals_.refusedWhileTakingBack();
+        return true;
+    }
+    // The frames stop; the device gets the start's values back, and the fade ends refused.
+    pending_->takingBack = true;
+    const UUID id = pending_->id;
+    context_.log(pending_->label + " · PCM refused one of its values");
+    refusals_.takeBack(
+        ScalarRefusals::Back::toStart, pending_->start, context_.effect().value_or(pending_->start), products,
+        [this, id] { return pending_ && pending_->id == id; },
+        [this, id](const PCMEffect& held, bool known) { refused(id, held, known); });
+    return true;
+}
+
+void ParameterFade::refused(const UUID& id, const PCMEffect& held, bool known)
+{
+    if (!pending_ || pending_->id != id)
+        return;
+    const std::string who = subject();
+    const PendingRandomParameterTransition done = *std::exchange(pending_, std::nullopt);
+    fades_.logTally(id, done.label);
+    host_.showFrame(held);
+    context_.showError(who + " could not send every value: PCM returned Failure for one of the scalar values");
+    if (known) {
+        context_.showStatus(done.label + " was refused by the PCM · the editor shows the values the PCM holds.");
+        context_.log(done.label + " ended refused; the PCM holds the values from before it");
+    } else {
+        host_.soundAwaitsSend();
+        context_.showStatus(done.label + " was refused by the PCM · the values it holds are not known; Send to PCM "
+                                         "puts the whole sound into the PCM.");
+        context_.log(done.label + " ended refused; the values the PCM holds are not known");
+    }
+    if (done.refused)
+        done.refused();
     context_.deviceBusyChanged();
 }
 

@@ -110,6 +110,8 @@ struct ScalarFadeFrameHandlers {
     // Whose watchdog runs while each message goes; none when the transition keeps none.
     std::optional<ScalarFades::Sender> sender;
     std::function<void(const std::string& error)> unencodable;
+    // A message goes to the wire now; its completion follows.
+    std::function<void(const ComparisonSnapshotMorphMessage&)> willSend;
     // A message completed (or failed); true lets the frame go on.
     std::function<bool(const ComparisonSnapshotMorphMessage&, const std::optional<std::string>& error, bool failed)>
         messageCompleted;

@@ -2,6 +2,7 @@
 
 #include "protocol/PCMEffect.h"
 
+#include <functional>
 #include <string>
 
 namespace ostrel {
@@ -13,9 +14,10 @@ class UndoRedoFade {
 public:
     virtual ~UndoRedoFade() = default;
 
-    // False when the fade could not start (no destination, nothing the product takes).
+    // False when the fade could not start (no destination, nothing the product takes). `refused`
+    // runs when the device refused a value and holds `from` again: the step did not happen.
     virtual bool startUndoRedoFade(const PCMEffect& from, const PCMEffect& to, const std::string& label,
-                                   int changedCount) = 0;
+                                   int changedCount, std::function<void()> refused) = 0;
 };
 
 } // namespace ostrel

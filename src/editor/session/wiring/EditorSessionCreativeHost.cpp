@@ -291,8 +291,13 @@ void EditorSessionCreativeHost::recordParameterStep(const EditorHistoryState& be
 bool EditorSessionCreativeHost::fade(const PCMEffect& start, const PCMEffect& target, const std::string& label,
                                      int changed, double fadeDuration)
 {
+    // A value the device refuses ends the fade with the device back at the start: the step is gone.
     return parts_.transitions.parameterFade().start(ParameterFadeWork::randomParameters, start, target, label, changed,
-                                                    fadeDuration);
+                                                    fadeDuration, [this, start, target] {
+                                                        if (parts_.history.editHistory().forgetNewestStep(start,
+                                                                                                          target))
+                                                            parts_.context.deviceBusyChanged();
+                                                    });
 }
 
 } // namespace ostrel

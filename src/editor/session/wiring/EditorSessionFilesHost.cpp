@@ -26,6 +26,8 @@
 #include "editor/session/library/OfflineRegisters.h"
 #include "editor/session/library/RegisterBankCache.h"
 #include "editor/session/library/RegisterBankReads.h"
+#include "editor/session/library/RegisterCopies.h"
+#include "editor/session/library/RegisterWrites.h"
 #include "editor/session/link/Link.h"
 #include "editor/session/link/ProductProof.h"
 #include "editor/session/link/ProgramSelection.h"
@@ -230,6 +232,9 @@ void EditorSessionFilesHost::stopDeviceWork()
         {.cancelsCreativeWork = true, .disarmsCommittedRecall = true, .preservesStartupActions = false});
     parts_.library.bankReads().end();
     parts_.library.bankReads().abandonChain();
+    // Nothing is heard offline: a write waiting for the device's silence, or a copy for its sound, ends.
+    parts_.library.writes().endForRouteChange("Offline mode was switched on");
+    parts_.library.copies().endWaitingCopy("Offline mode was switched on");
     s.pauseCompetingRequestsForRead();
     if (s.parts().library.scans().isScanning())
         s.parts().library.scans().cancel();
@@ -267,6 +272,9 @@ void EditorSessionFilesHost::deviceIDChanged(uint8_t deviceID)
     auto& s = session_;
     s.transport().routeVerificationConfigurationDidChange(deviceID);
     parts_.creative.productProbe().cancel("the Device ID changed");
+    // A register write or copy asked for under the old ID would be confirmed by another device's silence.
+    parts_.library.writes().routeMayHaveChanged();
+    parts_.library.copies().routeMayHaveChanged();
     parts_.creative.startup().cancelParkedStart("the Device ID changed");
     // Whatever was learned under the old ID belongs to another device; late replies stay quarantined.
     parts_.metadata.resets().forgetEverythingLearned();

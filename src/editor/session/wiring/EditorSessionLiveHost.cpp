@@ -4,6 +4,7 @@
 
 #include "editor/session/files/Files.h"
 #include "editor/session/files/OfflineMode.h"
+#include "editor/session/history/EditHistory.h"
 #include "editor/session/history/History.h"
 #include "editor/session/history/HistoryRestore.h"
 #include "editor/session/identity/FactoryOrigin.h"
@@ -16,7 +17,9 @@
 #include "editor/session/metadata/Metadata.h"
 #include "editor/session/metadata/ParameterDisplayTexts.h"
 #include "editor/session/reading/CurrentEditBufferReads.h"
+#include "editor/session/reading/DeviceAnswerOrder.h"
 #include "editor/session/reading/Reading.h"
+#include "editor/session/wiring/EditorSessionContext.h"
 #include "editor/session/wiring/EditorSessionParts.h"
 #include <utility>
 
@@ -34,6 +37,41 @@ void EditorSessionLiveHost::send(std::vector<uint8_t> message, const std::string
     if (failed)
         failure = [done = std::move(failed)](const std::string&) { done(); };
     parts_.live.uploads().send(std::move(message), label, std::move(sent), std::move(failure));
+}
+
+void EditorSessionLiveHost::sendValue(std::vector<uint8_t> message, const std::string& label,
+                                      std::function<void()> sent, std::function<void()> failed)
+{
+    // The device answers a value only when it refuses it: the value may own a Failure until the
+    // reply lane's quiet interval after the output confirmed it.
+    auto& order = parts_.reading.answerOrder();
+    const auto& timings = session_.timings();
+    const auto ticket = order.sentSilent(AnswerLane::scalarValues, session_.mainQueue().now() +
+                                                                       timings.scalarMessageCompletionTimeout +
+                                                                       metadataReplyQuietInterval(timings));
+    auto settles = [this, &order, ticket] {
+        order.keepUntil(ticket, session_.mainQueue().now() + metadataReplyQuietInterval(session_.timings()));
+    };
+    parts_.live.uploads().send(
+        std::move(message), label,
+        [settles, sent = std::move(sent)] {
+            settles();
+            if (sent)
+                sent();
+        },
+        [settles, failed = std::move(failed)](const std::string&) {
+            settles();
+            if (failed)
+                failed();
+        });
+}
+
+void EditorSessionLiveHost::valuesRefused(const PCMEffect& shown, const PCMEffect& held)
+{
+    session_.setEffect(held);
+    parts_.history.editHistory().keepWhatTheDeviceHolds(shown, held);
+    parts_.context.editedSoundChanged();
+    parts_.context.deviceBusyChanged();
 }
 
 void EditorSessionLiveHost::republishParameterDisplays()

@@ -16,6 +16,9 @@ public:
     bool linkIsWired() const override;
     void send(std::vector<uint8_t> message, const std::string& label, std::function<void()> sent,
               std::function<void()> failed) override;
+    void sendValue(std::vector<uint8_t> message, const std::string& label, std::function<void()> sent,
+                   std::function<void()> failed) override;
+    void valuesRefused(const PCMEffect& shown, const PCMEffect& held) override;
     void republishParameterDisplays() override;
     bool sendPreview(const PCMParameterKey& key, const PCMParameterValue& value) override;
 

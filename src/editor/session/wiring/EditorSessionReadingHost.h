@@ -110,11 +110,13 @@ public:
 
     // ---- The lanes outside reading a Failure or a broken message may belong to
     bool scalarTransitionTakesFailure(const PCMSysExHeader& header) override;
+    bool liveValueWriteTakesFailure(const PCMSysExHeader& header) override;
     bool nameProbeTakesFailure(const PCMSysExHeader& header) override;
     bool libraryScanTakesEmptySlotFailure(PCMProductID product) override;
     bool registerRequestIsHeldBack() const override;
     bool metadataQuarantineDiscards(const PCMSysExHeader& header) override;
     bool registerWriteTakesFailure() override;
+    std::optional<std::string> registerWriteWaitingToGo() const override;
     bool snapshotRecallTakesFailure(const PCMSysExHeader& header) override;
     BankAnswer registerBankTakesFailure(const PCMSysExHeader& header,
                                         const std::optional<UUID>& tokenAtArrival) override;

@@ -10,12 +10,16 @@
 #include "editor/session/library/RegisterBankReads.h"
 #include "editor/session/library/RegisterNameProbes.h"
 #include "editor/session/library/RegisterWrites.h"
+#include "editor/session/live/Live.h"
+#include "editor/session/live/LiveEdits.h"
 #include "editor/session/metadata/Metadata.h"
 #include "editor/session/metadata/MetadataRefusals.h"
 #include "editor/session/metadata/MetadataReplyQuarantine.h"
 #include "editor/session/reading/DeviceAnswerOrder.h"
 #include "editor/session/reading/Reading.h"
 #include "editor/session/snapshots/Snapshots.h"
+#include "editor/session/transitions/KnownScalarTransitions.h"
+#include "editor/session/transitions/ParameterFade.h"
 #include "editor/session/transitions/Transitions.h"
 #include "editor/session/wiring/EditorSessionParts.h"
 
@@ -24,11 +28,20 @@ namespace ostrel {
 bool EditorSessionReadingHost::scalarTransitionTakesFailure(const PCMSysExHeader& header)
 {
     const bool addressesUs = header.deviceID == 127 || header.deviceID == parts_.files.settings().deviceID();
-    const bool taken = parts_.transitions.knownScalarTransitions().failureReplyArrived(header.product, addressesUs);
+    auto& known = parts_.transitions.knownScalarTransitions();
+    auto& fade = parts_.transitions.parameterFade();
+    const bool taken =
+        known.failureReplyArrived(header.product, addressesUs) || fade.failureReplyArrived(header.product, addressesUs);
     // A transition the Failure ended owns none of its other values' answers.
-    if (taken && !parts_.transitions.knownScalarTransitions().isRunning())
+    if (taken && !known.isRunning() && !fade.isRunning())
         parts_.reading.answerOrder().settle(AnswerLane::scalarValues);
     return taken;
+}
+
+bool EditorSessionReadingHost::liveValueWriteTakesFailure(const PCMSysExHeader& header)
+{
+    const bool addressesUs = header.deviceID == 127 || header.deviceID == parts_.files.settings().deviceID();
+    return parts_.live.edits().failureReplyArrived(header.product, addressesUs);
 }
 
 bool EditorSessionReadingHost::nameProbeTakesFailure(const PCMSysExHeader& header)
@@ -54,6 +67,14 @@ bool EditorSessionReadingHost::metadataQuarantineDiscards(const PCMSysExHeader& 
 bool EditorSessionReadingHost::registerWriteTakesFailure()
 {
     return parts_.library.writes().failureArrived();
+}
+
+std::optional<std::string> EditorSessionReadingHost::registerWriteWaitingToGo() const
+{
+    const auto& writes = parts_.library.writes();
+    if (!writes.isHeldBack())
+        return std::nullopt;
+    return writes.description();
 }
 
 bool EditorSessionReadingHost::snapshotRecallTakesFailure(const PCMSysExHeader& header)

@@ -204,6 +204,12 @@ void EditorSessionSnapshotsHost::showFrame(const PCMEffect& sound)
     s.setIsDirty(false);
 }
 
+void EditorSessionSnapshotsHost::soundAwaitsSend()
+{
+    session_.setIsDirty(true);
+    parts_.files.offline().setSoundAwaitsSend(true);
+}
+
 void EditorSessionSnapshotsHost::adoptRecalledSound(const PCMEffect& sound, const PCMLibraryPreset& base,
                                                     PCMProductID product, bool keepsSoftRowMetadata,
                                                     bool hardwareConfirmed)
@@ -283,6 +289,18 @@ void EditorSessionSnapshotsHost::adoptSound(const PCMEffect& sound)
 void EditorSessionSnapshotsHost::takeOfflineSoundMetadata()
 {
     parts_.files.offline().soundBecameEditorOnly();
+}
+
+void EditorSessionSnapshotsHost::soundAwaitsSend()
+{
+    session_.setIsDirty(true);
+    parts_.files.offline().setSoundAwaitsSend(true);
+}
+
+void EditorSessionSnapshotsHost::soundReachedDevice()
+{
+    parts_.files.offline().soundReachedDevice();
+    parts_.context.editedSoundChanged();
 }
 
 } // namespace ostrel

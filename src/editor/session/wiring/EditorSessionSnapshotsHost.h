@@ -42,6 +42,7 @@ public:
 
     void showTarget(const PCMEffect& sound, PCMProductID product, bool baseChanged) override;
     void showFrame(const PCMEffect& sound) override;
+    void soundAwaitsSend() override;
     void adoptRecalledSound(const PCMEffect& sound, const PCMLibraryPreset& base, PCMProductID product,
                             bool keepsSoftRowMetadata, bool hardwareConfirmed) override;
     void showOfflineRecall() override;
@@ -51,6 +52,8 @@ public:
     void setSound(const PCMEffect& sound) override;
     void adoptSound(const PCMEffect& sound) override;
     void takeOfflineSoundMetadata() override;
+    void soundAwaitsSend() override;
+    void soundReachedDevice() override;
 
 private:
     EditorSession& session_;

@@ -1,4 +1,5 @@
 #include "EmulatorSession.h"
+#include "SnapshotStage.h"
 
 #include "editor/documents/NativePresetFileDocument.h"
 #include "editor/documents/PresetLibraryFolders.h"
@@ -8,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 #include <filesystem>
 #include <set>
 #include <thread>
@@ -358,6 +360,113 @@ TEST(NativePresetListing, ManyFilesAreReadOffTheMainThreadAndAnUnchangedFolderCo
     h.queue.runUntilIdle();
     EXPECT_EQ(announced, 0);
     EXPECT_TRUE(h.view().nativePresetFiles() == listed);
+}
+
+} // namespace
+} // namespace ostrel
+
+namespace ostrel {
+namespace {
+using namespace e2e;
+
+// The device heard the write to R0 1.2, and before its silence could confirm it the user chose
+// another MIDI interface, Offline mode or another Device ID: no answer of the device that heard
+// it can be heard now, so the write is not reported, the Library does not list it, and nothing
+// is written on the new route.
+TEST(RegisterWrite, ARouteChangeBeforeTheQuietIntervalLeavesTheWriteNotConfirmed)
+{
+    struct Operation {
+        const char* name;
+        std::function<void(EmulatorSession&)> start;
+        int program;
+        std::string name_;
+    };
+    const PCMLibraryPreset source{9, 1, "Old Name", "Algorithm 2"};
+    const Operation operations[] = {
+        {"a Store", [](EmulatorSession& h) { h.library().storeInRegister(9, 12, "Stored"); }, 12, "Stored"},
+        {"a Copy", [&](EmulatorSession& h) { h.library().copyPresetToRegister(source, 9, 12, "Copied"); }, 12,
+         "Copied"},
+        {"a Rename", [](EmulatorSession& h) { h.library().renameRegisterPreset(*libraryEntry(h, 9, 1), "Renamed"); },
+         1, "Renamed"},
+    };
+    struct Change {
+        const char* name;
+        std::function<void(EmulatorSession&)> make;
+        std::string reason;
+    };
+    const auto otherInterface = [](EmulatorSession& h) {
+        for (const auto& endpoint : h.view().transport().sources())
+            if (endpoint.name.find("UM-TWO") != std::string::npos)
+                h.view().transport().selectSource(endpoint.id);
+        for (const auto& endpoint : h.view().transport().destinations())
+            if (endpoint.name.find("UM-TWO") != std::string::npos)
+                h.view().transport().selectDestination(endpoint.id);
+    };
+    const Change changes[] = {
+        {"another interface", otherInterface, "the MIDI route changed"},
+        {"Offline", [](EmulatorSession& h) { h.view().setOfflineMode(true); }, "Offline mode was switched on"},
+        {"another Device ID", [](EmulatorSession& h) { h.view().setDeviceID(5); }, "the Device ID changed"},
+    };
+    for (const auto& operation : operations) {
+        for (const auto& change : changes) {
+            SCOPED_TRACE(fmt::format("{}, then {}", operation.name, change.name));
+            EmulatorSession h;
+            h.device.programs[{9, 1}] = VOR91Emulator::makeEffect("Old Name", 2);
+            MIDIEndpointProperties other;
+            other.name = "UM-TWO";
+            other.displayName = "UM-TWO MIDI 1";
+            other.driverOwner = "USB-Audio";
+            other.uniqueID = 1402;
+            h.midiSystem->addPort(other, true, true);
+            h.midiSystem->announce();
+            openAndRead(h);
+            readLibraryWithRegisterBanks(h);
+            const std::string listed = libraryEntry(h, 9, operation.program)->name;
+            const size_t writesBefore = h.registerWrites().size();
+
+            operation.start(h);
+            ASSERT_TRUE(h.advanceUntil([&] { return h.registerWrites().size() > writesBefore; }, 10));
+            h.advance(0.001);
+            change.make(h);
+            h.advance(10);
+
+            EXPECT_EQ(h.registerWrites().size(), writesBefore + 1) << "nothing is written again";
+            EXPECT_EQ(libraryEntry(h, 9, operation.program)->name, listed) << "not listed as stored";
+            EXPECT_FALSE(h.logged("Wrote complete effect to"));
+            EXPECT_FALSE(h.logged(" in PCM"));
+            EXPECT_FALSE(h.library().libraryStatus().starts_with("Stored R0 1.2"));
+            EXPECT_FALSE(h.library().libraryStatus().starts_with("Copied"));
+            EXPECT_FALSE(h.library().libraryStatus().starts_with("Renamed"));
+            const std::string slot = operation.program == 1 ? "R0 0.1" : "R0 1.2";
+            EXPECT_TRUE(h.logged("Register write to " + slot + " was not confirmed: " + change.reason +
+                                 " before the PCM could answer"));
+            EXPECT_EQ(h.s().errorText(), "The write to " + slot + " was not confirmed: " + change.reason +
+                                             " before the PCM could answer, so it is not reported as stored.");
+        }
+    }
+}
+
+// A Copy of a preset the session does not hold selects it and waits for its sound; Offline mode
+// switched on meanwhile ends the copy, so a sound read long after never reaches the register.
+TEST(RegisterCopy, ACopyWaitingForItsSoundEndsWithOfflineAndNeverWritesLater)
+{
+    EmulatorSession h;
+    h.device.programs[{0, 7}] = VOR91Emulator::makeEffect("Source", 2);
+    openAndRead(h);
+    const size_t writesBefore = h.registerWrites().size();
+    h.library().copyPresetToRegister(*libraryEntry(h, 0, 7), 9, 12, "Copied");
+    h.advance(0.2);
+    h.view().setOfflineMode(true);
+    EXPECT_EQ(h.s().errorText(), "Copy of P0 0.7 to R0 1.2 was not written: Offline mode was switched on.");
+    EXPECT_TRUE(h.logged("Copy of P0 0.7 to R0 1.2 was not written: Offline mode was switched on"));
+    h.advance(30);
+    h.view().setOfflineMode(false);
+    h.device.programs[{1, 3}] = VOR91Emulator::makeEffect("Later", 3);
+    ASSERT_TRUE(loadForEditing(h, 1, 3));
+    h.advance(10);
+
+    EXPECT_EQ(h.registerWrites().size(), writesBefore) << "no register was written";
+    EXPECT_FALSE(h.device.programs.count({9, 12}));
 }
 
 } // namespace

@@ -165,15 +165,18 @@ TEST(ParameterDisplayE2E, ALiveEditsTextIsAskedForOnlyAfterTheDeviceSettles)
     const Seconds editedAt = d.queue.now();
     d.view().setType1Value(5, plain(30));
     EXPECT_EQ(d.device.currentEditBuffer.type1Parameters[5], plain(30)) << "the edit is on the device";
-    // The throttle alone would ask after 0.18 s; the display settles 0.5 s after the write.
+    // The throttle alone would ask after 0.18 s; the display settles 0.5 s after the write, and
+    // the device may refuse the write until the reply lane's quiet interval after it went: a
+    // decline of the display request then would read as the write's refusal.
+    const Seconds quiet = metadataReplyQuietInterval(d.s().timings());
     const auto asked = d.requestsFor(PCM91SysEx::parameterDisplayMessageID).size();
-    d.queue.advance(0.49);
+    d.queue.advance(quiet - 0.01);
     EXPECT_EQ(d.requestsFor(PCM91SysEx::parameterDisplayMessageID).size(), asked);
-    d.queue.advance(0.02);
+    d.queue.advance(0.03);
     auto requests = d.requestsFor(PCM91SysEx::parameterDisplayMessageID);
     requests.erase(requests.begin(), requests.begin() + std::ptrdiff_t(asked));
     EXPECT_EQ(requests, (std::vector<std::vector<uint8_t>>{{1, 5, 0, 0, 0}}));
-    EXPECT_GE(d.queue.now() - editedAt, 0.5);
+    EXPECT_GE(d.queue.now() - editedAt, quiet);
     d.queue.advance(0.2);
     EXPECT_EQ(d.view().parameterDisplayText({1, 5}, plain(30)), "30 ms");
 }

@@ -23,6 +23,7 @@ public:
     std::optional<int> activeSlot;             // the comparison snapshot active in the editor
     bool creativePending = false;
     bool creativeRuns = false;
+    bool presetLoads = false;
     bool undoRedoHeld = false;
     bool editable = true;
     std::optional<PCMEffect> baseline; // the sound as it was loaded
@@ -43,6 +44,7 @@ public:
 
     bool creativeActionPending() const override { return creativePending; }
     bool creativeActionRuns() const override { return creativeRuns; }
+    bool presetLoadRuns() const override { return presetLoads; }
     bool holdsUndoRedo() const override { return undoRedoHeld; }
     bool canEditParameters() override { return editable; }
     bool deviceFollowsRestores() const override { return follows && !soundAwaitsSend; }
@@ -100,11 +102,15 @@ public:
     {
         calls.push_back(fmt::format("patch {} -> {}", label, offset));
     }
-    bool startUndoRedoFade(const PCMEffect&, const PCMEffect& to, const std::string& label, int count) override
+    bool startUndoRedoFade(const PCMEffect&, const PCMEffect& to, const std::string& label, int count,
+                           std::function<void()> refused) override
     {
         calls.push_back(fmt::format("fade {} to {} ({})", label, to.name, count));
+        fadeRefusals.push_back(std::move(refused));
         return fadeStarts;
     }
+    // What each fade does when the device refuses one of its values.
+    std::vector<std::function<void()>> fadeRefusals;
     void uploadWholeBuffer(const PCMEffect& sound, const std::string& label, std::function<void(bool)> done) override
     {
         calls.push_back("upload " + label + " " + sound.name);

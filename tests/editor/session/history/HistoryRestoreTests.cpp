@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 
 namespace ostrel {
 namespace {
@@ -237,6 +238,52 @@ TEST(HistoryRestore, UndoWaitsForACreativeActionOrARecallAndKeepsItsStep)
                   "Wait for the pending PCM state read or Creative action to finish before using Undo.");
         EXPECT_EQ(f.history.undoEntries().size(), 1u);
         EXPECT_EQ(f.context.sound, sound("B", 2));
+    }
+}
+
+// The device refuses a value of a step's fade: an Undo or a Redo goes back to the list it came
+// from, a step recorded for the restore (Revert) is gone, and a restore of neither keeps the history.
+TEST(HistoryRestore, AStepWhoseFadeTheDeviceRefusedStaysWhereTheDeviceIs)
+{
+    struct Case {
+        const char* what;
+        std::function<void(Fixture&)> apply;
+        size_t undo;
+        size_t redo;
+    };
+    const Case cases[] = {
+        {"an Undo", [](Fixture& f) { f.restore.applyStep(true); }, 1, 0},
+        {"a Redo",
+         [](Fixture& f) {
+             f.restore.applyStep(true);
+             f.editor.fadeRefusals.clear();
+             f.context.sound = sound("A", 1, {10, 20, 30});
+             f.restore.applyStep(false);
+         },
+         0, 1},
+        {"a recorded restore",
+         [](Fixture& f) {
+             f.restore.recordAndApplySound(sound("A", 1, {10, 20, 30}), "Revert to Loaded Preset", "revert:");
+         },
+         1, 0},
+        {"a restore of neither",
+         [](Fixture& f) {
+             f.restore.apply(stateOf(sound("A", 1, {10, 20, 30})), HistoryScope::effectOnly, "Restore");
+         },
+         1, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Fixture f;
+        f.history.record(stateOf(sound("A", 1, {10, 20, 30})), stateOf(sound("A", 1, {10, 25, 30})),
+                         HistoryScope::effectOnly, "Edit", "");
+        f.context.sound = sound("A", 1, {10, 25, 30});
+        c.apply(f);
+        ASSERT_EQ(f.editor.fadeRefusals.size(), 1u);
+        if (f.editor.fadeRefusals[0])
+            f.editor.fadeRefusals[0]();
+        EXPECT_EQ(f.history.undoEntries().size(), c.undo);
+        EXPECT_EQ(f.history.redoEntries().size(), c.redo);
     }
 }
 

@@ -101,6 +101,11 @@ public:
 
     // ---- LibraryHost
     std::optional<std::string> sourceID() const override { return source; }
+    // The route as the selection above names it.
+    VerboseSuppressionRoute selectedRoute(PCMProductID product, uint8_t deviceID) const override
+    {
+        return {product, deviceID, source, destination};
+    }
     void sendLogged(std::vector<uint8_t> message, const std::string& label,
                     std::function<void(const std::string&)> failed, std::function<void()> confirmation) override
     {

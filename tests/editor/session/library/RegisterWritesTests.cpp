@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 
@@ -46,6 +47,50 @@ struct Fixture {
     LibraryRig rig{context, editor, queue};
     RegisterWrites& writes = rig.writes();
 };
+
+// Silence confirms a write only on the route it went out on: another output, another Device ID or
+// Offline mode before the quiet period ends it not confirmed, whether the change is told at once
+// or found when the quiet period is up; the same route kept confirms it.
+TEST(RegisterWrites, SilenceOnAnotherRouteConfirmsNothing)
+{
+    struct Case {
+        const char* name;
+        std::function<void(Fixture&)> change;
+        std::string reason;
+    };
+    const Case cases[] = {
+        {"another output", [](Fixture& f) { f.editor.destination = std::string("elsewhere"); },
+         "the MIDI route changed"},
+        {"no output", [](Fixture& f) { f.editor.destination.reset(); }, "the MIDI route changed"},
+        {"another Device ID", [](Fixture& f) { f.context.device = 3; }, "the Device ID changed"},
+        {"Offline mode", [](Fixture& f) { f.editor.offline = true; }, "Offline mode was switched on"},
+    };
+    for (const bool told : {true, false}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (told ? ", told at once" : ", found at the end"));
+            Fixture f;
+            const auto outcome = f.start(VOR91Emulator::makeEffect("Old Name", 3), 9, 12, "My Hall");
+            ASSERT_EQ(f.editor.sent.size(), 1u);
+            f.context.advance(1);
+            c.change(f);
+            if (told)
+                f.writes.routeMayHaveChanged();
+            f.context.advance(2);
+            const std::string sentence = "The write to R0 1.2 was not confirmed: " + c.reason +
+                                         " before the PCM could answer, so it is not reported as stored.";
+            EXPECT_EQ(outcome->completions, 0);
+            EXPECT_EQ(outcome->failures, std::vector<std::string>{sentence});
+            EXPECT_EQ(f.context.errors.back(), sentence);
+            EXPECT_FALSE(f.writes.isWriting());
+            EXPECT_EQ(f.editor.sent.size(), 1u) << "nothing goes on the new route";
+        }
+    }
+    Fixture kept;
+    const auto outcome = kept.start(VOR91Emulator::makeEffect("Old Name", 3), 9, 12, "My Hall");
+    kept.writes.routeMayHaveChanged();
+    kept.context.advance(3);
+    EXPECT_EQ(outcome->completions, 1);
+}
 
 TEST(RegisterWrites, TheCompatibleFormIsConfirmedBySilenceAfterItsSend)
 {

@@ -126,6 +126,19 @@ public:
         if (confirms && sent)
             sent();
     }
+    // A value goes as the common send does; the record keeps it among the sends.
+    void sendValue(std::vector<uint8_t> message, const std::string& label, std::function<void()> sent,
+                   std::function<void()> failed) override
+    {
+        send(std::move(message), label, std::move(sent), std::move(failed));
+    }
+    // What the device kept, as the editor took it.
+    std::vector<std::pair<PCMEffect, PCMEffect>> refusals;
+    void valuesRefused(const PCMEffect& shown, const PCMEffect& held) override
+    {
+        refusals.emplace_back(shown, held);
+        setSound(held);
+    }
     void send(std::vector<uint8_t> message, MIDISendCompletion completion) override
     {
         Done done = [completion = std::move(completion)](const std::optional<std::string>& error) {

@@ -444,3 +444,88 @@ TEST(LiveEdits, MessageSpacingFollowsTheLinkUnlessTheTestTimingReplacesIt)
 
 } // namespace
 } // namespace ostrel
+
+namespace ostrel {
+namespace {
+
+// The live lanes of an editor whose sound the refusals put back.
+struct RefusalFixture {
+    FakeSessionContext context;
+    FakeLiveHost editor{context};
+    LiveEdits live{context, editor, editor};
+
+    RefusalFixture() { context.sound = PCMEffect::emptyRegister(); }
+};
+
+// The device refuses a value written live, up to the reply lane's quiet interval after its send.
+// With one value open, that one was refused: the editor takes the value before back. With several,
+// the refused one cannot be told: each goes back to the device as it held it. A value sent back
+// that is refused too leaves the sound waiting for Send.
+TEST(LiveValueRefusals, TheEditorTakesBackWhatTheDeviceKept)
+{
+    const auto value = [](uint16_t v) { return PCMParameterValue::fromAbsoluteValue(v); };
+    const auto patchable = PCMParameterType::patchable;
+    RefusalFixture f;
+    for (const auto& [offset, name] : {std::pair{12, "Level"}, std::pair{20, "Size"}}) {
+        EditorParameterMetadata entry;
+        entry.key = {1, offset};
+        entry.rowName = " Reverb ";
+        entry.parameterName = name;
+        entry.maximumValue = 100;
+        entry.cameFromDeviceMap = true;
+        f.context.metadata.push_back(entry);
+    }
+    f.context.sound->type1Parameters[12] = value(30);
+    f.context.sound->type1Parameters[20] = value(40);
+    // The edit has put 70 in the editor; the device held 30.
+    f.context.sound->type1Parameters[12] = value(70);
+    f.live.writeParameter(patchable, 12, value(70), value(30));
+    ASSERT_EQ(f.editor.sends.size(), 1u);
+    EXPECT_TRUE(f.live.failureReplyArrived(PCMProductID::pcm90, true)) << "another product's is only ignored";
+    EXPECT_TRUE(f.live.failureReplyArrived(PCMProductID::pcm91, true));
+    EXPECT_EQ(f.context.sound->type1Parameters[12], value(30));
+    ASSERT_EQ(f.editor.refusals.size(), 1u);
+    EXPECT_EQ(f.editor.refusals[0].first.type1Parameters[12], value(70));
+    EXPECT_EQ(f.context.alert, "PCM refused the new value of Level \u00B7 Reverb; the editor shows the value the PCM kept.");
+    EXPECT_EQ(f.editor.sends.size(), 1u) << "the one refused value needs nothing sent back";
+    EXPECT_FALSE(f.live.failureReplyArrived(PCMProductID::pcm91, true)) << "nothing is open any more";
+
+    // Two values, one refused.
+    f.context.sound->type1Parameters[12] = value(71);
+    f.live.writeParameter(patchable, 12, value(71), value(30));
+    f.context.sound->type1Parameters[20] = value(81);
+    f.live.writeParameter(patchable, 20, value(81), value(40));
+    f.context.advance(0.2);
+    EXPECT_TRUE(f.live.failureReplyArrived(PCMProductID::pcm91, true));
+    EXPECT_EQ(f.context.sound->type1Parameters[12], value(30));
+    EXPECT_EQ(f.context.sound->type1Parameters[20], value(40));
+    ASSERT_EQ(f.editor.sends.size(), 5u);
+    for (const auto& [index, offset, held] : {std::tuple{3, 12, 30}, std::tuple{4, 20, 40}}) {
+        const auto back = std::get<PCMParameterValueMessage>(PCM91SysEx::decode(f.editor.sends[size_t(index)].message));
+        EXPECT_EQ(back.offset, offset);
+        EXPECT_EQ(back.value, value(uint16_t(held)));
+    }
+    EXPECT_EQ(f.context.alert, "PCM refused one of the new values of Level \u00B7 Reverb, Size \u00B7 Reverb; the "
+                               "editor shows the values the PCM holds.");
+    EXPECT_TRUE(f.live.failureReplyArrived(PCMProductID::pcm91, true)) << "a value sent back, refused too";
+    EXPECT_TRUE(f.editor.awaitsSend);
+    f.context.advance(1);
+    EXPECT_FALSE(f.live.valueMayBeRefused());
+}
+
+// A control's value before is the one the editor had before its edit, however many values of the
+// control wait on its lane meanwhile.
+TEST(LiveValueRefusals, AControlGoesBackToItsValueBeforeTheEdit)
+{
+    RefusalFixture f;
+    f.context.sound->customControls[1].lastValue = 90; // the edit made it 90; it was 12
+    f.live.noteControlEdited(1, 12);
+    f.live.sendControlValue(1, 90);
+    ASSERT_EQ(f.editor.sends.size(), 1u);
+    EXPECT_TRUE(f.live.failureReplyArrived(PCMProductID::pcm91, true));
+    EXPECT_EQ(f.context.sound->customControls[1].lastValue, 12);
+    EXPECT_EQ(f.context.alert, "PCM refused the new value of Custom Control 2; the editor shows the value the PCM kept.");
+}
+
+} // namespace
+} // namespace ostrel

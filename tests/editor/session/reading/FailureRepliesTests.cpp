@@ -55,6 +55,7 @@ const std::vector<Case> lanes = {
      },
      Lane::followRead, false},
     {"a known scalar transition", [](Fixture& f) { f.editor.scalarTransition = true; }, Lane::scalarTransition, false},
+    {"a value written live", [](Fixture& f) { f.editor.liveValueWrite = true; }, Lane::liveValueWrite, true},
     {"a read waits for a quiet input",
      [](Fixture& f) {
          PendingPresetReadQuiescence record{f.context.makeToken()};
@@ -75,6 +76,9 @@ const std::vector<Case> lanes = {
     {"a register bank request", [](Fixture& f) { f.editor.bank = BankAnswer::taken; }, Lane::registerBank, true},
     {"the Current Edit Buffer read", [](Fixture& f) { f.readAnswered(); }, Lane::currentEditBufferRead, true},
     {"a Library preset load", [](Fixture& f) { f.loadAwaited(); }, Lane::libraryPresetLoad, true},
+    // Nothing of a write waiting to go out is on the wire: the Failure answers nothing it sent.
+    {"a register write not yet sent", [](Fixture& f) { f.editor.registerWriteWaiting = "R0 1.2"; },
+     Lane::registerWrite, true},
     {"a metadata request", [](Fixture& f) { f.editor.metadataRefusal = true; }, Lane::metadataRefusal, false},
     {"nobody", [](Fixture&) {}, Lane::none, true},
 };

@@ -327,6 +327,8 @@ public:
 
     // ---- Which of the lanes outside reading take a Failure or a broken message
     bool scalarTransition = false;
+    bool liveValueWrite = false;
+    std::optional<std::string> registerWriteWaiting; // the slot of a held register write
     bool nameProbe = false;
     bool libraryScan = false;
     bool registerHeldBack = false;
@@ -338,6 +340,8 @@ public:
     bool metadataTakes = false; // a metadata request takes a broken reply
 
     bool scalarTransitionTakesFailure(const PCMSysExHeader&) override { return scalarTransition; }
+    bool liveValueWriteTakesFailure(const PCMSysExHeader&) override { return liveValueWrite; }
+    std::optional<std::string> registerWriteWaitingToGo() const override { return registerWriteWaiting; }
     bool nameProbeTakesFailure(const PCMSysExHeader&) override { return nameProbe; }
     bool libraryScanTakesEmptySlotFailure(PCMProductID) override { return libraryScan; }
     bool registerRequestIsHeldBack() const override { return registerHeldBack; }

@@ -5,6 +5,7 @@
 #include "editor/session/snapshots/SnapshotsHost.h"
 #include "editor/session/transitions/ScalarFrameSender.h"
 
+#include <algorithm>
 #include <functional>
 #include <optional>
 #include <set>
@@ -71,6 +72,7 @@ public:
     int wireLeftByEndedRecall = 0;
     int metadataRefreshes = 0;
     int offlineMetadata = 0;
+    int awaitingSends = 0;
 
     std::pair<std::optional<PCMLibraryPreset>, bool> startingPreset() const override
     {
@@ -108,6 +110,13 @@ public:
     {
         frames.push_back({plan, frame, std::move(on)});
     }
+    // Messages sent back after a refusal, each batch waiting until the test completes it.
+    std::vector<SentBack> sentBack;
+    void sendMessages(std::vector<ComparisonSnapshotMorphMessage> messages, double, ScalarFadeFrameHandlers on,
+                      std::function<void()> finished) override
+    {
+        sentBack.push_back({std::move(messages), std::move(on), std::move(finished)});
+    }
     void endedRecallLeftTheWire() override { ++wireLeftByEndedRecall; }
     void sendChangedPatches(const PCMEffect&, const PCMEffect&, const std::string& label, bool) override
     {
@@ -119,6 +128,8 @@ public:
 
     void showTarget(const PCMEffect& sound, PCMProductID, bool) override { shown.push_back(sound); }
     void showFrame(const PCMEffect& sound) override { shown.push_back(sound); }
+    int awaitingSend = 0;
+    void soundAwaitsSend() override { ++awaitingSend; }
     void adoptRecalledSound(const PCMEffect& sound, const PCMLibraryPreset& base, PCMProductID product,
                             bool keepsSoftRowMetadata, bool hardwareConfirmed) override
     {
@@ -131,14 +142,18 @@ public:
     void setSound(const PCMEffect& sound) override { sounds.push_back(sound); }
     void adoptSound(const PCMEffect& sound) override { adoptedSound = sound; }
     void takeOfflineSoundMetadata() override { ++offlineMetadata; }
+    void soundAwaitsSend() override { ++awaitingSends; }
+    void soundReachedDevice() override { --awaitingSends; }
 
-    // The last frame sent goes out whole: every message completes and the device holds it.
-    void finishFrame(Seconds now)
+    // The last frame sent goes out whole: every message completes and the device holds it. It
+    // carries one message, or `values` for each product of the plan.
+    void finishFrame(Seconds now, std::optional<int> values = std::nullopt)
     {
         SentFrame frame = frames.back();
         const ComparisonSnapshotMorphMessage message{{0xF0, 0xF7}, "Type 2 #0"};
+        const size_t count = values ? size_t(*values) * std::max<size_t>(frame.plan.products.size(), 1) : 1;
         if (frame.on.messageCompleted(message, std::nullopt, false))
-            frame.on.frameSent(frame.plan.target, now, {message});
+            frame.on.frameSent(frame.plan.target, now, std::vector<ComparisonSnapshotMorphMessage>(count, message));
     }
 };
 

@@ -7,6 +7,8 @@
 
 #include "SentFrame.h"
 
+#include "protocol/PCM91SysEx.h"
+
 #include <functional>
 #include <optional>
 #include <stdexcept>
@@ -89,6 +91,13 @@ public:
     {
         frames.push_back({plan, frame, std::move(on)});
     }
+    // Messages sent back after a refusal, each batch waiting until the test completes it.
+    std::vector<SentBack> sentBack;
+    void sendMessages(std::vector<ComparisonSnapshotMorphMessage> messages, double, ScalarFadeFrameHandlers on,
+                      std::function<void()> finished) override
+    {
+        sentBack.push_back({std::move(messages), std::move(on), std::move(finished)});
+    }
 
     void setSound(const PCMEffect& sound) override { sounds.push_back(sound); }
     void showStart(const PCMEffect& sound) override { sounds.push_back(sound); }
@@ -115,9 +124,23 @@ public:
     void finishFrame(int count, Seconds now)
     {
         const SentFrame frame = frames.back();
-        const std::vector<ComparisonSnapshotMorphMessage> out(size_t(count), {{0xF0, 0xF7}, "Type 2 #0"});
+        const std::vector<ComparisonSnapshotMorphMessage> out(size_t(count), valueMessage(0, 1));
+        if (frame.on.willSend)
+            frame.on.willSend(out.front());
         if (frame.on.messageCompleted(out.front(), std::nullopt, false))
             frame.on.frameSent(frame.plan.target, now, out);
+    }
+    // The last frame's next message, Type 2 `offset` = `value`, goes to the wire.
+    void putOnTheWire(int offset, uint16_t value)
+    {
+        if (const auto& on = frames.back().on; on.willSend)
+            on.willSend(valueMessage(offset, value));
+    }
+    static ComparisonSnapshotMorphMessage valueMessage(int offset, uint16_t value)
+    {
+        return {PCM91SysEx::parameterValueMessage(0, PCMProductID::pcm91, PCMParameterType::nonPatchable, offset,
+                                                  false, value),
+                "Type 2 #" + std::to_string(offset)};
     }
 
 private:

@@ -153,6 +153,7 @@ TEST(KnownScalarTransitions, ItEndsWhenReplacedCancelledFailedOrRefusedByTheDevi
         f.start(sound(0, 0), sound(1, 1));
         ASSERT_EQ(f.editor.frames.size(), 1u);
         f.fades.armWatchdog(Sender::knownScalar);
+        f.editor.putOnTheWire(0, 1);
         c.end(f);
         EXPECT_EQ(f.ends, c.ends) << c.what;
         EXPECT_EQ(f.transitions.isRunning(), c.stillRunning) << c.what;

@@ -110,26 +110,94 @@ TEST(ParameterFade, EachFrameGoesAfterThePreviousAtItsMomentAndTheEndAsksForTheD
 TEST(ParameterFade, AMessageTheDeviceDidNotTakeOrCannotBeEncodedEndsTheFade)
 {
     struct Case {
+        ParameterFadeWork work;
+        std::string label;
         std::function<void(const ScalarFadeFrameHandlers&)> fail;
         std::string error;
     };
+    const auto timesOut = [](const ScalarFadeFrameHandlers& on) {
+        EXPECT_FALSE(on.messageCompleted({{}, "Type 2 #1"}, std::string("timed out"), true));
+    };
     const Case cases[] = {
-        {[](const ScalarFadeFrameHandlers& on) {
-             EXPECT_FALSE(on.messageCompleted({{}, "Type 2 #1"}, std::string("timed out"), true));
-         },
+        {ParameterFadeWork::randomParameters, "Random Parameters", timesOut,
          "Random Parameters could not send Type 2 #1: timed out"},
-        {[](const ScalarFadeFrameHandlers& on) { on.unencodable("value out of range"); },
+        // An Undo speaks in its own words.
+        {ParameterFadeWork::undoRedo, "Undo Mix", timesOut, "Undo Mix could not send Type 2 #1: timed out"},
+        {ParameterFadeWork::randomParameters, "Random Parameters",
+         [](const ScalarFadeFrameHandlers& on) { on.unencodable("value out of range"); },
          "Random Parameters: value out of range"},
     };
     for (const auto& c : cases) {
         Fixture f;
-        ASSERT_TRUE(
-            f.fade.start(ParameterFadeWork::randomParameters, sound(0, 2), sound(100, 7), "Random Parameters", 2, 0));
+        ASSERT_TRUE(f.fade.start(c.work, sound(0, 2), sound(100, 7), c.label, 2, 0));
         c.fail(f.editor.frames.back().on);
         EXPECT_FALSE(f.fade.isRunning());
         EXPECT_EQ(f.context.alert, c.error);
         EXPECT_EQ(f.context.deviceBusyChanges, 2);
         EXPECT_FALSE(f.editor.frames.back().on.isCurrent());
+    }
+}
+
+// The device refuses one of the fade's values, up to the quiet interval after the last: the fade
+// stops, the device gets the start's values back (unless the one refused was the only one open)
+// and the fade ends refused with the editor at the start; a value sent back that is refused too
+// leaves the sound not known.
+TEST(ParameterFade, ARefusedValueEndsTheFadeWithTheDeviceBackAtTheStart)
+{
+    struct Case {
+        const char* name;
+        std::vector<std::pair<int, uint16_t>> open; // the values out when the Failure comes
+        bool backRefused;
+        size_t sentBack;
+    };
+    const Case cases[] = {
+        {"its only value", {{1, 7}}, false, 0},
+        {"one of two values", {{0, 100}, {1, 7}}, false, 2},
+        {"one of two values, and a value sent back", {{0, 100}, {1, 7}}, true, 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Fixture f;
+        int refusals = 0;
+        ASSERT_TRUE(f.fade.start(ParameterFadeWork::undoRedo, sound(0, 2), sound(100, 7), "Undo Mix", 2, 0,
+                                 [&] { ++refusals; }));
+        const auto& on = f.editor.frames.back().on;
+        EXPECT_FALSE(f.fade.failureReplyArrived(PCMProductID::pcm91, true)) << "nothing of the fade is out yet";
+        for (const auto& [offset, value] : c.open) {
+            const auto message = FakeTransitionsHost::valueMessage(offset, value);
+            on.willSend(message);
+            ASSERT_TRUE(on.messageCompleted(message, std::nullopt, false));
+        }
+        EXPECT_TRUE(f.fade.failureReplyArrived(PCMProductID::pcm90, true)) << "another product's is ignored";
+        EXPECT_TRUE(f.fade.isRunning());
+
+        ASSERT_TRUE(f.fade.failureReplyArrived(PCMProductID::pcm91, true));
+        EXPECT_FALSE(on.isCurrent()) << "the frames stop";
+        ASSERT_EQ(f.editor.sentBack.empty() ? 0u : f.editor.sentBack.back().messages.size(), c.sentBack);
+        if (c.sentBack) {
+            EXPECT_TRUE(f.fade.isRunning()) << "the device is busy until the values are back";
+            const auto& back = f.editor.sentBack.back();
+            EXPECT_EQ(back.messages[0].data, FakeTransitionsHost::valueMessage(0, 0).data);
+            EXPECT_EQ(back.messages[1].data, FakeTransitionsHost::valueMessage(1, 2).data);
+            for (const auto& message : back.messages) {
+                back.on.willSend(message);
+                back.on.messageCompleted(message, std::nullopt, false);
+            }
+            back.finished();
+            if (c.backRefused)
+                EXPECT_TRUE(f.fade.failureReplyArrived(PCMProductID::pcm91, true));
+            f.context.advance(metadataReplyQuietInterval(f.context.timings()));
+        }
+        EXPECT_FALSE(f.fade.isRunning());
+        EXPECT_EQ(refusals, 1);
+        EXPECT_EQ(f.editor.shown.back(), sound(0, 2)) << "the editor shows the start, which the device holds";
+        EXPECT_EQ(f.context.alert,
+                  "Undo Mix could not send every value: PCM returned Failure for one of the scalar values");
+        EXPECT_EQ(f.editor.awaitingSend, c.backRefused ? 1 : 0);
+        EXPECT_EQ(f.context.statuses.back(),
+                  c.backRefused ? "Undo Mix was refused by the PCM · the values it holds are not known; Send to PCM "
+                                  "puts the whole sound into the PCM."
+                                : "Undo Mix was refused by the PCM · the editor shows the values the PCM holds.");
     }
 }
 

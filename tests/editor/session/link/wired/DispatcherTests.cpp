@@ -354,10 +354,13 @@ TEST(FailureReplies, EachFailureGoesToTheOneLaneThatOwnsIt)
         {"a write not yet sent",
          heldRegisterWrite,
          header(pcm91, 0, 0x7C),
-         {"Unmatched PCM Failure response; no active read or register write", closing},
+         {"Ignored a Failure which arrived before the register write to R0 1.2 went out; no request it could answer "
+          "is open",
+          closing},
          [](ReadingHarness& h) {
              EXPECT_EQ(partsOf(h.s()).library.writes().attempt(), 0);
              EXPECT_TRUE(partsOf(h.s()).library.writes().hasNativeFallback());
+             EXPECT_NE(h.s().readStatus(), "PCM declined an optional SysEx request · continuing with local metadata.");
          }},
         {"a write has priority over a running read",
          [&](ReadingHarness& h) {

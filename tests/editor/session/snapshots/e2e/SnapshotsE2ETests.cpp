@@ -189,19 +189,30 @@ TEST(SnapshotRecall, AFailureReplyToAMorphMessageOnTheWireFailsTheRecall)
     };
     h.device.refuseNextValueWrites(1);
     h.advance(0.2);
-
-    EXPECT_FALSE(recalling(stage));
-    EXPECT_EQ(s.errorText(), "Snapshot Snapshot 01 could not be sent: one of the parameter changes was not accepted");
-    EXPECT_EQ(*s.effect(), shown) << "the editor keeps the last frame the device completed";
-    EXPECT_TRUE(h.logged("Failed while applying comparison Snapshot 1"));
-    // The refused message's late confirmation moves nothing further.
+    // The frames stop at once; which value was refused cannot be told, so the ones the device may
+    // not have taken go back as it held them, once the output takes them.
     const size_t heard = h.device.received.size();
+    h.advance(1);
+    EXPECT_EQ(stage.valueWrites(heard).size(), 0u) << "nothing goes while the refused value's send is held";
     h.midiSystem->holdsSysEx = nullptr;
     while (!h.midiSystem->pending.empty())
         h.midiSystem->completeSysEx();
     h.advance(3);
-    EXPECT_TRUE(stage.valueWrites(heard).empty());
-    EXPECT_EQ(*s.effect(), shown);
+
+    EXPECT_FALSE(recalling(stage));
+    EXPECT_EQ(s.errorText(), "Snapshot Snapshot 01 could not be sent: one of the parameter changes was not accepted");
+    EXPECT_TRUE(h.logged("Failed while applying comparison Snapshot 1"));
+    const auto back = stage.valueWrites(heard);
+    ASSERT_FALSE(back.empty()) << "the values sent back";
+    EXPECT_EQ(s.effect()->type1Parameters, h.device.currentEditBuffer.type1Parameters)
+        << "the editor shows what the device holds";
+    for (const int offset : {0, 1})
+        EXPECT_NE(s.effect()->type1Parameters[size_t(offset)], shown.type1Parameters[size_t(offset)])
+            << "the last frame shown was not surely taken";
+    // Nothing further moves.
+    const size_t after = h.device.received.size();
+    h.advance(3);
+    EXPECT_TRUE(stage.valueWrites(after).empty());
 }
 
 TEST(SnapshotRecall, TheLatestRecallAskedForWhileAMessageIsOnTheWireTakesOverAtTheFramesEnd)
@@ -626,7 +637,8 @@ TEST(RandomParametersOnline, TheDeviceFollowsOverTheFadeOrAtOnce)
         const size_t heard = stage.h.device.received.size();
         const PCMEffect before = *s.effect();
         stage.v.randomParameters(ParameterRandomizationIntensity::wild, fade);
-        stage.h.advance(fade + 0.2);
+        // The fade is complete once its last value could no longer be refused.
+        stage.h.advance(fade + 0.2 + metadataReplyQuietInterval(s.timings()));
         // The count is of the values the draw changed.
         int changed = 0;
         for (size_t i = 0; i < before.type1Parameters.size(); ++i)
