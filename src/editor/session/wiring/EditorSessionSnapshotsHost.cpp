@@ -291,12 +291,6 @@ void EditorSessionSnapshotsHost::takeOfflineSoundMetadata()
     parts_.files.offline().soundBecameEditorOnly();
 }
 
-void EditorSessionSnapshotsHost::soundAwaitsSend()
-{
-    session_.setIsDirty(true);
-    parts_.files.offline().setSoundAwaitsSend(true);
-}
-
 void EditorSessionSnapshotsHost::soundReachedDevice()
 {
     parts_.files.offline().soundReachedDevice();

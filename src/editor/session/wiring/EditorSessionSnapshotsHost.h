@@ -52,7 +52,6 @@ public:
     void setSound(const PCMEffect& sound) override;
     void adoptSound(const PCMEffect& sound) override;
     void takeOfflineSoundMetadata() override;
-    void soundAwaitsSend() override;
     void soundReachedDevice() override;
 
 private:

@@ -128,8 +128,6 @@ public:
 
     void showTarget(const PCMEffect& sound, PCMProductID, bool) override { shown.push_back(sound); }
     void showFrame(const PCMEffect& sound) override { shown.push_back(sound); }
-    int awaitingSend = 0;
-    void soundAwaitsSend() override { ++awaitingSend; }
     void adoptRecalledSound(const PCMEffect& sound, const PCMLibraryPreset& base, PCMProductID product,
                             bool keepsSoftRowMetadata, bool hardwareConfirmed) override
     {
