@@ -123,4 +123,15 @@ std::string shortenedForLog(std::string_view text, size_t maximumCharacters)
     return out;
 }
 
+std::string_view utf8Prefix(std::string_view text, size_t maximumBytes)
+{
+    if (text.size() <= maximumBytes)
+        return text;
+    size_t cut = maximumBytes;
+    // Continuation bytes belong to the character that begins before them.
+    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80)
+        --cut;
+    return text.substr(0, cut);
+}
+
 } // namespace ostrel

@@ -454,6 +454,19 @@ TEST_F(DocumentWindowFixture, HelpShowsAboutWithTheVersionAndTheDeviceMapStatus)
     EXPECT_EQ(info.header, "Device map unavailable");
     ASSERT_TRUE(info.reason);
     EXPECT_EQ(info.reason->rfind("The device map is unavailable", 0), 0u) << *info.reason;
+    // The reason is read whole, in orange: its box as tall as its lines, no white ink in it.
+    auto& reason = const_cast<juce::TextEditor&>(sheet<DeviceMapInfoSheet>()->reasonField());
+    EXPECT_GE(reason.getHeight(), reason.getTextHeight());
+    const auto picture = reason.createComponentSnapshot(reason.getLocalBounds());
+    int orange = 0, white = 0;
+    for (int y = 0; y < picture.getHeight(); ++y)
+        for (int x = 0; x < picture.getWidth(); ++x) {
+            const auto p = picture.getPixelAt(x, y);
+            orange += p.getRed() > 200 && p.getGreen() > 100 && p.getGreen() < 200 && p.getBlue() < 80;
+            white += p.getRed() > 200 && p.getGreen() > 200 && p.getBlue() > 200;
+        }
+    EXPECT_GT(orange, 50);
+    EXPECT_EQ(white, 0);
     sheet<DeviceMapInfoSheet>()->doneButton().triggerClick();
     ASSERT_TRUE(runMessageLoopUntil([&] { return !content().isSheetShown(); }, 5.0));
 

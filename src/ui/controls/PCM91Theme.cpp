@@ -62,7 +62,8 @@ juce::Path leadingSymbolPath(PCM91Theme::LeadingSymbol symbol, juce::Rectangle<f
     const bool detailed = symbol == Symbol::info || symbol == Symbol::clockWithArrow ||
                           symbol == Symbol::cameraWithEllipsis || symbol == Symbol::slidersHorizontal ||
                           symbol == Symbol::layerStack || symbol == Symbol::dial || symbol == Symbol::connectedPoints ||
-                          symbol == Symbol::cableConnector || symbol == Symbol::sidebarLeft;
+                          symbol == Symbol::cableConnector || symbol == Symbol::sidebarLeft ||
+                          symbol == Symbol::waveformInRectangle;
     const float stroke = std::max(1.2f, side * (detailed ? 0.11f : 0.15f));
     const auto inner = box.reduced(stroke / 2.0f);
     juce::Path lines;
@@ -233,6 +234,23 @@ juce::Path leadingSymbolPath(PCM91Theme::LeadingSymbol symbol, juce::Rectangle<f
             lines.startNewSubPath(frame.getX() + stroke * 1.5f, y);
             lines.lineTo(rule - stroke * 1.5f, y);
         }
+        break;
+    }
+    case Symbol::waveformInRectangle: {
+        // A screen's frame with a heartbeat-like trace across its middle.
+        const auto frame = inner.withSizeKeepingCentre(inner.getWidth(), inner.getHeight() * 0.76f);
+        lines.addRoundedRectangle(frame, side * 0.12f);
+        const float y = frame.getCentreY();
+        const float x0 = frame.getX() + stroke * 1.5f;
+        const float x1 = frame.getRight() - stroke * 1.5f;
+        const float w = x1 - x0;
+        const float h = frame.getHeight() * 0.3f;
+        lines.startNewSubPath(x0, y);
+        lines.lineTo(x0 + w * 0.3f, y);
+        lines.lineTo(x0 + w * 0.42f, y - h);
+        lines.lineTo(x0 + w * 0.56f, y + h);
+        lines.lineTo(x0 + w * 0.68f, y);
+        lines.lineTo(x1, y);
         break;
     }
     }

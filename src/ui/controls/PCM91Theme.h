@@ -62,7 +62,9 @@ public:
         connectedPoints,
         cableConnector,
         // A window with its sidebar on the left.
-        sidebarLeft
+        sidebarLeft,
+        // A waveform's trace across a screen: a page with no sound to show.
+        waveformInRectangle
     };
     // A menu item's image that draws a leading symbol: the look draws it in the item's text colour,
     // between the tick's place and the text, so that the current item keeps its tick.

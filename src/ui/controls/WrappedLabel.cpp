@@ -61,6 +61,24 @@ WordWrappedText wrapAtWords(const juce::Font& font, const juce::String& text, fl
     return wrapped;
 }
 
+WordWrappedText wrapAtWords(const juce::Font& font, const juce::String& text, float width, int maxLines)
+{
+    auto wrapped = wrapAtWords(font, text, width);
+    maxLines = std::max(1, maxLines);
+    if (wrapped.lines <= maxLines)
+        return wrapped;
+    auto lines = juce::StringArray::fromLines(wrapped.text);
+    lines.removeRange(maxLines, lines.size());
+    const juce::String ellipsis = juce::String::fromUTF8("\u2026");
+    auto last = lines[maxLines - 1];
+    while (last.isNotEmpty() && font.getStringWidthFloat(last + ellipsis) > width) {
+        const int space = last.lastIndexOfChar(' ');
+        last = space > 0 ? last.substring(0, space).trimEnd() : last.dropLastCharacters(1);
+    }
+    lines.set(maxLines - 1, last + ellipsis);
+    return {lines.joinIntoString("\n"), maxLines};
+}
+
 void WordWrappingLabel::paint(juce::Graphics& g)
 {
     layout(getWidth()).draw(g, getLocalBounds().toFloat());

@@ -22,6 +22,7 @@
 #include "ui/controls/PCM91Theme.h"
 #include "ui/controls/WrappedLabel.h"
 #include "ui/device/ConnectionBar.h"
+#include "ui/device/PCM91CompactConnectionState.h"
 #include "ui/device/DeviceView.h"
 #include "ui/edit/EffectEditorView.h"
 #include "ui/edit/controls/ControlsView.h"
@@ -229,6 +230,8 @@ public:
         sectionMenu_.setVisible(compact || sidebarHidden);
         setComponentID(compact ? "compact.navigation" : "");
         sidebarButton_.setVisible(compact);
+        if (connectionState_)
+            connectionState_->setVisible(compact);
         const auto section = text(rawValue(state_.visibleSection()));
         if (sectionMenu_.getButtonText() != section)
             sectionMenu_.setButtonText(section);
@@ -241,6 +244,13 @@ public:
         sidebarButton_.setTitle(toggleText);
         sidebarButton_.setButtonText(juce::String::fromUTF8("\xe2\x97\xa7")); // a panel beside a page
         setTextIfChanged(title_, title);
+    }
+
+    // The session's connection state, shown only in a compact window, which has no connection bar.
+    void placeConnectionState(PCM91CompactConnectionState& state)
+    {
+        connectionState_ = &state;
+        addChildComponent(state);
     }
 
     void place(juce::Component* badge)
@@ -270,6 +280,10 @@ public:
         if (sidebarButton_.isVisible()) {
             sidebarButton_.setBounds(area.removeFromLeft(26).withSizeKeepingCentre(26, 26));
             area.removeFromLeft(6);
+        }
+        if (connectionState_ && connectionState_->isVisible()) {
+            connectionState_->setBounds(area.removeFromLeft(connectionState_->preferredWidth()));
+            area.removeFromLeft(10);
         }
         fileMenus_.setBounds(area.removeFromRight(fileMenus_.preferredWidth()));
         area.removeFromRight(6);
@@ -334,6 +348,7 @@ private:
     juce::TextButton sidebarButton_;
     juce::Label title_;
     juce::Component* badge_ = nullptr;
+    PCM91CompactConnectionState* connectionState_ = nullptr;
     bool compact_ = false;
     int reservedWidth_ = 0;
     juce::Rectangle<int> reserved_;
@@ -531,6 +546,8 @@ ContentView::ContentView(Services services)
     fileActions.nativePresets = [this] { return documents_->nativePresetMenuItems(); };
     topStrip_ = std::make_unique<TopStrip>(*state_, std::move(fileActions));
     addAndMakeVisible(*topStrip_);
+    compactConnectionState_ = std::make_unique<PCM91CompactConnectionState>(services_.session, queue);
+    topStrip_->placeConnectionState(*compactConnectionState_);
     if (services_.updateCheck) {
         badge_ = std::make_unique<PCM91UpdateBadgeView>(services_.updateCheck);
         topStrip_->addChildComponent(*badge_);

@@ -34,6 +34,7 @@ struct PCM91UpdateAlert;
 class PCM91StartupRoutingCoordinator;
 class PCM91StartupSearch;
 class PCMStateRecoveryAlert;
+class PCM91CompactConnectionState;
 class PCM91PluginCommandStrip;
 class PCM91SnapshotKeyEntryHUD;
 class PCM91UpdateBadgeView;
@@ -114,6 +115,8 @@ public:
     juce::Button* decisionAlertButton(const std::string& title);
     PCM91UpdateBadgeView* updateBadge() { return badge_.get(); }
     juce::Component* topStrip();
+    // The compact window's dot and Online/Offline word in its title row.
+    PCM91CompactConnectionState& compactConnectionState() { return *compactConnectionState_; }
     PCM91ZoomCornerControl& zoomCorner() { return *zoomCorner_; }
     // The plug-in's history buttons and command menu; none in the application.
     PCM91PluginCommandStrip* pluginCommands() { return pluginCommands_.get(); }
@@ -229,6 +232,7 @@ private:
     std::unique_ptr<juce::MenuBarComponent> menuBarComponent_;
     std::unique_ptr<PCM91WindowPresentationBridge> bridge_;
     std::unique_ptr<Sidebar> sidebar_;
+    std::unique_ptr<PCM91CompactConnectionState> compactConnectionState_; // placed in the top strip
     std::unique_ptr<TopStrip> topStrip_;
     std::unique_ptr<PCM91UpdateBadgeView> badge_;
     std::unique_ptr<juce::Component> page_;

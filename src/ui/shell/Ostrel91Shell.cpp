@@ -6,6 +6,7 @@
 #include "editor/presentation/PCM91StartupLayout.h"
 #include "editor/preview/IRPreviewPlayer.h"
 #include "editor/session/EditorSession.h"
+#include "editor/session/core/SessionContext.h"
 #include "editor/shell/CurlHTTPSFetcher.h"
 #include "editor/shell/PCM91UpdateCheck.h"
 #include "platform/UserDefaults.h"
@@ -81,8 +82,7 @@ Ostrel91Shell::Ostrel91Shell(Services services) : services_(std::move(services))
         if (!view)
             return;
         view->log(problem);
-        const auto& shown = view->errorText();
-        view->setErrorText(shown && !shown->empty() ? *shown + "\n\n" + problem : problem);
+        view->setErrorText(withFurtherError(view->errorText(), problem));
     };
     if (const auto problem = defaults_->readProblem())
         tell(*problem);

@@ -67,6 +67,11 @@ public:
         errors.push_back(text);
         alert = text;
     }
+    void addError(const std::string& text) override
+    {
+        errors.push_back(text);
+        alert = withFurtherError(alert, text);
+    }
     void clearError() override { alert.reset(); }
     void log(const std::string& line) override { logLines.push_back(line); }
     void editedSoundChanged() override { ++editedSoundChanges; }

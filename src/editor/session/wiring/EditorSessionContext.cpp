@@ -104,6 +104,11 @@ void EditorSessionContext::showError(const std::string& text)
     session_.setErrorText(text);
 }
 
+void EditorSessionContext::addError(const std::string& text)
+{
+    session_.setErrorText(withFurtherError(session_.errorText(), text));
+}
+
 void EditorSessionContext::clearError()
 {
     session_.setErrorText(std::nullopt);

@@ -33,6 +33,7 @@ public:
     UUID makeToken() override;
     void showStatus(const std::string& text) override;
     void showError(const std::string& text) override;
+    void addError(const std::string& text) override;
     void clearError() override;
     void log(const std::string& line) override;
     void editedSoundChanged() override;
