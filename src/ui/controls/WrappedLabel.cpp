@@ -79,4 +79,26 @@ WordWrappedText wrapAtWords(const juce::Font& font, const juce::String& text, fl
     return {lines.joinIntoString("\n"), maxLines};
 }
 
+void WordWrappingLabel::paint(juce::Graphics& g)
+{
+    layout(getWidth()).draw(g, getLocalBounds().toFloat());
+}
+
+int WordWrappingLabel::heightForWidth(int width) const
+{
+    return int(std::ceil(layout(width).getHeight()));
+}
+
+juce::TextLayout WordWrappingLabel::layout(int width) const
+{
+    juce::AttributedString text(getText());
+    text.setFont(getFont());
+    text.setColour(findColour(juce::Label::textColourId));
+    text.setJustification(getJustificationType());
+    text.setWordWrap(juce::AttributedString::byWord);
+    juce::TextLayout result;
+    result.createLayout(text, float(width));
+    return result;
+}
+
 } // namespace ostrel

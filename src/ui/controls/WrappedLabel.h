@@ -20,4 +20,17 @@ WordWrappedText wrapAtWords(const juce::Font& font, const juce::String& text, fl
 // word that still fits, so that no line is cut through by the label's edge.
 WordWrappedText wrapAtWords(const juce::Font& font, const juce::String& text, float width, int maxLines);
 
+// A message label that wraps its text by words over as many lines as its height holds, where the
+// toolkit's fitted text guesses a line count from the width and cuts long messages short: an
+// alert's message.
+class WordWrappingLabel final : public juce::Label {
+public:
+    void paint(juce::Graphics& g) override;
+    // The height the whole text takes at `width`.
+    int heightForWidth(int width) const;
+
+private:
+    juce::TextLayout layout(int width) const;
+};
+
 } // namespace ostrel

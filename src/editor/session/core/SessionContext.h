@@ -65,6 +65,8 @@ public:
     // The error alert tells `text` too, after what it shows already: two problems found at
     // start-up are both read.
     virtual void addError(const std::string& text) = 0;
+    // What the status line shows now.
+    virtual const std::optional<std::string>& status() const = 0;
     // The error alert goes away: what it told no longer holds.
     virtual void clearError() = 0;
     virtual void log(const std::string& line) = 0;

@@ -99,6 +99,11 @@ void EditorSessionContext::showStatus(const std::string& text)
     session_.setReadStatus(text);
 }
 
+const std::optional<std::string>& EditorSessionContext::status() const
+{
+    return session_.readStatus();
+}
+
 void EditorSessionContext::showError(const std::string& text)
 {
     session_.setErrorText(text);
