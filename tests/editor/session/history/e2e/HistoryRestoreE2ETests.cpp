@@ -322,6 +322,19 @@ TEST(UndoAcrossALoad, ARefusedValueLeavesTheEditorAtTheUndoneStateAndSaysTheDevi
         EXPECT_EQ(v.errorText(), "PCM could not accept the saved scalar state: PCM returned Failure for one of the "
                                  "scalar values");
         EXPECT_NE(h.device.currentEditBuffer.type1Parameters, edited.type1Parameters);
+        // The device plays the program with values the editor does not know: the sound shown is
+        // marked as not in it, an edit stays in the editor, and Send to PCM puts it there.
+        EXPECT_TRUE(v.offlineSoundAwaitsSend());
+        EXPECT_TRUE(h.logged("the sound shown awaits Send to PCM"));
+        const size_t heard = h.device.received.size();
+        stage.edit(1, 44);
+        h.advance(2);
+        EXPECT_TRUE(valueWritesHeard(h, heard).empty()) << "an edit of a sound not in the device stays in the editor";
+        v.sendToPCM();
+        ASSERT_TRUE(h.advanceUntil([&] { return !v.offlineSoundAwaitsSend(); }, 10)) << logText(h);
+        h.advance(1);
+        EXPECT_EQ(v.comparableEffect(h.device.currentEditBuffer).type1Parameters,
+                  v.comparableEffect(*v.effect()).type1Parameters);
     }
 }
 

@@ -434,6 +434,37 @@ TEST(NativePresetRecall, OpeningOneBringsTheDeviceToItsSavedValuesOverTheUsersSn
     }
 }
 
+// The device refuses one of a Native Preset's values after its base was selected: it plays the
+// base with values the editor does not know. The preset stays in the editor, marked as not in the
+// device: an edit reaches no device, and Send to PCM puts the preset into the edit buffer.
+TEST(NativePresetRecall, ARefusedValueLeavesThePresetInTheEditorAwaitingSend)
+{
+    NativePresetStage stage;
+    auto& v = stage.v;
+    auto& h = stage.h;
+    openReadAndDiscover(h);
+    h.device.refuseNextValueWrites(1);
+
+    v.openNativePreset(stage.preset, {});
+    ASSERT_TRUE(h.advanceUntil([&] { return v.errorText().has_value(); }, 10)) << logText(h);
+    h.advance(3);
+    EXPECT_EQ(v.errorText(), "Native Preset is open in the editor, but its scalar synchronization failed: PCM "
+                             "returned Failure for one of the scalar values");
+    EXPECT_EQ(v.effect()->type1Parameters, stage.preset.effect.type1Parameters);
+    EXPECT_NE(h.device.currentEditBuffer.type1Parameters, stage.preset.effect.type1Parameters);
+    EXPECT_TRUE(v.offlineSoundAwaitsSend());
+    EXPECT_EQ(v.readStatus(), "Native Preset Warm is in the editor; the PCM does not hold it, so it awaits Send to PCM.");
+
+    const size_t heard = h.device.received.size();
+    v.setType1Value(2, plain(55));
+    h.advance(2);
+    EXPECT_TRUE(valueWritesHeard(h, heard).empty()) << "an edit of a preset not in the device stays in the editor";
+    v.sendToPCM();
+    ASSERT_TRUE(h.advanceUntil([&] { return !v.offlineSoundAwaitsSend(); }, 10)) << logText(h);
+    h.advance(1);
+    EXPECT_EQ(h.device.currentEditBuffer.type1Parameters, v.effect()->type1Parameters);
+}
+
 TEST(NativePresetRecall, OpenedBeforeTheDeviceHasDescribedItsParametersItsValuesGoOnceDescribed)
 {
     for (const bool early : {true, false}) {
