@@ -104,6 +104,18 @@ void HistoryRestore::abandon()
     uploadID_.reset();
 }
 
+bool HistoryRestore::giveWayToARead(bool valuesOnTheWire)
+{
+    if (!recall_ || recall_->phase != HistoryHardwareRestorePhase::applyingSavedScalars || valuesOnTheWire)
+        return false;
+    const PendingHistoryHardwareRestore done = *recall_;
+    recall_.reset();
+    host_.setEffect(done.state.effect);
+    context_.log(done.label + " stopped waiting for the PCM to describe its parameters: Read PCM took over");
+    context_.deviceBusyChanged();
+    return true;
+}
+
 void HistoryRestore::synchronizeDevice(const EditorHistoryState& state, HistoryScope scope, const std::string& label,
                                        const std::optional<PCMEffect>& previous, PCMProductID oldProduct)
 {

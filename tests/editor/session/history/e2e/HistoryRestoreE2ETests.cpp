@@ -340,3 +340,46 @@ TEST(UndoAcrossALoad, ARefusedValueLeavesTheEditorAtTheUndoneStateAndSaysTheDevi
 
 } // namespace
 } // namespace ostrel
+
+namespace ostrel {
+namespace {
+using namespace e2e;
+
+// An Undo across a load to a program of another algorithm, whose parameters the device never
+// describes: its values wait for the device's descriptions, which can take a minute. Read PCM in
+// that wait is not refused: it ends the wait, saying so, and reads the device's edit buffer.
+TEST(UndoAcrossALoad, ReadPCMWhileItsValuesWaitForTheDevicesDescriptionsEndsTheWaitAndReads)
+{
+    EmulatorSession h;
+    const PCMEffect hall = VOR91Emulator::makeEffect("Hall", 0);
+    const PCMEffect plate = VOR91Emulator::makeEffect("Plate", 1);
+    h.device.programs[{0, 5}] = hall;
+    h.device.programs[{0, 6}] = plate;
+    describeEveryParameterOfItsAlgorithm(h.device, hall);
+    describeEveryParameterOfItsAlgorithm(h.device, plate);
+    openAndRead(h);
+    ASSERT_TRUE(loadForEditing(h, 0, 5));
+    auto& v = h.view();
+    v.setType1Value(0, plain(77));
+    h.advance(1);
+    ASSERT_TRUE(loadForEditing(h, 0, 6));
+    h.device.algorithmParameterSpecifications[0].clear();
+    v.undo();
+    ASSERT_TRUE(h.advanceUntil(
+        [&] { return v.readStatus().value_or("").find("asking the PCM to describe its parameters") != std::string::npos; },
+        10))
+        << logText(h);
+
+    h.device.currentEditBuffer.type1Parameters[3] = plain(12); // the user turned a knob on the device
+    const int reads = h.loggedCount("Received Current Edit Buffer");
+    v.readPCM();
+    EXPECT_NE(v.readStatus(), "Undo/Redo hardware synchronization is in progress · wait before Read PCM.");
+    ASSERT_TRUE(h.advanceUntil([&] { return h.loggedCount("Received Current Edit Buffer") > reads; }, 15)) << logText(h);
+    h.advance(2);
+    EXPECT_TRUE(h.logged("stopped waiting for the PCM to describe its parameters: Read PCM took over")) << logText(h);
+    EXPECT_EQ(v.comparableEffect(*v.effect()), v.comparableEffect(h.device.currentEditBuffer));
+    EXPECT_FALSE(v.offlineSoundAwaitsSend());
+}
+
+} // namespace
+} // namespace ostrel
