@@ -128,6 +128,9 @@ public:
                             const std::string& key) = 0;
     virtual void recordParameterStep(const EditorHistoryState& before, const EditorHistoryState& after,
                                      const std::string& label, const std::string& key) = 0;
+    // The sound just opened, whose opening is the newest step, was varied without a step of its
+    // own: that step ends at `varied`, so that Redo gives back what the editor showed.
+    virtual void openingEndsAt(const PCMEffect& opened, const PCMEffect& varied) = 0;
     // Puts the editor and the device back to `state`.
     virtual void restore(const EditorHistoryState& state, const std::string& label) = 0;
     // Puts the editor back to `state` and leaves the device where the front panel took it.

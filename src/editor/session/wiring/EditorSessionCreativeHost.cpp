@@ -111,6 +111,11 @@ bool EditorSessionCreativeHost::isHandoffFrom(CreativeProductProofRouteClass fro
                                          destinationChanged);
 }
 
+void EditorSessionCreativeHost::openingEndsAt(const PCMEffect& opened, const PCMEffect& varied)
+{
+    parts_.history.editHistory().keepWhatTheDeviceHolds(opened, varied);
+}
+
 void EditorSessionCreativeHost::forgetUndoSteps(const std::string& reason)
 {
     parts_.history.editHistory().forgetSteps();

@@ -67,6 +67,7 @@ public:
     void publishDisplayRevision() override;
     void recordParameterStep(const EditorHistoryState& before, const EditorHistoryState& after,
                              const std::string& label, const std::string& key) override;
+    void openingEndsAt(const PCMEffect& opened, const PCMEffect& varied) override;
     bool fade(const PCMEffect& start, const PCMEffect& target, const std::string& label, int changed,
               double fadeDuration) override;
 

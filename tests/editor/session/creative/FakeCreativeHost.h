@@ -226,6 +226,11 @@ public:
     {
         steps.push_back({before, after, label});
     }
+    void openingEndsAt(const PCMEffect&, const PCMEffect& varied) override
+    {
+        if (!steps.empty())
+            steps.back().after.effect = varied;
+    }
     void recordParameterStep(const EditorHistoryState& before, const EditorHistoryState& after,
                              const std::string& label, const std::string&) override
     {

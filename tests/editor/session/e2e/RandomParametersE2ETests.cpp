@@ -275,3 +275,41 @@ TEST(RandomParametersE2E, OnARouteNoLongerProvenTheValuesStayInTheEditorAndSaySo
 
 } // namespace
 } // namespace ostrel
+
+namespace ostrel {
+namespace {
+using namespace e2e;
+
+// Offline Wild FX opens a factory preset of the device map and varies it, in one step: Undo goes
+// back to the sound before, Redo gives back the varied sound the editor showed, not the preset as
+// stored.
+TEST(RandomParametersE2E, OfflineWildFXIsOneStepThatRedoGivesBackVaried)
+{
+    const auto map = testsupport::sharedCompleteMap();
+    EmulatorSession h(EmulatorSession::Route::usbInterface, map);
+    auto& view = h.view();
+    openAndRead(h);
+    awaitDiscovery(h);
+    view.setOfflineMode(true);
+    const PCMEffect before = *view.effect();
+    const int position = view.historyPosition();
+    view.wildFX(0.5);
+    h.advance(5);
+    const PCMEffect wild = *view.effect();
+    const auto opened = view.currentSoundPresetLocation();
+    ASSERT_TRUE(opened);
+    ASSERT_NE(wild.type1Parameters, map->factoryEffect(opened->bank, opened->program)->type1Parameters);
+    EXPECT_EQ(view.historyPosition(), position + 1);
+
+    view.undo();
+    h.advance(2);
+    EXPECT_EQ(view.effect()->type1Parameters, before.type1Parameters);
+    view.redo();
+    h.advance(2);
+    EXPECT_EQ(view.historyPosition(), position + 1);
+    EXPECT_EQ(view.effect()->type1Parameters, wild.type1Parameters);
+    EXPECT_EQ(view.effect()->type2Parameters, wild.type2Parameters);
+}
+
+} // namespace
+} // namespace ostrel
