@@ -291,6 +291,10 @@ std::optional<std::string> RandomSession::checkSound()
     // What the user can see: the editor works apart from the device, or holds a sound marked as
     // not in it.
     if (v.offlineMode() || v.offlineSoundAwaitsSend() || !v.onlineEditing() || forgiven_) {
+        // Edits made with Live Edit off stay in the editor when it is switched on again, until the
+        // device and the editor agree.
+        if (!v.onlineEditing())
+            forgiven_ = true;
         ++tally_.excusedDifferences;
         return std::nullopt;
     }
