@@ -98,6 +98,8 @@ void NativePresetRecall::applyScalars(const NativePresetRecallRequest& request)
         host_.setSound(request.effect);
     };
     send.failed = [this, request](const std::string& error) { failed(error, request); };
+    // The base's stored controls are not known either.
+    send.everyControl = !knownStart;
     if (!transitions_.startWhole("Native Preset " + target.name, start, target, request.wireProducts, !knownStart,
                                  knownStart, host_.fadeSeconds(), std::move(send))) {
         forget();

@@ -72,7 +72,8 @@ TEST(UndoAcrossALoad, SelectsTheProgramAgainAndWritesTheSavedValuesAfterItSettle
             EXPECT_TRUE(h.logged(" restored P0 0.5 with "));
         } else {
             const std::string status = s.readStatus().value_or("");
-            EXPECT_NE(status.find(" restored the editor, but the PCM did not take it: sent 3 of "), std::string::npos)
+            // The 3 values described, and every control and ADJUST.
+            EXPECT_NE(status.find(" restored the editor, but the PCM did not take it: sent 8 of "), std::string::npos)
                 << status;
             EXPECT_TRUE(s.isDirty()) << "the device is not in step until Send to PCM";
         }
