@@ -27,6 +27,7 @@
 #include "ui/edit/EffectEditorView.h"
 #include "ui/edit/controls/ControlsView.h"
 #include "ui/edit/matrix/PatchMatrixView.h"
+#include "ui/library/LibraryCommands.h"
 #include "ui/library/LibraryView.h"
 #include "ui/library/QuickLibraryPopover.h"
 #include "ui/main/PCM91PluginCommandStrip.h"
@@ -609,8 +610,14 @@ ContentView::ContentView(Services services)
     }
     addMouseListener(this, true);
 
+    LibraryCommands::Services libraryServices{services_.session, services_.presentation, services_.defaults,
+                                              services_.mainQueue, services_.filePanels, state_.get(), this};
+    libraryServices.closeSheetSoon = [this] { closeSheetSoon(); };
+    libraryServices.resetTempoMemory = [this] { resetTempoMemory(); };
+    libraryServices.libraryShown = [this] { return shownSection_ == AppSection::library; };
+    library_ = std::make_unique<LibraryCommands>(std::move(libraryServices));
     state_->viewCommands = [this](const CantorelCommand& command) {
-        return handleLibraryCommand(command) || runDocumentCommand(command);
+        return library_->handle(command) || runDocumentCommand(command);
     };
     refresh_.observe(sessionPresentation_->objectWillChange());
     refresh_.observe(state_->objectWillChange());
@@ -744,13 +751,13 @@ void ContentView::showPage(AppSection section)
     else if (section == AppSection::edit)
         page_ = std::make_unique<EffectEditorView>(EffectEditorView::Services{
             services_.session, services_.presentation, services_.defaults, services_.mainQueue, state_.get(),
-            tempoMemory_});
+            tempoMemory_, this});
     else if (section == AppSection::patch)
         page_ = std::make_unique<PatchMatrixView>(*services_.session, *services_.defaults, *services_.mainQueue);
     else if (section == AppSection::controls)
         page_ = std::make_unique<ControlsView>(*services_.session, *services_.defaults, *services_.mainQueue);
     else if (section == AppSection::library && EditorSessionLibraryView::of(*services_.session))
-        page_ = makeLibraryView();
+        page_ = library_->makeLibraryView();
     else
         page_ = std::make_unique<juce::Component>(); // a stand-in session has no library to list
     addAndMakeVisible(*page_);
@@ -1082,6 +1089,46 @@ void ContentView::askToReplace(const std::filesystem::path& file, std::function<
     showAlert(*replaceAlert_);
 }
 
+void ContentView::presentStoreSheet(const PCM91StoreRequest& request)
+{
+    library_->presentStoreSheet(request);
+}
+
+void ContentView::showQuickLibrary(std::function<void()> onLoaded, std::function<void(std::function<void()>)> closeThen)
+{
+    library_->showQuickLibrary(std::move(onLoaded), std::move(closeThen));
+}
+
+void ContentView::closeQuickLibrary()
+{
+    library_->closeQuickLibrary();
+}
+
+QuickLibraryPopover* ContentView::quickLibrary()
+{
+    return library_->quickLibrary();
+}
+
+bool ContentView::isQuickLibraryShown() const
+{
+    return library_->quickLibrary() != nullptr;
+}
+
+LibraryView* ContentView::libraryView()
+{
+    return dynamic_cast<LibraryView*>(page_.get());
+}
+
+void ContentView::revealInFileManager(const std::filesystem::path& file)
+{
+    library_->revealInFileManager(file);
+}
+
+void ContentView::storeBackToOpenedRegister()
+{
+    library_->storeBackToOpenedRegister();
+}
+
 void ContentView::showUndoHistory()
 {
     presentSheet(std::make_unique<PCM91UndoHistorySheet>(services_.session, *services_.mainQueue,
@@ -1217,8 +1264,8 @@ void ContentView::resized()
                            PCM91ZoomCornerControl::side);
     if (hud_)
         hud_->setBounds(getLocalBounds());
-    if (quickLibrary_)
-        quickLibrary_->setBounds(getLocalBounds().withSizeKeepingCentre(QuickLibraryPopover::width,
+    if (auto* quickLibrary = library_->quickLibrary())
+        quickLibrary->setBounds(getLocalBounds().withSizeKeepingCentre(QuickLibraryPopover::width,
                                                                         QuickLibraryPopover::height));
     if (sheet_)
         sheet_->setBounds(getLocalBounds());
