@@ -19,7 +19,7 @@
 #include "ui/main/ContentView.h"
 #include "ui/main/MainWindow.h"
 #include "ui/shell/Ostrel91Shell.h"
-#include "ui/shell/PCM91UpdateBadgeView.h"
+#include "ui/main/PCM91UpdateBadgeView.h"
 #include "ui/window/PCM91ZoomCornerControl.h"
 
 #include <gtest/gtest.h>

@@ -5,9 +5,9 @@
 #include "editor/documents/SnapshotFadeDuration.h"
 #include "editor/presentation/CantorelKeyHooks.h"
 #include "editor/presentation/LibraryCommandHooks.h"
+#include "editor/presentation/LibraryPresetFiles.h"
 #include "editor/presentation/LibraryStoredLists.h"
 #include "editor/presentation/PCM91NativePresetMenuItems.h"
-#include "editor/presentation/PanelFileName.h"
 #include "editor/preview/FavoritePresets.h"
 #include "editor/preview/IRPreviewPlayer.h"
 #include "editor/session/EditorSessionLibraryView.h"
@@ -25,7 +25,6 @@
 #include "ui/library/QuickLibrarySearchField.h"
 #include "ui/library/RowComponentListModel.h"
 #include "ui/preview/IRPreviewControls.h"
-#include "ui/sheets/FilePanels.h"
 
 #include <fmt/format.h>
 
@@ -349,6 +348,15 @@ LibraryView::LibraryView(std::shared_ptr<EditorSessionView> session, std::shared
     : session_(std::move(session)), defaults_(std::move(defaults)), queue_(queue), callbacks_(std::move(callbacks)),
       preview_(IRPreviewPlayer::shared()), refresh_(queue, [this] { refresh(); })
 {
+    presetFiles_ = std::make_unique<LibraryPresetFiles>(
+        session_, callbacks_.filePanels, [this](const PCMLibraryPreset& destination, PresetFileDocument document) {
+            if (callbacks_.presentSheet)
+                callbacks_.presentSheet(
+                    std::make_unique<LoadPresetFileSheet>(session_, destination, std::move(document), [this] {
+                        if (callbacks_.closeSheet)
+                            callbacks_.closeSheet();
+                    }));
+        });
     // The page covers itself (paint): the window's background is not drawn under it.
     setOpaque(true);
     PCM91Theme::setProminent(readButton_, true);
@@ -806,51 +814,12 @@ bool LibraryView::cancelRenameIfActive()
 
 void LibraryView::exportRegisterPresetFile(const PCMLibraryPreset& preset)
 {
-    auto document = common_.library().registerPresetFileDocument(preset.bank, preset.program);
-    if (!document || !callbacks_.filePanels)
-        return;
-    const auto proposed =
-        panelFileName(preset.name, PCMLibraryPreset::locationLabel(preset.bank, preset.program), "pcm91preset");
-    FilePanels::Request request;
-    request.save = true;
-    request.title = "Save Preset File";
-    request.start = session_->nativePresetsFolder().parent_path() / proposed;
-    request.patterns = "*.pcm91preset";
-    callbacks_.filePanels->show(std::move(request), [this, alive = std::weak_ptr<int>(lifetime_),
-                                                     doc = *document](std::optional<std::filesystem::path> file) {
-        if (alive.expired() || !file)
-            return;
-        try {
-            doc.write(withFileExtension(*file, "pcm91preset"));
-        } catch (const std::exception& error) {
-            session_->setErrorText(error.what());
-        }
-    });
+    presetFiles_->save(preset);
 }
 
 void LibraryView::importRegisterPresetFile(const PCMLibraryPreset& destination)
 {
-    if (!callbacks_.filePanels)
-        return;
-    FilePanels::Request request;
-    request.title = "Load Preset File";
-    request.patterns = "*.pcm91preset;*.json";
-    callbacks_.filePanels->show(std::move(request), [this, alive = std::weak_ptr<int>(lifetime_),
-                                                     destination](std::optional<std::filesystem::path> file) {
-        if (alive.expired() || !file)
-            return;
-        try {
-            auto document = PresetFileDocument::read(*file);
-            if (callbacks_.presentSheet)
-                callbacks_.presentSheet(
-                    std::make_unique<LoadPresetFileSheet>(session_, destination, std::move(document), [this] {
-                        if (callbacks_.closeSheet)
-                            callbacks_.closeSheet();
-                    }));
-        } catch (const std::exception& error) {
-            session_->setErrorText(error.what());
-        }
-    });
+    presetFiles_->load(destination);
 }
 
 // ---- Menus

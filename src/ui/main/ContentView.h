@@ -22,6 +22,7 @@
 
 namespace ostrel {
 
+class AlertOverlay;
 class CantorelKeyboardMonitor;
 class ConnectionBar;
 class ContentViewDocuments;
@@ -31,6 +32,9 @@ class FilePanels;
 class LibraryCommands;
 class LibraryView;
 class QuickLibraryPopover;
+class SheetHost;
+class Sidebar;
+class TopStrip;
 struct PCM91StoreRequest;
 struct PCM91UpdateAlert;
 class PCM91StartupRoutingCoordinator;
@@ -191,17 +195,11 @@ public:
     static constexpr int sidebarWidth = 128;
 
 private:
-    class Sidebar;
-    class TopStrip;
-    class AlertOverlay;
-    class SheetHost;
-
     void refresh();
     void showPage(AppSection section);
     void showErrorAlert(const std::string& message);
     void showDecisionAlert(const StartupCreativeRandomDecision& decision);
     void refreshQuestions();
-    void writeExport(const std::filesystem::path& file, const std::vector<uint8_t>& bytes);
     void askToReplace(const std::filesystem::path& file, std::function<void()> replace);
     void askToReload(const std::string& informative, std::function<void()> reload);
     bool runDocumentCommand(const CantorelCommand& command);
