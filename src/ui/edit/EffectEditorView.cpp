@@ -22,7 +22,7 @@
 #include "ui/edit/SimpleSoftRowView.h"
 #include "ui/edit/SoftRowControlCard.h"
 #include "ui/window/ContentHost.h"
-#include "ui/main/PCM91NativePresetMenu.h"
+#include "ui/commands/PCM91NativePresetMenu.h"
 #include "ui/device/PCM91ReadProgressBar.h"
 #include "ui/device/PCM91ReadStateDot.h"
 #include "ui/parameters/ProPagesView.h"

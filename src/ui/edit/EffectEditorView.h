@@ -7,7 +7,7 @@
 #include "ui/CoalescedRefresh.h"
 #include "ui/controls/ContentUnavailableView.h"
 #include "ui/controls/LayoutRegion.h"
-#include "ui/device/LeadingSymbolButton.h"
+#include "ui/controls/LeadingSymbolButton.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

@@ -6,18 +6,14 @@
 #include "editor/presentation/ContentViewDocuments.h"
 #include "editor/presentation/PCM91StartupRoutingCoordinator.h"
 #include "editor/presentation/PCM91StartupSearch.h"
-#include "editor/presentation/DeviceMapInfoContent.h"
 #include "editor/presentation/PCMStateRecoveryAlert.h"
 #include "editor/presentation/PendingDumpImport.h"
-#include "devicemap/DeviceMap.h"
-#include "platform/DesktopOpener.h"
-#include "editor/shell/AppInfo.h"
-#include "editor/shell/PCM91UpdateAlert.h"
 #include "editor/session/EditorSessionLibraryView.h"
+#include "editor/shell/AppInfo.h"
+#include "platform/DesktopOpener.h"
 #include "platform/UserDefaults.h"
 #include "ui/commands/CantorelKeyboardMonitor.h"
 #include "ui/commands/PCM91SnapshotKeyEntryHUD.h"
-#include "ui/controls/ApplicationIcon.h"
 #include "ui/controls/PCM91Theme.h"
 #include "ui/controls/WindowChromeColours.h"
 #include "ui/device/ConnectionBar.h"
@@ -33,10 +29,8 @@
 #include "ui/main/PCM91UpdateBadgeView.h"
 #include "ui/main/Sidebar.h"
 #include "ui/main/TopStrip.h"
-#include "ui/sheets/DeviceMapInfoSheet.h"
 #include "ui/sheets/DumpImportSelectionSheet.h"
-#include "ui/sheets/FilePanels.h"
-#include "ui/sheets/PCM91UndoHistorySheet.h"
+#include "ui/sheets/JuceFilePanels.h"
 #include "ui/window/AlertOverlay.h"
 #include "ui/window/PCM91WindowPresentationBridge.h"
 #include "ui/window/PCM91ZoomCornerControl.h"
@@ -49,9 +43,6 @@
 namespace ostrel {
 
 namespace {
-
-// The start-up layout is applied once per run, however often a window shows its content.
-bool startupLayoutApplied = false;
 
 std::string sectionTitle(AppSection section)
 {
@@ -355,262 +346,9 @@ void ContentView::showPage(AppSection section)
     });
 }
 
-void ContentView::showErrorAlert(const std::string& message)
-{
-    if (!alert_) {
-        alert_ = std::make_unique<AlertOverlay>("Ostrel 91", std::vector<AlertOverlay::Choice>{{"OK", [this] {
-            // OK closes the alert: the session's error is answered.
-            services_.session->setErrorText(std::nullopt);
-            hideAlert(alert_);
-        }}});
-        showAlert(*alert_);
-    }
-    alert_->setMessage(message.empty() ? "Unknown error" : message);
-}
-
-void ContentView::showAboutAlert(const std::string& version)
-{
-    hideAlert(aboutAlert_);
-    aboutAlert_ = std::make_unique<AlertOverlay>(
-        "Ostrel 91", std::vector<AlertOverlay::Choice>{{"OK", [this] { hideAlert(aboutAlert_); }, true}});
-    aboutAlert_->setIcon(makeApplicationIcon());
-    aboutAlert_->setMessage("Version " + version + "\n\nCantorel\n\nIndependent editor/librarian for Lexicon VOR 91");
-    showAlert(*aboutAlert_);
-}
-
-void ContentView::showUpdateAlert(const PCM91UpdateAlert& alert, std::function<void(bool download)> choose)
-{
-    hideAlert(updateAlert_);
-    auto titles = alert.buttons.empty() ? std::vector<std::string>{"OK"} : alert.buttons;
-    auto answer = std::make_shared<std::function<void(bool)>>(std::move(choose));
-    std::vector<AlertOverlay::Choice> choices;
-    for (size_t i = 0; i < titles.size(); ++i) {
-        const bool download = titles.size() > 1 && i == 0;
-        // The last button answers Esc: "Later", or the single "OK".
-        choices.push_back({titles[i],
-                           [this, answer, download] {
-                               hideAlert(updateAlert_);
-                               if (*answer)
-                                   (*answer)(download);
-                           },
-                           i + 1 == titles.size()});
-    }
-    updateAlert_ = std::make_unique<AlertOverlay>(alert.messageText, std::move(choices));
-    updateAlert_->setIcon(makeApplicationIcon());
-    updateAlert_->setMessage(alert.informativeText);
-    showAlert(*updateAlert_);
-}
-
-juce::Rectangle<int> ContentView::alertIconBounds() const
-{
-    const auto up = alertsUp();
-    if (up.empty() || !up.front()->hasIcon())
-        return {};
-    return getLocalArea(up.front(), up.front()->iconBounds());
-}
-
-void ContentView::showDecisionAlert(const StartupCreativeRandomDecision& decision)
-{
-    if (decisionAlert_ && decisionID_ == decision.id)
-        return;
-    hideAlert(decisionAlert_);
-    decisionID_ = decision.id;
-    const auto resolve = [this](StartupCreativeRandomChoice choice) {
-        return [this, choice] {
-            hideAlert(decisionAlert_);
-            services_.session->resolveStartupCreativeRandomDecision(choice);
-        };
-    };
-    decisionAlert_ = std::make_unique<AlertOverlay>(
-        decision.actionTitle.empty() ? std::string("Creative Random") : decision.actionTitle,
-        std::vector<AlertOverlay::Choice>{
-            {"Read State, Then Start", resolve(StartupCreativeRandomChoice::readStateThenStart)},
-            {"Start Now Without Undo", resolve(StartupCreativeRandomChoice::startNowWithoutUndo)},
-            {"Cancel", resolve(StartupCreativeRandomChoice::cancel)}});
-    decisionAlert_->setMessage("Startup Read PCM was interrupted. Read the current PCM state first and then start "
-                               "the effect to preserve the first Undo step, or start the effect now without it.");
-    showAlert(*decisionAlert_);
-}
-
-void ContentView::refreshQuestions()
-{
-    if (search_->showingNoPCMPrompt.get())
-        showNoPCMPrompt();
-    else
-        hideAlert(noPCMAlert_);
-    // The plug-in's instance brings its own sound back to the device without asking.
-    if (const auto recovery = recovery_->presented(); recovery && services_.flavor == EditorFlavor::application)
-        showRecoveryAlert(*recovery);
-    else
-        hideAlert(recoveryAlert_);
-}
-
-void ContentView::showNoPCMPrompt()
-{
-    if (!noPCMAlert_) {
-        noPCMAlert_ = std::make_unique<AlertOverlay>(
-            PCM91StartupSearch::promptTitle,
-            std::vector<AlertOverlay::Choice>{{"Work Offline", [this] { search_->workOffline(); }},
-                                              {"Keep Searching", [this] { search_->keepSearching(); }, true}});
-        showAlert(*noPCMAlert_);
-    }
-    noPCMAlert_->setMessage(search_->promptMessage());
-}
-
-void ContentView::showRecoveryAlert(const PCMStateRecovery& recovery)
-{
-    if (recoveryAlert_ && recoveryID_ == recovery.id)
-        return;
-    hideAlert(recoveryAlert_);
-    recoveryID_ = recovery.id;
-    std::vector<AlertOverlay::Choice> choices;
-    for (const auto& button : recovery_->buttons(recovery))
-        choices.push_back({button.title,
-                           [this, recovery, title = button.title] {
-                               hideAlert(recoveryAlert_);
-                               recovery_->answer(recovery, title);
-                           },
-                           button.role == PCMStateRecoveryAlert::Role::cancel});
-    recoveryAlert_ = std::make_unique<AlertOverlay>(PCMStateRecoveryAlert::title(recovery.reason), std::move(choices));
-    recoveryAlert_->setMessage(PCMStateRecoveryAlert::message(recovery.reason));
-    showAlert(*recoveryAlert_);
-}
-
 DeviceView* ContentView::deviceView()
 {
     return shownSection_ == AppSection::device ? static_cast<DeviceView*>(page_.get()) : nullptr;
-}
-
-std::vector<AlertOverlay*> ContentView::alertsUp() const
-{
-    std::vector<AlertOverlay*> up;
-    for (auto* alert : {alert_.get(), aboutAlert_.get(), updateAlert_.get(), replaceAlert_.get(), reloadAlert_.get(),
-                        decisionAlert_.get(), recoveryAlert_.get(), noPCMAlert_.get()})
-        if (alert)
-            up.push_back(alert);
-    return up;
-}
-
-std::optional<std::string> ContentView::alertTitle() const
-{
-    const auto up = alertsUp();
-    return up.empty() ? std::nullopt : std::make_optional(up.front()->title());
-}
-
-std::string ContentView::alertMessage() const
-{
-    const auto up = alertsUp();
-    return up.empty() ? std::string() : up.front()->message();
-}
-
-juce::Button* ContentView::alertButton(const std::string& title)
-{
-    const auto up = alertsUp();
-    return up.empty() ? nullptr : up.front()->button(title);
-}
-
-void ContentView::showAlert(AlertOverlay& alert)
-{
-    addAndMakeVisible(alert);
-    state_->beginModal();
-    resized();
-    alert.grabKeyboardFocus();
-}
-
-void ContentView::hideAlert(std::unique_ptr<AlertOverlay>& alert)
-{
-    if (!alert)
-        return;
-    removeChildComponent(alert.get());
-    // A button of the alert may be what runs this: the alert goes once its click is over.
-    services_.mainQueue->async([gone = std::shared_ptr<AlertOverlay>(std::move(alert))] {});
-    state_->endModal();
-    takeFocusBack();
-}
-
-void ContentView::takeFocusBack()
-{
-    // The keys go to what is now in front: another alert, else the sheet, else the window.
-    if (const auto up = alertsUp(); !up.empty())
-        up.front()->grabKeyboardFocus();
-    else if (sheet_)
-        focusSheet();
-    else if (isShowing() && !hasKeyboardFocus(true))
-        grabKeyboardFocus();
-}
-
-void ContentView::focusSheet()
-{
-    if (sheet_->hasKeyboardFocus(true))
-        return;
-    // A sheet that takes the keys itself (Undo History answers Esc) gets them, else its host.
-    auto* content = sheet_->getChildComponent(0);
-    (content != nullptr && content->getWantsKeyboardFocus() ? content : sheet_.get())->grabKeyboardFocus();
-}
-
-void ContentView::presentSheet(std::unique_ptr<juce::Component> sheet)
-{
-    closeSheet();
-    sheet_ = std::make_unique<SheetHost>(std::move(sheet));
-    addAndMakeVisible(*sheet_);
-    state_->beginModal();
-    resized();
-    // The keys go to the sheet, not to what had the focus on the page under it; an alert up
-    // already keeps them until it closes.
-    if (alertsUp().empty())
-        focusSheet();
-}
-
-juce::Component* ContentView::sheet()
-{
-    return sheet_ ? sheet_->getChildComponent(0) : nullptr;
-}
-
-void ContentView::closeSheetSoon()
-{
-    // A sheet's own button is what closes it: the sheet goes once the click is over.
-    std::weak_ptr<int> alive = lifetime_;
-    services_.mainQueue->async([this, alive] {
-        if (!alive.expired())
-            closeSheet();
-    });
-}
-
-void ContentView::importDump()
-{
-    documents_->importDump();
-}
-
-void ContentView::openImportedDump(const PCMImportedDump& dump)
-{
-    services_.session->importDumpFile(dump);
-    if (PendingDumpImport::isBank(dump)) {
-        state_->select(AppSection::library);
-        return;
-    }
-    // A single sound from a file starts the tempo switches' memory afresh.
-    resetTempoMemory();
-    state_->select(AppSection::edit);
-}
-
-void ContentView::exportCurrentEffectAsSysEx()
-{
-    documents_->exportCurrentEffectAsSysEx();
-}
-
-void ContentView::askToReplace(const std::filesystem::path& file, std::function<void()> replace)
-{
-    hideAlert(replaceAlert_);
-    replaceAlert_ = std::make_unique<AlertOverlay>(
-        "\xe2\x80\x9c" + file.filename().string() + "\xe2\x80\x9d already exists",
-        std::vector<AlertOverlay::Choice>{{"Replace",
-                                           [this, replace] {
-                                               hideAlert(replaceAlert_);
-                                               replace();
-                                           }},
-                                          {"Cancel", [this] { hideAlert(replaceAlert_); }, true}});
-    replaceAlert_->setMessage("Do you want to replace it? Its contents will be overwritten.");
-    showAlert(*replaceAlert_);
 }
 
 void ContentView::presentStoreSheet(const PCM91StoreRequest& request)
@@ -651,100 +389,6 @@ void ContentView::revealInFileManager(const std::filesystem::path& file)
 void ContentView::storeBackToOpenedRegister()
 {
     library_->storeBackToOpenedRegister();
-}
-
-void ContentView::showUndoHistory()
-{
-    presentSheet(std::make_unique<PCM91UndoHistorySheet>(services_.session, *services_.mainQueue,
-                                                         [this] { closeSheetSoon(); }));
-}
-
-void ContentView::toggleUndoHistory()
-{
-    if (isSheetShown())
-        closeSheet();
-    else
-        showUndoHistory();
-}
-
-void ContentView::showDeviceMapInfo()
-{
-    if (const auto map = DeviceMap::shared())
-        presentSheet(std::make_unique<DeviceMapInfoSheet>(DeviceMapInfoContent::of(*map), [this] { closeSheetSoon(); }));
-}
-
-void ContentView::showPluginInstaller()
-{
-    if (services_.makePluginInstaller)
-        presentSheet(services_.makePluginInstaller([this] { closeSheetSoon(); }));
-}
-
-bool ContentView::runDocumentCommand(const CantorelCommand& command)
-{
-    using Kind = CantorelCommand::Kind;
-    using D = ContentViewDocuments;
-    if (command.kind() == Kind::showDeviceMapInfo) {
-        showDeviceMapInfo();
-        return true;
-    }
-    // Opens that a menu item starts wait one turn, so the menu has closed before the panel shows.
-    struct Entry {
-        Kind kind;
-        void (D::*run)();
-        bool nextTurn;
-    };
-    static constexpr Entry entries[] = {
-        {Kind::openOfflinePreset, &D::openOfflinePreset, true},   {Kind::saveOfflinePreset, &D::saveOfflinePreset, false},
-        {Kind::saveNativePreset, &D::saveNativePreset, false},    {Kind::openNativePreset, &D::scheduleNativePresetOpen, false},
-        {Kind::savePCMBackup, &D::savePCMBackup, false},          {Kind::openPCMBackup, &D::openPCMBackup, true},
-        {Kind::saveOfflineProject, &D::saveOfflineProject, false}, {Kind::openOfflineProject, &D::openOfflineProject, true},
-        {Kind::reloadFromPCM, &D::reloadFromPCM, false},           {Kind::saveSnapshotSet, &D::saveSnapshotSet, false},
-        {Kind::openSnapshotSet, &D::openSnapshotSet, false},
-    };
-    for (const auto& entry : entries) {
-        if (entry.kind != command.kind())
-            continue;
-        if (!entry.nextTurn) {
-            (documents_.get()->*entry.run)();
-            return true;
-        }
-        services_.mainQueue->async([this, run = entry.run, alive = std::weak_ptr<int>(lifetime_)] {
-            if (!alive.expired())
-                (documents_.get()->*run)();
-        });
-        return true;
-    }
-    return false;
-}
-
-void ContentView::askToReload(const std::string& informative, std::function<void()> reload)
-{
-    hideAlert(reloadAlert_);
-    reloadAlert_ = std::make_unique<AlertOverlay>(
-        ContentViewDocuments::reloadQuestion,
-        std::vector<AlertOverlay::Choice>{{"Reload from PCM",
-                                           [this, reload] {
-                                               hideAlert(reloadAlert_);
-                                               reload();
-                                           }},
-                                          {"Cancel", [this] { hideAlert(reloadAlert_); }, true}});
-    reloadAlert_->setMessage(informative);
-    showAlert(*reloadAlert_);
-}
-
-void ContentView::resetTempoMemory()
-{
-    tempoMemory_->reset(services_.session->tempoPlainScalarContext(), services_.session->effect());
-}
-
-void ContentView::closeSheet()
-{
-    if (!sheet_)
-        return;
-    removeChildComponent(sheet_.get());
-    sheet_.reset();
-    state_->endModal();
-    takeFocusBack();
 }
 
 void ContentView::resized()
@@ -910,97 +554,9 @@ std::string ContentView::pageTitle() const
     return page_ && shownSection_ ? sectionTitle(*shownSection_) : std::string();
 }
 
-bool ContentView::isErrorAlertShown() const
-{
-    return alert_ != nullptr;
-}
-
-std::string ContentView::errorAlertMessage() const
-{
-    return alert_ ? alert_->message() : std::string();
-}
-
-juce::Button* ContentView::errorAlertOKButton()
-{
-    return alert_ ? alert_->button("OK") : nullptr;
-}
-
-std::optional<std::string> ContentView::decisionAlertTitle() const
-{
-    return decisionAlert_ ? std::optional<std::string>(decisionAlert_->title()) : std::nullopt;
-}
-
-juce::Button* ContentView::decisionAlertButton(const std::string& title)
-{
-    return decisionAlert_ ? decisionAlert_->button(title) : nullptr;
-}
-
 juce::Component* ContentView::topStrip()
 {
     return topStrip_.get();
-}
-
-void ContentView::beginStartupLayout()
-{
-    if (startupLayoutApplied)
-        return;
-    startupLayoutApplied = true;
-    const auto layout = PCM91StartupLayout::stored(*services_.defaults);
-    logStartupLayout(layout, "on appear");
-    startupLayoutPending_ = true;
-    std::weak_ptr<int> alive = lifetime_;
-    services_.mainQueue->asyncAfter(0.4, [this, alive, layout] {
-        if (alive.expired())
-            return;
-        startupLayoutPending_ = false;
-        applyStartupLayout(layout);
-    });
-}
-
-void ContentView::applyStartupLayout(PCM91StartupLayout layout)
-{
-    auto& presentation = *services_.presentation;
-    if (layout.value() == PCM91StartupLayout::Case::compact) {
-        if (presentation.zoomTier.get() != CantorelZoomTier::compact)
-            requestSize(CantorelPresentationModel::compactSize);
-    } else {
-        if (presentation.zoomTier.get() != CantorelZoomTier::full)
-            requestSize(CantorelPresentationModel::fullSize);
-        if (presentation.preferredViewMode.get() != CantorelViewMode::expert)
-            presentation.setPreferredViewMode(CantorelViewMode::expert);
-    }
-    services_.defaults->set(cantorelDetailModeKey, "simple");
-    logStartupLayout(layout, "applied");
-    std::weak_ptr<int> alive = lifetime_;
-    services_.mainQueue->asyncAfter(2.5, [this, alive, layout] {
-        if (!alive.expired())
-            logStartupLayout(layout, "settled");
-    });
-}
-
-void ContentView::requestSize(CantorelSize size)
-{
-    auto& presentation = *services_.presentation;
-    if (auto window = presentation.window())
-        presentation.requestFrame(size, window);
-    else
-        presentation.updateForFrameSize(size);
-}
-
-void ContentView::logStartupLayout(PCM91StartupLayout layout, const std::string& phase)
-{
-    auto* window = getTopLevelComponent();
-    const bool inWindow = window != nullptr && window->isOnDesktop();
-    const auto& presentation = *services_.presentation;
-    const auto tier = presentation.zoomTier.get();
-    const char* tierName = tier == CantorelZoomTier::full ? "full" : tier == CantorelZoomTier::reduced ? "reduced"
-                                                                                                       : "compact";
-    const auto detail = services_.defaults->stringValue(cantorelDetailModeKey);
-    services_.session->log(fmt::format(
-        "Startup layout {} {}: window {}\xc3\x97{}, {}, view {}, edit {}", layout.rawValue(), phase,
-        inWindow ? window->getWidth() : 0, inWindow ? window->getHeight() : 0, tierName,
-        presentation.effectiveViewMode.get() == CantorelViewMode::simple ? "simple" : "expert",
-        detail.value_or("?")));
 }
 
 } // namespace ostrel

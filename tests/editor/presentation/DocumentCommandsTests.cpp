@@ -1,4 +1,5 @@
 #include "FakeEditorSessionView.h"
+#include "ScriptedPanels.h"
 
 #include "devicemap/ScratchFolder.h"
 #include "editor/documents/NativePresetFileDocument.h"
@@ -15,27 +16,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using presentationtest::FakeEditorSessionView;
-
-// Panels a test answers: the request stays open until the test chooses a file or cancels.
-class ScriptedPanels final : public FilePanels {
-public:
-    std::optional<Request> open;
-    Done done;
-    bool show(Request request, Done answer) override
-    {
-        if (open)
-            return false;
-        open = std::move(request);
-        done = std::move(answer);
-        return true;
-    }
-    void answer(std::optional<fs::path> file)
-    {
-        auto d = std::move(done);
-        open.reset();
-        d(std::move(file));
-    }
-};
+using presentationtest::ScriptedPanels;
 
 struct DocumentsFixture : ::testing::Test {
     testsupport::ScratchFolder home;

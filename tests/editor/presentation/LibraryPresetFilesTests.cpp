@@ -1,4 +1,5 @@
 #include "PresentationTestSupport.h"
+#include "ScriptedPanels.h"
 
 #include "editor/presentation/LibraryPresetFiles.h"
 #include "emulator/VOR91Emulator.h"
@@ -10,30 +11,12 @@ namespace ostrel {
 namespace {
 
 namespace fs = std::filesystem;
+using presentationtest::ScriptedPanels;
 using presentationtest::SessionHarness;
-
-// Panels a test answers: the request stays open until the test chooses a file or cancels.
-class AnsweredPanels final : public FilePanels {
-public:
-    std::optional<Request> open;
-    Done done;
-    bool show(Request request, Done answer) override
-    {
-        open = std::move(request);
-        done = std::move(answer);
-        return true;
-    }
-    void answer(std::optional<fs::path> file)
-    {
-        auto d = std::move(done);
-        open.reset();
-        d(std::move(file));
-    }
-};
 
 struct PresetFilesFixture : ::testing::Test {
     SessionHarness h;
-    std::shared_ptr<AnsweredPanels> panels = std::make_shared<AnsweredPanels>();
+    std::shared_ptr<ScriptedPanels> panels = std::make_shared<ScriptedPanels>();
     std::vector<std::pair<PCMLibraryPreset, PresetFileDocument>> confirmations;
     std::unique_ptr<LibraryPresetFiles> files = std::make_unique<LibraryPresetFiles>(
         h.view, panels, [this](const PCMLibraryPreset& destination, PresetFileDocument document) {
