@@ -6,6 +6,7 @@
 #include "platform/TextFolding.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <new>
 
@@ -45,11 +46,12 @@ std::optional<PCM91NativePreset> readPreset(const fs::path& file, std::string& r
     }
 }
 
-// Every entry under `folder` that is not a folder, in pre-order, hidden entries and their contents
-// skipped, symbolic links to folders not followed; a folder that cannot be listed is passed over.
-// `visit` gets the open folder, the entry's name, the folder's path (ending in "/") and its path
-// relative to `folder` ("Halls/Large"). Names are taken as the folder lists them, each folder
-// opened relative to its parent, so no path is resolved again per file.
+// Every entry under `folder`, in pre-order, hidden entries and their contents skipped, symbolic
+// links to folders not followed; a folder that cannot be listed is passed over. `visit` gets the
+// open folder, the entry's name, the folder's path (ending in "/"), its path relative to `folder`
+// ("Halls/Large") and whether the entry is a folder, which is then walked into. Names are taken as
+// the folder lists them, each folder opened relative to its parent, so no path is resolved again
+// per file.
 template <class Entering, class Visit>
 void walk(const fs::path& folder, Entering&& entering, Visit&& visit)
 {
@@ -99,22 +101,35 @@ void walk(const fs::path& folder, Entering&& entering, Visit&& visit)
             struct stat status {};
             isFolder = ::fstatat(fd, entry->d_name, &status, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(status.st_mode);
         }
+        visit(fd, entry->d_name, stack.back().path, stack.back().relative, isFolder);
         if (isFolder) {
             const auto& parent = stack.back();
             std::string path = parent.path + std::string(name) + "/";
             std::string relative = parent.relative.empty() ? std::string(name) : parent.relative + "/" + std::string(name);
             open(::openat(fd, entry->d_name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC), std::move(path),
                  std::move(relative));
-            continue;
         }
-        visit(fd, entry->d_name, stack.back().path, stack.back().relative);
     }
+}
+
+// Why an entry named like a native preset is not a file that can be read as one, from its status
+// through links (`target`) and of itself (`own`).
+std::string notAFile(const struct stat& target, const struct stat& own)
+{
+    const bool link = S_ISLNK(own.st_mode);
+    const char* what = S_ISDIR(target.st_mode)    ? "a folder"
+                       : S_ISFIFO(target.st_mode) ? "a named pipe (FIFO)"
+                       : S_ISSOCK(target.st_mode) ? "a socket"
+                       : S_ISCHR(target.st_mode) || S_ISBLK(target.st_mode) ? "a device"
+                                                                             : "not a regular file";
+    return std::string(link ? "it is a link to " : "it is ") + what + ", not a preset file";
 }
 
 } // namespace
 
 std::vector<NativePresetLibraryItem::FoundFile>
-NativePresetLibraryItem::find(const fs::path& folder, const std::function<void(const std::string& folder)>& entering)
+NativePresetLibraryItem::find(const fs::path& folder, const std::function<void(const std::string& folder)>& entering,
+                              std::vector<PassedOver>* passedOver)
 {
     std::vector<FoundFile> found;
     try {
@@ -123,16 +138,38 @@ NativePresetLibraryItem::find(const fs::path& folder, const std::function<void(c
             if (entering)
                 entering(path);
         };
-        walk(folder, enter, [&](int fd, const char* name, const std::string& path, const std::string& relative) {
+        const auto passOver = [&](const std::string& path, const char* name, std::string reason) {
+            if (passedOver)
+                passedOver->push_back({fs::path(path + name), std::move(reason)});
+        };
+        walk(folder, enter,
+             [&](int fd, const char* name, const std::string& path, const std::string& relative, bool isFolder) {
             if (!type.matches(fs::path(name)))
                 return;
+            struct stat own {};
+            if (isFolder) {
+                // Its contents are walked like any folder's; the folder itself is no preset.
+                own.st_mode = S_IFDIR;
+                passOver(path, name, notAFile(own, own));
+                return;
+            }
             // One status call gives the kind, size and time (through a link, as reading would).
             struct stat status {};
-            if (::fstatat(fd, name, &status, 0) != 0)
+            if (::fstatat(fd, name, &status, 0) != 0) {
+                const int error = errno;
+                const bool dangling = ::fstatat(fd, name, &own, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(own.st_mode);
+                passOver(path, name,
+                         dangling ? std::string("it is a link to nothing that exists")
+                                  : std::generic_category().message(error));
                 return;
+            }
             // Only regular files: a folder or a pipe named like a preset is passed over, never opened.
-            if (!S_ISREG(status.st_mode))
+            if (!S_ISREG(status.st_mode)) {
+                if (::fstatat(fd, name, &own, AT_SYMLINK_NOFOLLOW) != 0)
+                    own = status;
+                passOver(path, name, notAFile(status, own));
                 return;
+            }
             const auto modified = fs::file_time_type(std::chrono::duration_cast<fs::file_time_type::duration>(
                 std::chrono::seconds(status.st_mtim.tv_sec) + std::chrono::nanoseconds(status.st_mtim.tv_nsec)));
             found.push_back({fs::path(path + name), relative, uintmax_t(status.st_size), modified});

@@ -36,11 +36,21 @@ struct NativePresetLibraryItem {
 
         friend bool operator==(const FoundFile&, const FoundFile&) = default;
     };
+    // An entry named as a native preset that is no file to read (a folder, a FIFO, a link to a
+    // device or to nothing), and why.
+    struct PassedOver {
+        std::filesystem::path url;
+        std::string reason;
+
+        friend bool operator==(const PassedOver&, const PassedOver&) = default;
+    };
     // The scan's first half: every regular file named as a native preset under `folder`, in walk
     // order, with its size and time, nothing read. `entering` is told each folder's path before
-    // the folder is listed. Never throws.
+    // the folder is listed; `passedOver`, when given, gets the entries named as presets that are
+    // not regular files. Never throws.
     static std::vector<FoundFile> find(const std::filesystem::path& folder,
-                                       const std::function<void(const std::string& folder)>& entering = {});
+                                       const std::function<void(const std::string& folder)>& entering = {},
+                                       std::vector<PassedOver>* passedOver = nullptr);
     // The scan's second half for one file: none when it cannot be read or fails the checks, with
     // why in `whyNot` when given.
     static std::optional<NativePresetLibraryItem> read(const FoundFile& file, std::string* whyNot = nullptr);

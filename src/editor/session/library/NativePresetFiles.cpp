@@ -138,6 +138,7 @@ void NativePresetFiles::scan()
     } catch (const std::exception& error) {
         watchedFolder_.clear();
         found_.clear();
+        passedOver_.clear();
         known_.clear();
         files_.setIfChanged({});
         if (downloading_ != 0) {
@@ -151,7 +152,10 @@ void NativePresetFiles::scan()
         return;
     watchedFolder_ = folder;
     watch_.beginLook();
-    auto found = NativePresetLibraryItem::find(folder, [this](const std::string& path) { watch_.watch(path); });
+    std::vector<NativePresetLibraryItem::PassedOver> passedOver;
+    auto found = NativePresetLibraryItem::find(
+        folder, [this](const std::string& path) { watch_.watch(path); }, &passedOver);
+    logPassedOver(std::move(passedOver));
     downloading_.setIfChanged(0);
     if (found == found_)
         return;
@@ -229,6 +233,15 @@ void NativePresetFiles::logLeftOut(const std::vector<LeftOut>& leftOut)
     // A file is read again only when it changes, so each damaged one is told once per change.
     for (const auto& file : leftOut)
         context_.log("Native Presets: “" + file.url.filename().string() + "” was left out: " + file.reason);
+}
+
+void NativePresetFiles::logPassedOver(std::vector<NativePresetLibraryItem::PassedOver> passedOver)
+{
+    // Told once while it stays so: the folder is walked again on every change in it.
+    for (const auto& entry : passedOver)
+        if (std::find(passedOver_.begin(), passedOver_.end(), entry) == passedOver_.end())
+            context_.log("Native Presets: “" + entry.url.filename().string() + "” was left out: " + entry.reason);
+    passedOver_ = std::move(passedOver);
 }
 
 void NativePresetFiles::publish(std::vector<NativePresetLibraryItem> items)

@@ -74,6 +74,7 @@ private:
 
     void publish(std::vector<NativePresetLibraryItem> items);
     void logLeftOut(const std::vector<LeftOut>& leftOut);
+    void logPassedOver(std::vector<NativePresetLibraryItem::PassedOver> passedOver);
     void finishJob(const std::shared_ptr<Job>& job);
 
     SessionContext& context_;
@@ -85,6 +86,8 @@ private:
     // What the last listing found and read, in walk order; the files it read, by path.
     std::vector<NativePresetLibraryItem::FoundFile> found_;
     KnownFiles known_;
+    // What the last walk passed over, as it told it.
+    std::vector<NativePresetLibraryItem::PassedOver> passedOver_;
     FolderChangeWatch watch_;
     std::filesystem::path watchedFolder_; // the folder the watch looked at last
     std::shared_ptr<Job> job_; // the listing on its own thread, while one runs
