@@ -283,9 +283,9 @@ private:
                 fftwf_execute_dft_r2c(forward, t, s);
                 const fftwf_complex* by = signalSpectrum.get();
                 for (size_t i = 0; i < bins; ++i) {
-                    const float a = s[i][0], b = s[i][1], c = by[i][0], d = by[i][1];
-                    s[i][0] = (a * c - b * d) * scale;
-                    s[i][1] = (a * d + b * c) * scale;
+                    const float a = s[i][0], b = s[i][1], e = by[i][0], d = by[i][1];
+                    s[i][0] = (a * e - b * d) * scale;
+                    s[i][1] = (a * d + b * e) * scale;
                 }
                 fftwf_execute_dft_c2r(inverse, s, t);
                 channels[c].assign(t, t + signal.size() + responses[c].size() - 1);
