@@ -13,6 +13,8 @@
 #include <chrono>
 #include <vector>
 
+#include <malloc.h>
+
 namespace {
 
 using namespace ostrel;
@@ -43,7 +45,7 @@ double freshParseMilliseconds(const std::filesystem::path& file)
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
 }
 
-// The load and the fresh parse, alternately in the same run, so that both see the same machine.
+// The fresh parse and the load, alternately in the same run, so that both see the same machine.
 // loadDurationMilliseconds: the map's own figure, as its information shows it, which stops before
 // the indexes are built; wholeLoadMilliseconds: the whole load, from the call to the map ready for
 // use, indexes included (goal < 20); parseMilliseconds: the fresh parse; parseRatio: the whole
@@ -54,6 +56,17 @@ void BM_DeviceMapLoad(benchmark::State& state)
     double milliseconds = 0, whole = 0, parse = 0;
     std::vector<double> ratios;
     for (auto _ : state) {
+        // Each starts with the free memory given back to the system, as in a process that has
+        // freed nothing yet, where the application loads the map: what one leaves behind in the
+        // allocator (memory to reuse, or to fault in anew) otherwise moves the other's time by a
+        // quarter or more.
+        ::malloc_trim(0);
+        const double parsed = freshParseMilliseconds(fixture.bundle.mapPath);
+        if (parsed <= 0) {
+            state.SkipWithError("simdjson could not parse the map");
+            break;
+        }
+        ::malloc_trim(0);
         const auto start = std::chrono::steady_clock::now();
         auto map = DeviceMap::load(fixture.bundle.mapPath, fixture.bundle.manifestPath, fixture.bundle.constants);
         const double loaded =
@@ -65,11 +78,6 @@ void BM_DeviceMapLoad(benchmark::State& state)
         milliseconds += map->loadDurationMilliseconds();
         benchmark::DoNotOptimize(map);
         map.reset();
-        const double parsed = freshParseMilliseconds(fixture.bundle.mapPath);
-        if (parsed <= 0) {
-            state.SkipWithError("simdjson could not parse the map");
-            break;
-        }
         whole += loaded;
         parse += parsed;
         ratios.push_back(loaded / parsed);
