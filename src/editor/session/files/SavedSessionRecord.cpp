@@ -1,6 +1,7 @@
 #include "editor/session/files/SavedSessionRecord.h"
 
 #include "editor/session/core/EffectComparisons.h"
+#include "editor/session/files/FilesHost.h"
 #include "editor/session/files/RestoredRecord.h"
 
 namespace ostrel {

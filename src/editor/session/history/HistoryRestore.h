@@ -59,6 +59,11 @@ public:
     // Undo or Redo now; refused, with the reason shown, while something else owns the editor or
     // the device still takes the previous step.
     void applyStep(bool isUndo);
+    // Queues one Undo or Redo step and applies it at once if the device has settled; the steps
+    // after it follow one by one as the device settles, within the queue's deadline.
+    void enqueue(bool isUndo);
+    // Queues the steps that reach `position` in the history list (0: before the first entry).
+    void moveTo(int position);
     // Restores `state`, and the device with it; `label` is what the user reads.
     void apply(const EditorHistoryState& state, HistoryScope scope, const std::string& label);
     // Records a change and tells the views what Undo and Redo offer; false, with nothing changed,
@@ -114,6 +119,8 @@ private:
     void programRecallLeftValues(const UUID& id);
     void programRecallWasCancelled(const UUID& id, const PCMEffect& target);
     void failProgramRecall(const UUID& id, const std::string& message);
+    void drainQueue();
+    void scheduleDrain();
 
     SessionContext& context_;
     DeviceLink& link_;
@@ -126,6 +133,7 @@ private:
     std::optional<bool> applyingUndo_;
     std::optional<std::pair<std::optional<PCMEffect>, std::optional<PCMEffect>>> applyingRecorded_;
     Seconds uploadSettlesAt_ = -1e300;
+    bool drainScheduled_ = false;
 };
 
 } // namespace ostrel

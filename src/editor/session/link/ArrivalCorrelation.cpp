@@ -1,5 +1,6 @@
 #include "editor/session/link/ArrivalCorrelation.h"
 
+#include "editor/session/link/LinkHost.h"
 #include "editor/session/link/ProgramSelection.h"
 
 namespace ostrel {

@@ -1,6 +1,7 @@
 #include "editor/session/link/MessageDispatch.h"
 
 #include "editor/session/core/RawParameterValueText.h"
+#include "editor/session/link/LinkHost.h"
 #include "editor/session/link/SysExIngress.h"
 
 #include <fmt/format.h>

@@ -2,7 +2,6 @@
 
 #include "editor/session/core/DeviceLink.h"
 #include "editor/session/core/SessionContext.h"
-#include "editor/session/link/LinkHost.h"
 #include "editor/session/link/ReceivedSysExCorrelation.h"
 #include "protocol/PCM91Message.h"
 
@@ -12,6 +11,8 @@
 #include <string>
 
 namespace ostrel {
+
+class LinkHost;
 
 class SysExIngress;
 

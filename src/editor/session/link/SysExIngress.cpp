@@ -1,5 +1,6 @@
 #include "editor/session/link/SysExIngress.h"
 
+#include "editor/session/link/LinkHost.h"
 #include "protocol/PCM91SysEx.h"
 #include "protocol/PCMProtocolError.h"
 

@@ -5,7 +5,6 @@
 #include "editor/session/core/DeviceRequestLane.h"
 #include "editor/session/core/SessionContext.h"
 #include "editor/session/core/SessionRouteRecords.h"
-#include "editor/session/metadata/MetadataHost.h"
 #include "editor/session/metadata/MetadataPass.h"
 #include "editor/session/metadata/SoftRowAssignmentReads.h"
 #include "platform/MainQueue.h"
@@ -19,6 +18,8 @@
 #include <vector>
 
 namespace ostrel {
+
+class MetadataHost;
 
 class MetadataContext;
 class MetadataDiscovery;

@@ -1,5 +1,7 @@
 #include "editor/session/metadata/MetadataContext.h"
 
+#include "editor/session/metadata/MetadataHost.h"
+
 #include <fmt/format.h>
 
 #include <utility>

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "editor/session/core/SessionContext.h"
-#include "editor/session/metadata/MetadataHost.h"
 #include "editor/session/metadata/MetadataWireSends.h"
 #include "editor/session/presentation/SoftRowCatalogState.h"
 #include "platform/UUID.h"
@@ -13,6 +12,8 @@
 #include <string>
 
 namespace ostrel {
+
+class MetadataHost;
 
 class MetadataDiscovery;
 

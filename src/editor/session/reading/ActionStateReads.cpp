@@ -1,5 +1,7 @@
 #include "editor/session/reading/ActionStateReads.h"
 
+#include "editor/session/reading/ReadingHost.h"
+
 #include <algorithm>
 
 namespace ostrel {

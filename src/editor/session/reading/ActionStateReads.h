@@ -6,7 +6,6 @@
 #include "editor/session/reading/CurrentEditBufferReads.h"
 #include "editor/session/reading/PresetLoadGenerations.h"
 #include "editor/session/reading/ReadQuiescence.h"
-#include "editor/session/reading/ReadingHost.h"
 #include "editor/session/reading/ReadingLanes.h"
 #include "editor/session/reading/StartupRead.h"
 #include "platform/UUID.h"
@@ -16,6 +15,8 @@
 #include <string>
 
 namespace ostrel {
+
+class ReadingHost;
 
 // The Current Edit Buffer reads that actions outside reading ask for, watch and give up: the
 // Creative start-up question's and Random Parameters' reads of the device's state, the read of a

@@ -2,6 +2,7 @@
 
 #include "editor/catalog/ParameterCatalog.h"
 #include "editor/session/core/EffectComparisons.h"
+#include "editor/session/reading/ReadingHost.h"
 
 #include <fmt/format.h>
 
@@ -75,7 +76,7 @@ void CurrentEditBufferAdoption::adopt(const PCMSingleEffectDump& dump, size_t by
 
     closeLanes(f);
 
-    host_.setEffect(f.adopted);
+    context_.setEffect(f.adopted);
     host_.setSnapshotRecallProvenanceInvalidated(false);
     host_.leaveComparisonSnapshot();
 

@@ -10,7 +10,6 @@
 #include "editor/session/reading/CurrentEditBufferReplies.h"
 #include "editor/session/reading/CurrentEditBufferReplyFacts.h"
 #include "editor/session/reading/PresetLoadGenerations.h"
-#include "editor/session/reading/ReadingHost.h"
 #include "editor/session/reading/ReplyBaseline.h"
 #include "editor/session/reading/StartupRead.h"
 #include "platform/UUID.h"
@@ -24,6 +23,8 @@
 #include <string>
 
 namespace ostrel {
+
+class ReadingHost;
 
 // Makes a Current Edit Buffer reply the edited sound, in one pass on the main thread: it closes
 // the read and the Library load the reply answers, adopts the sound (a locked Controls Mix kept),

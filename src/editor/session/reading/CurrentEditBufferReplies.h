@@ -4,7 +4,6 @@
 #include "editor/session/core/PCMLibraryPreset.h"
 #include "editor/session/core/SessionContext.h"
 #include "editor/session/reading/CurrentEditBufferReads.h"
-#include "editor/session/reading/ReadingHost.h"
 #include "platform/UUID.h"
 #include "protocol/PCM91Message.h"
 
@@ -14,6 +13,8 @@
 #include <utility>
 
 namespace ostrel {
+
+class ReadingHost;
 
 class PresetLoadGenerations;
 class StartupRead;

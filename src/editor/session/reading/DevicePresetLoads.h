@@ -10,7 +10,6 @@
 #include "editor/session/reading/CurrentEditBufferReads.h"
 #include "editor/session/reading/PresetLoadGenerations.h"
 #include "editor/session/reading/ReadQuiescence.h"
-#include "editor/session/reading/ReadingHost.h"
 #include "editor/session/reading/ReadingLanes.h"
 #include "editor/session/reading/StartupRead.h"
 #include "midi/MIDISendResult.h"
@@ -23,6 +22,8 @@
 #include <utility>
 
 namespace ostrel {
+
+class ReadingHost;
 
 // Library slots loaded into the device. Load in PCM selects the slot with channel MIDI and leaves
 // its read to Read PCM; a load for editing (the Library's, and every Creative action's) names the

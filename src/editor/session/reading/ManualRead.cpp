@@ -1,10 +1,12 @@
 #include "editor/session/reading/ManualRead.h"
 
+#include "editor/session/reading/QuietReadHost.h"
+
 #include <utility>
 
 namespace ostrel {
 
-ManualRead::ManualRead(SessionContext& context, DeviceLink& link, ReadingHost& host, CurrentEditBufferReads& reads,
+ManualRead::ManualRead(SessionContext& context, DeviceLink& link, QuietReadHost& host, CurrentEditBufferReads& reads,
                        ReadQuiescence& quiescence, ProgramSelection& selection, StartupRead& startup,
                        CurrentEditBufferReplies& replies)
     : context_(context), link_(link), host_(host), reads_(reads), quiescence_(quiescence), selection_(selection),

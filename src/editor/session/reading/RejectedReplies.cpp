@@ -6,6 +6,7 @@
 #include "editor/session/reading/DevicePresetLoads.h"
 #include "editor/session/reading/PresetLoadGenerations.h"
 #include "editor/session/reading/QuietReadOwners.h"
+#include "editor/session/reading/ReplyIntakeHost.h"
 #include "protocol/PCM91SysEx.h"
 #include "protocol/PCMProtocolError.h"
 
@@ -21,7 +22,7 @@ constexpr int64_t singleEffectDataByteCount = 2339;
 
 } // namespace
 
-RejectedReplies::RejectedReplies(SessionContext& context, DeviceLink& link, ReadingHost& host, Reading reading)
+RejectedReplies::RejectedReplies(SessionContext& context, DeviceLink& link, ReplyIntakeHost& host, Reading reading)
     : context_(context), link_(link), host_(host), reading_(reading)
 {
 }

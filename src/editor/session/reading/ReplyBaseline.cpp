@@ -1,10 +1,11 @@
 #include "editor/session/reading/ReplyBaseline.h"
 
 #include "editor/session/core/EffectComparisons.h"
+#include "editor/session/reading/SoundAdoptionHost.h"
 
 namespace ostrel {
 
-ReplyBaseline::ReplyBaseline(SessionContext& context, ReadingHost& host, const StartupRead& startupRead,
+ReplyBaseline::ReplyBaseline(SessionContext& context, SoundAdoptionHost& host, const StartupRead& startupRead,
                              CurrentEditBufferReplies& replies)
     : context_(context), host_(host), startupRead_(startupRead), replies_(replies)
 {

@@ -7,6 +7,7 @@
 #include "editor/session/reading/PresetLoadGenerations.h"
 #include "editor/session/reading/QuietReadOwners.h"
 #include "editor/session/reading/ReadQuiescence.h"
+#include "editor/session/reading/ReplyIntakeHost.h"
 
 #include <fmt/format.h>
 
@@ -14,7 +15,7 @@
 
 namespace ostrel {
 
-SingleEffectDumpGate::SingleEffectDumpGate(SessionContext& context, DeviceLink& link, ReadingHost& host,
+SingleEffectDumpGate::SingleEffectDumpGate(SessionContext& context, DeviceLink& link, ReplyIntakeHost& host,
                                            Reading reading)
     : context_(context), link_(link), host_(host), reading_(reading)
 {

@@ -6,7 +6,6 @@
 #include "editor/session/core/SessionContext.h"
 #include "editor/session/reading/CurrentEditBufferReads.h"
 #include "editor/session/reading/ReadQuiescence.h"
-#include "editor/session/reading/ReadingHost.h"
 #include "platform/MainQueue.h"
 #include "platform/Published.h"
 #include "platform/UUID.h"
@@ -16,6 +15,8 @@
 #include <string>
 
 namespace ostrel {
+
+class ReadingHost;
 
 class SysExIngress;
 

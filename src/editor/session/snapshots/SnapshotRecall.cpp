@@ -1,6 +1,7 @@
 #include "editor/session/snapshots/SnapshotRecall.h"
 
 #include "editor/catalog/ParameterCatalog.h"
+#include "editor/session/snapshots/SnapshotsHost.h"
 
 #include <fmt/format.h>
 

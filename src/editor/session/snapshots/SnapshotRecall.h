@@ -6,7 +6,6 @@
 #include "editor/session/core/SessionContext.h"
 #include "editor/session/core/SessionPhases.h"
 #include "editor/session/snapshots/ComparisonSnapshots.h"
-#include "editor/session/snapshots/SnapshotsHost.h"
 #include "editor/session/transitions/KnownScalarTransitions.h"
 #include "editor/session/transitions/ScalarFades.h"
 #include "editor/session/transitions/ScalarFrameSender.h"
@@ -20,6 +19,8 @@
 #include <vector>
 
 namespace ostrel {
+
+class SnapshotsHost;
 
 // A recall that owns the device while it runs; the edit gates refuse new work meanwhile.
 struct PendingComparisonSnapshotRecall {

@@ -6,7 +6,6 @@
 #include "editor/session/transitions/ScalarFades.h"
 #include "editor/session/transitions/ScalarFrameSender.h"
 #include "editor/session/transitions/ScalarRefusals.h"
-#include "editor/session/transitions/TransitionsHost.h"
 
 #include <functional>
 #include <optional>
@@ -14,6 +13,8 @@
 #include <vector>
 
 namespace ostrel {
+
+class TransitionsHost;
 
 // A transition that owns the device while it runs; the edit gates refuse new work meanwhile.
 struct PendingKnownScalarTransition {

@@ -1,5 +1,7 @@
 #include "editor/session/transitions/PacedScalarSend.h"
 
+#include "editor/session/transitions/TransitionsHost.h"
+
 #include <algorithm>
 #include <utility>
 

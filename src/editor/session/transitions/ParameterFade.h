@@ -6,7 +6,6 @@
 #include "editor/session/transitions/ScalarFades.h"
 #include "editor/session/transitions/ScalarFrameSender.h"
 #include "editor/session/transitions/ScalarRefusals.h"
-#include "editor/session/transitions/TransitionsHost.h"
 #include "editor/session/transitions/UndoRedoFade.h"
 
 #include <functional>
@@ -15,6 +14,8 @@
 #include <vector>
 
 namespace ostrel {
+
+class TransitionsHost;
 
 // The work a fade does, as the user knows it: the edit gates name it while they refuse.
 enum class ParameterFadeWork {

@@ -279,11 +279,6 @@ bool EditorSessionLinkHost::metadataReplyLaneIsQuiet() const
     return parts_.metadata.replyLane().isQuiet();
 }
 
-std::optional<std::string> EditorSessionLinkHost::selectedSourceID() const
-{
-    return session_.transport().selectedSourceID();
-}
-
 std::optional<std::pair<ProofEndpoint, ProofEndpoint>> EditorSessionLinkHost::onlineSelectedEndpoints() const
 {
     const auto& transport = session_.transport();

@@ -50,11 +50,6 @@ void EditorSessionReadingHost::setReading(bool reading)
     session_.setIsReadingCurrentBuffer(reading);
 }
 
-void EditorSessionReadingHost::readEnded()
-{
-    parts_.metadata.replyLane().resumeAfterUnkeyedRequest();
-}
-
 uint64_t EditorSessionReadingHost::routeVerificationGeneration() const
 {
     return session_.transport().routeVerificationGeneration();

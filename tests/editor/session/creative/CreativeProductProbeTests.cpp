@@ -20,7 +20,7 @@ struct Fixture {
     FakeCreativeHost editor;
     ObservableObject owner;
     CreativeActions actions{context, actionsEditor, actionsEditor, owner, startup, randomParameters};
-    CreativeStartup startup{context, actionsEditor, actions};
+    CreativeStartup startup{context, actionsEditor, actionsEditor, actions};
     RandomParameters randomParameters{context, actionsEditor, actionsEditor, actions};
     CreativeProductProbe probe{context, editor, editor, actions, queue, editor.HeldRequestWire::send()};
     int resumed = 0;

@@ -20,7 +20,7 @@ struct Fixture {
     FakeCreativeHost editor;
     ObservableObject owner;
     CreativeActions actions{context, actionsEditor, actionsEditor, owner, startup, randomParameters};
-    CreativeStartup startup{context, editor, actions};
+    CreativeStartup startup{context, editor, editor, actions};
     RandomParameters randomParameters{context, actionsEditor, actionsEditor, actions};
     int loaded = 0;
 

@@ -43,7 +43,7 @@ struct Fixture {
     FakeCreativeHost editor;
     ObservableObject owner;
     CreativeActions actions{context, actionsEditor, actionsEditor, owner, startup, random};
-    CreativeStartup startup{context, actionsEditor, actions};
+    CreativeStartup startup{context, actionsEditor, actionsEditor, actions};
     RandomParameters random{context, editor, editor, actions};
 
     Fixture()

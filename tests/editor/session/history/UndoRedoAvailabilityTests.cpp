@@ -32,7 +32,7 @@ TEST(UndoRedoAvailability, OffersTheNewestStepOnEachSideUnlessTheDeviceIsHeld)
     };
     for (const auto& c : cases) {
         FakeSessionContext context;
-        EditHistory history(context, [](bool) {});
+        EditHistory history(context);
         history.record(stateNamed("0"), stateNamed("A"), HistoryScope::effectOnly, "Edit A", "");
         context.advance(1.0); // past the merge window: a step of its own
         history.record(stateNamed("A"), stateNamed("B"), HistoryScope::effectOnly, "Edit B", "");
@@ -56,7 +56,7 @@ TEST(UndoRedoAvailability, OffersTheNewestStepOnEachSideUnlessTheDeviceIsHeld)
 TEST(UndoRedoAvailability, UnchangedInputsAnnounceNothing)
 {
     FakeSessionContext context;
-    EditHistory history(context, [](bool) {});
+    EditHistory history(context);
     history.record(stateNamed("0"), stateNamed("A"), HistoryScope::effectOnly, "Edit A", "");
     FakeHistoryHost host;
     ObservableObject owner;

@@ -32,7 +32,7 @@ struct Fixture {
     Fixture()
     {
         context.sound = sound("Now");
-        editor.sourceChosen = false;
+        editor.source.reset();
         editor.wireBankOffset = 100;
     }
 
@@ -130,7 +130,7 @@ TEST(SnapshotRecall, OnAnotherBaseItSelectsTheBaseLetsItSettleSendsEveryValueAnd
     f.hold(2, "Warm", brightHall);
     f.editor.starting = smallRoom;
     f.editor.playing = smallRoom;
-    f.editor.sourceChosen = true;
+    f.editor.source = std::string("in");
     f.slots.setActiveSlot(7);
     f.recall.recall(2, 0);
 

@@ -99,7 +99,6 @@ public:
         sentBack.push_back({std::move(messages), std::move(on), std::move(finished)});
     }
 
-    void setSound(const PCMEffect& sound) override { sounds.push_back(sound); }
     void showStart(const PCMEffect& sound) override { sounds.push_back(sound); }
     void showFrame(const PCMEffect& sound) override
     {
