@@ -1,5 +1,6 @@
 #include "editor/session/creative/CreativeProductProbe.h"
 
+#include "editor/session/creative/CreativeActions.h"
 #include "editor/session/creative/CreativeHost.h"
 #include "protocol/PCM91SysEx.h"
 

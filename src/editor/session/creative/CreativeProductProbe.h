@@ -6,7 +6,6 @@
 #include "editor/session/core/SessionContext.h"
 #include "editor/session/core/SessionPhases.h"
 #include "editor/session/core/SessionRouteRecords.h"
-#include "editor/session/creative/CreativeActions.h"
 #include "editor/session/presentation/EditorHistoryState.h"
 
 #include <functional>
@@ -14,6 +13,8 @@
 #include <string>
 
 namespace ostrel {
+
+class CreativeActions;
 
 class CreativeHost;
 

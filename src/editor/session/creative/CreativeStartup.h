@@ -4,7 +4,6 @@
 #include "editor/session/core/PCMLibraryPreset.h"
 #include "editor/session/core/SessionContext.h"
 #include "editor/session/core/StartupCreativeRandomDecision.h"
-#include "editor/session/creative/CreativeActions.h"
 
 #include <cstdint>
 #include <functional>
@@ -12,6 +11,8 @@
 #include <string>
 
 namespace ostrel {
+
+class CreativeActions;
 
 class CreativeHost;
 

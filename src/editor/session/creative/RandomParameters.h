@@ -3,7 +3,6 @@
 #include "editor/session/ParameterRandomizationIntensity.h"
 #include "editor/session/core/DeviceLink.h"
 #include "editor/session/core/SessionContext.h"
-#include "editor/session/creative/CreativeActions.h"
 #include "editor/session/core/SessionRandomSource.h"
 #include "editor/session/presentation/EditorHistoryState.h"
 
@@ -14,6 +13,8 @@
 #include <string>
 
 namespace ostrel {
+
+class CreativeActions;
 
 class CreativeHost;
 

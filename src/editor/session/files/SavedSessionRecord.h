@@ -5,8 +5,6 @@
 #include "editor/session/core/PCMLibraryPreset.h"
 #include "editor/session/core/PersistedEditorSession.h"
 #include "editor/session/core/SessionContext.h"
-#include "editor/session/files/DeviceSettings.h"
-#include "editor/session/files/OfflineMode.h"
 #include "editor/session/presentation/EditorHistoryState.h"
 #include "platform/Published.h"
 
@@ -17,6 +15,10 @@
 #include <vector>
 
 namespace ostrel {
+
+class OfflineMode;
+
+class DeviceSettings;
 
 class FilesHost;
 

@@ -1,6 +1,8 @@
 #include "editor/session/history/EditedSoundRecovery.h"
 
+#include "editor/session/history/EditHistory.h"
 #include "editor/session/history/HistoryHost.h"
+#include "editor/session/history/HistoryRestore.h"
 
 namespace ostrel {
 

@@ -4,7 +4,6 @@
 #include "editor/session/core/DeviceLink.h"
 #include "editor/session/core/PCMStateRecovery.h"
 #include "editor/session/core/SessionContext.h"
-#include "editor/session/history/EditHistory.h"
 #include "editor/session/history/HistoryRestore.h"
 #include "platform/Published.h"
 
@@ -13,6 +12,8 @@
 #include <string>
 
 namespace ostrel {
+
+class EditHistory;
 
 class HistoryHost;
 

@@ -1,5 +1,6 @@
 #include "editor/session/history/HistoryRestore.h"
 
+#include "editor/session/history/EditHistory.h"
 #include "editor/session/history/HistoryHost.h"
 
 #include <fmt/format.h>

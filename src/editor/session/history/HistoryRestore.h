@@ -4,7 +4,6 @@
 #include "editor/session/core/PCMLibraryPreset.h"
 #include "editor/session/core/SessionContext.h"
 #include "editor/session/core/SessionPhases.h"
-#include "editor/session/history/EditHistory.h"
 #include "editor/session/history/HistoryHost.h"
 #include "editor/session/presentation/EditorHistoryState.h"
 #include "editor/session/transitions/UndoRedoFade.h"
@@ -17,6 +16,8 @@
 #include <vector>
 
 namespace ostrel {
+
+class EditHistory;
 
 // A recorded state on another program: the device is sent there, then gets every saved value.
 struct PendingHistoryHardwareRestore {

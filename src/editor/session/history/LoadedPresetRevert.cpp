@@ -2,6 +2,7 @@
 
 #include "editor/session/core/EffectComparisons.h"
 #include "editor/session/history/HistoryHost.h"
+#include "editor/session/history/HistoryRestore.h"
 
 namespace ostrel {
 

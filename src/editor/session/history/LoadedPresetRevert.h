@@ -1,12 +1,13 @@
 #pragma once
 
 #include "editor/session/core/SessionContext.h"
-#include "editor/session/history/HistoryRestore.h"
 #include "protocol/PCMEffect.h"
 
 #include <optional>
 
 namespace ostrel {
+
+class HistoryRestore;
 
 class HistoryHost;
 

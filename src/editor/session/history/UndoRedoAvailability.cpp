@@ -1,5 +1,6 @@
 #include "editor/session/history/UndoRedoAvailability.h"
 
+#include "editor/session/history/EditHistory.h"
 #include "editor/session/history/HistoryHost.h"
 
 namespace ostrel {

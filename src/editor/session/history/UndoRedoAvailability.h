@@ -1,6 +1,5 @@
 #pragma once
 
-#include "editor/session/history/EditHistory.h"
 #include "platform/Published.h"
 
 #include <optional>
@@ -8,6 +7,8 @@
 #include <utility>
 
 namespace ostrel {
+
+class EditHistory;
 
 class HistoryHost;
 

@@ -2,6 +2,7 @@
 
 #include "editor/session/link/LinkHost.h"
 #include "editor/session/link/ProgramSelection.h"
+#include "editor/session/link/ReceivedSysExCorrelation.h"
 
 namespace ostrel {
 

@@ -2,6 +2,7 @@
 
 #include "editor/session/core/RawParameterValueText.h"
 #include "editor/session/link/LinkHost.h"
+#include "editor/session/link/ReceivedSysExCorrelation.h"
 #include "editor/session/link/SysExIngress.h"
 
 #include <fmt/format.h>

@@ -2,7 +2,6 @@
 
 #include "editor/session/core/DeviceLink.h"
 #include "editor/session/core/SessionContext.h"
-#include "editor/session/link/ReceivedSysExCorrelation.h"
 #include "protocol/PCM91Message.h"
 
 #include <cstddef>
@@ -11,6 +10,8 @@
 #include <string>
 
 namespace ostrel {
+
+struct ReceivedSysExCorrelation;
 
 class LinkHost;
 

@@ -2,7 +2,6 @@
 
 #include "editor/session/core/DeviceLink.h"
 #include "editor/session/core/SessionContext.h"
-#include "editor/session/link/ReceivedSysExCorrelation.h"
 #include "platform/SerialQueue.h"
 #include "protocol/PCM91Message.h"
 
@@ -19,6 +18,8 @@
 #include <vector>
 
 namespace ostrel {
+
+struct ReceivedSysExCorrelation;
 
 class LinkHost;
 

@@ -1,5 +1,6 @@
 #include "editor/session/live/SoundEdits.h"
 
+#include "editor/session/live/LiveEdits.h"
 #include "editor/session/live/LiveHost.h"
 #include "protocol/PCM91SysEx.h"
 

@@ -2,7 +2,6 @@
 
 #include "editor/session/core/DeviceLink.h"
 #include "editor/session/core/SessionContext.h"
-#include "editor/session/live/LiveEdits.h"
 #include "protocol/PCM91Message.h"
 #include "protocol/PCMEffect.h"
 #include "protocol/PCMParameterType.h"
@@ -14,6 +13,8 @@
 #include <vector>
 
 namespace ostrel {
+
+class LiveEdits;
 
 class LiveHost;
 

@@ -6,7 +6,6 @@
 #include "editor/session/core/SessionContext.h"
 #include "editor/session/core/SessionRouteRecords.h"
 #include "editor/session/metadata/MetadataPass.h"
-#include "editor/session/metadata/SoftRowAssignmentReads.h"
 #include "platform/MainQueue.h"
 #include "platform/UUID.h"
 #include "protocol/PCM91Message.h"
@@ -18,6 +17,8 @@
 #include <vector>
 
 namespace ostrel {
+
+class SoftRowAssignmentReads;
 
 class MetadataHost;
 

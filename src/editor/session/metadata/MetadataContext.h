@@ -3,7 +3,6 @@
 #include "editor/session/core/DeviceLink.h"
 #include "editor/session/core/SessionContext.h"
 #include "editor/session/core/SessionRouteRecords.h"
-#include "editor/session/metadata/MetadataDiscovery.h"
 #include "protocol/PCMSysExHeader.h"
 
 #include <cstdint>
@@ -11,6 +10,8 @@
 #include <string>
 
 namespace ostrel {
+
+class MetadataDiscovery;
 
 class MetadataHost;
 

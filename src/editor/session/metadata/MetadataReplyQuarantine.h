@@ -1,7 +1,6 @@
 #pragma once
 
 #include "editor/session/core/SessionContext.h"
-#include "editor/session/metadata/MetadataWireSends.h"
 #include "editor/session/presentation/SoftRowCatalogState.h"
 #include "platform/UUID.h"
 #include "protocol/PCMSysExHeader.h"
@@ -12,6 +11,8 @@
 #include <string>
 
 namespace ostrel {
+
+class MetadataWireSends;
 
 class MetadataHost;
 

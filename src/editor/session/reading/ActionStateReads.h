@@ -3,11 +3,6 @@
 #include "editor/session/core/SessionContext.h"
 #include "editor/session/link/ProgramSelection.h"
 #include "editor/session/link/SysExIngress.h"
-#include "editor/session/reading/CurrentEditBufferReads.h"
-#include "editor/session/reading/PresetLoadGenerations.h"
-#include "editor/session/reading/ReadQuiescence.h"
-#include "editor/session/reading/ReadingLanes.h"
-#include "editor/session/reading/StartupRead.h"
 #include "platform/UUID.h"
 
 #include <cstdint>
@@ -15,6 +10,16 @@
 #include <string>
 
 namespace ostrel {
+
+class StartupRead;
+
+struct ReadingLanes;
+
+class ReadQuiescence;
+
+class PresetLoadGenerations;
+
+class CurrentEditBufferReads;
 
 class ReadingHost;
 

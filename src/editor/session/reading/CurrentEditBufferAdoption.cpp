@@ -2,7 +2,13 @@
 
 #include "editor/catalog/ParameterCatalog.h"
 #include "editor/session/core/EffectComparisons.h"
+#include "editor/session/reading/CurrentEditBufferReads.h"
+#include "editor/session/reading/CurrentEditBufferReplies.h"
+#include "editor/session/reading/CurrentEditBufferReplyFacts.h"
+#include "editor/session/reading/PresetLoadGenerations.h"
 #include "editor/session/reading/ReadingHost.h"
+#include "editor/session/reading/ReplyBaseline.h"
+#include "editor/session/reading/StartupRead.h"
 
 #include <fmt/format.h>
 

@@ -6,12 +6,6 @@
 #include "editor/session/core/SessionRouteRecords.h"
 #include "editor/session/link/ProgramSelection.h"
 #include "editor/session/link/SysExIngress.h"
-#include "editor/session/reading/CurrentEditBufferReads.h"
-#include "editor/session/reading/CurrentEditBufferReplies.h"
-#include "editor/session/reading/CurrentEditBufferReplyFacts.h"
-#include "editor/session/reading/PresetLoadGenerations.h"
-#include "editor/session/reading/ReplyBaseline.h"
-#include "editor/session/reading/StartupRead.h"
 #include "platform/UUID.h"
 #include "protocol/PCM91Message.h"
 #include "protocol/PCMParameterType.h"
@@ -23,6 +17,18 @@
 #include <string>
 
 namespace ostrel {
+
+class StartupRead;
+
+class ReplyBaseline;
+
+class PresetLoadGenerations;
+
+struct CurrentEditBufferReplyFacts;
+
+class CurrentEditBufferReplies;
+
+class CurrentEditBufferReads;
 
 class ReadingHost;
 

@@ -1,5 +1,6 @@
 #include "editor/session/reading/CurrentEditBufferReplies.h"
 
+#include "editor/session/reading/CurrentEditBufferReads.h"
 #include "editor/session/reading/PresetLoadGenerations.h"
 #include "editor/session/reading/ReadingHost.h"
 #include "editor/session/reading/StartupRead.h"

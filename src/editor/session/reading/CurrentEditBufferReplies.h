@@ -3,7 +3,6 @@
 #include "editor/session/core/DeviceLink.h"
 #include "editor/session/core/PCMLibraryPreset.h"
 #include "editor/session/core/SessionContext.h"
-#include "editor/session/reading/CurrentEditBufferReads.h"
 #include "platform/UUID.h"
 #include "protocol/PCM91Message.h"
 
@@ -13,6 +12,8 @@
 #include <utility>
 
 namespace ostrel {
+
+class CurrentEditBufferReads;
 
 class ReadingHost;
 

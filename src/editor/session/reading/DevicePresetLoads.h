@@ -7,11 +7,6 @@
 #include "editor/session/link/ProgramSelection.h"
 #include "editor/session/link/SysExIngress.h"
 #include "editor/session/presentation/EditorHistoryState.h"
-#include "editor/session/reading/CurrentEditBufferReads.h"
-#include "editor/session/reading/PresetLoadGenerations.h"
-#include "editor/session/reading/ReadQuiescence.h"
-#include "editor/session/reading/ReadingLanes.h"
-#include "editor/session/reading/StartupRead.h"
 #include "midi/MIDISendResult.h"
 #include "protocol/PCM91Message.h"
 
@@ -22,6 +17,16 @@
 #include <utility>
 
 namespace ostrel {
+
+class StartupRead;
+
+struct ReadingLanes;
+
+class ReadQuiescence;
+
+class PresetLoadGenerations;
+
+class CurrentEditBufferReads;
 
 class ReadingHost;
 

@@ -1,6 +1,10 @@
 #include "editor/session/reading/ManualRead.h"
 
+#include "editor/session/reading/CurrentEditBufferReads.h"
+#include "editor/session/reading/CurrentEditBufferReplies.h"
 #include "editor/session/reading/QuietReadHost.h"
+#include "editor/session/reading/ReadQuiescence.h"
+#include "editor/session/reading/StartupRead.h"
 
 #include <utility>
 

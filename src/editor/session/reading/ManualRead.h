@@ -4,14 +4,18 @@
 #include "editor/session/core/PCMLibraryPreset.h"
 #include "editor/session/core/SessionContext.h"
 #include "editor/session/link/ProgramSelection.h"
-#include "editor/session/reading/CurrentEditBufferReads.h"
-#include "editor/session/reading/CurrentEditBufferReplies.h"
-#include "editor/session/reading/ReadQuiescence.h"
-#include "editor/session/reading/StartupRead.h"
 
 #include <optional>
 
 namespace ostrel {
+
+class StartupRead;
+
+class ReadQuiescence;
+
+class CurrentEditBufferReplies;
+
+class CurrentEditBufferReads;
 
 class QuietReadHost;
 

@@ -1,6 +1,10 @@
 #include "editor/session/reading/QuietReadOwners.h"
 
+#include "editor/session/reading/CurrentEditBufferReads.h"
+#include "editor/session/reading/PresetLoadGenerations.h"
 #include "editor/session/reading/QuietReadHost.h"
+#include "editor/session/reading/ReadQuiescence.h"
+#include "editor/session/reading/ReadingLanes.h"
 
 #include <fmt/format.h>
 

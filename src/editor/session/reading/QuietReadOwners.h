@@ -5,10 +5,7 @@
 #include "editor/session/core/SessionContext.h"
 #include "editor/session/link/ProgramSelection.h"
 #include "editor/session/link/SysExIngress.h"
-#include "editor/session/reading/CurrentEditBufferReads.h"
-#include "editor/session/reading/PresetLoadGenerations.h"
-#include "editor/session/reading/ReadQuiescence.h"
-#include "editor/session/reading/ReadingLanes.h"
+#include "editor/session/reading/ReadingRecords.h"
 #include "editor/session/reading/StartupRead.h"
 #include "platform/UUID.h"
 
@@ -18,6 +15,14 @@
 #include <string>
 
 namespace ostrel {
+
+struct ReadingLanes;
+
+class ReadQuiescence;
+
+class PresetLoadGenerations;
+
+class CurrentEditBufferReads;
 
 class QuietReadHost;
 

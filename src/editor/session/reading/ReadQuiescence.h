@@ -4,7 +4,6 @@
 #include "editor/session/core/PCMLibraryPreset.h"
 #include "editor/session/core/SessionContext.h"
 #include "editor/session/core/SessionPhases.h"
-#include "editor/session/reading/CurrentEditBufferReads.h"
 #include "editor/session/reading/ReadingRecords.h"
 #include "midi/MIDISendResult.h"
 #include "platform/UUID.h"
@@ -15,6 +14,8 @@
 #include <string>
 
 namespace ostrel {
+
+class CurrentEditBufferReads;
 
 class QuietReadHost;
 

@@ -1,7 +1,10 @@
 #include "editor/session/reading/ReplyBaseline.h"
 
 #include "editor/session/core/EffectComparisons.h"
+#include "editor/session/reading/CurrentEditBufferReplies.h"
+#include "editor/session/reading/CurrentEditBufferReplyFacts.h"
 #include "editor/session/reading/SoundAdoptionHost.h"
+#include "editor/session/reading/StartupRead.h"
 
 namespace ostrel {
 

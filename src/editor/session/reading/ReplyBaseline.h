@@ -4,14 +4,17 @@
 #include "editor/session/core/PCMLibraryPreset.h"
 #include "editor/session/core/PCMStateRecovery.h"
 #include "editor/session/core/SessionContext.h"
-#include "editor/session/reading/CurrentEditBufferReplies.h"
-#include "editor/session/reading/CurrentEditBufferReplyFacts.h"
-#include "editor/session/reading/StartupRead.h"
 
 #include <optional>
 #include <string>
 
 namespace ostrel {
+
+class StartupRead;
+
+struct CurrentEditBufferReplyFacts;
+
+class CurrentEditBufferReplies;
 
 class SoundAdoptionHost;
 

@@ -1,6 +1,8 @@
 #include "editor/session/reading/StartupRead.h"
 
 #include "editor/session/link/SysExIngress.h"
+#include "editor/session/reading/CurrentEditBufferReads.h"
+#include "editor/session/reading/ReadQuiescence.h"
 #include "editor/session/reading/ReadingHost.h"
 
 #include <utility>

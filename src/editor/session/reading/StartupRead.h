@@ -4,8 +4,6 @@
 #include "editor/session/core/KeptEdit.h"
 #include "editor/session/core/PCMStateRecovery.h"
 #include "editor/session/core/SessionContext.h"
-#include "editor/session/reading/CurrentEditBufferReads.h"
-#include "editor/session/reading/ReadQuiescence.h"
 #include "platform/MainQueue.h"
 #include "platform/Published.h"
 #include "platform/UUID.h"
@@ -15,6 +13,10 @@
 #include <string>
 
 namespace ostrel {
+
+class ReadQuiescence;
+
+class CurrentEditBufferReads;
 
 class ReadingHost;
 

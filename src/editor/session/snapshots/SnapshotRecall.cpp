@@ -2,6 +2,8 @@
 
 #include "editor/catalog/ParameterCatalog.h"
 #include "editor/session/snapshots/SnapshotsHost.h"
+#include "editor/session/transitions/ScalarFades.h"
+#include "editor/session/transitions/ScalarFrameSender.h"
 
 #include <fmt/format.h>
 

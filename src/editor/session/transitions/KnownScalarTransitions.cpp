@@ -1,5 +1,7 @@
 #include "editor/session/transitions/KnownScalarTransitions.h"
 
+#include "editor/session/transitions/ScalarFades.h"
+#include "editor/session/transitions/ScalarFrameSender.h"
 #include "editor/session/transitions/TransitionsHost.h"
 
 #include <fmt/format.h>

@@ -2,9 +2,9 @@
 
 #include "editor/catalog/PCMParameterKey.h"
 #include "editor/session/core/DeviceLink.h"
+#include "editor/session/core/ScalarDifferences.h"
+#include "editor/session/core/ScalarFadeTiming.h"
 #include "editor/session/core/SessionContext.h"
-#include "editor/session/transitions/ScalarFades.h"
-#include "editor/session/transitions/ScalarFrameSender.h"
 #include "editor/session/transitions/ScalarRefusals.h"
 #include "editor/session/transitions/UndoRedoFade.h"
 
@@ -14,6 +14,10 @@
 #include <vector>
 
 namespace ostrel {
+
+class ScalarFrameSender;
+
+class ScalarFades;
 
 class TransitionsHost;
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "editor/session/link/LinkHost.h"
+#include "editor/session/link/ReceivedSysExCorrelation.h"
 
 namespace ostrel {
 

@@ -18,6 +18,7 @@
 #include "editor/session/link/MessageDispatch.h"
 #include "editor/session/link/ProductProof.h"
 #include "editor/session/link/ProgramSelection.h"
+#include "editor/session/link/ReceivedSysExCorrelation.h"
 #include "editor/session/live/Live.h"
 #include "editor/session/live/LiveEdits.h"
 #include "editor/session/live/SoundEdits.h"

@@ -2,6 +2,7 @@
 
 #include "../metadata/QueueContext.h"
 #include "FakeCreativeHost.h"
+#include "editor/session/creative/CreativeActions.h"
 #include "editor/session/creative/CreativeStartup.h"
 #include "editor/session/creative/RandomParameters.h"
 #include "protocol/PCM91SysEx.h"

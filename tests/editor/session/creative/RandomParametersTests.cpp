@@ -2,6 +2,7 @@
 
 #include "../FakeSessionContext.h"
 #include "FakeCreativeHost.h"
+#include "editor/session/creative/CreativeActions.h"
 #include "editor/session/creative/CreativeStartup.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,8 @@
 #include "../FakeSessionContext.h"
 #include "FakeHistoryHost.h"
 
+#include "editor/session/history/EditHistory.h"
+#include "editor/session/history/HistoryRestore.h"
 #include "editor/session/history/LoadedPresetRevert.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,7 @@
 #include "../FakeSessionContext.h"
 #include "FakeHistoryHost.h"
 
+#include "editor/session/history/EditHistory.h"
 #include "editor/session/history/UndoRedoAvailability.h"
 
 #include <gtest/gtest.h>

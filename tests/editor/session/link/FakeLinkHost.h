@@ -2,6 +2,7 @@
 
 #include "../HeldRouteLink.h"
 #include "editor/session/link/LinkHost.h"
+#include "editor/session/link/ReceivedSysExCorrelation.h"
 
 #include <fmt/format.h>
 

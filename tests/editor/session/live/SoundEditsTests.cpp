@@ -3,6 +3,7 @@
 #include "../FakeSessionContext.h"
 #include "../ParameterFixtures.h"
 #include "FakeLiveHost.h"
+#include "editor/session/live/LiveEdits.h"
 
 #include <gtest/gtest.h>
 

@@ -3,6 +3,7 @@
 #include "../FakeDeviceLink.h"
 #include "../transitions/SentFrame.h"
 #include "editor/session/snapshots/SnapshotsHost.h"
+#include "editor/session/transitions/ScalarFades.h"
 #include "editor/session/transitions/ScalarFrameSender.h"
 
 #include <algorithm>

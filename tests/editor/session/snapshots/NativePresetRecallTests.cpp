@@ -3,6 +3,7 @@
 #include "../FakeSessionContext.h"
 #include "../transitions/FakeTransitionsHost.h"
 #include "FakeSnapshotsHost.h"
+#include "editor/session/transitions/ScalarFades.h"
 
 #include <gtest/gtest.h>
 

@@ -5,6 +5,7 @@
 #include "FakeSnapshotsHost.h"
 
 #include "protocol/PCM91SysEx.h"
+#include "editor/session/transitions/ScalarFades.h"
 
 #include <gtest/gtest.h>
 

@@ -2,6 +2,7 @@
 
 #include "../FakeDeviceLink.h"
 #include "editor/session/core/SessionContext.h"
+#include "editor/session/transitions/ScalarFades.h"
 #include "editor/session/transitions/ScalarFrameSender.h"
 #include "editor/session/transitions/TransitionsHost.h"
 
