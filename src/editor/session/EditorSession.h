@@ -187,7 +187,7 @@ public:
     // A display retry must not go while a register request waits for its answer.
     bool unkeyedRequestOwnsTheWire() const;
 
-    // ---- The route (link/SelectedEndpoints) and a change of it (EditorSessionStartupRead.cpp)
+    // ---- The route (core/SelectedEndpoints) and a change of it (EditorSessionStartupRead.cpp)
     SelectedEndpoints selectedEndpoints() const;
     bool messageMatchesRoute(PCMProductID product, uint8_t deviceID, const VerboseSuppressionRoute& route) const;
     bool activeReadRouteIsSelected(const std::vector<VerboseSuppressionRoute>& routes) const;

@@ -2,6 +2,7 @@
 
 #include "editor/session/history/EditHistory.h"
 #include "editor/session/history/HistoryHost.h"
+#include "editor/session/transitions/UndoRedoFade.h"
 
 #include <fmt/format.h>
 

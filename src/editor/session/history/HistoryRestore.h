@@ -6,7 +6,6 @@
 #include "editor/session/core/SessionPhases.h"
 #include "editor/session/history/HistoryHost.h"
 #include "editor/session/presentation/EditorHistoryState.h"
-#include "editor/session/transitions/UndoRedoFade.h"
 #include "platform/UUID.h"
 
 #include <functional>
@@ -16,6 +15,8 @@
 #include <vector>
 
 namespace ostrel {
+
+class UndoRedoFade;
 
 class EditHistory;
 

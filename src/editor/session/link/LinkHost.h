@@ -2,9 +2,9 @@
 
 #include "editor/session/core/PCMLibraryPreset.h"
 #include "editor/session/core/SessionRouteRecords.h"
-#include "editor/session/link/LibraryLoadInFlight.h"
+#include "editor/session/core/LibraryLoadInFlight.h"
 #include "editor/session/link/ReceivedSysExCorrelation.h"
-#include "editor/session/link/SelectedEndpoints.h"
+#include "editor/session/core/SelectedEndpoints.h"
 #include "midi/MIDISendResult.h"
 #include "platform/MainQueue.h"
 #include "protocol/PCM91Message.h"

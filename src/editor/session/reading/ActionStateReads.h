@@ -1,8 +1,6 @@
 #pragma once
 
 #include "editor/session/core/SessionContext.h"
-#include "editor/session/link/ProgramSelection.h"
-#include "editor/session/link/SysExIngress.h"
 #include "platform/UUID.h"
 
 #include <cstdint>
@@ -10,6 +8,10 @@
 #include <string>
 
 namespace ostrel {
+
+class SysExIngress;
+
+class ProgramSelection;
 
 class StartupRead;
 

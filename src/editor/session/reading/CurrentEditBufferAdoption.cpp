@@ -2,6 +2,8 @@
 
 #include "editor/catalog/ParameterCatalog.h"
 #include "editor/session/core/EffectComparisons.h"
+#include "editor/session/link/ProgramSelection.h"
+#include "editor/session/link/SysExIngress.h"
 #include "editor/session/reading/CurrentEditBufferReads.h"
 #include "editor/session/reading/CurrentEditBufferReplies.h"
 #include "editor/session/reading/CurrentEditBufferReplyFacts.h"

@@ -4,8 +4,6 @@
 #include "editor/session/core/PCMLibraryPreset.h"
 #include "editor/session/core/SessionContext.h"
 #include "editor/session/core/SessionRouteRecords.h"
-#include "editor/session/link/ProgramSelection.h"
-#include "editor/session/link/SysExIngress.h"
 #include "platform/UUID.h"
 #include "protocol/PCM91Message.h"
 #include "protocol/PCMParameterType.h"
@@ -17,6 +15,10 @@
 #include <string>
 
 namespace ostrel {
+
+class SysExIngress;
+
+class ProgramSelection;
 
 class StartupRead;
 

@@ -4,8 +4,6 @@
 #include "editor/session/core/PCMLibraryPreset.h"
 #include "editor/session/core/SessionContext.h"
 #include "editor/session/core/SupersedePresetOperationsOptions.h"
-#include "editor/session/link/ProgramSelection.h"
-#include "editor/session/link/SysExIngress.h"
 #include "editor/session/presentation/EditorHistoryState.h"
 #include "midi/MIDISendResult.h"
 #include "protocol/PCM91Message.h"
@@ -17,6 +15,10 @@
 #include <utility>
 
 namespace ostrel {
+
+class SysExIngress;
+
+class ProgramSelection;
 
 class StartupRead;
 

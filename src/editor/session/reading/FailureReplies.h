@@ -1,13 +1,14 @@
 #pragma once
 
 #include "editor/session/core/SessionContext.h"
-#include "editor/session/link/ReceivedSysExCorrelation.h"
 #include "editor/session/reading/DeviceAnswerOrder.h"
 #include "protocol/PCMSysExHeader.h"
 
 #include <optional>
 
 namespace ostrel {
+
+struct ReceivedSysExCorrelation;
 
 class ReplyIntakeHost;
 

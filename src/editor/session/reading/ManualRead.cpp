@@ -1,5 +1,6 @@
 #include "editor/session/reading/ManualRead.h"
 
+#include "editor/session/link/ProgramSelection.h"
 #include "editor/session/reading/CurrentEditBufferReads.h"
 #include "editor/session/reading/CurrentEditBufferReplies.h"
 #include "editor/session/reading/QuietReadHost.h"

@@ -3,11 +3,12 @@
 #include "editor/session/core/DeviceLink.h"
 #include "editor/session/core/PCMLibraryPreset.h"
 #include "editor/session/core/SessionContext.h"
-#include "editor/session/link/ProgramSelection.h"
 
 #include <optional>
 
 namespace ostrel {
+
+class ProgramSelection;
 
 class StartupRead;
 

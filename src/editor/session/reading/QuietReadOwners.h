@@ -3,8 +3,6 @@
 #include "editor/session/core/DeviceLink.h"
 #include "editor/session/core/PCMLibraryPreset.h"
 #include "editor/session/core/SessionContext.h"
-#include "editor/session/link/ProgramSelection.h"
-#include "editor/session/link/SysExIngress.h"
 #include "editor/session/reading/ReadingRecords.h"
 #include "editor/session/reading/StartupRead.h"
 #include "platform/UUID.h"
@@ -15,6 +13,10 @@
 #include <string>
 
 namespace ostrel {
+
+class SysExIngress;
+
+class ProgramSelection;
 
 struct ReadingLanes;
 

@@ -2,7 +2,6 @@
 
 #include "editor/session/core/DeviceLink.h"
 #include "editor/session/core/SessionContext.h"
-#include "editor/session/link/ReceivedSysExCorrelation.h"
 
 #include <cstdint>
 #include <exception>
@@ -11,6 +10,8 @@
 #include <vector>
 
 namespace ostrel {
+
+struct ReceivedSysExCorrelation;
 
 class ReplyIntakeHost;
 

@@ -3,13 +3,14 @@
 #include "editor/session/core/DeviceLink.h"
 #include "editor/session/core/PCMLibraryPreset.h"
 #include "editor/session/core/SessionContext.h"
-#include "editor/session/link/ReceivedSysExCorrelation.h"
 #include "protocol/PCM91Message.h"
 
 #include <cstddef>
 #include <optional>
 
 namespace ostrel {
+
+struct ReceivedSysExCorrelation;
 
 class ReplyIntakeHost;
 

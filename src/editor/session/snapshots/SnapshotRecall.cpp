@@ -2,6 +2,7 @@
 
 #include "editor/catalog/ParameterCatalog.h"
 #include "editor/session/snapshots/SnapshotsHost.h"
+#include "editor/session/transitions/KnownScalarTransitions.h"
 #include "editor/session/transitions/ScalarFades.h"
 #include "editor/session/transitions/ScalarFrameSender.h"
 

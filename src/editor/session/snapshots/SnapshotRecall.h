@@ -6,8 +6,6 @@
 #include "editor/session/core/SessionContext.h"
 #include "editor/session/core/SessionPhases.h"
 #include "editor/session/snapshots/ComparisonSnapshots.h"
-#include "editor/session/transitions/KnownScalarTransitions.h"
-#include "editor/session/transitions/ScalarFades.h"
 #include "editor/session/transitions/ScalarFrameSender.h"
 #include "editor/session/transitions/ScalarRefusals.h"
 
@@ -19,6 +17,11 @@
 #include <vector>
 
 namespace ostrel {
+
+struct ComparisonSnapshotMorphPlan;
+class ScalarFades;
+
+class KnownScalarTransitions;
 
 class SnapshotsHost;
 

@@ -12,7 +12,7 @@
 #include "editor/session/link/MetadataReplyHolds.h"
 #include "editor/session/link/ProductProof.h"
 #include "editor/session/link/ProgramSelection.h"
-#include "editor/session/link/SelectedEndpoints.h"
+#include "editor/session/core/SelectedEndpoints.h"
 #include "editor/session/link/SysExIngress.h"
 #include "editor/session/link/VerboseMode.h"
 #include "editor/session/metadata/Metadata.h"

@@ -4,8 +4,9 @@
 #include "../transitions/FakeTransitionsHost.h"
 #include "FakeSnapshotsHost.h"
 
-#include "protocol/PCM91SysEx.h"
+#include "editor/session/transitions/KnownScalarTransitions.h"
 #include "editor/session/transitions/ScalarFades.h"
+#include "protocol/PCM91SysEx.h"
 
 #include <gtest/gtest.h>
 
