@@ -28,6 +28,7 @@
 #include "editor/session/library/RegisterBankCache.h"
 #include "editor/session/library/RegisterBankReads.h"
 #include "editor/session/library/RegisterWrites.h"
+#include "editor/session/core/SelectedEndpoints.h"
 #include "editor/session/link/SysExIngress.h"
 #include "editor/session/reading/DeviceAnswerOrder.h"
 #include "editor/session/reading/StartupRead.h"

@@ -1,10 +1,5 @@
 #pragma once
 
-#include "devicemap/DeviceMapPreset.h"
-#include "editor/documents/OfflineProjectFileDocument.h"
-#include "editor/documents/PresetFileDocument.h"
-#include "editor/documents/SnapshotFileDocument.h"
-#include "editor/documents/SnapshotSetFileDocument.h"
 #include "editor/session/EditorSessionEditState.h"
 #include "editor/session/EditorSessionEnvironment.h"
 #include "editor/session/EditorSessionView.h"
@@ -12,34 +7,18 @@
 #include "editor/session/core/DeviceRequestLane.h"
 #include "editor/session/core/EditorSessionTimings.h"
 #include "editor/session/core/KeptEdit.h"
-#include "editor/session/core/PersistedEditorSession.h"
 #include "editor/session/core/ScalarDifferences.h"
+#include "editor/session/core/SessionRandomSource.h"
 #include "editor/session/core/SessionRouteRecords.h"
 #include "editor/session/core/SupersedePresetOperationsOptions.h"
-#include "editor/session/creative/SessionRandomSource.h"
-#include "editor/session/history/EditHistory.h"
-#include "editor/session/history/EditedSoundRecovery.h"
-#include "editor/session/history/HistoryRestore.h"
-#include "editor/session/history/UndoRedoAvailability.h"
-#include "editor/session/link/SelectedEndpoints.h"
-#include "editor/session/link/SysExIngress.h"
-#include "editor/session/metadata/MetadataCatalog.h"
-#include "editor/session/metadata/MetadataDiscovery.h"
-#include "editor/session/metadata/OfflineValueTexts.h"
 #include "editor/session/presentation/EditorDiagnosticPresentationState.h"
 #include "editor/session/presentation/EditorHistoryState.h"
 #include "editor/session/presentation/EditorMetadataDiscoveryPresentationState.h"
 #include "editor/session/presentation/EditorMetadataPresentationState.h"
 #include "editor/session/presentation/EditorParameterDisplayState.h"
 #include "editor/session/presentation/EditorSoftRowPresentationState.h"
-#include "editor/session/reading/StartupRead.h"
-#include "editor/session/snapshots/ComparisonSnapshots.h"
-#include "editor/session/snapshots/NativePresetRecall.h"
-#include "editor/session/snapshots/SnapshotRecall.h"
 #include "midi/AnyPCM91Transport.h"
-#include "midi/MIDISendResult.h"
 #include "platform/Published.h"
-#include "protocol/PCM91Message.h"
 #include "protocol/PCMParameterType.h"
 
 #include <filesystem>
@@ -55,6 +34,7 @@
 namespace ostrel {
 
 struct EditorSessionParts;
+struct SelectedEndpoints;
 class DeviceMap;
 class EditorSessionPublishTrace;
 class PresetLibraryFolders;
@@ -63,9 +43,9 @@ struct PCM91PresetDocument;
 
 // The editing session of the application window or of one plug-in instance: the transport, the
 // edited effect, the Library, the snapshots, the history and the bookkeeping of every request to
-// the device. Main thread only. It composes the concerns (reading/, metadata/, library/, live/,
-// snapshots/, history/, creative/, files/, identity/), each a class with its own state, built and
-// wired to one another in `EditorSessionParts`, and arbitrates between them: which operation may
+// the device. Main thread only. It composes the concerns (link/, reading/, metadata/, library/, live/,
+// transitions/, snapshots/, history/, creative/, files/, identity/), each a folder with its own state,
+// built and wired to one another in `EditorSessionParts`, and arbitrates between them: which operation may
 // start, which supersedes which, start-up and teardown. It keeps the edited sound and its status
 // texts itself. The windows, the application and the plug-in see it only through its view
 // (EditorSessionViewAdapter), which runs each command on the concern that owns it. Created in two
@@ -139,7 +119,7 @@ public:
     SessionEventLog& eventLog();
     const SessionEventLog& eventLog() const;
 
-    // ---- The edited sound and the status texts, published on change (EditorSessionEditState.cpp)
+    // ---- The edited sound and the status texts, published on change (kept by EditorSessionEditState)
     const std::optional<PCMEffect>& effect() const;
     void setEffect(std::optional<PCMEffect> effect);
     std::optional<PCMParameterValue> parameterValue(PCMParameterType type, int offset) const;
@@ -173,7 +153,7 @@ public:
     bool canEditParameters();
     bool canStartOperation(const std::string& operation);
 
-    // ---- Parameter metadata and the Soft Row (EditorSessionMetadata.cpp)
+    // ---- Parameter metadata and the Soft Row as the views read them (EditorSessionPublishedMetadata.cpp)
     const std::vector<EditorParameterMetadata>& editorMetadata() const;
     void setEditorMetadata(std::vector<EditorParameterMetadata> metadata);
     double metadataProgress() const;
@@ -192,7 +172,7 @@ public:
     // from the Soft Row metadata cache, found by the device's name for it, else the map's.
     std::vector<PCMParameterKey> softRowParameterMetadata(const std::vector<std::optional<uint8_t>>& codes);
 
-    // ---- The supersession of preset loads and reads across the concerns (EditorSessionReading.cpp)
+    // ---- The supersession of preset loads and reads across the concerns (EditorSessionSupersession.cpp)
     void supersedePresetOperations(SupersedePresetOperationsOptions options);
     // Starts a new preset-load generation and ends the read and the Library load in flight.
     void endPresetLoadsAndReads();
@@ -207,7 +187,7 @@ public:
     // A display retry must not go while a register request waits for its answer.
     bool unkeyedRequestOwnsTheWire() const;
 
-    // ---- The route (reading/SelectedEndpoints) and a change of it (EditorSessionStartupRead.cpp)
+    // ---- The route (core/SelectedEndpoints) and a change of it (EditorSessionStartupRead.cpp)
     SelectedEndpoints selectedEndpoints() const;
     bool messageMatchesRoute(PCMProductID product, uint8_t deviceID, const VerboseSuppressionRoute& route) const;
     bool activeReadRouteIsSelected(const std::vector<VerboseSuppressionRoute>& routes) const;

@@ -18,7 +18,7 @@
 #include "editor/session/core/SessionCommandKey.h"
 #include "editor/session/core/SessionPhases.h"
 #include "editor/session/core/StartupCreativeRandomDecision.h"
-#include "editor/session/history/EditHistoryStep.h"
+#include "editor/session/presentation/EditHistoryStep.h"
 #include "platform/ISO8601.h"
 #include "platform/MainQueue.h"
 #include "platform/Published.h"

@@ -396,17 +396,17 @@ std::vector<EditHistoryStep> EditorSessionViewAdapter::editHistorySteps() const
 
 void EditorSessionViewAdapter::undo()
 {
-    session_->parts().history.editHistory().enqueue(true);
+    session_->parts().history.historyRestore().enqueue(true);
 }
 
 void EditorSessionViewAdapter::redo()
 {
-    session_->parts().history.editHistory().enqueue(false);
+    session_->parts().history.historyRestore().enqueue(false);
 }
 
 void EditorSessionViewAdapter::moveToHistoryPosition(int position)
 {
-    session_->parts().history.editHistory().moveTo(position);
+    session_->parts().history.historyRestore().moveTo(position);
 }
 
 void EditorSessionViewAdapter::restoreEditedSoundToPCM(const PCMStateRecovery& recovery)

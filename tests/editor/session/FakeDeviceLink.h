@@ -21,7 +21,7 @@ class FakeDeviceLink : public DeviceLink {
 public:
     bool offline = false;
     std::optional<std::string> destination = std::string("destination");
-    bool sourceChosen = true;
+    std::optional<std::string> source = std::string("in");
     bool routed = true;
     std::function<std::string(bool needsInput, bool needsOutput)> unavailableReason = [](bool, bool) {
         return std::string("no MIDI route is selected");
@@ -34,9 +34,13 @@ public:
     std::vector<PCMProductID> proofs;
     PCMProductID requestProduct = PCMProductID::pcm91;
     std::optional<PCMLibraryPreset> playing;
+    // A preset read, load, follow or program selection is still settling what the device plays.
+    bool selectionUnsettled = false;
     // ---- The device's settings and the ingress's view of it
     // The device proved a VOR 91 with the session's Device ID.
     bool vor91 = false;
+    // The factory sound the device is known to hold at every slot; none unless set.
+    std::optional<PCMEffect> provenFactory;
     // The moment the device's own reports of its values stop being echoes; none until asked.
     std::optional<Seconds> feedbackIgnoredUntil;
     // The longest late single-effect replies were to be ignored for.
@@ -48,6 +52,8 @@ public:
     bool onlineEdits = true;
     // Edits reach the device as they are made.
     bool live = true;
+    // An offline sound waits for Send to PCM.
+    bool awaitsSend = false;
     // The Device ID and MIDI channel set; none until set.
     std::optional<int> deviceID;
     std::optional<int> channel;
@@ -57,7 +63,8 @@ public:
     bool isOffline() const override { return offline; }
     bool hasDestination() const override { return destination.has_value(); }
     std::optional<std::string> selectedDestination() const override { return destination; }
-    bool hasSource() const override { return sourceChosen; }
+    bool hasSource() const override { return source.has_value(); }
+    std::optional<std::string> selectedSource() const override { return source; }
     bool routeIsSelected() const override { return routed; }
     std::string routeUnavailableReason(bool needsInput, bool needsOutput) const override
     {
@@ -68,9 +75,11 @@ public:
     void recordProductProof(PCMProductID product) override { proofs.push_back(product); }
     PCMProductID wireProduct() const override { return requestProduct; }
     const std::optional<PCMLibraryPreset>& devicePreset() const override { return playing; }
+    bool presetSelectionIsUnsettled() const override { return selectionUnsettled; }
     void setDevicePreset(std::optional<PCMLibraryPreset> preset) override { playing = std::move(preset); }
     // ---- The device's settings and the ingress's view of it
     bool isVOR91Proven() const override { return vor91; }
+    std::optional<PCMEffect> provenFactorySound(uint8_t, uint8_t) const override { return provenFactory; }
     void ignoreHardwareFeedbackUntil(Seconds until) override { feedbackIgnoredUntil = until; }
     void extendHardwareFeedbackIgnore(Seconds until) override
     {
@@ -81,6 +90,8 @@ public:
     IngressCounts ingressTotals() const override { return totals; }
     bool onlineEditing() const override { return onlineEdits; }
     bool liveEditingEnabled() const override { return live; }
+    bool offlineSoundAwaitsSend() const override { return awaitsSend; }
+    void setOfflineSoundAwaitsSend(bool awaits) override { awaitsSend = awaits; }
     void setDeviceID(int id) override { deviceID = id; }
     void setMidiChannel(int value) override { channel = value; }
     void selectProgram(uint8_t wireBank, uint8_t program,
@@ -95,7 +106,7 @@ public:
     std::optional<uint8_t> wireBank(uint8_t bank, uint8_t, const std::string&) override { return bank; }
     VerboseSuppressionRoute selectedRoute(PCMProductID product, uint8_t deviceID) const override
     {
-        return {product, deviceID, sourceChosen ? std::optional<std::string>("source") : std::nullopt, destination};
+        return {product, deviceID, source, destination};
     }
 
     // Verbose mode 0: each suppression is kept with its completion and answered at once with its
@@ -151,6 +162,9 @@ public:
         };
     }
     DeviceRequestLane::Send metadataRequestSend() override { return requestSend(); }
+    // How often a request whose answer names no key let go of the wire.
+    int unkeyedRequestsEnded = 0;
+    void unkeyedRequestEnded() override { ++unkeyedRequestsEnded; }
     // No metadata reply is arriving: nothing waits.
     bool holdForQuietMetadataReplies(const std::string&, const UUID&, std::function<bool()>,
                                      std::function<void()>) override

@@ -20,8 +20,10 @@ public:
     Seconds clock = 100;
     bool settled = true;
     bool operationsAllowed = true;
+    bool editable = true; // the edit gate
     std::vector<EditorParameterMetadata> metadata;
     std::optional<PCMEffect> sound;
+    std::vector<PCMEffect> soundsSet; // every sound a concern put into the editor, in order
     PCMProductID product = PCMProductID::pcm91;
     std::shared_ptr<const DeviceMap> map;
     int device = 0;
@@ -48,12 +50,19 @@ public:
     const std::vector<EditorParameterMetadata>& parameterMetadata() const override { return metadata; }
     bool deviceHasSettled() const override { return settled; }
     const std::optional<PCMEffect>& effect() const override { return sound; }
+    void setEffect(std::optional<PCMEffect> effect) override
+    {
+        if (effect)
+            soundsSet.push_back(*effect);
+        sound = std::move(effect);
+    }
     PCMProductID sourceProduct() const override { return product; }
     std::shared_ptr<const DeviceMap> deviceMap() const override { return map; }
     int deviceID() const override { return device; }
     int midiChannel() const override { return channel; }
     const EditorSessionTimings& timings() const override { return sessionTimings; }
     bool canStartOperation(const std::string&) override { return operationsAllowed; }
+    bool canEditParameters() override { return editable; }
     UUID makeToken() override
     {
         std::array<uint8_t, 16> bytes{};

@@ -23,8 +23,6 @@ public:
         };
     }
 
-    std::optional<std::string> source = std::string("in");
-
     // The route on `product` and `deviceID` between the ends selected now.
     VerboseSuppressionRoute route(PCMProductID product, uint8_t deviceID) const
     {

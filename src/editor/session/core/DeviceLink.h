@@ -8,6 +8,7 @@
 #include "midi/MIDISendResult.h"
 #include "platform/MainQueue.h"
 #include "platform/UUID.h"
+#include "protocol/PCMEffect.h"
 #include "protocol/PCMProductID.h"
 
 #include <cstdint>
@@ -38,6 +39,7 @@ public:
     virtual std::optional<std::string> selectedDestination() const = 0;
     // An input is chosen: the device's answers can be heard.
     virtual bool hasSource() const = 0;
+    virtual std::optional<std::string> selectedSource() const = 0;
     // Both ends are chosen: the device can be asked and its answer heard.
     virtual bool routeIsSelected() const = 0;
     // Why the route cannot carry a request that needs the input, the output or both, in the user's
@@ -57,10 +59,15 @@ public:
     virtual const std::optional<PCMLibraryPreset>& devicePreset() const = 0;
     // The device now plays `preset`; none once nothing is known of what it plays.
     virtual void setDevicePreset(std::optional<PCMLibraryPreset> preset) = 0;
+    // A preset read, load, follow or program selection is still settling what the device plays.
+    virtual bool presetSelectionIsUnsettled() const = 0;
 
     // ---- The device's settings and the ingress's view of it
     // The device proved a VOR 91 on the selected route, with the session's Device ID.
     virtual bool isVOR91Proven() const = 0;
+    // The factory sound at that slot as the device map holds it, once a VOR 91 is proven: only then
+    // is the map's factory content what the device plays.
+    virtual std::optional<PCMEffect> provenFactorySound(uint8_t bank, uint8_t program) const = 0;
     // The device's own reports of its values are echoes until `until`, and no longer.
     virtual void ignoreHardwareFeedbackUntil(Seconds until) = 0;
     // The same, or later if they already were.
@@ -77,6 +84,10 @@ public:
     // Edits reach the device as they are made: Live edit is on, the session is not Offline and no
     // offline sound waits for Send.
     virtual bool liveEditingEnabled() const = 0;
+    // The editor holds an offline sound the device has not received: live edits wait until it
+    // is sent (the Send to PCM the user is offered).
+    virtual bool offlineSoundAwaitsSend() const = 0;
+    virtual void setOfflineSoundAwaitsSend(bool awaits) = 0;
     // The SysEx Device ID the editor's requests address, and the MIDI channel its Program Changes
     // go on, from now on.
     virtual void setDeviceID(int deviceID) = 0;
@@ -110,6 +121,9 @@ public:
     // The output as a metadata lane puts its requests on it: each tracked from its hand-off until
     // the output confirms it, since a late reply may follow.
     virtual DeviceRequestLane::Send metadataRequestSend() = 0;
+    // A request whose answer names no key (a read, a Library scan, a bank request, a Library load)
+    // no longer holds the wire, whatever its outcome: the metadata requests it held back go on.
+    virtual void unkeyedRequestEnded() = 0;
     // True when `send` waits until the metadata replies still arriving fall quiet (it runs then
     // only while `wanted`); false when it may go now.
     virtual bool holdForQuietMetadataReplies(const std::string& label, const UUID& token, std::function<bool()> wanted,

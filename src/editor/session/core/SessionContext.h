@@ -48,6 +48,8 @@ public:
 
     // The sound being edited and the product it was made for.
     virtual const std::optional<PCMEffect>& effect() const = 0;
+    // The editor holds `sound` now (published to the views).
+    virtual void setEffect(std::optional<PCMEffect> sound) = 0;
     virtual PCMProductID sourceProduct() const = 0;
     // The device map the session reads the factory presets and the algorithms' values from.
     virtual std::shared_ptr<const DeviceMap> deviceMap() const = 0;
@@ -57,6 +59,9 @@ public:
     virtual const EditorSessionTimings& timings() const = 0;
     // The operation gate: false, with the reason shown, while another operation owns the device.
     virtual bool canStartOperation(const std::string& operation) = 0;
+    // The edit gate: false, with the reason shown, while a recall, a restore, a fade or a Creative
+    // action holds the parameters.
+    virtual bool canEditParameters() = 0;
     // A fresh token from the session's random source; stale completions compare against it.
     virtual UUID makeToken() = 0;
     // The status line, the error alert and the event log, in the user's words.

@@ -13,7 +13,7 @@ namespace ostrel {
 struct Creative::Members {
     Members(SessionContext& context, DeviceLink& link, CreativeHost& host, ObservableObject& owner, MainQueue& queue,
             DeviceRequestLane::Send send)
-        : actions(context, link, host, owner, startup, randomParameters), startup(context, host, actions),
+        : actions(context, link, host, owner, startup, randomParameters), startup(context, link, host, actions),
           randomParameters(context, link, host, actions),
           productProbe(context, link, host, actions, queue, std::move(send))
     {

@@ -1,5 +1,7 @@
 #include "editor/session/creative/CreativeActions.h"
 
+#include "editor/session/creative/CreativeHost.h"
+
 #include <algorithm>
 #include <utility>
 
@@ -19,7 +21,7 @@ bool CreativeActions::holdsUndo() const
 
 void CreativeActions::lockControlsMix(bool locked)
 {
-    if (!host_.canEditParameters() || isControlsMixLocked() == locked)
+    if (!context_.canEditParameters() || isControlsMixLocked() == locked)
         return;
     setControlsMixLocked(locked);
     if (locked) {

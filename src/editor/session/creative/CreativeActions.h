@@ -4,7 +4,6 @@
 #include "editor/session/core/PCMLibraryPreset.h"
 #include "editor/session/core/ScalarFadeTiming.h"
 #include "editor/session/core/SessionContext.h"
-#include "editor/session/creative/CreativeHost.h"
 #include "editor/session/creative/CreativePendingActions.h"
 #include "platform/Published.h"
 #include "protocol/PCMParameterValue.h"
@@ -15,6 +14,8 @@
 #include <vector>
 
 namespace ostrel {
+
+class CreativeHost;
 
 class CreativeStartup;
 class RandomParameters;

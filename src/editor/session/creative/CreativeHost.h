@@ -4,7 +4,7 @@
 #include "editor/session/core/ScalarFadeTiming.h"
 #include "editor/session/core/SessionPhases.h"
 #include "editor/session/core/SessionRouteRecords.h"
-#include "editor/session/creative/SessionRandomSource.h"
+#include "editor/session/core/SessionRandomSource.h"
 #include "editor/session/presentation/EditorHistoryState.h"
 #include "platform/UUID.h"
 #include "protocol/PCMEffect.h"
@@ -27,8 +27,6 @@ public:
     virtual ~CreativeHost() = default;
 
     // ---- The editor
-    // The edit gate: false, with the reason shown, while something else owns the editor.
-    virtual bool canEditParameters() const = 0;
     virtual EditorHistoryState currentState() const = 0;
     // The Library preset the device can reselect to be put back into `state` exactly, if any.
     virtual std::optional<PCMLibraryPreset> restorablePresetLocation(const EditorHistoryState& state) const = 0;
@@ -48,8 +46,6 @@ public:
     // The preset load in flight, and the Library preset it selects when it is one.
     virtual std::optional<uint64_t> presetLoadInFlight() const = 0;
     virtual std::optional<PCMLibraryPreset> loadingPreset() const = 0;
-    // The device's selected preset is still arriving.
-    virtual bool presetSelectionUnsettled() const = 0;
     virtual bool startupReadRunning() const = 0;
     // Stops the start-up read, and Random Parameters waiting for it, because `title` was asked for.
     virtual void stopStartupRead(const std::string& title) = 0;

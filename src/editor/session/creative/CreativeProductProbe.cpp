@@ -1,5 +1,7 @@
 #include "editor/session/creative/CreativeProductProbe.h"
 
+#include "editor/session/creative/CreativeActions.h"
+#include "editor/session/creative/CreativeHost.h"
 #include "protocol/PCM91SysEx.h"
 
 #include <algorithm>

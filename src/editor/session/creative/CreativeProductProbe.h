@@ -6,8 +6,6 @@
 #include "editor/session/core/SessionContext.h"
 #include "editor/session/core/SessionPhases.h"
 #include "editor/session/core/SessionRouteRecords.h"
-#include "editor/session/creative/CreativeActions.h"
-#include "editor/session/creative/CreativeHost.h"
 #include "editor/session/presentation/EditorHistoryState.h"
 
 #include <functional>
@@ -15,6 +13,10 @@
 #include <string>
 
 namespace ostrel {
+
+class CreativeActions;
+
+class CreativeHost;
 
 // Asks the device to prove it is a VOR 91 before a Creative action leaves a sound that only a
 // VOR 91 can reselect (P5-P8): one Effect Information request in the VOR 91 format on the request

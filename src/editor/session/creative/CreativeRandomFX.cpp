@@ -1,5 +1,6 @@
 #include "editor/session/creative/CreativeActions.h"
 
+#include "editor/session/creative/CreativeHost.h"
 #include "editor/session/creative/CreativeStartup.h"
 #include "editor/session/creative/RandomParameters.h"
 

@@ -1,5 +1,7 @@
 #include "editor/session/creative/CreativeActions.h"
 
+#include "editor/session/creative/CreativeHost.h"
+
 // The ends of a Creative action that failed: the preset it chose could not be read back, its
 // ranges could not be read, its final values were refused, or the front panel overtook it. An
 // action that started from a sound the device can be put back into exactly restores that sound.

@@ -1,11 +1,15 @@
 #include "editor/session/creative/CreativeStartup.h"
 
+#include "editor/session/creative/CreativeActions.h"
+#include "editor/session/creative/CreativeHost.h"
+
 #include <utility>
 
 namespace ostrel {
 
-CreativeStartup::CreativeStartup(SessionContext& context, CreativeHost& host, CreativeActions& actions)
-    : context_(context), host_(host), actions_(actions)
+CreativeStartup::CreativeStartup(SessionContext& context, DeviceLink& link, CreativeHost& host,
+                                 CreativeActions& actions)
+    : context_(context), link_(link), host_(host), actions_(actions)
 {
 }
 
@@ -104,7 +108,7 @@ void CreativeStartup::stateRead(const std::optional<UUID>& readToken)
 
 bool CreativeStartup::selectionSettled(const std::string& title)
 {
-    if (!host_.presetSelectionUnsettled())
+    if (!link_.presetSelectionIsUnsettled())
         return true;
     context_.showStatus(title + " was not started because the selected PCM preset is still loading.");
     context_.showError("Wait for Follow PCM / Read PCM to receive the selected preset's Current Edit Buffer, then start " +
@@ -116,7 +120,7 @@ bool CreativeStartup::waitForLibraryLoad(CreativeRandomKind kind, std::function<
                                          double fadeDuration)
 {
     const auto generation = host_.presetLoadInFlight();
-    if (actions_.transaction() || actions_.probe() || !host_.presetSelectionUnsettled() || !generation)
+    if (actions_.transaction() || actions_.probe() || !link_.presetSelectionIsUnsettled() || !generation)
         return false;
     if (const auto& parked = actions_.deferredStart()) {
         context_.showStatus(parked->action + " is already waiting for the selected Library preset to finish loading.");

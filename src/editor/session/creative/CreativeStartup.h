@@ -1,10 +1,9 @@
 #pragma once
 
+#include "editor/session/core/DeviceLink.h"
 #include "editor/session/core/PCMLibraryPreset.h"
 #include "editor/session/core/SessionContext.h"
 #include "editor/session/core/StartupCreativeRandomDecision.h"
-#include "editor/session/creative/CreativeActions.h"
-#include "editor/session/creative/CreativeHost.h"
 
 #include <cstdint>
 #include <functional>
@@ -12,6 +11,10 @@
 #include <string>
 
 namespace ostrel {
+
+class CreativeActions;
+
+class CreativeHost;
 
 // Creative starts that arrive before the session knows what the device holds. During the start-up
 // read the user chooses between reading the state first (so the action gets an Undo) and starting
@@ -28,7 +31,7 @@ namespace ostrel {
 class CreativeStartup {
 public:
     // All three outlive the waits (the session owns them).
-    CreativeStartup(SessionContext& context, CreativeHost& host, CreativeActions& actions);
+    CreativeStartup(SessionContext& context, DeviceLink& link, CreativeHost& host, CreativeActions& actions);
     CreativeStartup(const CreativeStartup&) = delete;
     CreativeStartup& operator=(const CreativeStartup&) = delete;
 
@@ -60,6 +63,7 @@ private:
     void resumeParkedStart(const UUID& startID);
 
     SessionContext& context_;
+    DeviceLink& link_;
     CreativeHost& host_;
     CreativeActions& actions_;
 };

@@ -1,5 +1,8 @@
 #include "editor/session/creative/RandomParameters.h"
 
+#include "editor/session/creative/CreativeActions.h"
+#include "editor/session/creative/CreativeHost.h"
+
 #include <fmt/format.h>
 
 #include <algorithm>
@@ -78,7 +81,7 @@ bool RandomParameters::isParked(const UUID& actionID) const
 
 int RandomParameters::run(ParameterRandomizationIntensity intensity, double fadeDuration)
 {
-    if (!host_.canEditParameters() || waitForDeviceState(intensity, fadeDuration) || !prepare())
+    if (!context_.canEditParameters() || waitForDeviceState(intensity, fadeDuration) || !prepare())
         return 0;
     return randomize(intensity, fadeDuration);
 }
@@ -108,7 +111,7 @@ bool RandomParameters::waitForDeviceState(ParameterRandomizationIntensity intens
                             "Program Change will be sent.");
         return true;
     }
-    if (host_.presetSelectionUnsettled()) {
+    if (link_.presetSelectionIsUnsettled()) {
         context_.showStatus("Random Parameters is waiting for the selected PCM preset to finish loading; it will then "
                             "send parameters without another read or Program Change.");
         return true;

@@ -3,9 +3,7 @@
 #include "editor/session/ParameterRandomizationIntensity.h"
 #include "editor/session/core/DeviceLink.h"
 #include "editor/session/core/SessionContext.h"
-#include "editor/session/creative/CreativeActions.h"
-#include "editor/session/creative/CreativeHost.h"
-#include "editor/session/creative/SessionRandomSource.h"
+#include "editor/session/core/SessionRandomSource.h"
 #include "editor/session/presentation/EditorHistoryState.h"
 
 #include <cstdint>
@@ -15,6 +13,10 @@
 #include <string>
 
 namespace ostrel {
+
+class CreativeActions;
+
+class CreativeHost;
 
 // Random Parameters: new random values for the active parameters of the edited sound, faded to on
 // the device. It runs only once the editor holds what the device really holds (so Undo can go

@@ -1,5 +1,7 @@
 #include "editor/session/files/DeviceSettings.h"
 
+#include "editor/session/files/FilesHost.h"
+
 #include <fmt/format.h>
 
 #include <algorithm>

@@ -1,12 +1,13 @@
 #pragma once
 
 #include "editor/session/core/SessionContext.h"
-#include "editor/session/files/FilesHost.h"
 #include "platform/Published.h"
 
 #include <cstdint>
 
 namespace ostrel {
+
+class FilesHost;
 
 // The settings under Device: the Device ID every message carries, the MIDI channel of program
 // changes, the controller that reports ADJUST, whether edits go to the device as they happen, and

@@ -1,6 +1,7 @@
 #include "editor/session/files/Files.h"
 
 #include "editor/session/files/DeviceSettings.h"
+#include "editor/session/files/FilesHost.h"
 #include "editor/session/files/LastSessionFile.h"
 #include "editor/session/files/OfflineMode.h"
 #include "editor/session/files/SavedSessionRecord.h"

@@ -72,8 +72,6 @@ public:
     virtual PCMEffect withControlsMixLock(const PCMEffect& effect) const = 0;
     // The history starts afresh and no preset operation is left running.
     virtual void resetHistory() = 0;
-    // A save that goes ahead takes back the refusal of an earlier one.
-    virtual void clearError() = 0;
 
     // ---- Opening a sound
     // The one sequence every opening ends in: Creative work and the start-up read stop, the

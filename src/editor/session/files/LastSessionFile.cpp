@@ -1,6 +1,7 @@
 #include "editor/session/files/LastSessionFile.h"
 
 #include "editor/documents/DocumentError.h"
+#include "editor/session/files/FilesHost.h"
 #include "platform/FileIO.h"
 
 #include <fmt/format.h>

@@ -2,7 +2,6 @@
 
 #include "editor/session/core/PersistedEditorSession.h"
 #include "editor/session/core/SessionContext.h"
-#include "editor/session/files/FilesHost.h"
 #include "platform/Published.h"
 
 #include <cstdint>
@@ -13,6 +12,8 @@
 #include <system_error>
 
 namespace ostrel {
+
+class FilesHost;
 
 // The session file: what the editor holds, read back at start-up and written again 0.45 s after
 // the last change, only when its content changed.

@@ -1,6 +1,7 @@
 #include "editor/session/files/OfflineMode.h"
 
 #include "editor/session/core/EffectComparisons.h"
+#include "editor/session/files/FilesHost.h"
 
 namespace ostrel {
 

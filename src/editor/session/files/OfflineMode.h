@@ -2,13 +2,14 @@
 
 #include "editor/session/core/DeviceLink.h"
 #include "editor/session/core/SessionContext.h"
-#include "editor/session/files/FilesHost.h"
 #include "platform/Published.h"
 #include "protocol/PCMEffect.h"
 
 #include <optional>
 
 namespace ostrel {
+
+class FilesHost;
 
 // Offline mode, and whether the sound in the editor is one the device holds.
 //

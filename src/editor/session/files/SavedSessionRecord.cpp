@@ -1,6 +1,9 @@
 #include "editor/session/files/SavedSessionRecord.h"
 
 #include "editor/session/core/EffectComparisons.h"
+#include "editor/session/files/DeviceSettings.h"
+#include "editor/session/files/FilesHost.h"
+#include "editor/session/files/OfflineMode.h"
 #include "editor/session/files/RestoredRecord.h"
 
 namespace ostrel {

@@ -5,9 +5,6 @@
 #include "editor/session/core/PCMLibraryPreset.h"
 #include "editor/session/core/PersistedEditorSession.h"
 #include "editor/session/core/SessionContext.h"
-#include "editor/session/files/DeviceSettings.h"
-#include "editor/session/files/FilesHost.h"
-#include "editor/session/files/OfflineMode.h"
 #include "editor/session/presentation/EditorHistoryState.h"
 #include "platform/Published.h"
 
@@ -18,6 +15,12 @@
 #include <vector>
 
 namespace ostrel {
+
+class OfflineMode;
+
+class DeviceSettings;
+
+class FilesHost;
 
 // The editing session as one record: what the session file and the plug-in's saved state keep,
 // built from what the editor holds and given back to it at start-up.

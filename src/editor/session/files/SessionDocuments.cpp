@@ -1,5 +1,6 @@
 #include "editor/session/files/SessionDocuments.h"
 
+#include "editor/session/files/FilesHost.h"
 #include "editor/session/files/SoundOpenings.h"
 
 #include "editor/documents/DocumentError.h"
@@ -100,7 +101,7 @@ std::optional<SnapshotSetFileDocument> SessionDocuments::snapshotSetForSaving()
         context_.showError("Capture at least one comparison Snapshot before saving a set.");
         return std::nullopt;
     }
-    host_.clearError();
+    context_.clearError();
     PCM91SnapshotSet set;
     set.schemaVersion = 1;
     set.createdAt = set.modifiedAt = context_.date();

@@ -10,7 +10,6 @@
 #include "editor/session/core/DeviceLink.h"
 #include "editor/session/core/PCMLibraryPreset.h"
 #include "editor/session/core/SessionContext.h"
-#include "editor/session/files/FilesHost.h"
 
 #include <cstdint>
 #include <map>
@@ -21,6 +20,8 @@
 #include <vector>
 
 namespace ostrel {
+
+class FilesHost;
 
 class SoundOpenings;
 

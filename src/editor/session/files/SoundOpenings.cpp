@@ -1,5 +1,6 @@
 #include "editor/session/files/SoundOpenings.h"
 
+#include "editor/session/files/FilesHost.h"
 #include "editor/session/files/SessionDocuments.h"
 
 #include <algorithm>

@@ -8,7 +8,6 @@
 #include "editor/session/core/NativePresetRecallRequest.h"
 #include "editor/session/core/PCMLibraryPreset.h"
 #include "editor/session/core/SessionContext.h"
-#include "editor/session/files/FilesHost.h"
 #include "platform/UUID.h"
 #include "protocol/PCM91PresetDocument.h"
 #include "protocol/PCMEffect.h"
@@ -23,6 +22,8 @@
 #include <vector>
 
 namespace ostrel {
+
+class FilesHost;
 
 // A sound the editor takes over from somewhere other than the device's own reply: what it is, where
 // it came from, and how the editor treats it from now on.

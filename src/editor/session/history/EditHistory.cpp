@@ -31,9 +31,7 @@ std::string trimmedSpacesAndTabs(const std::string& text)
 
 } // namespace
 
-EditHistory::EditHistory(SessionContext& context, StepRunner runStep) : context_(context), runStep_(std::move(runStep))
-{
-}
+EditHistory::EditHistory(SessionContext& context) : context_(context) {}
 
 bool EditHistory::record(const EditorHistoryState& before, const EditorHistoryState& after, HistoryScope scope,
                          const std::string& label, const std::string& key)
@@ -80,55 +78,27 @@ void EditHistory::whileApplying(const std::function<void()>& apply)
     apply();
 }
 
-void EditHistory::enqueue(bool isUndo)
+void EditHistory::queueStep(bool isUndo)
 {
     if (queued_.empty())
         queueDeadline_ = context_.now() + EditorSessionPacing::historyQueueDeadline;
     queued_.push_back({isUndo});
-    drain();
 }
 
-void EditHistory::moveTo(int position)
+std::optional<EditHistory::StepsTo> EditHistory::stepsTo(int position) const
 {
     const int undoCount = int(undo_.size());
     const int redoCount = int(redo_.size());
     if (position < 0 || position > undoCount + redoCount || position == undoCount)
-        return;
-    const int count = std::abs(position - undoCount);
-    for (int i = 0; i < count; ++i)
-        enqueue(position < undoCount);
-    queueDeadline_ =
-        context_.now() + count * EditorSessionPacing::historyStepDeadline + EditorSessionPacing::historyQueueDeadline;
+        return std::nullopt;
+    return StepsTo{std::abs(position - undoCount), position < undoCount};
 }
 
-void EditHistory::drain()
+bool EditHistory::takeQueuedStep()
 {
-    if (queued_.empty())
-        return;
-    if (context_.deviceHasSettled()) {
-        const QueuedHistoryStep step = queued_.front();
-        queued_.erase(queued_.begin());
-        runStep_(step.isUndo);
-        if (!queued_.empty())
-            scheduleDrain();
-        return;
-    }
-    if (context_.now() > queueDeadline_)
-        queued_.clear();
-    else
-        scheduleDrain();
-}
-
-void EditHistory::scheduleDrain()
-{
-    if (drainScheduled_)
-        return;
-    drainScheduled_ = true;
-    // The session owns this record and its context runs nothing once the session is gone.
-    context_.after(EditorSessionPacing::historyDrainInterval, [this] {
-        drainScheduled_ = false;
-        drain();
-    });
+    const QueuedHistoryStep step = queued_.front();
+    queued_.erase(queued_.begin());
+    return step.isUndo;
 }
 
 std::optional<PresetLoadHistory> EditHistory::takeLoad(uint64_t generation)

@@ -2,7 +2,7 @@
 
 #include "editor/session/core/SessionContext.h"
 #include "editor/session/core/SessionPhases.h"
-#include "editor/session/history/EditHistoryStep.h"
+#include "editor/session/presentation/EditHistoryStep.h"
 #include "editor/session/history/EffectHistoryEntry.h"
 #include "editor/session/presentation/EditorHistoryState.h"
 
@@ -25,22 +25,17 @@ namespace ostrel {
 // The state before a preset load waits beside the record until the load's reply arrives: then
 // the load becomes one step, or the state is forgotten when the load is superseded.
 //
-// Called by the session's commands (edits record; Undo, Redo and the history list queue steps)
-// and by the concerns that start a new context (loading, opening, Follow, Creative actions), which
-// forget steps or drop queued ones. Main thread only.
+// Called by the session's commands (edits record), by the history's restore (which queues, takes
+// and applies the steps Undo, Redo and the history list ask for) and by the concerns that start a
+// new context (loading, opening, Follow, Creative actions), which forget steps or drop queued ones.
+// It calls nobody back. Main thread only.
 class EditHistory {
 public:
-    // Applies one step through the session's restore; the queue runs it when its turn comes.
-    using StepRunner = std::function<void(bool isUndo)>;
-    // Restores the editor to `state`; `label` is the step's name with "Undo " or "Redo " before it.
-    using StateApplier =
-        std::function<void(const EditorHistoryState& state, HistoryScope scope, const std::string& label)>;
-
     static constexpr size_t limit = 200;
     static constexpr Seconds mergeWindow = 0.65;
 
-    // `context` and the runner must outlive this record (the session owns all three).
-    EditHistory(SessionContext& context, StepRunner runStep);
+    // `context` must outlive this record (the session owns both).
+    explicit EditHistory(SessionContext& context);
     EditHistory(const EditHistory&) = delete;
     EditHistory& operator=(const EditHistory&) = delete;
 
@@ -48,16 +43,30 @@ public:
     // states are equal. A new entry drops every queued step and every redo step.
     bool record(const EditorHistoryState& before, const EditorHistoryState& after, HistoryScope scope,
                 const std::string& label, const std::string& key);
-    // Moves the newest undo (or redo) entry to the other stack after `apply` restored its state;
-    // false when there is none.
+    // Restores the editor to `state`; `label` is the step's name with "Undo " or "Redo " before it.
+    using StateApplier =
+        std::function<void(const EditorHistoryState& state, HistoryScope scope, const std::string& label)>;
+    // Moves the newest undo (or redo) entry to the other stack once `apply` has restored its state
+    // (at once, recording nothing meanwhile); false when there is none.
     bool applyStep(bool isUndo, const StateApplier& apply);
     // Runs `apply` as a restore: whatever it changes records nothing.
     void whileApplying(const std::function<void()>& apply);
 
-    // Queues one Undo or Redo step and runs it at once if the device has settled.
-    void enqueue(bool isUndo);
-    // Queues the steps that reach `position` in the history list (0: before the first entry).
-    void moveTo(int position);
+    // ---- The steps asked for, waiting until the device has settled after the one before
+    // Queues one Undo or Redo step; the first of a queue is due within its deadline.
+    void queueStep(bool isUndo);
+    // How many steps reach `position` in the history list (0: before the first entry), and in
+    // which direction; none when it is where the history is or outside the list.
+    struct StepsTo {
+        int count = 0;
+        bool isUndo = true;
+    };
+    std::optional<StepsTo> stepsTo(int position) const;
+    // The queue is due by `deadline`; steps still waiting then are dropped, never applied late.
+    void setQueueDeadline(Seconds deadline) { queueDeadline_ = deadline; }
+    Seconds queueDeadline() const { return queueDeadline_; }
+    // The first queued step, taken off the queue (it must not be empty).
+    bool takeQueuedStep();
 
     // ---- Steps the device did not take
     // The device kept `held` where the newest edit left `shown`: that edit ends at `held`, and is
@@ -92,17 +101,13 @@ public:
 private:
     // A parameter's edits are named after the parameter and its row where the cards know them.
     std::string entryName(const std::string& label, const std::string& key) const;
-    void drain();
-    void scheduleDrain();
 
     SessionContext& context_;
-    StepRunner runStep_;
     std::vector<EffectHistoryEntry> undo_;
     std::vector<EffectHistoryEntry> redo_;
     std::vector<QueuedHistoryStep> queued_;
     std::optional<PresetLoadHistory> beforeLoad_;
     Seconds queueDeadline_ = -1e300;
-    bool drainScheduled_ = false;
     bool applying_ = false;
 };
 

@@ -1,5 +1,9 @@
 #include "editor/session/history/EditedSoundRecovery.h"
 
+#include "editor/session/history/EditHistory.h"
+#include "editor/session/history/HistoryHost.h"
+#include "editor/session/history/HistoryRestore.h"
+
 namespace ostrel {
 
 namespace {
@@ -32,7 +36,7 @@ void EditedSoundRecovery::restoreToPCM(const PCMStateRecovery& answered)
         return;
     const PCMStateRecovery recovery = answered; // the caller may hand in the pending offer itself, cleared below
     // The edit gate also holds while a Creative action or an Undo still owns the device.
-    if (!context_.canStartOperation("Restore to PCM") || !host_.canEditParameters()) {
+    if (!context_.canStartOperation("Restore to PCM") || !context_.canEditParameters()) {
         context_.showStatus("Wait for the pending PCM state read or Creative action to finish, then choose Restore "
                             "to PCM again.");
         pending_ = recovery; // the question stays, under the same id
@@ -82,7 +86,7 @@ void EditedSoundRecovery::restoreByRecallingBase(const PCMStateRecovery& recover
     const std::optional<uint8_t> previousAlgorithm =
         edited ? std::optional<uint8_t>(edited->algorithmID) : std::nullopt;
     // The device gets the whole sound once its base has settled, not piecemeal while it changes.
-    host_.setSoundAwaitsSend(true);
+    link_.setOfflineSoundAwaitsSend(true);
     restore_.recordAndApply(host_.currentState(), stateOnBase(recovery, base), HistoryScope::fullContext, restoreLabel,
                             "recover:");
 
@@ -107,7 +111,7 @@ void EditedSoundRecovery::baseDidSelect(const std::optional<std::string>& error,
         if (!context_.effect())
             return;
         const PCMEffect sound = *context_.effect();
-        host_.setSoundAwaitsSend(false);
+        link_.setOfflineSoundAwaitsSend(false);
         restore_.uploadEffect(sound, restoreLabel, restoreLabel + " · " + location + " with the edited sound.",
                               !previousAlgorithm || sound.algorithmID != *previousAlgorithm);
     });
@@ -132,7 +136,7 @@ void EditedSoundRecovery::keepOfflineSound(const UUID& id)
         state.loadedEffectBaseline = recovery.baseline;
     }
     // Nothing goes to the device: Send does that when the user asks.
-    host_.setSoundAwaitsSend(true);
+    link_.setOfflineSoundAwaitsSend(true);
     history_.whileApplying([&] { restore_.apply(state, HistoryScope::fullContext, "Kept the offline sound"); });
     host_.takeOfflineSoundMetadataFromMap();
     context_.showStatus("The editor keeps your offline sound; Send puts it into the PCM.");

@@ -4,8 +4,6 @@
 #include "editor/session/core/DeviceLink.h"
 #include "editor/session/core/PCMStateRecovery.h"
 #include "editor/session/core/SessionContext.h"
-#include "editor/session/history/EditHistory.h"
-#include "editor/session/history/HistoryHost.h"
 #include "editor/session/history/HistoryRestore.h"
 #include "platform/Published.h"
 
@@ -14,6 +12,10 @@
 #include <string>
 
 namespace ostrel {
+
+class EditHistory;
+
+class HistoryHost;
 
 // When a read shows the device no longer holds the sound being edited, the edited sound is kept in
 // an offer. The user puts it back into the device (Restore to PCM), keeps it in the editor for a

@@ -13,7 +13,7 @@ namespace ostrel {
 struct History::Members {
     Members(SessionContext& context, DeviceLink& link, HistoryHost& host, ObservableObject& owner,
             Transitions& transitions)
-        : editHistory(context, [this](bool isUndo) { historyRestore.applyStep(isUndo); }),
+        : editHistory(context),
           historyRestore(context, link, host, transitions.parameterFade(), editHistory),
           editedSoundRecovery(owner, context, link, host, editHistory, historyRestore),
           revert(context, host, historyRestore), undoRedoAvailability(owner, editHistory, host)

@@ -37,8 +37,6 @@ public:
     virtual bool presetLoadRuns() const = 0;
     // A Creative action or a transition holds the device: Undo and Redo may not run now.
     virtual bool holdsUndoRedo() const = 0;
-    // The edit gate: false, with the reason shown, while something else owns the editor.
-    virtual bool canEditParameters() = 0;
     // A destination is chosen and no offline sound waits for Send: the device follows restores.
     virtual bool deviceFollowsRestores() const = 0;
 
@@ -48,13 +46,10 @@ public:
     // Puts `state` into the editor: the whole context (presets, baseline, product, metadata read
     // anew, preset work in flight ended) or only the sound.
     virtual void restoreLocally(const EditorHistoryState& state, HistoryScope scope) = 0;
-    // The editor's sound, and the sound edits are measured against, become these.
-    virtual void setEffect(const std::optional<PCMEffect>& effect) = 0;
+    // The sound edits are measured against becomes `baseline`.
     virtual void setBaseline(const PCMEffect& baseline) = 0;
     // The display texts read for the previous sound no longer apply.
     virtual void forgetDisplayValues() = 0;
-    // The sound waits in the editor until the user sends it; no edit reaches the device meanwhile.
-    virtual void setSoundAwaitsSend(bool awaits) = 0;
     // Offline, the sound's names and Soft Row come from the device map.
     virtual void takeOfflineSoundMetadataFromMap() = 0;
     // A Native Preset file was saved: the list of them is read again.
@@ -72,8 +67,6 @@ public:
     virtual void devicePlays(const std::optional<PCMLibraryPreset>& current,
                              const std::optional<PCMLibraryPreset>& confirmedRegister,
                              const PCMLibraryPreset& factoryBase) = 0;
-    // The factory sound at that slot as the device map knows it, when the map may be trusted.
-    virtual std::optional<PCMEffect> factoryEffect(uint8_t bank, uint8_t program) const = 0;
 
     // ---- Scalar writes
     // How many values a transition from `from` to `to` writes.

@@ -1,5 +1,9 @@
 #include "editor/session/history/HistoryRestore.h"
 
+#include "editor/session/history/EditHistory.h"
+#include "editor/session/history/HistoryHost.h"
+#include "editor/session/transitions/UndoRedoFade.h"
+
 #include <fmt/format.h>
 
 #include <algorithm>
@@ -28,6 +32,51 @@ void HistoryRestore::applyStep(bool isUndo)
     applyingUndo_.reset();
     if (applied)
         context_.deviceBusyChanged();
+}
+
+void HistoryRestore::enqueue(bool isUndo)
+{
+    history_.queueStep(isUndo);
+    drainQueue();
+}
+
+void HistoryRestore::moveTo(int position)
+{
+    const auto steps = history_.stepsTo(position);
+    if (!steps)
+        return;
+    for (int i = 0; i < steps->count; ++i)
+        enqueue(steps->isUndo);
+    history_.setQueueDeadline(context_.now() + steps->count * EditorSessionPacing::historyStepDeadline +
+                              EditorSessionPacing::historyQueueDeadline);
+}
+
+void HistoryRestore::drainQueue()
+{
+    if (history_.queuedSteps().empty())
+        return;
+    if (context_.deviceHasSettled()) {
+        applyStep(history_.takeQueuedStep());
+        if (!history_.queuedSteps().empty())
+            scheduleDrain();
+        return;
+    }
+    if (context_.now() > history_.queueDeadline())
+        history_.dropQueuedSteps();
+    else
+        scheduleDrain();
+}
+
+void HistoryRestore::scheduleDrain()
+{
+    if (drainScheduled_)
+        return;
+    drainScheduled_ = true;
+    // The session owns this restore and its context runs nothing once the session is gone.
+    context_.after(EditorSessionPacing::historyDrainInterval, [this] {
+        drainScheduled_ = false;
+        drainQueue();
+    });
 }
 
 void HistoryRestore::apply(const EditorHistoryState& state, HistoryScope scope, const std::string& label)
@@ -369,7 +418,7 @@ void HistoryRestore::programDidSettle(const UUID& id)
     // A factory program the device map knows needs only the saved changes from it.
     std::optional<PCMEffect> factory;
     if (!isRegisterBank(preset.bank))
-        if (auto stored = host_.factoryEffect(preset.bank, preset.program);
+        if (auto stored = link_.provenFactorySound(preset.bank, preset.program);
             stored && stored->algorithmID == target.algorithmID)
             factory = std::move(stored);
     const PCMEffect start = factory ? *factory : recall_->startingEffect;
@@ -394,7 +443,7 @@ void HistoryRestore::programRecallWasCancelled(const UUID& id, const PCMEffect& 
     if (!recall_ || recall_->id != id)
         return;
     recall_.reset();
-    host_.setEffect(target);
+    context_.setEffect(target);
     host_.forgetDisplayValues();
     context_.deviceBusyChanged();
 }
@@ -405,7 +454,7 @@ void HistoryRestore::programRecallDidFinish(const UUID& id, int count)
         return;
     const PendingHistoryHardwareRestore done = *recall_;
     recall_.reset();
-    host_.setEffect(done.state.effect);
+    context_.setEffect(done.state.effect);
     const std::string line = fmt::format("{} restored {} with {} exact scalar values and no readback.", done.label,
                                          PCMLibraryPreset::locationLabel(done.preset.bank, done.preset.program), count);
     context_.showStatus(line);
@@ -425,7 +474,7 @@ void HistoryRestore::programRecallLeftValues(const UUID& id)
         return;
     const PendingHistoryHardwareRestore done = *recall_;
     recall_.reset();
-    host_.setEffect(done.state.effect);
+    context_.setEffect(done.state.effect);
     context_.deviceBusyChanged();
 }
 

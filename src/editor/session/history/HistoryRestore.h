@@ -4,10 +4,8 @@
 #include "editor/session/core/PCMLibraryPreset.h"
 #include "editor/session/core/SessionContext.h"
 #include "editor/session/core/SessionPhases.h"
-#include "editor/session/history/EditHistory.h"
 #include "editor/session/history/HistoryHost.h"
 #include "editor/session/presentation/EditorHistoryState.h"
-#include "editor/session/transitions/UndoRedoFade.h"
 #include "platform/UUID.h"
 
 #include <functional>
@@ -17,6 +15,10 @@
 #include <vector>
 
 namespace ostrel {
+
+class UndoRedoFade;
+
+class EditHistory;
 
 // A recorded state on another program: the device is sent there, then gets every saved value.
 struct PendingHistoryHardwareRestore {
@@ -59,6 +61,11 @@ public:
     // Undo or Redo now; refused, with the reason shown, while something else owns the editor or
     // the device still takes the previous step.
     void applyStep(bool isUndo);
+    // Queues one Undo or Redo step and applies it at once if the device has settled; the steps
+    // after it follow one by one as the device settles, within the queue's deadline.
+    void enqueue(bool isUndo);
+    // Queues the steps that reach `position` in the history list (0: before the first entry).
+    void moveTo(int position);
     // Restores `state`, and the device with it; `label` is what the user reads.
     void apply(const EditorHistoryState& state, HistoryScope scope, const std::string& label);
     // Records a change and tells the views what Undo and Redo offer; false, with nothing changed,
@@ -118,6 +125,8 @@ private:
     void programRecallLeftValues(const UUID& id);
     void programRecallWasCancelled(const UUID& id, const PCMEffect& target);
     void failProgramRecall(const UUID& id, const std::string& message);
+    void drainQueue();
+    void scheduleDrain();
 
     SessionContext& context_;
     DeviceLink& link_;
@@ -130,6 +139,7 @@ private:
     std::optional<bool> applyingUndo_;
     std::optional<std::pair<std::optional<PCMEffect>, std::optional<PCMEffect>>> applyingRecorded_;
     Seconds uploadSettlesAt_ = -1e300;
+    bool drainScheduled_ = false;
 };
 
 } // namespace ostrel

@@ -1,6 +1,8 @@
 #include "editor/session/history/LoadedPresetRevert.h"
 
 #include "editor/session/core/EffectComparisons.h"
+#include "editor/session/history/HistoryHost.h"
+#include "editor/session/history/HistoryRestore.h"
 
 namespace ostrel {
 
@@ -18,7 +20,7 @@ bool LoadedPresetRevert::canRevert() const
 
 void LoadedPresetRevert::revert()
 {
-    if (!context_.canStartOperation("Revert") || !host_.canEditParameters())
+    if (!context_.canStartOperation("Revert") || !context_.canEditParameters())
         return;
     // The loaded sound's values would land in the program the device is being moved to.
     if (host_.creativeActionRuns() || restore_.programRecall() || host_.presetLoadRuns()) {

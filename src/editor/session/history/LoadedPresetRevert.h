@@ -1,13 +1,15 @@
 #pragma once
 
 #include "editor/session/core/SessionContext.h"
-#include "editor/session/history/HistoryHost.h"
-#include "editor/session/history/HistoryRestore.h"
 #include "protocol/PCMEffect.h"
 
 #include <optional>
 
 namespace ostrel {
+
+class HistoryRestore;
+
+class HistoryHost;
 
 // Revert to the loaded preset: the sound goes back to what was loaded or read, as one undo step of
 // its own, and the device is brought along as any restore brings it.

@@ -1,5 +1,8 @@
 #include "editor/session/history/UndoRedoAvailability.h"
 
+#include "editor/session/history/EditHistory.h"
+#include "editor/session/history/HistoryHost.h"
+
 namespace ostrel {
 
 void UndoRedoAvailability::refresh()

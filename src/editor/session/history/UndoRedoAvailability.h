@@ -1,7 +1,5 @@
 #pragma once
 
-#include "editor/session/history/EditHistory.h"
-#include "editor/session/history/HistoryHost.h"
 #include "platform/Published.h"
 
 #include <optional>
@@ -9,6 +7,10 @@
 #include <utility>
 
 namespace ostrel {
+
+class EditHistory;
+
+class HistoryHost;
 
 // What the Undo and Redo commands offer the menus, the toolbar and the history list: whether each
 // can run now, the step each would take, and why Undo is unavailable when no step could be kept.

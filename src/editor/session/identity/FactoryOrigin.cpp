@@ -2,6 +2,7 @@
 
 #include "editor/session/core/EffectComparisons.h"
 #include "editor/session/core/FactoryPresetMatches.h"
+#include "editor/session/identity/SoundIdentity.h"
 
 namespace ostrel {
 

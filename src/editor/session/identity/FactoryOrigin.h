@@ -2,7 +2,6 @@
 
 #include "editor/session/core/PCMLibraryPreset.h"
 #include "editor/session/core/SessionContext.h"
-#include "editor/session/identity/SoundIdentity.h"
 #include "platform/Published.h"
 #include "protocol/PCMEffect.h"
 
@@ -10,6 +9,8 @@
 #include <utility>
 
 namespace ostrel {
+
+class SoundIdentity;
 
 // The factory preset a received edit buffer was found to modify.
 struct FoundFactoryOrigin {

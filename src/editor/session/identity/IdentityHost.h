@@ -22,10 +22,6 @@ class IdentityHost {
 public:
     virtual ~IdentityHost() = default;
 
-    // ---- Program selection
-    // A preset read, load, follow or program selection is still settling what the device plays.
-    virtual bool presetSelectionIsUnsettled() const = 0;
-
     // ---- The device map
     // A factory preset's algorithm and Soft Row; none without a map, the preset or an encoding.
     virtual std::optional<MappedSoftRows> mappedSoftRows(uint8_t bank, uint8_t program) const = 0;

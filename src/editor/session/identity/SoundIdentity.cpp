@@ -3,6 +3,7 @@
 #include "editor/session/core/EffectComparisons.h"
 #include "editor/session/core/FactoryPresetMatches.h"
 #include "editor/session/identity/FactoryOrigin.h"
+#include "editor/session/identity/IdentityHost.h"
 
 namespace ostrel {
 namespace {
@@ -117,7 +118,7 @@ std::optional<PCMLibraryPreset> SoundIdentity::activeFactoryBasePreset() const
 std::optional<PCMLibraryPreset> SoundIdentity::currentSoundPresetLocation() const
 {
     // A sound that lives in a user register never has a factory location.
-    if (snapshotRecallProvenanceInvalidated_ || host_.presetSelectionIsUnsettled())
+    if (snapshotRecallProvenanceInvalidated_ || link_.presetSelectionIsUnsettled())
         return std::nullopt;
     if (isRegister(loadedLibraryPreset()) || isRegister(devicePreset_) || isRegister(creativeRestorePreset_) ||
         confirmedRegisterSnapshotPreset_)
@@ -187,7 +188,7 @@ bool SoundIdentity::holdsProtectedBank() const
 
 std::optional<PCMLibraryPreset> SoundIdentity::settledDevicePreset() const
 {
-    if (host_.presetSelectionIsUnsettled() || !devicePreset_)
+    if (link_.presetSelectionIsUnsettled() || !devicePreset_)
         return std::nullopt;
     if (!isRegisterBank(devicePreset_->bank))
         return devicePreset_;
@@ -198,7 +199,7 @@ std::optional<PCMLibraryPreset> SoundIdentity::settledDevicePreset() const
 
 std::pair<std::optional<PCMLibraryPreset>, bool> SoundIdentity::snapshotProvenancePreset() const
 {
-    if (host_.presetSelectionIsUnsettled())
+    if (link_.presetSelectionIsUnsettled())
         return {std::nullopt, false};
     if (auto settled = settledDevicePreset())
         return {settled, true};

@@ -4,7 +4,6 @@
 #include "editor/session/core/PCMLibraryPreset.h"
 #include "editor/session/core/SessionContext.h"
 #include "editor/session/core/SessionPhases.h"
-#include "editor/session/identity/IdentityHost.h"
 #include "editor/session/presentation/EditorHistoryState.h"
 #include "platform/Published.h"
 #include "protocol/PCMEffect.h"
@@ -15,6 +14,8 @@
 #include <vector>
 
 namespace ostrel {
+
+class IdentityHost;
 
 class FactoryOrigin;
 

@@ -22,9 +22,7 @@ class LibraryHost {
 public:
     virtual ~LibraryHost() = default;
 
-    // ---- The route and the wire
-    // The selected MIDI input; none when not selected (the output is the link's).
-    virtual std::optional<std::string> sourceID() const = 0;
+    // ---- The wire (the route is the device link's)
     // The session's logged send, nothing in Offline mode; `failed` gets the reason a send failed,
     // after it was shown, `sent` runs once the output confirmed it. The bank reads, the writes and
     // the loads send this way: the device refuses their requests with a Failure that names none.
@@ -48,12 +46,9 @@ public:
     virtual void quietDeviceForLoad() = 0;
     // A running metadata discovery stops for a register write and resumes once it has ended.
     virtual void stopMetadataForWrite() = 0;
-    // The request no longer holds the wire, whatever its outcome: what stopped for it resumes (a
-    // metadata refresh the scan put off may run now).
-    virtual void scanEnded() = 0;
-    virtual void bankRequestEnded() = 0;
+    // The write no longer holds the wire, whatever its outcome: what stopped for it resumes (a
+    // scan, a bank request or a load ends on the device link, `unkeyedRequestEnded`).
     virtual void writeEnded() = 0;
-    virtual void loadEnded() = 0;
     // The preset operations in flight end.
     virtual void supersedePresetOperations() = 0;
     // The start-up read ends for `reason`; true when one was running.

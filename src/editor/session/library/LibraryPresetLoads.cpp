@@ -24,7 +24,7 @@ void LibraryPresetLoads::exchangeToken(std::optional<UUID> token)
     if (retired == token_)
         return;
     if (retired && !token_)
-        host_.loadEnded();
+        link_.unkeyedRequestEnded();
     sentToken_.reset();
     route_.reset();
 }
@@ -67,7 +67,7 @@ void LibraryPresetLoads::load(const PCMLibraryPreset& preset, std::function<void
     exchangeToken(token);
     awaitBuffer(preset, std::move(completion));
     context_.showStatus("Loading " + label + " " + preset.name + "…");
-    const VerboseSuppressionRoute route{PCMProductID::pcm91, id, host_.sourceID(), link_.selectedDestination()};
+    const VerboseSuppressionRoute route{PCMProductID::pcm91, id, link_.selectedSource(), link_.selectedDestination()};
     link_.suppressVerboseMode(
         token, route,
         onVerboseModeRoute([this, token, preset, message](const std::optional<VerboseSuppressionRoute>& ready,

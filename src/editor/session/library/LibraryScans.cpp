@@ -46,7 +46,7 @@ LibraryScans::LibraryScans(SessionContext& context, DeviceLink& link, LibraryHos
 
 bool LibraryScans::routeChanged() const
 {
-    return host_.sourceID() != readSourceID_ || link_.selectedDestination() != readDestinationID_;
+    return link_.selectedSource() != readSourceID_ || link_.selectedDestination() != readDestinationID_;
 }
 
 void LibraryScans::exchangeToken(std::optional<UUID> token)
@@ -62,7 +62,7 @@ void LibraryScans::exchangeToken(std::optional<UUID> token)
     readSourceID_.reset();
     readDestinationID_.reset();
     if (retired && !token_)
-        host_.scanEnded();
+        link_.unkeyedRequestEnded();
 }
 
 void LibraryScans::read(bool readsRegisterBanks)
@@ -75,7 +75,7 @@ void LibraryScans::read(bool readsRegisterBanks)
         return;
     readsRegisterBanks_ = readsRegisterBanks;
     emptySlotReplies_ = 0;
-    if (!host_.sourceID() || !link_.selectedDestination()) {
+    if (!link_.selectedSource() || !link_.selectedDestination()) {
         context_.showError("The Library read was not started because " + link_.routeUnavailableReason(true, true) +
                            ".");
         return;
@@ -85,7 +85,7 @@ void LibraryScans::read(bool readsRegisterBanks)
     exchangeToken(token);
     const auto id = uint8_t(std::clamp(context_.deviceID(), 0, 255));
     readDeviceID_ = id;
-    readSourceID_ = host_.sourceID();
+    readSourceID_ = link_.selectedSource();
     readDestinationID_ = link_.selectedDestination();
     walkStartedToken_.reset();
     confirmedIDs_.clear();
@@ -206,7 +206,7 @@ void LibraryScans::prepareWalk(const UUID& token, const std::vector<PCMProductID
         continueWalk(token, slots, 0, deviceID);
         return;
     }
-    const VerboseSuppressionRoute route{products[index], deviceID, host_.sourceID(), link_.selectedDestination()};
+    const VerboseSuppressionRoute route{products[index], deviceID, link_.selectedSource(), link_.selectedDestination()};
     withVerboseModeOff(
         token, route, "The MIDI destination changed while the Library was being prepared.",
         [this, token, products, index, deviceID, slots] { prepareWalk(token, products, index + 1, deviceID, slots); });

@@ -43,7 +43,7 @@ void RegisterBankReads::read(uint8_t bank, std::vector<uint8_t> chain, std::func
         return notStarted();
     if (bank != 9 && bank != 10)
         return notStarted();
-    if (!host_.sourceID() || !link_.selectedDestination()) {
+    if (!link_.selectedSource() || !link_.selectedDestination()) {
         context_.showError("The R0/R1 read was not started because " + link_.routeUnavailableReason(true, true) + ".");
         return notStarted();
     }
@@ -69,7 +69,7 @@ void RegisterBankReads::read(uint8_t bank, std::vector<uint8_t> chain, std::func
     bank_ = bank;
     deviceID_ = id;
     storeGenerationAtRequest_ = store_.storeGeneration(bank);
-    const VerboseSuppressionRoute route{requestProduct, id, host_.sourceID(), link_.selectedDestination()};
+    const VerboseSuppressionRoute route{requestProduct, id, link_.selectedSource(), link_.selectedDestination()};
     link_.suppressVerboseMode(
         token, route,
         onVerboseModeRoute([this, token, label, request](const std::optional<VerboseSuppressionRoute>& sentOn,
@@ -203,7 +203,7 @@ void RegisterBankReads::exchangeToken(std::optional<UUID> token)
     }
     requestSentToken_.reset();
     route_.reset();
-    host_.bankRequestEnded();
+    link_.unkeyedRequestEnded();
     bank_.reset();
     deviceID_.reset();
     storeGenerationAtRequest_.reset();

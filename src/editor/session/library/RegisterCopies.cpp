@@ -1,6 +1,7 @@
 #include "editor/session/library/RegisterCopies.h"
 
 #include "editor/catalog/ParameterCatalog.h"
+#include "editor/session/core/ReportingFailure.h"
 #include "editor/session/library/LibraryHost.h"
 #include "editor/session/library/LibraryScans.h"
 #include "editor/session/library/OfflineRegisters.h"
@@ -28,7 +29,7 @@ void RegisterCopies::copyPresetToRegister(const PCMLibraryPreset& source, uint8_
         return;
     }
     if (!link_.isOffline()) {
-        RegisterStore::reportFailure(context_, "Copy preset to register",
+        reportingFailure(context_, "Copy preset to register",
                                      [&] { copyFromDevice(name, source, bank, program); });
         return;
     }
@@ -132,7 +133,7 @@ void RegisterCopies::writePendingRegisterCopy(const PCMEffect& effect, const Pen
     // The sound came, but not from where the copy was asked for.
     if (const auto reason = copyRouteChange(copy))
         return endCopy(copy, *reason);
-    RegisterStore::reportFailure(context_, "Copy preset to register", [&] {
+    reportingFailure(context_, "Copy preset to register", [&] {
         writes_.write(effect, copy.registerBank, copy.program, copy.name,
                       [this, copy] { finishRegisterCopy(copy.preset, copy.registerBank, copy.program, copy.name); });
     });
@@ -171,7 +172,7 @@ void RegisterCopies::writePresetFileToRegister(const PCM91PresetDocument& docume
     const std::string name = RegisterStore::registerName(written.name);
     const uint8_t bank = destination.bank;
     const uint8_t program = destination.program;
-    RegisterStore::reportFailure(context_, "Load preset file into register", [&] {
+    reportingFailure(context_, "Load preset file into register", [&] {
         writes_.write(written, bank, program, name,
                       [this, written, bank, program, name] { presetFileStored(bank, program, written, name); });
     });

@@ -37,7 +37,7 @@ bool RegisterNameProbes::probe(const PCMLibraryPreset& preset, std::function<voi
     // A probe of another slot is abandoned, its load not resumed.
     probe_.reset();
     lane_.close();
-    if ((preset.bank != 9 && preset.bank != 10) || !isPlaceholderRegisterName(preset.name) || !host_.sourceID() ||
+    if ((preset.bank != 9 && preset.bank != 10) || !isPlaceholderRegisterName(preset.name) || !link_.selectedSource() ||
         !link_.selectedDestination())
         return false;
     std::vector<uint8_t> request;

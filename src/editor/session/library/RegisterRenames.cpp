@@ -1,5 +1,6 @@
 #include "editor/session/library/RegisterRenames.h"
 
+#include "editor/session/core/ReportingFailure.h"
 #include "editor/session/library/LibraryHost.h"
 #include "editor/session/library/LibraryScans.h"
 #include "editor/session/library/OfflineRegisters.h"
@@ -45,7 +46,7 @@ void RegisterRenames::renameRegisterPreset(const PCMLibraryPreset& preset, const
         writes_.queueRename(preset, renamed);
         return;
     }
-    RegisterStore::reportFailure(context_, "Rename register preset", [&] { writeRegister(*dumped, preset, renamed); });
+    reportingFailure(context_, "Rename register preset", [&] { writeRegister(*dumped, preset, renamed); });
 }
 
 void RegisterRenames::writeRegister(const PCMEffect& effect, const PCMLibraryPreset& preset, const std::string& name)

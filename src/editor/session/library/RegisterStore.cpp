@@ -3,6 +3,7 @@
 #include "editor/catalog/ParameterCatalog.h"
 #include "editor/session/core/NumberedRegisterNames.h"
 #include "editor/session/core/RegisterStorageForm.h"
+#include "editor/session/core/ReportingFailure.h"
 #include "editor/session/library/LibraryHost.h"
 #include "editor/session/library/LibraryScans.h"
 #include "editor/session/library/OfflineRegisters.h"
@@ -55,17 +56,6 @@ bool RegisterStore::isBlankName(const std::string& name)
     return name.find_first_not_of(" \t\r\n") == std::string::npos;
 }
 
-void RegisterStore::reportFailure(SessionContext& context, const std::string& label,
-                                  const std::function<void()>& operation)
-{
-    try {
-        operation();
-    } catch (const std::exception& error) {
-        context.showError(label + ": " + error.what());
-        context.log(label + " failed: " + error.what());
-    }
-}
-
 // ---- Commands
 
 void RegisterStore::storeInRegister(uint8_t bank, uint8_t program, const std::string& name)
@@ -97,7 +87,7 @@ void RegisterStore::storeInRegister(uint8_t bank, uint8_t program, const std::st
         context_.showError("The PCM is still writing a register. Store again when it has finished.");
         return;
     }
-    reportFailure(context_, "Store", [&] {
+    reportingFailure(context_, "Store", [&] {
         writes_.write(edited, bank, program, stored, [this, edited, bank, program, stored] {
             completeStoreOfCurrentEdit(edited, bank, program, stored);
         });

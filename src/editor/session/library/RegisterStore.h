@@ -83,9 +83,6 @@ public:
     // `name` as a register slot holds it: Lexicon characters, at most 12.
     static std::string registerName(const std::string& name);
     static bool isBlankName(const std::string& name);
-    // Runs `operation`; what it throws is shown and logged under `label`.
-    static void reportFailure(SessionContext& context, const std::string& label,
-                              const std::function<void()>& operation);
 
     // ---- What the views read
     Published<std::optional<StoreRangeJob>>& rangeJob() { return rangeJob_; }

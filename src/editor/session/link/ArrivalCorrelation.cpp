@@ -1,6 +1,8 @@
 #include "editor/session/link/ArrivalCorrelation.h"
 
+#include "editor/session/link/LinkHost.h"
 #include "editor/session/link/ProgramSelection.h"
+#include "editor/session/link/ReceivedSysExCorrelation.h"
 
 namespace ostrel {
 

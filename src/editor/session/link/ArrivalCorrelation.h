@@ -1,7 +1,6 @@
 #pragma once
 
 #include "editor/session/core/SessionContext.h"
-#include "editor/session/link/LinkHost.h"
 #include "editor/session/link/ReceivedSysExCorrelation.h"
 #include "protocol/PCMSysExHeader.h"
 
@@ -12,6 +11,8 @@
 #include <vector>
 
 namespace ostrel {
+
+class LinkHost;
 
 class ProgramSelection;
 

@@ -2,9 +2,9 @@
 
 #include "editor/session/core/PCMLibraryPreset.h"
 #include "editor/session/core/SessionRouteRecords.h"
-#include "editor/session/link/LibraryLoadInFlight.h"
+#include "editor/session/core/LibraryLoadInFlight.h"
 #include "editor/session/link/ReceivedSysExCorrelation.h"
-#include "editor/session/link/SelectedEndpoints.h"
+#include "editor/session/core/SelectedEndpoints.h"
 #include "midi/MIDISendResult.h"
 #include "platform/MainQueue.h"
 #include "protocol/PCM91Message.h"
@@ -132,7 +132,6 @@ public:
     virtual void cancelCreativeFinalState() = 0;
     virtual void supersedePresetOperations() = 0;
     virtual void forgetRedoSteps() = 0;
-    virtual void updateUndoRedo() = 0;
     // A scalar write may still be sending.
     virtual bool scalarMayBeSending() const = 0;
     // The read of a selection may go without a quiet wait: no read, preset read, quiet wait or
@@ -151,8 +150,7 @@ public:
     // No metadata or display request can still be answered.
     virtual bool metadataReplyLaneIsQuiet() const = 0;
 
-    // ---- The route's product proof (its destination is the device link's)
-    virtual std::optional<std::string> selectedSourceID() const = 0;
+    // ---- The route's product proof (its source and destination are the device link's)
     // The selected source and destination while both are online.
     virtual std::optional<std::pair<ProofEndpoint, ProofEndpoint>> onlineSelectedEndpoints() const = 0;
     // The editor itself selected this program a moment ago: its echo proves nothing.

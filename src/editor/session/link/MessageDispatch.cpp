@@ -1,6 +1,8 @@
 #include "editor/session/link/MessageDispatch.h"
 
 #include "editor/session/core/RawParameterValueText.h"
+#include "editor/session/link/LinkHost.h"
+#include "editor/session/link/ReceivedSysExCorrelation.h"
 #include "editor/session/link/SysExIngress.h"
 
 #include <fmt/format.h>

@@ -2,8 +2,6 @@
 
 #include "editor/session/core/DeviceLink.h"
 #include "editor/session/core/SessionContext.h"
-#include "editor/session/link/LinkHost.h"
-#include "editor/session/link/ReceivedSysExCorrelation.h"
 #include "protocol/PCM91Message.h"
 
 #include <cstddef>
@@ -12,6 +10,10 @@
 #include <string>
 
 namespace ostrel {
+
+struct ReceivedSysExCorrelation;
+
+class LinkHost;
 
 class SysExIngress;
 

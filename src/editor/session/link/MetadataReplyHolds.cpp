@@ -1,5 +1,7 @@
 #include "editor/session/link/MetadataReplyHolds.h"
 
+#include "editor/session/link/LinkHost.h"
+
 #include <utility>
 
 namespace ostrel {

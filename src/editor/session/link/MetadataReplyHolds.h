@@ -1,7 +1,6 @@
 #pragma once
 
 #include "editor/session/core/SessionContext.h"
-#include "editor/session/link/LinkHost.h"
 #include "platform/UUID.h"
 
 #include <functional>
@@ -9,6 +8,8 @@
 #include <string>
 
 namespace ostrel {
+
+class LinkHost;
 
 // Register writes, R0/R1 bank requests, Current Edit Buffer reads and Library preset requests: the
 // device refuses them with a Failure that names no request, and it declines metadata and display

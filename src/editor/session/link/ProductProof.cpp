@@ -1,6 +1,7 @@
 #include "editor/session/link/ProductProof.h"
 
 #include "devicemap/DeviceMap.h"
+#include "editor/session/link/LinkHost.h"
 #include "protocol/PCM91SysEx.h"
 
 #include <algorithm>
@@ -42,7 +43,7 @@ bool ProductProof::isMDBT01Handoff(CreativeProductProofRouteClass from, Creative
 
 std::optional<std::string> ProductProof::selectedRouteKey() const
 {
-    const auto source = host_.selectedSourceID();
+    const auto source = link_.selectedSource();
     const auto destination = link_.selectedDestination();
     if (!source || !destination)
         return std::nullopt;
@@ -54,7 +55,7 @@ std::optional<SelectedProductRoute> ProductProof::selectedRoute() const
     const auto key = selectedRouteKey();
     if (!key)
         return std::nullopt;
-    return SelectedProductRoute{*key, *host_.selectedSourceID(), *link_.selectedDestination(), currentRouteClass()};
+    return SelectedProductRoute{*key, *link_.selectedSource(), *link_.selectedDestination(), currentRouteClass()};
 }
 
 CreativeProductProofRouteClass ProductProof::currentRouteClass() const
@@ -141,7 +142,7 @@ std::optional<PCMSysExHeader> ProductProof::proofHeader(std::span<const uint8_t>
 
 void ProductProof::record(PCMProductID product)
 {
-    const auto source = host_.selectedSourceID();
+    const auto source = link_.selectedSource();
     const auto destination = link_.selectedDestination();
     if (!source || !destination)
         return;
@@ -184,7 +185,7 @@ void ProductProof::recordOutgoing(const std::vector<uint8_t>& bytes)
 
 void ProductProof::handOffToSelectedRoute()
 {
-    const auto source = host_.selectedSourceID();
+    const auto source = link_.selectedSource();
     const auto destination = link_.selectedDestination();
     const bool kept =
         product_ && sourceID_ && destinationID_ && source && destination && routeClass_ &&

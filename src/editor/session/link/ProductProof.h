@@ -4,7 +4,6 @@
 #include "editor/session/core/SessionContext.h"
 #include "editor/session/core/SessionPhases.h"
 #include "editor/session/core/SessionRouteRecords.h"
-#include "editor/session/link/LinkHost.h"
 #include "protocol/PCMEffect.h"
 #include "protocol/PCMProductID.h"
 #include "protocol/PCMSysExHeader.h"
@@ -19,6 +18,8 @@
 #include <vector>
 
 namespace ostrel {
+
+class LinkHost;
 
 // Which product answered on which route: the proof the Creative actions, reads, program
 // selections and uploads trust before they name a VOR 91 on the wire, and the editor's own recent

@@ -1,6 +1,7 @@
 #include "editor/session/link/ProgramSelection.h"
 
 #include "editor/session/core/SessionSendErrors.h"
+#include "editor/session/link/LinkHost.h"
 #include "editor/session/link/SysExIngress.h"
 
 #include <fmt/format.h>
@@ -93,7 +94,7 @@ void ProgramSelection::finishSend(const UUID& token, uint8_t bank, uint8_t progr
     } else {
         context_.log("Suppressed completion of a Program Change superseded by the PCM front panel");
     }
-    host_.updateUndoRedo();
+    context_.deviceBusyChanged();
     reassertAfterSupersededSend();
 }
 
@@ -128,7 +129,7 @@ void ProgramSelection::reassertAfterSupersededSend()
     host_.forgetRegisterConfirmation();
     if (!selection.preset)
         ambiguous_ = PendingAmbiguousProgramSelection{selection.wireBank, selection.program};
-    host_.updateUndoRedo();
+    context_.deviceBusyChanged();
     context_.showStatus("Re-selecting external " + selection.description +
                         " after the superseded editor Program Change finished…");
     send(selection.wireBank, selection.program, selection.channel,
@@ -140,7 +141,7 @@ void ProgramSelection::finishReassertion(const MIDISendResult& result, const Rea
     if (activeReassertion_ != selection.token)
         return;
     activeReassertion_.reset();
-    host_.updateUndoRedo();
+    context_.deviceBusyChanged();
     if (result.failed()) {
         link_.setDevicePreset(std::nullopt);
         host_.forgetRegisterConfirmation();
@@ -246,7 +247,7 @@ void ProgramSelection::frontPanelChanged(uint8_t logicalBank, uint8_t program, s
         reassertion_ = record;
         if (snapshotWasSending || scalarWasSending || reassertionWasPending)
             armScalarWatchdog(record.token);
-        host_.updateUndoRedo();
+        context_.deviceBusyChanged();
         context_.showStatus("PCM selected " + label +
                             (snapshotWasSending || scalarWasSending
                                  ? " while an older scalar was still sending · this latest selection will be "

@@ -5,7 +5,6 @@
 #include "editor/session/core/SessionContext.h"
 #include "editor/session/core/SessionRouteRecords.h"
 #include "editor/session/core/WatchedSend.h"
-#include "editor/session/link/LinkHost.h"
 #include "midi/MIDISendResult.h"
 #include "platform/MainQueue.h"
 #include "platform/UUID.h"
@@ -19,6 +18,8 @@
 #include <vector>
 
 namespace ostrel {
+
+class LinkHost;
 
 class SysExIngress;
 

@@ -1,5 +1,7 @@
 #include "editor/session/link/SysExIngress.h"
 
+#include "editor/session/link/LinkHost.h"
+#include "editor/session/link/ReceivedSysExCorrelation.h"
 #include "protocol/PCM91SysEx.h"
 #include "protocol/PCMProtocolError.h"
 

@@ -2,8 +2,6 @@
 
 #include "editor/session/core/DeviceLink.h"
 #include "editor/session/core/SessionContext.h"
-#include "editor/session/link/LinkHost.h"
-#include "editor/session/link/ReceivedSysExCorrelation.h"
 #include "platform/SerialQueue.h"
 #include "protocol/PCM91Message.h"
 
@@ -20,6 +18,10 @@
 #include <vector>
 
 namespace ostrel {
+
+struct ReceivedSysExCorrelation;
+
+class LinkHost;
 
 // A moment long gone: every window that ends there has ended.
 inline constexpr Seconds distantPast = -std::numeric_limits<Seconds>::infinity();

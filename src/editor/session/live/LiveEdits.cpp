@@ -1,7 +1,8 @@
 #include "editor/session/live/LiveEdits.h"
 
 #include "editor/catalog/ParameterDisplayDependencyCatalog.h"
-#include "editor/session/live/ReportingFailure.h"
+#include "editor/session/core/ReportingFailure.h"
+#include "editor/session/live/LiveHost.h"
 #include "protocol/PCM91SysEx.h"
 
 #include <fmt/format.h>

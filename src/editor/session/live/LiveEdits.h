@@ -4,7 +4,6 @@
 #include "editor/session/core/SentValues.h"
 #include "editor/session/core/SessionContext.h"
 #include "editor/session/live/LiveEditsState.h"
-#include "editor/session/live/LiveHost.h"
 #include "protocol/PCMCustomControl.h"
 #include "protocol/PCMEffect.h"
 #include "protocol/PCMParameterType.h"
@@ -16,6 +15,8 @@
 #include <vector>
 
 namespace ostrel {
+
+class LiveHost;
 
 // The live write path of the editor to the device, per lane:
 //   parameter values: written at once, or held while the device settles after a Program Change

@@ -1,5 +1,7 @@
 #include "editor/session/live/LiveEdits.h"
 
+#include "editor/session/live/LiveHost.h"
+
 #include <algorithm>
 
 namespace ostrel {

@@ -22,9 +22,6 @@ public:
     virtual ~LiveHost() = default;
 
     // ---- The edited sound
-    // False, with the reason shown, while another operation keeps the sound from being edited.
-    virtual bool canEdit() = 0;
-    virtual void setSound(const PCMEffect& sound) = 0;
     // An undo step from `before` to `after`; steps of one `mergeKey` in a row merge.
     virtual void recordEdit(const PCMEffect& before, const PCMEffect& after, const std::string& label,
                             const std::string& mergeKey) = 0;
@@ -39,9 +36,6 @@ public:
     virtual bool soundIsConfirmedInItsRegister() const = 0;
     // The Library preset the sound in the editor stands for.
     virtual std::optional<PCMLibraryPreset> soundPreset() const = 0;
-    // An offline sound the device has not received: live edits wait until it is sent.
-    virtual bool soundAwaitsSend() const = 0;
-    virtual void setSoundAwaitsSend(bool awaits) = 0;
     // The whole sound reached the device: it is no longer modified nor waiting for Send.
     virtual void soundReachedDevice() = 0;
 

@@ -1,6 +1,6 @@
 #include "editor/session/live/LiveEdits.h"
 
-#include "editor/session/live/ReportingFailure.h"
+#include "editor/session/core/ReportingFailure.h"
 #include "protocol/PCM91SysEx.h"
 
 #include <fmt/format.h>

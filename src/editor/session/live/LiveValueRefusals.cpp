@@ -1,6 +1,7 @@
 #include "editor/session/live/LiveEdits.h"
 
 #include "editor/session/core/EditorSessionTimings.h"
+#include "editor/session/live/LiveHost.h"
 
 #include <fmt/format.h>
 
@@ -85,7 +86,7 @@ bool LiveEdits::failureReplyArrived(PCMProductID product, bool addressesUs)
         valuesGoingBack_ = 0;
         valuesBackOpenUntil_ = -1e300;
         sentValues_.clear();
-        host_.setSoundAwaitsSend(true);
+        link_.setOfflineSoundAwaitsSend(true);
         context_.showError("PCM also refused the values sent back after a refused edit; the editor cannot tell "
                            "what it holds. Send to PCM puts the whole sound into the PCM.");
         context_.log("Live value write: the PCM refused a value sent back too; its sound is not known");

@@ -1,5 +1,7 @@
 #include "editor/session/live/SoundEdits.h"
 
+#include "editor/session/live/LiveEdits.h"
+#include "editor/session/live/LiveHost.h"
 #include "protocol/PCM91SysEx.h"
 
 #include <fmt/format.h>
@@ -123,7 +125,7 @@ bool SoundEdits::applyEdit(const PCMEffect& before, const PCMEffect& after, cons
 {
     if (after == before)
         return false;
-    host_.setSound(after);
+    context_.setEffect(after);
     host_.recordEdit(before, after, label, mergeKey);
     context_.editedSoundChanged();
     return true;
@@ -131,7 +133,7 @@ bool SoundEdits::applyEdit(const PCMEffect& before, const PCMEffect& after, cons
 
 void SoundEdits::setParameter(PCMParameterType type, int offset, const PCMParameterValue& value)
 {
-    if (type == PCMParameterType::system || !host_.canEdit())
+    if (type == PCMParameterType::system || !context_.canEditParameters())
         return;
     const auto edit = parameterEdit(live_, context_, type, offset, value);
     const std::string mergeKey = fmt::format("{}:{}", type == PCMParameterType::patchable ? "type1" : "type2", offset);
@@ -152,7 +154,7 @@ void SoundEdits::applyEchoedValue(PCMParameterType type, int offset, const PCMPa
     const auto changed = withParameter(*current, type, offset, value);
     if (!changed)
         return;
-    host_.setSound(*changed);
+    context_.setEffect(*changed);
     context_.editedSoundChanged();
 }
 
@@ -182,7 +184,7 @@ bool SoundEdits::canRevertParameterToBaseline(PCMParameterType type, int offset)
 
 void SoundEdits::revertParameterToBaseline(PCMParameterType type, int offset)
 {
-    if (!host_.canEdit())
+    if (!context_.canEditParameters())
         return;
     std::optional<PCMParameterValue> target;
     if (canRevertParameterToBaseline(type, offset))
@@ -195,7 +197,7 @@ void SoundEdits::revertParameterToBaseline(PCMParameterType type, int offset)
 
 void SoundEdits::setControlValue(int index, uint8_t value)
 {
-    if (!host_.canEdit())
+    if (!context_.canEditParameters())
         return;
     const auto old = context_.effect();
     if (!old)
@@ -210,7 +212,7 @@ void SoundEdits::setControlValue(int index, uint8_t value)
 
 void SoundEdits::sendControlValue(int index, uint8_t value)
 {
-    if (!host_.canEdit() || !live_.controlsGoLive())
+    if (!context_.canEditParameters() || !live_.controlsGoLive())
         return;
     live_.sendControlValue(index, value);
     refreshControlDisplays(uint8_t(index));
@@ -229,7 +231,7 @@ bool SoundEdits::controlDiffersFromBaseline(int index) const
 
 void SoundEdits::setControlText(int index, std::string PCMCustomControl::*field, const std::string& text)
 {
-    if (!host_.canEdit())
+    if (!context_.canEditParameters())
         return;
     const auto old = context_.effect();
     if (!old || !field)
@@ -245,7 +247,7 @@ void SoundEdits::setControlText(int index, std::string PCMCustomControl::*field,
 
 void SoundEdits::setPresetName(const std::string& text)
 {
-    if (!host_.canEdit() || !context_.effect() || !host_.soundIsConfirmedInItsRegister())
+    if (!context_.canEditParameters() || !context_.effect() || !host_.soundIsConfirmedInItsRegister())
         return;
     const PCMEffect old = *context_.effect();
     PCMEffect changed = old;
@@ -261,7 +263,7 @@ void SoundEdits::applyControlValue(uint8_t index, uint8_t value)
     const auto changed = withControlChanged(*current, index, [&](PCMCustomControl& c) { c.lastValue = value; });
     if (!changed)
         return;
-    host_.setSound(*changed);
+    context_.setEffect(*changed);
     context_.editedSoundChanged();
     refreshControlDisplays(index);
 }
@@ -291,7 +293,7 @@ void SoundEdits::refreshControlDisplays(uint8_t index)
 
 std::optional<UUID> SoundEdits::beginDrag(PCMParameterType type, int offset)
 {
-    if (!host_.canEdit() || host_.soundIsBeingReplaced() || !live_.writableValue(type, offset, PCMParameterValue{}))
+    if (!context_.canEditParameters() || host_.soundIsBeingReplaced() || !live_.writableValue(type, offset, PCMParameterValue{}))
         return std::nullopt;
     return live_.beginGesture(keyOf(type, offset));
 }
@@ -302,7 +304,7 @@ void SoundEdits::previewDrag(PCMParameterType type, int offset, const PCMParamet
         live_.endGesture(gesture);
         return;
     }
-    if (!host_.canEdit() || host_.soundIsBeingReplaced())
+    if (!context_.canEditParameters() || host_.soundIsBeingReplaced())
         return;
     const auto validated = live_.writableValue(type, offset, value);
     if (!validated || !live_.controlsGoLive())
@@ -313,7 +315,7 @@ void SoundEdits::previewDrag(PCMParameterType type, int offset, const PCMParamet
 bool SoundEdits::sendDragPreview(const PCMParameterKey& key, const PCMParameterValue& value)
 {
     const auto type = PCMParameterType(key.type);
-    if (!host_.canEdit() || host_.soundIsBeingReplaced() || !live_.hasCurrentGesture(key))
+    if (!context_.canEditParameters() || host_.soundIsBeingReplaced() || !live_.hasCurrentGesture(key))
         return false;
     const auto validated = live_.writableValue(type, key.offset, value);
     if (!validated || !live_.controlsGoLive())
@@ -350,7 +352,7 @@ void SoundEdits::commitDrag(PCMParameterType type, int offset, const PCMParamete
 {
     const bool current = live_.isCurrentGesture(gesture, keyOf(type, offset)) && !host_.soundIsBeingReplaced();
     live_.endGesture(gesture);
-    if (!current || !host_.canEdit())
+    if (!current || !context_.canEditParameters())
         return;
     const auto edit = parameterEdit(live_, context_, type, offset, value);
     if (!edit)
@@ -381,7 +383,7 @@ void SoundEdits::endDrag(const UUID& gesture, bool commit)
 
 void SoundEdits::editPatch(int index, std::optional<UUID> gesture, const std::function<void(PCMPatch&)>& mutation)
 {
-    if (!host_.canEdit())
+    if (!context_.canEditParameters())
         return;
     const auto old = context_.effect();
     if (!old || index < 0 || size_t(index) >= old->patches.size())
@@ -449,7 +451,7 @@ void SoundEdits::applyPatchAssignment(const PCMPatchAssignment& assignment)
     patch.sourceIndex = assignment.sourceIndex;
     patch.pointCount = connected ? assignment.pointCount : 0;
     patch.points = std::move(points);
-    host_.setSound(changed);
+    context_.setEffect(changed);
     context_.editedSoundChanged();
     context_.showStatus(connected ? fmt::format("PCM confirmed Patch {} destination.", assignment.patchID + 1)
                                   : fmt::format("PCM confirmed Patch {} is disconnected.", assignment.patchID + 1));

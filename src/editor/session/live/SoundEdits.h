@@ -2,8 +2,6 @@
 
 #include "editor/session/core/DeviceLink.h"
 #include "editor/session/core/SessionContext.h"
-#include "editor/session/live/LiveEdits.h"
-#include "editor/session/live/LiveHost.h"
 #include "protocol/PCM91Message.h"
 #include "protocol/PCMEffect.h"
 #include "protocol/PCMParameterType.h"
@@ -15,6 +13,10 @@
 #include <vector>
 
 namespace ostrel {
+
+class LiveEdits;
+
+class LiveHost;
 
 // The user's edits of the sound in the editor, value by value, and what the device reports of
 // them. Each edit runs: refused (the editor is busy, the value is not writable, nothing changes) or

@@ -1,6 +1,7 @@
 #include "editor/session/live/SoundUploads.h"
 
-#include "editor/session/live/ReportingFailure.h"
+#include "editor/session/core/ReportingFailure.h"
+#include "editor/session/live/LiveHost.h"
 #include "protocol/PCM91SysEx.h"
 
 #include <fmt/format.h>
@@ -71,13 +72,13 @@ void SoundUploads::sendToDevice()
     const auto& device = link_.devicePreset();
     const bool deviceShowsBase = base && device && device->bank == base->bank && device->program == base->program;
     // The device first recalls the sound's program, so its display shows the same number.
-    if (base && !deviceShowsBase && (device || host_.soundAwaitsSend())) {
+    if (base && !deviceShowsBase && (device || link_.offlineSoundAwaitsSend())) {
         if (const auto wireBank = link_.wireBank(base->bank, base->program, "Send to PCM")) {
             const std::string slot = PCMLibraryPreset::locationLabel(base->bank, base->program);
             context_.log("Send to PCM: recalling " + slot + " " + base->name +
                          " first, so the PCM shows the same number");
             context_.showStatus("Send · selecting " + slot + ", then sending the sound…");
-            host_.setSoundAwaitsSend(true);
+            link_.setOfflineSoundAwaitsSend(true);
             link_.selectProgram(
                 *wireBank, base->program,
                 [this, base = *base](const std::optional<std::string>& error) { afterProgramSelection(error, base); });

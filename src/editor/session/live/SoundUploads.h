@@ -3,7 +3,6 @@
 #include "editor/session/core/DeviceLink.h"
 #include "editor/session/core/PCMLibraryPreset.h"
 #include "editor/session/core/SessionContext.h"
-#include "editor/session/live/LiveHost.h"
 #include "protocol/PCMEffect.h"
 #include "protocol/PCMProductID.h"
 
@@ -16,6 +15,8 @@
 #include <vector>
 
 namespace ostrel {
+
+class LiveHost;
 
 // What goes to the device as a whole message: the session's common send, the whole sound in the
 // Current Edit Buffer, Send to PCM and the output test.

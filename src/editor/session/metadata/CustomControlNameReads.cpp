@@ -2,7 +2,9 @@
 
 #include "editor/session/metadata/MetadataContext.h"
 #include "editor/session/metadata/MetadataDiscovery.h"
+#include "editor/session/metadata/MetadataHost.h"
 #include "editor/session/metadata/MetadataRequestPolicy.h"
+#include "editor/session/metadata/SoftRowAssignmentReads.h"
 #include "editor/session/presentation/EditorSoftRowPresentationState.h"
 #include "protocol/PCM91SysEx.h"
 

@@ -5,9 +5,7 @@
 #include "editor/session/core/DeviceRequestLane.h"
 #include "editor/session/core/SessionContext.h"
 #include "editor/session/core/SessionRouteRecords.h"
-#include "editor/session/metadata/MetadataHost.h"
 #include "editor/session/metadata/MetadataPass.h"
-#include "editor/session/metadata/SoftRowAssignmentReads.h"
 #include "platform/MainQueue.h"
 #include "platform/UUID.h"
 #include "protocol/PCM91Message.h"
@@ -19,6 +17,10 @@
 #include <vector>
 
 namespace ostrel {
+
+class SoftRowAssignmentReads;
+
+class MetadataHost;
 
 class MetadataContext;
 class MetadataDiscovery;

@@ -2,6 +2,7 @@
 
 #include "devicemap/DeviceMap.h"
 #include "editor/catalog/ParameterCatalog.h"
+#include "editor/session/metadata/MetadataHost.h"
 
 #include <fmt/format.h>
 

@@ -4,6 +4,7 @@
 #include "editor/session/metadata/MetadataCatalog.h"
 #include "editor/session/metadata/MetadataContext.h"
 #include "editor/session/metadata/MetadataDiscovery.h"
+#include "editor/session/metadata/MetadataHost.h"
 #include "editor/session/metadata/ParameterDisplayTexts.h"
 #include "editor/session/metadata/ParameterSpecificationReads.h"
 #include "editor/session/metadata/SoftRowDisplayReads.h"

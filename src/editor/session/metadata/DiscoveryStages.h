@@ -2,7 +2,6 @@
 
 #include "editor/catalog/PCMParameterKey.h"
 #include "editor/session/core/SessionContext.h"
-#include "editor/session/metadata/MetadataHost.h"
 #include "platform/UUID.h"
 
 #include <cstdint>
@@ -11,6 +10,8 @@
 #include <vector>
 
 namespace ostrel {
+
+class MetadataHost;
 
 class DisplayRefresh;
 class MetadataCatalog;

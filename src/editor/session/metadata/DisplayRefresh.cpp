@@ -1,6 +1,8 @@
 #include "editor/session/metadata/DisplayRefresh.h"
 
 #include "editor/session/metadata/MetadataDiscovery.h"
+#include "editor/session/metadata/MetadataHost.h"
+#include "editor/session/metadata/ParameterDisplayReads.h"
 #include "editor/session/metadata/ParameterDisplayTexts.h"
 #include "protocol/PCM91SysEx.h"
 

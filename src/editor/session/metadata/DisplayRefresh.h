@@ -4,8 +4,6 @@
 #include "editor/session/core/DeviceLink.h"
 #include "editor/session/core/SessionContext.h"
 #include "editor/session/core/SessionRouteRecords.h"
-#include "editor/session/metadata/MetadataHost.h"
-#include "editor/session/metadata/ParameterDisplayReads.h"
 #include "midi/MIDISendResult.h"
 #include "platform/UUID.h"
 #include "protocol/PCMParameterValue.h"
@@ -21,6 +19,10 @@
 #include <vector>
 
 namespace ostrel {
+
+class ParameterDisplayReads;
+
+class MetadataHost;
 
 class MetadataDiscovery;
 

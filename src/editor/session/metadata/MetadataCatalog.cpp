@@ -2,6 +2,7 @@
 
 #include "devicemap/DeviceMap.h"
 #include "editor/session/metadata/MetadataDiscovery.h"
+#include "editor/session/metadata/MetadataHost.h"
 
 #include <algorithm>
 #include <tuple>

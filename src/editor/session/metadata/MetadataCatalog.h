@@ -4,7 +4,6 @@
 #include "editor/catalog/PCMParameterKey.h"
 #include "editor/session/core/ScalarDifferences.h"
 #include "editor/session/core/SessionContext.h"
-#include "editor/session/metadata/MetadataHost.h"
 #include "protocol/PCM91Message.h"
 
 #include <optional>
@@ -13,6 +12,8 @@
 #include <vector>
 
 namespace ostrel {
+
+class MetadataHost;
 
 class MetadataDiscovery;
 

@@ -1,5 +1,8 @@
 #include "editor/session/metadata/MetadataContext.h"
 
+#include "editor/session/metadata/MetadataDiscovery.h"
+#include "editor/session/metadata/MetadataHost.h"
+
 #include <fmt/format.h>
 
 #include <utility>

@@ -3,8 +3,6 @@
 #include "editor/session/core/DeviceLink.h"
 #include "editor/session/core/SessionContext.h"
 #include "editor/session/core/SessionRouteRecords.h"
-#include "editor/session/metadata/MetadataDiscovery.h"
-#include "editor/session/metadata/MetadataHost.h"
 #include "protocol/PCMSysExHeader.h"
 
 #include <cstdint>
@@ -12,6 +10,10 @@
 #include <string>
 
 namespace ostrel {
+
+class MetadataDiscovery;
+
+class MetadataHost;
 
 // The context metadata is read in: which algorithm, product, Device ID and route a reply speaks
 // for, whether what was read still holds, and the product the live metadata and the discovery's

@@ -3,6 +3,7 @@
 #include "editor/session/metadata/CustomControlNameReads.h"
 #include "editor/session/metadata/MetadataCatalog.h"
 #include "editor/session/metadata/MetadataContext.h"
+#include "editor/session/metadata/MetadataHost.h"
 #include "editor/session/metadata/MetadataReplyQuarantine.h"
 #include "editor/session/metadata/ParameterSpecificationReads.h"
 #include "editor/session/metadata/SoftRowAssignmentReads.h"

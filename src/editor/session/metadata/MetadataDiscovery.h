@@ -3,7 +3,6 @@
 #include "editor/session/core/DeviceLink.h"
 #include "editor/session/core/SessionContext.h"
 #include "editor/session/core/SessionRouteRecords.h"
-#include "editor/session/metadata/MetadataHost.h"
 #include "editor/session/presentation/SoftRowCatalogState.h"
 #include "platform/UUID.h"
 #include "protocol/PCMSysExHeader.h"
@@ -14,6 +13,8 @@
 #include <string>
 
 namespace ostrel {
+
+class MetadataHost;
 
 class CustomControlNameReads;
 class MetadataCatalog;

@@ -1,6 +1,7 @@
 #include "editor/session/metadata/MetadataPass.h"
 
 #include "editor/session/metadata/MetadataDiscovery.h"
+#include "editor/session/metadata/MetadataHost.h"
 #include "editor/session/metadata/MetadataRequestPolicy.h"
 
 #include <utility>

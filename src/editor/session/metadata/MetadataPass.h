@@ -5,7 +5,6 @@
 #include "editor/session/core/DeviceRequestLane.h"
 #include "editor/session/core/EditorSessionTimings.h"
 #include "editor/session/core/SessionContext.h"
-#include "editor/session/metadata/MetadataHost.h"
 #include "platform/MainQueue.h"
 #include "platform/UUID.h"
 
@@ -17,6 +16,8 @@
 #include <vector>
 
 namespace ostrel {
+
+class MetadataHost;
 
 class MetadataDiscovery;
 

@@ -2,7 +2,6 @@
 
 #include "editor/session/core/DeviceLink.h"
 #include "editor/session/core/SessionContext.h"
-#include "editor/session/metadata/MetadataHost.h"
 #include "protocol/PCMSysExHeader.h"
 
 #include <cstdint>
@@ -10,6 +9,8 @@
 #include <vector>
 
 namespace ostrel {
+
+class MetadataHost;
 
 class MetadataDiscovery;
 

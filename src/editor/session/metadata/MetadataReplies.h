@@ -1,7 +1,6 @@
 #pragma once
 
 #include "editor/session/core/SessionContext.h"
-#include "editor/session/metadata/MetadataHost.h"
 #include "protocol/PCM91Message.h"
 #include "protocol/PCMParameterType.h"
 
@@ -10,6 +9,8 @@
 #include <vector>
 
 namespace ostrel {
+
+class MetadataHost;
 
 class CustomControlNameReads;
 class DisplayRefresh;

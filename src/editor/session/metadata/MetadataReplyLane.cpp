@@ -1,6 +1,7 @@
 #include "editor/session/metadata/MetadataReplyLane.h"
 
 #include "editor/session/metadata/MetadataDiscovery.h"
+#include "editor/session/metadata/MetadataHost.h"
 #include "editor/session/metadata/MetadataReplyQuarantine.h"
 #include "editor/session/metadata/MetadataWireSends.h"
 #include "editor/session/metadata/ParameterDisplayReads.h"

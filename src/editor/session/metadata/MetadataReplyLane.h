@@ -1,9 +1,10 @@
 #pragma once
 
 #include "editor/session/core/SessionContext.h"
-#include "editor/session/metadata/MetadataHost.h"
 
 namespace ostrel {
+
+class MetadataHost;
 
 class MetadataDiscovery;
 class MetadataReplyQuarantine;

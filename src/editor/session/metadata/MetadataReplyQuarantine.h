@@ -1,8 +1,6 @@
 #pragma once
 
 #include "editor/session/core/SessionContext.h"
-#include "editor/session/metadata/MetadataHost.h"
-#include "editor/session/metadata/MetadataWireSends.h"
 #include "editor/session/presentation/SoftRowCatalogState.h"
 #include "platform/UUID.h"
 #include "protocol/PCMSysExHeader.h"
@@ -13,6 +11,10 @@
 #include <string>
 
 namespace ostrel {
+
+class MetadataWireSends;
+
+class MetadataHost;
 
 class MetadataDiscovery;
 

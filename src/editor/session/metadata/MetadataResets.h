@@ -2,13 +2,14 @@
 
 #include "editor/session/core/SessionContext.h"
 #include "editor/session/core/SessionRouteRecords.h"
-#include "editor/session/metadata/MetadataHost.h"
 #include "editor/session/presentation/SoftRowCatalogState.h"
 
 #include <optional>
 #include <string>
 
 namespace ostrel {
+
+class MetadataHost;
 
 class CustomControlNameReads;
 class DeviceMapMetadata;

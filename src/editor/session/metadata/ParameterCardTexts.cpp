@@ -1,6 +1,7 @@
 #include "editor/session/metadata/ParameterCardTexts.h"
 
 #include "editor/session/metadata/DisplayRefresh.h"
+#include "editor/session/metadata/MetadataHost.h"
 #include "editor/session/metadata/OfflineValueTexts.h"
 #include "editor/session/metadata/ParameterDisplayTexts.h"
 

@@ -3,7 +3,6 @@
 #include "editor/catalog/PCMParameterKey.h"
 #include "editor/session/core/DeviceLink.h"
 #include "editor/session/core/SessionContext.h"
-#include "editor/session/metadata/MetadataHost.h"
 #include "protocol/PCMParameterType.h"
 #include "protocol/PCMParameterValue.h"
 
@@ -11,6 +10,8 @@
 #include <string>
 
 namespace ostrel {
+
+class MetadataHost;
 
 class DisplayRefresh;
 class OfflineValueTexts;

@@ -1,7 +1,9 @@
 #include "editor/session/metadata/ParameterDisplayReads.h"
 
+#include "editor/session/core/SessionSendErrors.h"
 #include "editor/session/metadata/DisplayRefresh.h"
 #include "editor/session/metadata/MetadataCatalog.h"
+#include "editor/session/metadata/MetadataHost.h"
 #include "editor/session/metadata/ParameterDisplayTexts.h"
 #include "editor/session/metadata/SoftRowDisplayReads.h"
 
@@ -18,15 +20,11 @@ namespace ostrel {
 
 namespace {
 
-// How a Parameter Display send ended for the caller waiting on it: refused, or never confirmed.
+// A Parameter Display send the transport refused, in its words; one it never confirmed ends with
+// ParameterDisplaySendConfirmationError.
 class ParameterDisplaySendError : public std::exception {
 public:
     explicit ParameterDisplaySendError(std::string text) : text_(std::move(text)) {}
-    static ParameterDisplaySendError unconfirmed(double wait)
-    {
-        return ParameterDisplaySendError(
-            fmt::format("The MIDI transport did not confirm the Parameter Display request within {:.2f} s.", wait));
-    }
     const char* what() const noexcept override { return text_.c_str(); }
 
 private:
@@ -193,7 +191,7 @@ void ParameterDisplayReads::sendUnconfirmed(const DisplayKey& key, bool retry)
     }
     around_.softRowDisplays.recheckPreflight();
     if (!retry)
-        settleFirstSend(key, expected ? MIDISendResult::failure(ParameterDisplaySendError::unconfirmed(wait))
+        settleFirstSend(key, expected ? MIDISendResult::failure(ParameterDisplaySendConfirmationError(wait))
                                       : MIDISendResult());
 }
 

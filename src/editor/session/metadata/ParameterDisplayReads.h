@@ -6,7 +6,6 @@
 #include "editor/session/core/DeviceRequestLane.h"
 #include "editor/session/core/SessionContext.h"
 #include "editor/session/core/SessionRouteRecords.h"
-#include "editor/session/metadata/MetadataHost.h"
 #include "midi/MIDISendResult.h"
 #include "platform/MainQueue.h"
 #include "platform/UUID.h"
@@ -22,6 +21,8 @@
 #include <vector>
 
 namespace ostrel {
+
+class MetadataHost;
 
 class DisplayRefresh;
 class MetadataCatalog;

@@ -4,7 +4,6 @@
 #include "editor/session/core/DeviceLink.h"
 #include "editor/session/core/SessionContext.h"
 #include "editor/session/core/SessionRouteRecords.h"
-#include "editor/session/metadata/MetadataHost.h"
 #include "editor/session/metadata/MetadataPass.h"
 #include "platform/MainQueue.h"
 #include "platform/UUID.h"
@@ -20,6 +19,8 @@
 #include <vector>
 
 namespace ostrel {
+
+class MetadataHost;
 
 class MetadataCatalog;
 class MetadataContext;

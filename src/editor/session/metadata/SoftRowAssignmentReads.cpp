@@ -3,6 +3,7 @@
 #include "editor/session/metadata/CustomControlNameReads.h"
 #include "editor/session/metadata/MetadataContext.h"
 #include "editor/session/metadata/MetadataDiscovery.h"
+#include "editor/session/metadata/MetadataHost.h"
 #include "editor/session/metadata/MetadataRequestPolicy.h"
 #include "protocol/PCM91SysEx.h"
 

@@ -2,7 +2,6 @@
 
 #include "editor/session/core/DeviceLink.h"
 #include "editor/session/core/SessionContext.h"
-#include "editor/session/metadata/MetadataHost.h"
 #include "editor/session/metadata/MetadataPass.h"
 #include "platform/MainQueue.h"
 #include "protocol/PCM91Message.h"
@@ -14,6 +13,8 @@
 #include <vector>
 
 namespace ostrel {
+
+class MetadataHost;
 
 class MetadataContext;
 class MetadataDiscovery;

@@ -2,9 +2,9 @@
 
 #include "editor/session/core/DeviceLink.h"
 #include "editor/session/core/SessionContext.h"
-#include "editor/session/metadata/MetadataHost.h"
 #include "editor/session/presentation/SoftRowCatalogState.h"
 #include "platform/MainQueue.h"
+#include "protocol/PCMSysExHeader.h"
 
 #include <cstdint>
 #include <optional>
@@ -12,6 +12,8 @@
 #include <vector>
 
 namespace ostrel {
+
+class MetadataHost;
 
 class MetadataContext;
 class MetadataDiscovery;

@@ -1,5 +1,14 @@
 #include "editor/session/reading/ActionStateReads.h"
 
+#include "editor/session/link/ProgramSelection.h"
+#include "editor/session/link/SysExIngress.h"
+#include "editor/session/reading/CurrentEditBufferReads.h"
+#include "editor/session/reading/PresetLoadGenerations.h"
+#include "editor/session/reading/ReadQuiescence.h"
+#include "editor/session/reading/ReadingHost.h"
+#include "editor/session/reading/ReadingLanes.h"
+#include "editor/session/reading/StartupRead.h"
+
 #include <algorithm>
 
 namespace ostrel {

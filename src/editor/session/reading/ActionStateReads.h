@@ -1,14 +1,6 @@
 #pragma once
 
 #include "editor/session/core/SessionContext.h"
-#include "editor/session/link/ProgramSelection.h"
-#include "editor/session/link/SysExIngress.h"
-#include "editor/session/reading/CurrentEditBufferReads.h"
-#include "editor/session/reading/PresetLoadGenerations.h"
-#include "editor/session/reading/ReadQuiescence.h"
-#include "editor/session/reading/ReadingHost.h"
-#include "editor/session/reading/ReadingLanes.h"
-#include "editor/session/reading/StartupRead.h"
 #include "platform/UUID.h"
 
 #include <cstdint>
@@ -16,6 +8,22 @@
 #include <string>
 
 namespace ostrel {
+
+class SysExIngress;
+
+class ProgramSelection;
+
+class StartupRead;
+
+struct ReadingLanes;
+
+class ReadQuiescence;
+
+class PresetLoadGenerations;
+
+class CurrentEditBufferReads;
+
+class ReadingHost;
 
 // The Current Edit Buffer reads that actions outside reading ask for, watch and give up: the
 // Creative start-up question's and Random Parameters' reads of the device's state, the read of a

@@ -2,6 +2,15 @@
 
 #include "editor/catalog/ParameterCatalog.h"
 #include "editor/session/core/EffectComparisons.h"
+#include "editor/session/link/ProgramSelection.h"
+#include "editor/session/link/SysExIngress.h"
+#include "editor/session/reading/CurrentEditBufferReads.h"
+#include "editor/session/reading/CurrentEditBufferReplies.h"
+#include "editor/session/reading/CurrentEditBufferReplyFacts.h"
+#include "editor/session/reading/PresetLoadGenerations.h"
+#include "editor/session/reading/ReadingHost.h"
+#include "editor/session/reading/ReplyBaseline.h"
+#include "editor/session/reading/StartupRead.h"
 
 #include <fmt/format.h>
 
@@ -75,7 +84,7 @@ void CurrentEditBufferAdoption::adopt(const PCMSingleEffectDump& dump, size_t by
 
     closeLanes(f);
 
-    host_.setEffect(f.adopted);
+    context_.setEffect(f.adopted);
     host_.setSnapshotRecallProvenanceInvalidated(false);
     host_.leaveComparisonSnapshot();
 

@@ -4,15 +4,6 @@
 #include "editor/session/core/PCMLibraryPreset.h"
 #include "editor/session/core/SessionContext.h"
 #include "editor/session/core/SessionRouteRecords.h"
-#include "editor/session/link/ProgramSelection.h"
-#include "editor/session/link/SysExIngress.h"
-#include "editor/session/reading/CurrentEditBufferReads.h"
-#include "editor/session/reading/CurrentEditBufferReplies.h"
-#include "editor/session/reading/CurrentEditBufferReplyFacts.h"
-#include "editor/session/reading/PresetLoadGenerations.h"
-#include "editor/session/reading/ReadingHost.h"
-#include "editor/session/reading/ReplyBaseline.h"
-#include "editor/session/reading/StartupRead.h"
 #include "platform/UUID.h"
 #include "protocol/PCM91Message.h"
 #include "protocol/PCMParameterType.h"
@@ -24,6 +15,24 @@
 #include <string>
 
 namespace ostrel {
+
+class SysExIngress;
+
+class ProgramSelection;
+
+class StartupRead;
+
+class ReplyBaseline;
+
+class PresetLoadGenerations;
+
+struct CurrentEditBufferReplyFacts;
+
+class CurrentEditBufferReplies;
+
+class CurrentEditBufferReads;
+
+class ReadingHost;
 
 // Makes a Current Edit Buffer reply the edited sound, in one pass on the main thread: it closes
 // the read and the Library load the reply answers, adopts the sound (a locked Controls Mix kept),

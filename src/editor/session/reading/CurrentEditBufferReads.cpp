@@ -3,6 +3,7 @@
 #include "editor/session/core/SessionSendErrors.h"
 #include "editor/session/reading/PresetLoadGenerations.h"
 #include "editor/session/reading/ReadQuiescence.h"
+#include "editor/session/reading/ReadingHost.h"
 #include "protocol/PCM91SysEx.h"
 
 #include <fmt/format.h>
@@ -38,7 +39,7 @@ void CurrentEditBufferReads::reset(const std::optional<UUID>& previousToken)
     if (previousToken == token_)
         return;
     if (previousToken && !token_)
-        host_.readEnded();
+        link_.unkeyedRequestEnded();
     lane_.close();
     sentToken_.reset();
     routes_.clear();

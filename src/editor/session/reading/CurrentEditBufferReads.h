@@ -7,7 +7,6 @@
 #include "editor/session/core/SessionPhases.h"
 #include "editor/session/core/SessionRouteRecords.h"
 #include "editor/session/core/VerboseSuppression.h"
-#include "editor/session/reading/ReadingHost.h"
 
 #include <cstdint>
 #include <functional>
@@ -16,6 +15,8 @@
 #include <vector>
 
 namespace ostrel {
+
+class ReadingHost;
 
 class PresetLoadGenerations;
 class ReadQuiescence;

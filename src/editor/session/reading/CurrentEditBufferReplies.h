@@ -3,8 +3,6 @@
 #include "editor/session/core/DeviceLink.h"
 #include "editor/session/core/PCMLibraryPreset.h"
 #include "editor/session/core/SessionContext.h"
-#include "editor/session/reading/CurrentEditBufferReads.h"
-#include "editor/session/reading/ReadingHost.h"
 #include "platform/UUID.h"
 #include "protocol/PCM91Message.h"
 
@@ -14,6 +12,10 @@
 #include <utility>
 
 namespace ostrel {
+
+class CurrentEditBufferReads;
+
+class ReadingHost;
 
 class PresetLoadGenerations;
 class StartupRead;

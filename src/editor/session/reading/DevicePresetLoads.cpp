@@ -1,5 +1,14 @@
 #include "editor/session/reading/DevicePresetLoads.h"
 
+#include "editor/session/link/ProgramSelection.h"
+#include "editor/session/link/SysExIngress.h"
+#include "editor/session/reading/CurrentEditBufferReads.h"
+#include "editor/session/reading/PresetLoadGenerations.h"
+#include "editor/session/reading/ReadQuiescence.h"
+#include "editor/session/reading/ReadingHost.h"
+#include "editor/session/reading/ReadingLanes.h"
+#include "editor/session/reading/StartupRead.h"
+
 #include <fmt/format.h>
 
 #include <algorithm>
@@ -29,7 +38,7 @@ void DevicePresetLoads::loadInDevice(const PCMLibraryPreset& preset)
     host_.cancelStartupActions("the user chose another Library preset");
     const std::string slot = PCMLibraryPreset::locationLabel(preset.bank, preset.program);
     startup_.retire("the user chose " + slot + " " + preset.name + " from Library", true, false);
-    if (!host_.outputIsSelected()) {
+    if (!link_.hasDestination()) {
         context_.showError("The preset was not loaded in the PCM because " + link_.routeUnavailableReason(false, true) +
                            ".");
         return;
@@ -64,7 +73,7 @@ void DevicePresetLoads::channelLoadSent(const MIDISendResult& result, const PCML
 void DevicePresetLoads::loadForEditing(const PCMLibraryPreset& preset, bool isCreative,
                                        std::function<void()> completion)
 {
-    if (!host_.inputIsSelected() || !host_.outputIsSelected()) {
+    if (!link_.hasSource() || !link_.hasDestination()) {
         context_.showError("The Library preset was not loaded because " + link_.routeUnavailableReason(true, true) +
                            ".");
         return;

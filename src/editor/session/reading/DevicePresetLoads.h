@@ -4,15 +4,7 @@
 #include "editor/session/core/PCMLibraryPreset.h"
 #include "editor/session/core/SessionContext.h"
 #include "editor/session/core/SupersedePresetOperationsOptions.h"
-#include "editor/session/link/ProgramSelection.h"
-#include "editor/session/link/SysExIngress.h"
 #include "editor/session/presentation/EditorHistoryState.h"
-#include "editor/session/reading/CurrentEditBufferReads.h"
-#include "editor/session/reading/PresetLoadGenerations.h"
-#include "editor/session/reading/ReadQuiescence.h"
-#include "editor/session/reading/ReadingHost.h"
-#include "editor/session/reading/ReadingLanes.h"
-#include "editor/session/reading/StartupRead.h"
 #include "midi/MIDISendResult.h"
 #include "protocol/PCM91Message.h"
 
@@ -23,6 +15,22 @@
 #include <utility>
 
 namespace ostrel {
+
+class SysExIngress;
+
+class ProgramSelection;
+
+class StartupRead;
+
+struct ReadingLanes;
+
+class ReadQuiescence;
+
+class PresetLoadGenerations;
+
+class CurrentEditBufferReads;
+
+class ReadingHost;
 
 // Library slots loaded into the device. Load in PCM selects the slot with channel MIDI and leaves
 // its read to Read PCM; a load for editing (the Library's, and every Creative action's) names the

@@ -2,11 +2,13 @@
 
 #include "editor/session/link/MetadataReplyHolds.h"
 #include "editor/session/link/ProgramSelection.h"
+#include "editor/session/link/ReceivedSysExCorrelation.h"
 #include "editor/session/reading/ActionStateReads.h"
 #include "editor/session/reading/CurrentEditBufferReads.h"
 #include "editor/session/reading/DevicePresetLoads.h"
 #include "editor/session/reading/PresetLoadGenerations.h"
 #include "editor/session/reading/ReadQuiescence.h"
+#include "editor/session/reading/ReplyIntakeHost.h"
 
 #include <algorithm>
 #include <functional>
@@ -15,7 +17,7 @@
 
 namespace ostrel {
 
-FailureReplies::FailureReplies(SessionContext& context, ReadingHost& host, Reading reading)
+FailureReplies::FailureReplies(SessionContext& context, ReplyIntakeHost& host, Reading reading)
     : context_(context), host_(host), reading_(reading)
 {
 }
@@ -163,9 +165,9 @@ bool FailureReplies::snapshotRecallTakes(const PCMSysExHeader& header)
 bool FailureReplies::registerBankTakes(const PCMSysExHeader& header, const ReceivedSysExCorrelation& correlation)
 {
     const auto answer = host_.registerBankTakesFailure(header, correlation.registerBankRequestTokenAtArrival);
-    if (answer == ReadingHost::BankAnswer::taken)
+    if (answer == ReplyIntakeHost::BankAnswer::taken)
         closingLine();
-    return answer != ReadingHost::BankAnswer::notOurs;
+    return answer != ReplyIntakeHost::BankAnswer::notOurs;
 }
 
 bool FailureReplies::readTakes(const PCMSysExHeader& header, const ReceivedSysExCorrelation& correlation)

@@ -1,14 +1,16 @@
 #pragma once
 
 #include "editor/session/core/SessionContext.h"
-#include "editor/session/link/ReceivedSysExCorrelation.h"
 #include "editor/session/reading/DeviceAnswerOrder.h"
-#include "editor/session/reading/ReadingHost.h"
 #include "protocol/PCMSysExHeader.h"
 
 #include <optional>
 
 namespace ostrel {
+
+struct ReceivedSysExCorrelation;
+
+class ReplyIntakeHost;
 
 class ActionStateReads;
 class DeviceAnswerOrder;
@@ -62,7 +64,7 @@ public:
     };
 
     // All outlive it (the session owns them).
-    FailureReplies(SessionContext& context, ReadingHost& host, Reading reading);
+    FailureReplies(SessionContext& context, ReplyIntakeHost& host, Reading reading);
     FailureReplies(const FailureReplies&) = delete;
     FailureReplies& operator=(const FailureReplies&) = delete;
 
@@ -89,7 +91,7 @@ private:
     void closingLine();
 
     SessionContext& context_;
-    ReadingHost& host_;
+    ReplyIntakeHost& host_;
     Reading reading_;
 };
 

@@ -1,10 +1,17 @@
 #include "editor/session/reading/ManualRead.h"
 
+#include "editor/session/link/ProgramSelection.h"
+#include "editor/session/reading/CurrentEditBufferReads.h"
+#include "editor/session/reading/CurrentEditBufferReplies.h"
+#include "editor/session/reading/QuietReadHost.h"
+#include "editor/session/reading/ReadQuiescence.h"
+#include "editor/session/reading/StartupRead.h"
+
 #include <utility>
 
 namespace ostrel {
 
-ManualRead::ManualRead(SessionContext& context, DeviceLink& link, ReadingHost& host, CurrentEditBufferReads& reads,
+ManualRead::ManualRead(SessionContext& context, DeviceLink& link, QuietReadHost& host, CurrentEditBufferReads& reads,
                        ReadQuiescence& quiescence, ProgramSelection& selection, StartupRead& startup,
                        CurrentEditBufferReplies& replies)
     : context_(context), link_(link), host_(host), reads_(reads), quiescence_(quiescence), selection_(selection),

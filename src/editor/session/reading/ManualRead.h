@@ -3,16 +3,22 @@
 #include "editor/session/core/DeviceLink.h"
 #include "editor/session/core/PCMLibraryPreset.h"
 #include "editor/session/core/SessionContext.h"
-#include "editor/session/link/ProgramSelection.h"
-#include "editor/session/reading/CurrentEditBufferReads.h"
-#include "editor/session/reading/CurrentEditBufferReplies.h"
-#include "editor/session/reading/ReadQuiescence.h"
-#include "editor/session/reading/ReadingHost.h"
-#include "editor/session/reading/StartupRead.h"
 
 #include <optional>
 
 namespace ostrel {
+
+class ProgramSelection;
+
+class StartupRead;
+
+class ReadQuiescence;
+
+class CurrentEditBufferReplies;
+
+class CurrentEditBufferReads;
+
+class QuietReadHost;
 
 // Read PCM: the user's own read of the device's Current Edit Buffer. A program the editor or the
 // front panel selected and no read has named yet is read as that program, once the input is quiet
@@ -23,7 +29,7 @@ namespace ostrel {
 class ManualRead {
 public:
     // All outlive the read (the session owns them).
-    ManualRead(SessionContext& context, DeviceLink& link, ReadingHost& host, CurrentEditBufferReads& reads,
+    ManualRead(SessionContext& context, DeviceLink& link, QuietReadHost& host, CurrentEditBufferReads& reads,
                ReadQuiescence& quiescence, ProgramSelection& selection, StartupRead& startup,
                CurrentEditBufferReplies& replies);
     ManualRead(const ManualRead&) = delete;
@@ -36,7 +42,7 @@ private:
 
     SessionContext& context_;
     DeviceLink& link_;
-    ReadingHost& host_;
+    QuietReadHost& host_;
     CurrentEditBufferReads& reads_;
     ReadQuiescence& quiescence_;
     ProgramSelection& selection_;

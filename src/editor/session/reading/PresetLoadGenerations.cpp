@@ -1,4 +1,5 @@
 #include "editor/session/reading/PresetLoadGenerations.h"
+#include "editor/session/reading/ReadQuiescence.h"
 
 namespace ostrel {
 

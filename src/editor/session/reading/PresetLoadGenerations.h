@@ -1,12 +1,13 @@
 #pragma once
 
 #include "editor/session/core/PCMLibraryPreset.h"
-#include "editor/session/reading/ReadQuiescence.h"
 
 #include <cstdint>
 #include <optional>
 
 namespace ostrel {
+
+class ReadQuiescence;
 
 // The generation that names each preset load, so that whatever a superseded load or its read
 // still delivers is known to be late: the load whose Program Change is on its way or answered, the

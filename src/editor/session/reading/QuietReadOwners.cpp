@@ -1,5 +1,13 @@
 #include "editor/session/reading/QuietReadOwners.h"
 
+#include "editor/session/link/ProgramSelection.h"
+#include "editor/session/link/SysExIngress.h"
+#include "editor/session/reading/CurrentEditBufferReads.h"
+#include "editor/session/reading/PresetLoadGenerations.h"
+#include "editor/session/reading/QuietReadHost.h"
+#include "editor/session/reading/ReadQuiescence.h"
+#include "editor/session/reading/ReadingLanes.h"
+
 #include <fmt/format.h>
 
 namespace ostrel {
@@ -14,7 +22,7 @@ using Owner = PresetReadQuiescenceOwner;
 
 } // namespace
 
-QuietReadOwners::QuietReadOwners(SessionContext& context, DeviceLink& link, ReadingHost& host,
+QuietReadOwners::QuietReadOwners(SessionContext& context, DeviceLink& link, QuietReadHost& host,
                                  const ReadingLanes& lanes)
     : context_(context), link_(link), host_(host), reads_(lanes.reads), quiescence_(lanes.quiescence),
       generations_(lanes.generations), selection_(lanes.selection), startup_(lanes.startup), ingress_(lanes.ingress)

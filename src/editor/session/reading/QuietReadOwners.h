@@ -3,13 +3,7 @@
 #include "editor/session/core/DeviceLink.h"
 #include "editor/session/core/PCMLibraryPreset.h"
 #include "editor/session/core/SessionContext.h"
-#include "editor/session/link/ProgramSelection.h"
-#include "editor/session/link/SysExIngress.h"
-#include "editor/session/reading/CurrentEditBufferReads.h"
-#include "editor/session/reading/PresetLoadGenerations.h"
-#include "editor/session/reading/ReadQuiescence.h"
-#include "editor/session/reading/ReadingHost.h"
-#include "editor/session/reading/ReadingLanes.h"
+#include "editor/session/reading/ReadingRecords.h"
 #include "editor/session/reading/StartupRead.h"
 #include "platform/UUID.h"
 
@@ -19,6 +13,20 @@
 #include <string>
 
 namespace ostrel {
+
+class SysExIngress;
+
+class ProgramSelection;
+
+struct ReadingLanes;
+
+class ReadQuiescence;
+
+class PresetLoadGenerations;
+
+class CurrentEditBufferReads;
+
+class QuietReadHost;
 
 // What the owners of a read that waits for a quiet input say about it: whether they still want it,
 // in which format it asks, who takes the read once it is armed, and what becomes of them when the
@@ -31,7 +39,7 @@ namespace ostrel {
 class QuietReadOwners {
 public:
     // All outlive the owners (the session owns them).
-    QuietReadOwners(SessionContext& context, DeviceLink& link, ReadingHost& host, const ReadingLanes& lanes);
+    QuietReadOwners(SessionContext& context, DeviceLink& link, QuietReadHost& host, const ReadingLanes& lanes);
     QuietReadOwners(const QuietReadOwners&) = delete;
     QuietReadOwners& operator=(const QuietReadOwners&) = delete;
 
@@ -53,7 +61,7 @@ public:
 private:
     SessionContext& context_;
     DeviceLink& link_;
-    ReadingHost& host_;
+    QuietReadHost& host_;
     CurrentEditBufferReads& reads_;
     ReadQuiescence& quiescence_;
     PresetLoadGenerations& generations_;

@@ -1,7 +1,9 @@
 #include "editor/session/reading/ReadQuiescence.h"
 
 #include "editor/session/link/SysExIngress.h"
+#include "editor/session/reading/CurrentEditBufferReads.h"
 #include "editor/session/reading/PresetLoadGenerations.h"
+#include "editor/session/reading/QuietReadHost.h"
 
 #include <fmt/format.h>
 
@@ -27,7 +29,7 @@ std::string labelOf(const PendingPresetReadQuiescence& record)
 
 } // namespace
 
-ReadQuiescence::ReadQuiescence(SessionContext& context, DeviceLink& link, ReadingHost& host,
+ReadQuiescence::ReadQuiescence(SessionContext& context, DeviceLink& link, QuietReadHost& host,
                                CurrentEditBufferReads& reads, SysExIngress& ingress,
                                const PresetLoadGenerations& generations)
     : context_(context), link_(link), host_(host), reads_(reads), ingress_(ingress), generations_(generations)

@@ -4,8 +4,7 @@
 #include "editor/session/core/PCMLibraryPreset.h"
 #include "editor/session/core/SessionContext.h"
 #include "editor/session/core/SessionPhases.h"
-#include "editor/session/reading/CurrentEditBufferReads.h"
-#include "editor/session/reading/ReadingHost.h"
+#include "editor/session/reading/ReadingRecords.h"
 #include "midi/MIDISendResult.h"
 #include "platform/UUID.h"
 
@@ -15,6 +14,10 @@
 #include <string>
 
 namespace ostrel {
+
+class CurrentEditBufferReads;
+
+class QuietReadHost;
 
 class PresetLoadGenerations;
 class SysExIngress;
@@ -39,7 +42,7 @@ public:
     // (and drops one that stopped), how long unasked dumps are ignored and whether an expired
     // read's tail is still thrown away;
     // `generations` whether a loaded preset is being read.
-    ReadQuiescence(SessionContext& context, DeviceLink& link, ReadingHost& host, CurrentEditBufferReads& reads,
+    ReadQuiescence(SessionContext& context, DeviceLink& link, QuietReadHost& host, CurrentEditBufferReads& reads,
                    SysExIngress& ingress, const PresetLoadGenerations& generations);
     ReadQuiescence(const ReadQuiescence&) = delete;
     ReadQuiescence& operator=(const ReadQuiescence&) = delete;
@@ -88,7 +91,7 @@ private:
 
     SessionContext& context_;
     DeviceLink& link_;
-    ReadingHost& host_;
+    QuietReadHost& host_;
     CurrentEditBufferReads& reads_;
     SysExIngress& ingress_;
     const PresetLoadGenerations& generations_;

@@ -16,6 +16,7 @@
 #include "editor/session/reading/PresetLoadGenerations.h"
 #include "editor/session/reading/QuietReadOwners.h"
 #include "editor/session/reading/ReadQuiescence.h"
+#include "editor/session/reading/ReadingHost.h"
 #include "editor/session/reading/ReadingLanes.h"
 #include "editor/session/reading/RejectedReplies.h"
 #include "editor/session/reading/ReplyBaseline.h"

@@ -4,6 +4,7 @@
 #include "editor/session/core/SessionPhases.h"
 #include "platform/MainQueue.h"
 #include "platform/UUID.h"
+#include "protocol/PCMProductID.h"
 
 #include <cstdint>
 #include <functional>

@@ -1,11 +1,13 @@
 #include "editor/session/reading/RejectedReplies.h"
 
+#include "editor/session/link/ReceivedSysExCorrelation.h"
 #include "editor/session/link/SysExIngress.h"
 #include "editor/session/reading/ActionStateReads.h"
 #include "editor/session/reading/CurrentEditBufferReads.h"
 #include "editor/session/reading/DevicePresetLoads.h"
 #include "editor/session/reading/PresetLoadGenerations.h"
 #include "editor/session/reading/QuietReadOwners.h"
+#include "editor/session/reading/ReplyIntakeHost.h"
 #include "protocol/PCM91SysEx.h"
 #include "protocol/PCMProtocolError.h"
 
@@ -21,7 +23,7 @@ constexpr int64_t singleEffectDataByteCount = 2339;
 
 } // namespace
 
-RejectedReplies::RejectedReplies(SessionContext& context, DeviceLink& link, ReadingHost& host, Reading reading)
+RejectedReplies::RejectedReplies(SessionContext& context, DeviceLink& link, ReplyIntakeHost& host, Reading reading)
     : context_(context), link_(link), host_(host), reading_(reading)
 {
 }

@@ -2,8 +2,6 @@
 
 #include "editor/session/core/DeviceLink.h"
 #include "editor/session/core/SessionContext.h"
-#include "editor/session/link/ReceivedSysExCorrelation.h"
-#include "editor/session/reading/ReadingHost.h"
 
 #include <cstdint>
 #include <exception>
@@ -12,6 +10,10 @@
 #include <vector>
 
 namespace ostrel {
+
+struct ReceivedSysExCorrelation;
+
+class ReplyIntakeHost;
 
 class ActionStateReads;
 class CurrentEditBufferReads;
@@ -43,7 +45,7 @@ public:
     };
 
     // All outlive it (the session owns them).
-    RejectedReplies(SessionContext& context, DeviceLink& link, ReadingHost& host, Reading reading);
+    RejectedReplies(SessionContext& context, DeviceLink& link, ReplyIntakeHost& host, Reading reading);
     RejectedReplies(const RejectedReplies&) = delete;
     RejectedReplies& operator=(const RejectedReplies&) = delete;
 
@@ -60,7 +62,7 @@ private:
 
     SessionContext& context_;
     DeviceLink& link_;
-    ReadingHost& host_;
+    ReplyIntakeHost& host_;
     Reading reading_;
 };
 

@@ -1,10 +1,14 @@
 #include "editor/session/reading/ReplyBaseline.h"
 
 #include "editor/session/core/EffectComparisons.h"
+#include "editor/session/reading/CurrentEditBufferReplies.h"
+#include "editor/session/reading/CurrentEditBufferReplyFacts.h"
+#include "editor/session/reading/SoundAdoptionHost.h"
+#include "editor/session/reading/StartupRead.h"
 
 namespace ostrel {
 
-ReplyBaseline::ReplyBaseline(SessionContext& context, ReadingHost& host, const StartupRead& startupRead,
+ReplyBaseline::ReplyBaseline(SessionContext& context, SoundAdoptionHost& host, const StartupRead& startupRead,
                              CurrentEditBufferReplies& replies)
     : context_(context), host_(host), startupRead_(startupRead), replies_(replies)
 {

@@ -4,15 +4,19 @@
 #include "editor/session/core/PCMLibraryPreset.h"
 #include "editor/session/core/PCMStateRecovery.h"
 #include "editor/session/core/SessionContext.h"
-#include "editor/session/reading/CurrentEditBufferReplies.h"
-#include "editor/session/reading/CurrentEditBufferReplyFacts.h"
-#include "editor/session/reading/ReadingHost.h"
-#include "editor/session/reading/StartupRead.h"
 
 #include <optional>
 #include <string>
 
 namespace ostrel {
+
+class StartupRead;
+
+struct CurrentEditBufferReplyFacts;
+
+class CurrentEditBufferReplies;
+
+class SoundAdoptionHost;
 
 // The baseline a Current Edit Buffer reply gives the edited sound, which its modified flag and
 // Revert measure against. Read PCM that brings back the editor's own sound keeps the baseline it
@@ -28,7 +32,7 @@ namespace ostrel {
 class ReplyBaseline {
 public:
     // All outlive it (the session owns them).
-    ReplyBaseline(SessionContext& context, ReadingHost& host, const StartupRead& startupRead,
+    ReplyBaseline(SessionContext& context, SoundAdoptionHost& host, const StartupRead& startupRead,
                   CurrentEditBufferReplies& replies);
     ReplyBaseline(const ReplyBaseline&) = delete;
     ReplyBaseline& operator=(const ReplyBaseline&) = delete;
@@ -47,7 +51,7 @@ private:
     void compareWithKeptEdit(const CurrentEditBufferReplyFacts& reply, const KeptEdit& kept);
 
     SessionContext& context_;
-    ReadingHost& host_;
+    SoundAdoptionHost& host_;
     const StartupRead& startupRead_;
     CurrentEditBufferReplies& replies_;
 };

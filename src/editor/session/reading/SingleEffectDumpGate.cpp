@@ -1,12 +1,14 @@
 #include "editor/session/reading/SingleEffectDumpGate.h"
 
 #include "editor/session/link/ProgramSelection.h"
+#include "editor/session/link/ReceivedSysExCorrelation.h"
 #include "editor/session/link/SysExIngress.h"
 #include "editor/session/reading/CurrentEditBufferAdoption.h"
 #include "editor/session/reading/CurrentEditBufferReads.h"
 #include "editor/session/reading/PresetLoadGenerations.h"
 #include "editor/session/reading/QuietReadOwners.h"
 #include "editor/session/reading/ReadQuiescence.h"
+#include "editor/session/reading/ReplyIntakeHost.h"
 
 #include <fmt/format.h>
 
@@ -14,7 +16,7 @@
 
 namespace ostrel {
 
-SingleEffectDumpGate::SingleEffectDumpGate(SessionContext& context, DeviceLink& link, ReadingHost& host,
+SingleEffectDumpGate::SingleEffectDumpGate(SessionContext& context, DeviceLink& link, ReplyIntakeHost& host,
                                            Reading reading)
     : context_(context), link_(link), host_(host), reading_(reading)
 {

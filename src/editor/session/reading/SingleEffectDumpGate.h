@@ -3,14 +3,16 @@
 #include "editor/session/core/DeviceLink.h"
 #include "editor/session/core/PCMLibraryPreset.h"
 #include "editor/session/core/SessionContext.h"
-#include "editor/session/link/ReceivedSysExCorrelation.h"
-#include "editor/session/reading/ReadingHost.h"
 #include "protocol/PCM91Message.h"
 
 #include <cstddef>
 #include <optional>
 
 namespace ostrel {
+
+struct ReceivedSysExCorrelation;
+
+class ReplyIntakeHost;
 
 class CurrentEditBufferAdoption;
 class CurrentEditBufferReads;
@@ -44,7 +46,7 @@ public:
     };
 
     // All outlive it (the session owns them).
-    SingleEffectDumpGate(SessionContext& context, DeviceLink& link, ReadingHost& host, Reading reading);
+    SingleEffectDumpGate(SessionContext& context, DeviceLink& link, ReplyIntakeHost& host, Reading reading);
     SingleEffectDumpGate(const SingleEffectDumpGate&) = delete;
     SingleEffectDumpGate& operator=(const SingleEffectDumpGate&) = delete;
 
@@ -63,7 +65,7 @@ private:
 
     SessionContext& context_;
     DeviceLink& link_;
-    ReadingHost& host_;
+    ReplyIntakeHost& host_;
     Reading reading_;
 };
 

@@ -1,6 +1,9 @@
 #include "editor/session/reading/StartupRead.h"
 
 #include "editor/session/link/SysExIngress.h"
+#include "editor/session/reading/CurrentEditBufferReads.h"
+#include "editor/session/reading/ReadQuiescence.h"
+#include "editor/session/reading/ReadingHost.h"
 
 #include <utility>
 
@@ -83,7 +86,7 @@ void StartupRead::runScheduled(const UUID& operation)
         readForConnection_ = false;
         return;
     }
-    if (host_.offlineSoundAwaitsSend()) {
+    if (link_.offlineSoundAwaitsSend()) {
         if (auto kept = host_.takeOfflineChangesToCompare()) {
             lostEdit_ = std::move(kept);
             lossReason_ = PCMStateRecovery::Reason::offlineSound;

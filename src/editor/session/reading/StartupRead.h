@@ -4,9 +4,6 @@
 #include "editor/session/core/KeptEdit.h"
 #include "editor/session/core/PCMStateRecovery.h"
 #include "editor/session/core/SessionContext.h"
-#include "editor/session/reading/CurrentEditBufferReads.h"
-#include "editor/session/reading/ReadQuiescence.h"
-#include "editor/session/reading/ReadingHost.h"
 #include "platform/MainQueue.h"
 #include "platform/Published.h"
 #include "platform/UUID.h"
@@ -16,6 +13,12 @@
 #include <string>
 
 namespace ostrel {
+
+class ReadQuiescence;
+
+class CurrentEditBufferReads;
+
+class ReadingHost;
 
 class SysExIngress;
 

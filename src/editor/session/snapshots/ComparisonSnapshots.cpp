@@ -2,6 +2,7 @@
 
 #include "editor/catalog/ParameterCatalog.h"
 #include "editor/session/core/EffectComparisons.h"
+#include "editor/session/snapshots/SnapshotsHost.h"
 
 #include <fmt/format.h>
 

@@ -5,7 +5,6 @@
 #include "editor/session/core/PCMLibraryPreset.h"
 #include "editor/session/core/SessionContext.h"
 #include "editor/session/presentation/EditorHistoryState.h"
-#include "editor/session/snapshots/SnapshotsHost.h"
 #include "platform/Published.h"
 
 #include <cstddef>
@@ -16,6 +15,8 @@
 #include <vector>
 
 namespace ostrel {
+
+class SnapshotsHost;
 
 class DeviceMap;
 

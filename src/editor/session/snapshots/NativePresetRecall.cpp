@@ -1,5 +1,7 @@
 #include "editor/session/snapshots/NativePresetRecall.h"
 
+#include "editor/session/snapshots/SnapshotsHost.h"
+
 #include <fmt/format.h>
 
 #include <utility>
@@ -75,7 +77,7 @@ void NativePresetRecall::applyScalars(const NativePresetRecallRequest& request)
     const PCMEffect& target = request.effect;
     std::optional<PCMEffect> known;
     if (!isRegisterBank(request.base.bank))
-        if (auto factory = host_.knownFactorySound(request.base.bank, request.base.program);
+        if (auto factory = link_.provenFactorySound(request.base.bank, request.base.program);
             factory && factory->algorithmID == target.algorithmID)
             known = std::move(factory);
     const std::string location = PCMLibraryPreset::locationLabel(request.base.bank, request.base.program);
@@ -95,7 +97,7 @@ void NativePresetRecall::applyScalars(const NativePresetRecallRequest& request)
     };
     send.leftValues = [this, request] {
         forget();
-        host_.setSound(request.effect);
+        context_.setEffect(request.effect);
     };
     send.failed = [this, request](const std::string& error) { failed(error, request); };
     // The base's stored controls are not known either.
@@ -132,7 +134,7 @@ void NativePresetRecall::failed(const std::string& error, const NativePresetReca
     if (!isCurrent(request))
         return;
     forget();
-    host_.setSound(request.effect);
+    context_.setEffect(request.effect);
     // The device plays the base with values the editor does not know: the preset shown is not in
     // it, so edits stay in the editor until Send to PCM or Read PCM.
     host_.soundAwaitsSend();

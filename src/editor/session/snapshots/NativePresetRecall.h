@@ -3,7 +3,6 @@
 #include "editor/session/core/DeviceLink.h"
 #include "editor/session/core/NativePresetRecallRequest.h"
 #include "editor/session/core/SessionContext.h"
-#include "editor/session/snapshots/SnapshotsHost.h"
 #include "editor/session/transitions/KnownScalarTransitions.h"
 
 #include <cstdint>
@@ -13,6 +12,8 @@
 #include <vector>
 
 namespace ostrel {
+
+class SnapshotsHost;
 
 // An opened Native Preset on the device: its factory base is selected, settles, and the saved
 // values go as a whole known-scalar send from the base's content, or every value when that content

@@ -1,6 +1,10 @@
 #include "editor/session/snapshots/SnapshotRecall.h"
 
 #include "editor/catalog/ParameterCatalog.h"
+#include "editor/session/snapshots/SnapshotsHost.h"
+#include "editor/session/transitions/KnownScalarTransitions.h"
+#include "editor/session/transitions/ScalarFades.h"
+#include "editor/session/transitions/ScalarFrameSender.h"
 
 #include <fmt/format.h>
 

@@ -6,9 +6,6 @@
 #include "editor/session/core/SessionContext.h"
 #include "editor/session/core/SessionPhases.h"
 #include "editor/session/snapshots/ComparisonSnapshots.h"
-#include "editor/session/snapshots/SnapshotsHost.h"
-#include "editor/session/transitions/KnownScalarTransitions.h"
-#include "editor/session/transitions/ScalarFades.h"
 #include "editor/session/transitions/ScalarFrameSender.h"
 #include "editor/session/transitions/ScalarRefusals.h"
 
@@ -20,6 +17,13 @@
 #include <vector>
 
 namespace ostrel {
+
+struct ComparisonSnapshotMorphPlan;
+class ScalarFades;
+
+class KnownScalarTransitions;
+
+class SnapshotsHost;
 
 // A recall that owns the device while it runs; the edit gates refuse new work meanwhile.
 struct PendingComparisonSnapshotRecall {

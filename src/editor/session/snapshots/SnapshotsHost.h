@@ -41,8 +41,6 @@ public:
     virtual bool metadataContextIsCurrent() const = 0;
     // The device map's factory sound at `bank`/`program` (a proven VOR 91 holds exactly that).
     virtual std::optional<PCMEffect> factorySound(uint8_t bank, uint8_t program) const = 0;
-    // The same, only when the device is known to hold exactly that content.
-    virtual std::optional<PCMEffect> knownFactorySound(uint8_t bank, uint8_t program) const = 0;
     // `sound` with the Controls Mix the user locked, when one is locked.
     virtual PCMEffect withControlsMixLock(const PCMEffect& sound) const = 0;
     // The parameters a transition between the two sounds may write.
@@ -93,8 +91,7 @@ public:
     virtual void keepSupersededBase(const PCMLibraryPreset& base, bool confirmed) = 0;
     // Edits are measured against `sound` from now on.
     virtual void setBaseline(const PCMEffect& sound) = 0;
-    // The editor's sound becomes `sound`; adopted, it is also what edits are measured against.
-    virtual void setSound(const PCMEffect& sound) = 0;
+    // The editor's sound becomes `sound`, and also what edits are measured against.
     virtual void adoptSound(const PCMEffect& sound) = 0;
     // Offline, the sound's names and Soft Row come from the device map.
     virtual void takeOfflineSoundMetadata() = 0;

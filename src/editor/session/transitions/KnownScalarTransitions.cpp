@@ -1,5 +1,9 @@
 #include "editor/session/transitions/KnownScalarTransitions.h"
 
+#include "editor/session/transitions/ScalarFades.h"
+#include "editor/session/transitions/ScalarFrameSender.h"
+#include "editor/session/transitions/TransitionsHost.h"
+
 #include <fmt/format.h>
 
 #include <algorithm>
@@ -49,7 +53,7 @@ std::optional<UUID> KnownScalarTransitions::start(const std::string& label, cons
     const UUID id = context_.makeToken();
     const bool exact = leavesPCMExact || forceAllTypeValues;
     if (total < 1) {
-        host_.setSound(targetEffect);
+        context_.setEffect(targetEffect);
         host_.sendChangedPatches(startingEffect, targetEffect, label, forceAllTypeValues);
         if (exact)
             host_.trustDisplays();

@@ -2,11 +2,10 @@
 
 #include "editor/catalog/PCMParameterKey.h"
 #include "editor/session/core/DeviceLink.h"
+#include "editor/session/core/ScalarDifferences.h"
+#include "editor/session/core/ScalarFadeTiming.h"
 #include "editor/session/core/SessionContext.h"
-#include "editor/session/transitions/ScalarFades.h"
-#include "editor/session/transitions/ScalarFrameSender.h"
 #include "editor/session/transitions/ScalarRefusals.h"
-#include "editor/session/transitions/TransitionsHost.h"
 
 #include <functional>
 #include <optional>
@@ -14,6 +13,12 @@
 #include <vector>
 
 namespace ostrel {
+
+class ScalarFrameSender;
+
+class ScalarFades;
+
+class TransitionsHost;
 
 // A transition that owns the device while it runs; the edit gates refuse new work meanwhile.
 struct PendingKnownScalarTransition {

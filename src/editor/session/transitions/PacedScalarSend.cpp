@@ -1,5 +1,8 @@
 #include "editor/session/transitions/PacedScalarSend.h"
 
+#include "editor/session/transitions/ScalarFades.h"
+#include "editor/session/transitions/TransitionsHost.h"
+
 #include <algorithm>
 #include <utility>
 

@@ -3,7 +3,6 @@
 #include "editor/session/core/SessionContext.h"
 #include "editor/session/transitions/ScalarFades.h"
 #include "editor/session/transitions/ScalarFrameSender.h"
-#include "editor/session/transitions/TransitionsHost.h"
 
 #include <cstdint>
 #include <functional>
@@ -13,6 +12,8 @@
 #include <vector>
 
 namespace ostrel {
+
+class TransitionsHost;
 
 // The frames of every scalar transition on the link. A frame's messages go one at a time: a
 // message leaves only when the previous one has completed and its slot on the link has passed;

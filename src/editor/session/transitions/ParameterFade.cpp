@@ -1,6 +1,9 @@
 #include "editor/session/transitions/ParameterFade.h"
 
 #include "editor/session/core/EditorSessionTimings.h"
+#include "editor/session/transitions/ScalarFades.h"
+#include "editor/session/transitions/ScalarFrameSender.h"
+#include "editor/session/transitions/TransitionsHost.h"
 
 #include <fmt/format.h>
 

@@ -2,11 +2,10 @@
 
 #include "editor/catalog/PCMParameterKey.h"
 #include "editor/session/core/DeviceLink.h"
+#include "editor/session/core/ScalarDifferences.h"
+#include "editor/session/core/ScalarFadeTiming.h"
 #include "editor/session/core/SessionContext.h"
-#include "editor/session/transitions/ScalarFades.h"
-#include "editor/session/transitions/ScalarFrameSender.h"
 #include "editor/session/transitions/ScalarRefusals.h"
-#include "editor/session/transitions/TransitionsHost.h"
 #include "editor/session/transitions/UndoRedoFade.h"
 
 #include <functional>
@@ -15,6 +14,12 @@
 #include <vector>
 
 namespace ostrel {
+
+class ScalarFrameSender;
+
+class ScalarFades;
+
+class TransitionsHost;
 
 // The work a fade does, as the user knows it: the edit gates name it while they refuse.
 enum class ParameterFadeWork {

@@ -1,6 +1,7 @@
 #include "editor/session/transitions/ScalarFades.h"
 
 #include "editor/catalog/EditorParameterMetadata.h"
+#include "editor/session/transitions/TransitionsHost.h"
 #include "protocol/PCMParameterType.h"
 
 #include <fmt/format.h>

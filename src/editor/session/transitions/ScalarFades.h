@@ -4,7 +4,6 @@
 #include "editor/session/core/ScalarDifferences.h"
 #include "editor/session/core/ScalarFadeTiming.h"
 #include "editor/session/core/SessionContext.h"
-#include "editor/session/transitions/TransitionsHost.h"
 #include "platform/UUID.h"
 #include "protocol/PCMEffect.h"
 
@@ -16,6 +15,8 @@
 #include <vector>
 
 namespace ostrel {
+
+class TransitionsHost;
 
 // What every frame of one scalar transition shares: where it starts and ends, the products and
 // parameters it writes, whether every value goes, and its plan from its start.

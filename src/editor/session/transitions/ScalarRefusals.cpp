@@ -1,6 +1,8 @@
 #include "editor/session/transitions/ScalarRefusals.h"
 
 #include "editor/session/core/EditorSessionTimings.h"
+#include "editor/session/transitions/ScalarFades.h"
+#include "editor/session/transitions/ScalarFrameSender.h"
 
 #include <fmt/format.h>
 

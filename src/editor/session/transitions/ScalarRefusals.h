@@ -2,8 +2,6 @@
 
 #include "editor/session/core/SentValues.h"
 #include "editor/session/core/SessionContext.h"
-#include "editor/session/transitions/ScalarFades.h"
-#include "editor/session/transitions/ScalarFrameSender.h"
 
 #include <functional>
 #include <memory>
@@ -11,6 +9,11 @@
 #include <vector>
 
 namespace ostrel {
+
+class ScalarFrameSender;
+
+class ScalarFades;
+struct ScalarFadeFrameHandlers;
 
 // What one scalar transition put on the wire, and how it gets the device back to a sound the editor
 // knows after the device refused one of its values. The device refuses a value with a Failure that

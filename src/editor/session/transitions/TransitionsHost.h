@@ -48,8 +48,6 @@ public:
                                     bool forceAll) = 0;
 
     // ---- The editor
-    // The editor's sound becomes `sound`.
-    virtual void setSound(const PCMEffect& sound) = 0;
     // The editor shows `sound` with no display texts: a transition's start, or a frame the device
     // took (which also changes the edited sound for what derives from it).
     virtual void showStart(const PCMEffect& sound) = 0;

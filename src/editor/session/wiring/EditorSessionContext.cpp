@@ -89,6 +89,16 @@ bool EditorSessionContext::canStartOperation(const std::string& operation)
     return session_.canStartOperation(operation);
 }
 
+bool EditorSessionContext::canEditParameters()
+{
+    return session_.canEditParameters();
+}
+
+void EditorSessionContext::setEffect(std::optional<PCMEffect> sound)
+{
+    session_.setEffect(std::move(sound));
+}
+
 UUID EditorSessionContext::makeToken()
 {
     return session_.makeToken();

@@ -30,6 +30,8 @@ public:
     int midiChannel() const override;
     const EditorSessionTimings& timings() const override;
     bool canStartOperation(const std::string& operation) override;
+    bool canEditParameters() override;
+    void setEffect(std::optional<PCMEffect> sound) override;
     UUID makeToken() override;
     void showStatus(const std::string& text) override;
     const std::optional<std::string>& status() const override;

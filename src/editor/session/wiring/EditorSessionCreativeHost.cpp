@@ -51,11 +51,6 @@ std::optional<PCMLibraryPreset> EditorSessionCreativeHost::loadingPreset() const
     return parts_.library.presetLoads().awaitedPreset();
 }
 
-bool EditorSessionCreativeHost::presetSelectionUnsettled() const
-{
-    return session_.presetSelectionIsUnsettled();
-}
-
 bool EditorSessionCreativeHost::startupReadRunning() const
 {
     return parts_.reading.startupRead().operation().has_value();
@@ -215,11 +210,6 @@ bool EditorSessionCreativeHost::readsLoad(const std::optional<UUID>& readToken, 
 SessionRandomSource& EditorSessionCreativeHost::random()
 {
     return session_.parameterDraws_;
-}
-
-bool EditorSessionCreativeHost::canEditParameters() const
-{
-    return session_.canEditParameters();
 }
 
 std::optional<UUID> EditorSessionCreativeHost::activeRead() const

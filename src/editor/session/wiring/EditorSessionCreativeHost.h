@@ -15,7 +15,6 @@ public:
 
     std::optional<uint64_t> presetLoadInFlight() const override;
     std::optional<PCMLibraryPreset> loadingPreset() const override;
-    bool presetSelectionUnsettled() const override;
     bool startupReadRunning() const override;
     void stopStartupRead(const std::string& title) override;
     std::optional<UUID> readStateForQuestion(const UUID& questionID) override;
@@ -50,7 +49,6 @@ public:
     bool readsLoad(const std::optional<UUID>& readToken, uint64_t generation) const override;
 
     SessionRandomSource& random() override;
-    bool canEditParameters() const override;
     std::optional<UUID> activeRead() const override;
     bool readRunsOrWaits() const override;
     std::optional<UUID> readStateForRandomParameters(const UUID& actionID, bool onlyOnceQuiet) override;

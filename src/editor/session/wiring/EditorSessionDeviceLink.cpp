@@ -12,9 +12,11 @@
 #include "editor/session/link/MetadataReplyHolds.h"
 #include "editor/session/link/ProductProof.h"
 #include "editor/session/link/ProgramSelection.h"
+#include "editor/session/core/SelectedEndpoints.h"
 #include "editor/session/link/SysExIngress.h"
 #include "editor/session/link/VerboseMode.h"
 #include "editor/session/metadata/Metadata.h"
+#include "editor/session/metadata/MetadataReplyLane.h"
 #include "editor/session/metadata/MetadataWireSends.h"
 #include "editor/session/wiring/EditorSessionParts.h"
 
@@ -33,6 +35,11 @@ bool EditorSessionDeviceLink::hasDestination() const
 std::optional<std::string> EditorSessionDeviceLink::selectedDestination() const
 {
     return session_.transport().selectedDestinationID();
+}
+
+std::optional<std::string> EditorSessionDeviceLink::selectedSource() const
+{
+    return session_.transport().selectedSourceID();
 }
 
 bool EditorSessionDeviceLink::hasSource() const
@@ -76,6 +83,11 @@ const std::optional<PCMLibraryPreset>& EditorSessionDeviceLink::devicePreset() c
     return parts_.identity.soundIdentity().devicePreset();
 }
 
+bool EditorSessionDeviceLink::presetSelectionIsUnsettled() const
+{
+    return session_.presetSelectionIsUnsettled();
+}
+
 void EditorSessionDeviceLink::setDevicePreset(std::optional<PCMLibraryPreset> preset)
 {
     parts_.identity.soundIdentity().setDevicePreset(std::move(preset));
@@ -86,6 +98,11 @@ void EditorSessionDeviceLink::setDevicePreset(std::optional<PCMLibraryPreset> pr
 bool EditorSessionDeviceLink::isVOR91Proven() const
 {
     return parts_.link.productProof().isVOR91Proven();
+}
+
+std::optional<PCMEffect> EditorSessionDeviceLink::provenFactorySound(uint8_t bank, uint8_t program) const
+{
+    return parts_.link.productProof().provenFactorySound(bank, program);
 }
 
 void EditorSessionDeviceLink::ignoreHardwareFeedbackUntil(Seconds until)
@@ -122,6 +139,16 @@ bool EditorSessionDeviceLink::onlineEditing() const
 bool EditorSessionDeviceLink::liveEditingEnabled() const
 {
     return session_.isLiveEditingEnabled();
+}
+
+bool EditorSessionDeviceLink::offlineSoundAwaitsSend() const
+{
+    return parts_.files.offline().soundAwaitsSend();
+}
+
+void EditorSessionDeviceLink::setOfflineSoundAwaitsSend(bool awaits)
+{
+    parts_.files.offline().setSoundAwaitsSend(awaits);
 }
 
 void EditorSessionDeviceLink::setDeviceID(int deviceID)
@@ -182,6 +209,11 @@ DeviceRequestLane::Send EditorSessionDeviceLink::requestSend()
 DeviceRequestLane::Send EditorSessionDeviceLink::metadataRequestSend()
 {
     return parts_.metadata.wireSends().send();
+}
+
+void EditorSessionDeviceLink::unkeyedRequestEnded()
+{
+    parts_.metadata.replyLane().resumeAfterUnkeyedRequest();
 }
 
 bool EditorSessionDeviceLink::holdForQuietMetadataReplies(const std::string& label, const UUID& token,

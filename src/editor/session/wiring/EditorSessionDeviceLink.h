@@ -16,6 +16,7 @@ public:
     bool isOffline() const override;
     bool hasDestination() const override;
     std::optional<std::string> selectedDestination() const override;
+    std::optional<std::string> selectedSource() const override;
     bool hasSource() const override;
     bool routeIsSelected() const override;
     std::string routeUnavailableReason(bool needsInput, bool needsOutput) const override;
@@ -24,9 +25,11 @@ public:
     void recordProductProof(PCMProductID product) override;
     PCMProductID wireProduct() const override;
     const std::optional<PCMLibraryPreset>& devicePreset() const override;
+    bool presetSelectionIsUnsettled() const override;
     void setDevicePreset(std::optional<PCMLibraryPreset> preset) override;
     // ---- The device's settings and the ingress's view of it
     bool isVOR91Proven() const override;
+    std::optional<PCMEffect> provenFactorySound(uint8_t bank, uint8_t program) const override;
     void ignoreHardwareFeedbackUntil(Seconds until) override;
     void extendHardwareFeedbackIgnore(Seconds until) override;
     void ignoreUnsolicitedEffectsFor(Seconds duration) override;
@@ -34,6 +37,8 @@ public:
     IngressCounts ingressTotals() const override;
     bool onlineEditing() const override;
     bool liveEditingEnabled() const override;
+    bool offlineSoundAwaitsSend() const override;
+    void setOfflineSoundAwaitsSend(bool awaits) override;
     void setDeviceID(int deviceID) override;
     void setMidiChannel(int channel) override;
     void selectProgram(uint8_t wireBank, uint8_t program,
@@ -48,6 +53,7 @@ public:
     void send(std::vector<uint8_t> message, MIDISendCompletion done) override;
     DeviceRequestLane::Send requestSend() override;
     DeviceRequestLane::Send metadataRequestSend() override;
+    void unkeyedRequestEnded() override;
     bool holdForQuietMetadataReplies(const std::string& label, const UUID& token, std::function<bool()> wanted,
                                      std::function<void()> send) override;
 

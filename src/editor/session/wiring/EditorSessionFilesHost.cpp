@@ -103,11 +103,6 @@ const std::map<uint8_t, PCM91SnapshotBank>& EditorSessionFilesHost::offlineRegis
     return parts_.library.offlineRegisters().banks().get();
 }
 
-void EditorSessionFilesHost::clearError()
-{
-    session_.setErrorText(std::nullopt);
-}
-
 void EditorSessionFilesHost::loadComparisonSnapshotSet(const PCM91SnapshotSet& set)
 {
     parts_.snapshots.comparisonSnapshots().loadSet(set);

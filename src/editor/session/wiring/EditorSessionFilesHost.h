@@ -37,7 +37,6 @@ public:
     void setControlsMixLocked(bool locked) override;
     PCMEffect withControlsMixLock(const PCMEffect& effect) const override;
     void resetHistory() override;
-    void clearError() override;
 
     // ---- Opening a sound
     void adoptOpenedSound(const OpenedSound& sound) override;

@@ -41,11 +41,6 @@ bool EditorSessionHistoryHost::creativeActionPending() const
     return parts_.creative.actions().holdsUndo();
 }
 
-bool EditorSessionHistoryHost::canEditParameters()
-{
-    return session_.canEditParameters();
-}
-
 bool EditorSessionHistoryHost::creativeActionRuns() const
 {
     const auto& creative = parts_.creative.actions();
@@ -115,11 +110,6 @@ void EditorSessionHistoryHost::restoreLocally(const EditorHistoryState& state, H
         s.parts().snapshots.comparisonSnapshots().restoredSlot(state));
 }
 
-void EditorSessionHistoryHost::setEffect(const std::optional<PCMEffect>& effect)
-{
-    session_.setEffect(effect);
-}
-
 void EditorSessionHistoryHost::setBaseline(const PCMEffect& baseline)
 {
     parts_.identity.soundIdentity().setLoadedEffectBaseline(baseline);
@@ -130,11 +120,6 @@ void EditorSessionHistoryHost::forgetDisplayValues()
     parts_.metadata.displayTexts().forgetShown();
     session_.parameterDisplayPresentation().raiseRevision();
     parts_.context.editedSoundChanged();
-}
-
-void EditorSessionHistoryHost::setSoundAwaitsSend(bool awaits)
-{
-    parts_.files.offline().setSoundAwaitsSend(awaits);
 }
 
 void EditorSessionHistoryHost::takeOfflineSoundMetadataFromMap()
@@ -173,11 +158,6 @@ void EditorSessionHistoryHost::devicePlays(const std::optional<PCMLibraryPreset>
     else
         parts_.identity.soundIdentity().setConfirmedRegisterSnapshotPreset(std::nullopt);
     parts_.identity.soundIdentity().updateActiveFactoryBase(factoryBase);
-}
-
-std::optional<PCMEffect> EditorSessionHistoryHost::factoryEffect(uint8_t bank, uint8_t program) const
-{
-    return parts_.link.productProof().provenFactorySound(bank, program);
 }
 
 namespace {

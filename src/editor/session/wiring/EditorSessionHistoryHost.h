@@ -15,7 +15,6 @@ public:
     EditorSessionHistoryHost(EditorSession& session, EditorSessionParts& parts) : session_(session), parts_(parts) {}
 
     bool creativeActionPending() const override;
-    bool canEditParameters() override;
     bool creativeActionRuns() const override;
     bool presetLoadRuns() const override;
     bool holdsUndoRedo() const override;
@@ -24,10 +23,8 @@ public:
 
     EditorHistoryState currentState() const override;
     void restoreLocally(const EditorHistoryState& state, HistoryScope scope) override;
-    void setEffect(const std::optional<PCMEffect>& effect) override;
     void setBaseline(const PCMEffect& baseline) override;
     void forgetDisplayValues() override;
-    void setSoundAwaitsSend(bool awaits) override;
     void takeOfflineSoundMetadataFromMap() override;
     void rescanNativePresets() override;
 
@@ -37,7 +34,6 @@ public:
     void devicePlays(const std::optional<PCMLibraryPreset>& current,
                      const std::optional<PCMLibraryPreset>& confirmedRegister,
                      const PCMLibraryPreset& factoryBase) override;
-    std::optional<PCMEffect> factoryEffect(uint8_t bank, uint8_t program) const override;
 
     int scalarDifferenceCount(const PCMEffect& from, const PCMEffect& to) const override;
     bool transitionWrites(const PCMEffect& from, const PCMEffect& to, PCMParameterType type, int offset) const override;

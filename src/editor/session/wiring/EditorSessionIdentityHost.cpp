@@ -10,11 +10,6 @@
 
 namespace ostrel {
 
-bool EditorSessionIdentityHost::presetSelectionIsUnsettled() const
-{
-    return session_.presetSelectionIsUnsettled();
-}
-
 std::optional<MappedSoftRows> EditorSessionIdentityHost::mappedSoftRows(uint8_t bank, uint8_t program) const
 {
     const auto map = session_.deviceMap();

@@ -13,7 +13,6 @@ class EditorSessionIdentityHost final : public IdentityHost {
 public:
     EditorSessionIdentityHost(EditorSession& session, EditorSessionParts& parts) : session_(session), parts_(parts) {}
 
-    bool presetSelectionIsUnsettled() const override;
     std::optional<MappedSoftRows> mappedSoftRows(uint8_t bank, uint8_t program) const override;
     const std::optional<PCMEffect>& savedModifiedEffect() const override;
     void setModified(bool modified) override;

@@ -49,11 +49,6 @@
 
 namespace ostrel {
 
-std::optional<std::string> EditorSessionLibraryHost::sourceID() const
-{
-    return session_.transport().selectedSourceID();
-}
-
 void EditorSessionLibraryHost::handOverDevice()
 {
     auto& s = session_;
@@ -84,21 +79,6 @@ void EditorSessionLibraryHost::quietDeviceForBank()
     if (parts_.metadata.discovery().token())
         parts_.library.writes().metadataStoppedForRequest();
     session_.pauseCompetingRequestsForRead();
-}
-
-void EditorSessionLibraryHost::bankRequestEnded()
-{
-    parts_.metadata.replyLane().resumeAfterUnkeyedRequest();
-}
-
-void EditorSessionLibraryHost::scanEnded()
-{
-    parts_.metadata.replyLane().resumeAfterUnkeyedRequest();
-}
-
-void EditorSessionLibraryHost::loadEnded()
-{
-    parts_.metadata.replyLane().resumeAfterUnkeyedRequest();
 }
 
 void EditorSessionLibraryHost::sendLogged(std::vector<uint8_t> message, const std::string& label,

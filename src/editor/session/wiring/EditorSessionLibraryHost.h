@@ -14,7 +14,6 @@ class EditorSessionLibraryHost final : public LibraryHost {
 public:
     EditorSessionLibraryHost(EditorSession& session, EditorSessionParts& parts) : session_(session), parts_(parts) {}
 
-    std::optional<std::string> sourceID() const override;
     void sendLogged(std::vector<uint8_t> message, const std::string& label,
                     std::function<void(const std::string& reason)> failed, std::function<void()> sent) override;
     std::string routeChangedError() const override;
@@ -25,10 +24,7 @@ public:
     void quietDeviceForBank() override;
     void quietDeviceForLoad() override;
     void stopMetadataForWrite() override;
-    void scanEnded() override;
-    void bankRequestEnded() override;
     void writeEnded() override;
-    void loadEnded() override;
     void supersedePresetOperations() override;
     bool retireStartupRead(const std::string& reason, bool showsStatus) override;
     void setAsideCreativeWork() override;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "editor/session/link/LinkHost.h"
+#include "editor/session/link/ReceivedSysExCorrelation.h"
 
 namespace ostrel {
 
@@ -78,7 +79,6 @@ public:
     void cancelCreativeFinalState() override;
     void supersedePresetOperations() override;
     void forgetRedoSteps() override;
-    void updateUndoRedo() override;
     bool scalarMayBeSending() const override;
     bool readMayGoWithoutQuietWait() const override;
     void leaveComparisonSnapshot() override;
@@ -92,7 +92,6 @@ public:
     bool metadataReplyLaneIsQuiet() const override;
 
     // ---- The route's product proof
-    std::optional<std::string> selectedSourceID() const override;
     std::optional<std::pair<ProofEndpoint, ProofEndpoint>> onlineSelectedEndpoints() const override;
     bool wasRecentlySelectedByApp(uint8_t bank, uint8_t program) override;
     void provedVOR91() override;

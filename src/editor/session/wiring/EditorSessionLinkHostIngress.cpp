@@ -18,6 +18,7 @@
 #include "editor/session/link/MessageDispatch.h"
 #include "editor/session/link/ProductProof.h"
 #include "editor/session/link/ProgramSelection.h"
+#include "editor/session/link/ReceivedSysExCorrelation.h"
 #include "editor/session/live/Live.h"
 #include "editor/session/live/LiveEdits.h"
 #include "editor/session/live/SoundEdits.h"
@@ -277,11 +278,6 @@ void EditorSessionLinkHost::frontPanelProgramChanged(const PCMProgramChange& cha
 bool EditorSessionLinkHost::metadataReplyLaneIsQuiet() const
 {
     return parts_.metadata.replyLane().isQuiet();
-}
-
-std::optional<std::string> EditorSessionLinkHost::selectedSourceID() const
-{
-    return session_.transport().selectedSourceID();
 }
 
 std::optional<std::pair<ProofEndpoint, ProofEndpoint>> EditorSessionLinkHost::onlineSelectedEndpoints() const

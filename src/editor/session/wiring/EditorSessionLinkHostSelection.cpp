@@ -8,7 +8,9 @@
 #include "editor/session/creative/CreativeStartup.h"
 #include "editor/session/files/DeviceSettings.h"
 #include "editor/session/files/Files.h"
+#include "editor/session/history/EditHistory.h"
 #include "editor/session/history/History.h"
+#include "editor/session/history/UndoRedoAvailability.h"
 #include "editor/session/identity/Identity.h"
 #include "editor/session/identity/SoundIdentity.h"
 #include "editor/session/link/Link.h"
@@ -22,6 +24,8 @@
 #include "editor/session/reading/ReadQuiescence.h"
 #include "editor/session/reading/Reading.h"
 #include "editor/session/reading/StartupRead.h"
+#include "editor/session/snapshots/ComparisonSnapshots.h"
+#include "editor/session/snapshots/SnapshotRecall.h"
 #include "editor/session/snapshots/Snapshots.h"
 #include "editor/session/transitions/Transitions.h"
 #include "editor/session/wiring/EditorSessionHosts.h"
@@ -106,11 +110,6 @@ void EditorSessionLinkHost::supersedePresetOperations()
 void EditorSessionLinkHost::forgetRedoSteps()
 {
     parts_.history.editHistory().forgetRedoSteps();
-}
-
-void EditorSessionLinkHost::updateUndoRedo()
-{
-    parts_.history.undoRedoAvailability().refresh();
 }
 
 bool EditorSessionLinkHost::scalarMayBeSending() const

@@ -84,16 +84,6 @@ bool EditorSessionLiveHost::sendPreview(const PCMParameterKey& key, const PCMPar
     return parts_.live.soundEdits().sendDragPreview(key, value);
 }
 
-bool EditorSessionLiveHost::canEdit()
-{
-    return session_.canEditParameters();
-}
-
-void EditorSessionLiveHost::setSound(const PCMEffect& sound)
-{
-    session_.setEffect(sound);
-}
-
 void EditorSessionLiveHost::recordEdit(const PCMEffect& before, const PCMEffect& after, const std::string& label,
                                        const std::string& mergeKey)
 {
@@ -154,16 +144,6 @@ std::optional<PCMLibraryPreset> EditorSessionLiveHost::soundPreset() const
 {
     const auto& loaded = parts_.identity.soundIdentity().loadedLibraryPreset();
     return loaded ? loaded : parts_.identity.soundIdentity().activeFactoryBasePreset();
-}
-
-bool EditorSessionLiveHost::soundAwaitsSend() const
-{
-    return parts_.files.offline().soundAwaitsSend();
-}
-
-void EditorSessionLiveHost::setSoundAwaitsSend(bool awaits)
-{
-    parts_.files.offline().setSoundAwaitsSend(awaits);
 }
 
 void EditorSessionLiveHost::soundReachedDevice()

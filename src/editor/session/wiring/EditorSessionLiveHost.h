@@ -22,8 +22,6 @@ public:
     void republishParameterDisplays() override;
     bool sendPreview(const PCMParameterKey& key, const PCMParameterValue& value) override;
 
-    bool canEdit() override;
-    void setSound(const PCMEffect& sound) override;
     void recordEdit(const PCMEffect& before, const PCMEffect& after, const std::string& label,
                     const std::string& mergeKey) override;
     const std::optional<PCMEffect>& baseline() const override;
@@ -37,8 +35,6 @@ public:
                             std::function<void(const std::optional<std::string>& error)> done) override;
 
     std::optional<PCMLibraryPreset> soundPreset() const override;
-    bool soundAwaitsSend() const override;
-    void setSoundAwaitsSend(bool awaits) override;
     void soundReachedDevice() override;
 
 private:

@@ -2,6 +2,7 @@
 
 #include "editor/session/PlaceholderParameters.h"
 
+#include "devicemap/DeviceMapPreset.h"
 #include "editor/session/EditorSession.h"
 #include "editor/session/EditorSessionWhileAlive.h"
 
@@ -36,6 +37,7 @@
 #include "editor/session/reading/CurrentEditBufferReads.h"
 #include "editor/session/reading/DeviceAnswerOrder.h"
 #include "editor/session/reading/Reading.h"
+#include "editor/session/snapshots/SnapshotRecall.h"
 #include "editor/session/snapshots/Snapshots.h"
 #include "editor/session/wiring/EditorSessionContext.h"
 #include "editor/session/wiring/EditorSessionParts.h"

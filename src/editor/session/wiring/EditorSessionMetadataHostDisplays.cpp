@@ -22,6 +22,7 @@
 #include "editor/session/metadata/Metadata.h"
 #include "editor/session/metadata/MetadataContext.h"
 #include "editor/session/metadata/MetadataDiscovery.h"
+#include "editor/session/metadata/MetadataHost.h"
 #include "editor/session/metadata/OfflineValueTexts.h"
 #include "editor/session/metadata/ParameterDisplayTexts.h"
 #include "editor/session/reading/CurrentEditBufferReads.h"

@@ -31,8 +31,6 @@ public:
     Subscription observeTransport(std::function<void()> changed) override;
     void routeChanged() override;
     void flushVerboseRestores() override;
-    bool inputIsSelected() const override;
-    bool outputIsSelected() const override;
     SelectedEndpoints selectedEndpoints() const override;
     std::optional<std::string> selectedRouteKey() const override;
 
@@ -40,7 +38,6 @@ public:
     bool isReading() const override;
     void setReading(bool reading) override;
     void prepareForRead() override;
-    void readEnded() override;
     void endPresetRead(std::optional<uint64_t> generation) override;
     void dropReadWaiters() override;
     void readOnceQuiet(PresetReadQuiescenceOwner owner, const UUID& actionID) override;
@@ -132,7 +129,6 @@ public:
     void setSoundIsEditorOnly(bool editorOnly) override;
     void soundIsNotOnTheDevice() override;
     std::optional<KeptEdit> editToKeep() const override;
-    bool offlineSoundAwaitsSend() const override;
     std::optional<KeptEdit> takeOfflineChangesToCompare() override;
     std::optional<PCMEffect> factoryEffect(uint8_t bank, uint8_t program) const override;
     void adoptDeviceMapBuffer(const PCMSingleEffectDump& dump, const UUID& token) override;
@@ -152,7 +148,6 @@ public:
     void clearUndoUnavailableReason() override;
 
     // ---- The edited sound and its identity
-    void setEffect(const PCMEffect& sound) override;
     void setIsDirty(bool dirty) override;
     void writeLiveParameter(PCMParameterType type, int offset, const PCMParameterValue& value) override;
     void forgetRegisterConfirmation() override;

@@ -11,7 +11,11 @@
 #include "editor/session/creative/RandomParameters.h"
 #include "editor/session/files/Files.h"
 #include "editor/session/files/OfflineMode.h"
+#include "editor/session/history/EditHistory.h"
+#include "editor/session/history/EditedSoundRecovery.h"
 #include "editor/session/history/History.h"
+#include "editor/session/history/HistoryRestore.h"
+#include "editor/session/history/UndoRedoAvailability.h"
 #include "editor/session/identity/FactoryOrigin.h"
 #include "editor/session/identity/Identity.h"
 #include "editor/session/identity/SoundIdentity.h"
@@ -34,6 +38,7 @@
 #include "editor/session/metadata/ParameterDisplayTexts.h"
 #include "editor/session/reading/CurrentEditBufferReads.h"
 #include "editor/session/reading/Reading.h"
+#include "editor/session/snapshots/ComparisonSnapshots.h"
 #include "editor/session/snapshots/Snapshots.h"
 #include "editor/session/wiring/EditorSessionParts.h"
 #include <utility>
@@ -160,11 +165,6 @@ void EditorSessionReadingHost::dropQueuedHistorySteps()
 void EditorSessionReadingHost::clearUndoUnavailableReason()
 {
     parts_.history.undoRedoAvailability().setUnavailableReason(std::nullopt);
-}
-
-void EditorSessionReadingHost::setEffect(const PCMEffect& sound)
-{
-    session_.setEffect(sound);
 }
 
 void EditorSessionReadingHost::setIsDirty(bool dirty)

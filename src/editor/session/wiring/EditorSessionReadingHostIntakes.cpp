@@ -17,6 +17,7 @@
 #include "editor/session/metadata/MetadataReplyQuarantine.h"
 #include "editor/session/reading/DeviceAnswerOrder.h"
 #include "editor/session/reading/Reading.h"
+#include "editor/session/snapshots/SnapshotRecall.h"
 #include "editor/session/snapshots/Snapshots.h"
 #include "editor/session/transitions/KnownScalarTransitions.h"
 #include "editor/session/transitions/ParameterFade.h"

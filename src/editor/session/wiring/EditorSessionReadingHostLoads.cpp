@@ -10,7 +10,9 @@
 #include "editor/session/files/Files.h"
 #include "editor/session/files/OfflineMode.h"
 #include "editor/session/files/SoundOpenings.h"
+#include "editor/session/history/EditHistory.h"
 #include "editor/session/history/History.h"
+#include "editor/session/history/HistoryRestore.h"
 #include "editor/session/library/Library.h"
 #include "editor/session/library/LibraryPresetLoads.h"
 #include "editor/session/library/RegisterNameProbes.h"
@@ -22,16 +24,6 @@
 #include "editor/session/wiring/EditorSessionParts.h"
 
 namespace ostrel {
-
-bool EditorSessionReadingHost::inputIsSelected() const
-{
-    return session_.transport().selectedSourceID().has_value();
-}
-
-bool EditorSessionReadingHost::outputIsSelected() const
-{
-    return session_.transport().selectedDestinationID().has_value();
-}
 
 void EditorSessionReadingHost::openOffline(const PCMLibraryPreset& preset)
 {

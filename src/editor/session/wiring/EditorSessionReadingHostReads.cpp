@@ -21,6 +21,7 @@
 #include "editor/session/reading/QuietReadOwners.h"
 #include "editor/session/reading/ReadQuiescence.h"
 #include "editor/session/reading/Reading.h"
+#include "editor/session/transitions/ScalarFades.h"
 #include "editor/session/transitions/Transitions.h"
 #include "editor/session/wiring/EditorSessionContext.h"
 #include "editor/session/wiring/EditorSessionParts.h"
@@ -48,11 +49,6 @@ void EditorSessionReadingHost::prepareForRead()
 void EditorSessionReadingHost::setReading(bool reading)
 {
     session_.setIsReadingCurrentBuffer(reading);
-}
-
-void EditorSessionReadingHost::readEnded()
-{
-    parts_.metadata.replyLane().resumeAfterUnkeyedRequest();
 }
 
 uint64_t EditorSessionReadingHost::routeVerificationGeneration() const

@@ -85,11 +85,6 @@ std::optional<KeptEdit> EditorSessionReadingHost::editToKeep() const
     return session_.editToKeep();
 }
 
-bool EditorSessionReadingHost::offlineSoundAwaitsSend() const
-{
-    return parts_.files.offline().soundAwaitsSend();
-}
-
 std::optional<KeptEdit> EditorSessionReadingHost::takeOfflineChangesToCompare()
 {
     auto& s = session_;

@@ -89,11 +89,6 @@ std::optional<PCMEffect> EditorSessionSnapshotsHost::factorySound(uint8_t bank, 
     return map ? map->factoryEffect(bank, program) : std::nullopt;
 }
 
-std::optional<PCMEffect> EditorSessionSnapshotsHost::knownFactorySound(uint8_t bank, uint8_t program) const
-{
-    return parts_.link.productProof().provenFactorySound(bank, program);
-}
-
 PCMEffect EditorSessionSnapshotsHost::withControlsMixLock(const PCMEffect& sound) const
 {
     return CreativeActions::withControlsMix(sound, parts_.creative.actions().lockedControlsMix());
@@ -272,11 +267,6 @@ void EditorSessionSnapshotsHost::keepSupersededBase(const PCMLibraryPreset& base
 void EditorSessionSnapshotsHost::setBaseline(const PCMEffect& sound)
 {
     parts_.identity.soundIdentity().setLoadedEffectBaseline(sound);
-}
-
-void EditorSessionSnapshotsHost::setSound(const PCMEffect& sound)
-{
-    session_.setEffect(sound);
 }
 
 void EditorSessionSnapshotsHost::adoptSound(const PCMEffect& sound)

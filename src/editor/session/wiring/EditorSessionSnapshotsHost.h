@@ -23,7 +23,6 @@ public:
     bool hasRegisterBank(uint8_t bank) const override;
     bool metadataContextIsCurrent() const override;
     std::optional<PCMEffect> factorySound(uint8_t bank, uint8_t program) const override;
-    std::optional<PCMEffect> knownFactorySound(uint8_t bank, uint8_t program) const override;
     PCMEffect withControlsMixLock(const PCMEffect& sound) const override;
     ParameterKeySet allowedKeys(const PCMEffect& from, const PCMEffect& to) const override;
     double writesWaitFor() const override;
@@ -49,7 +48,6 @@ public:
     void forgetRecallBeliefs() override;
     void keepSupersededBase(const PCMLibraryPreset& base, bool confirmed) override;
     void setBaseline(const PCMEffect& sound) override;
-    void setSound(const PCMEffect& sound) override;
     void adoptSound(const PCMEffect& sound) override;
     void takeOfflineSoundMetadata() override;
     void soundReachedDevice() override;

@@ -88,11 +88,6 @@ void EditorSessionTransitionsHost::sendChangedPatches(const PCMEffect& from, con
 
 // ---- The editor
 
-void EditorSessionTransitionsHost::setSound(const PCMEffect& sound)
-{
-    session_.setEffect(sound);
-}
-
 void EditorSessionTransitionsHost::showStart(const PCMEffect& sound)
 {
     session_.setEffect(sound);

@@ -28,7 +28,6 @@ public:
     void sendChangedPatches(const PCMEffect& from, const PCMEffect& to, const std::string& label,
                             bool forceAll) override;
 
-    void setSound(const PCMEffect& sound) override;
     void showStart(const PCMEffect& sound) override;
     void showFrame(const PCMEffect& sound) override;
     void trustDisplays() override;

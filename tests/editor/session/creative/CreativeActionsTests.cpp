@@ -17,7 +17,7 @@ struct Fixture {
     FakeCreativeHost editor;
     ObservableObject owner;
     CreativeActions actions{context, editor, editor, owner, startup, randomParameters};
-    CreativeStartup startup{context, editor, actions};
+    CreativeStartup startup{context, editor, editor, actions};
     RandomParameters randomParameters{context, editor, editor, actions};
 };
 
@@ -247,7 +247,7 @@ TEST(CreativeActions, TheControlsMixLockChangesOnlyWhenTheEditorMayBeEdited)
         SCOPED_TRACE(testing::Message() << c.editable << c.lockedBefore << c.lock);
         Fixture f;
         f.actions.setControlsMixLocked(c.lockedBefore);
-        f.editor.editable = c.editable;
+        f.context.editable = c.editable;
         f.actions.lockControlsMix(c.lock);
         EXPECT_EQ(f.actions.isControlsMixLocked(), c.editable ? c.lock : c.lockedBefore);
         if (!c.status) {

@@ -2,6 +2,7 @@
 
 #include "../metadata/QueueContext.h"
 #include "FakeCreativeHost.h"
+#include "editor/session/creative/CreativeActions.h"
 #include "editor/session/creative/CreativeStartup.h"
 #include "editor/session/creative/RandomParameters.h"
 #include "protocol/PCM91SysEx.h"
@@ -20,7 +21,7 @@ struct Fixture {
     FakeCreativeHost editor;
     ObservableObject owner;
     CreativeActions actions{context, actionsEditor, actionsEditor, owner, startup, randomParameters};
-    CreativeStartup startup{context, actionsEditor, actions};
+    CreativeStartup startup{context, actionsEditor, actionsEditor, actions};
     RandomParameters randomParameters{context, actionsEditor, actionsEditor, actions};
     CreativeProductProbe probe{context, editor, editor, actions, queue, editor.HeldRequestWire::send()};
     int resumed = 0;

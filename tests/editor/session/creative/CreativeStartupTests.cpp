@@ -2,6 +2,7 @@
 
 #include "../FakeSessionContext.h"
 #include "FakeCreativeHost.h"
+#include "editor/session/creative/CreativeActions.h"
 #include "editor/session/creative/RandomParameters.h"
 
 #include <gtest/gtest.h>
@@ -20,7 +21,7 @@ struct Fixture {
     FakeCreativeHost editor;
     ObservableObject owner;
     CreativeActions actions{context, actionsEditor, actionsEditor, owner, startup, randomParameters};
-    CreativeStartup startup{context, editor, actions};
+    CreativeStartup startup{context, editor, editor, actions};
     RandomParameters randomParameters{context, actionsEditor, actionsEditor, actions};
     int loaded = 0;
 

@@ -25,7 +25,6 @@ public:
     // ---- The editor
     EditorHistoryState state;
     std::optional<PCMLibraryPreset> restorable;
-    bool editable = true;
     SessionRandomSource generator{std::make_shared<std::mt19937_64>(91)};
 
     // ---- Before a start and the random preset
@@ -66,7 +65,6 @@ public:
     // ---- Reading around the waits
     std::optional<PCMLibraryPreset> loading; // the Library preset the load in flight selects
     bool presetLoading = false;              // a preset is loading, selected or recalled
-    bool selectionUnsettled = false;
     bool startupRead = false;
     bool inputQuiet = true;     // a read may go at once
     UUID nextReadToken{{0xAA}}; // the start-up question's read
@@ -106,7 +104,6 @@ public:
     // The route kind a handoff may come from.
     std::optional<CreativeProductProofRouteClass> handoffFrom;
 
-    bool canEditParameters() const override { return editable; }
     EditorHistoryState currentState() const override { return state; }
     std::optional<PCMLibraryPreset> restorablePresetLocation(const EditorHistoryState&) const override
     {
@@ -122,7 +119,6 @@ public:
 
     std::optional<uint64_t> presetLoadInFlight() const override { return loadInFlight; }
     std::optional<PCMLibraryPreset> loadingPreset() const override { return loading; }
-    bool presetSelectionUnsettled() const override { return selectionUnsettled; }
     bool startupReadRunning() const override { return startupRead; }
     void stopStartupRead(const std::string& title) override
     {

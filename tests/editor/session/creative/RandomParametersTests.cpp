@@ -2,6 +2,7 @@
 
 #include "../FakeSessionContext.h"
 #include "FakeCreativeHost.h"
+#include "editor/session/creative/CreativeActions.h"
 #include "editor/session/creative/CreativeStartup.h"
 
 #include <gtest/gtest.h>
@@ -43,7 +44,7 @@ struct Fixture {
     FakeCreativeHost editor;
     ObservableObject owner;
     CreativeActions actions{context, actionsEditor, actionsEditor, owner, startup, random};
-    CreativeStartup startup{context, actionsEditor, actions};
+    CreativeStartup startup{context, actionsEditor, actionsEditor, actions};
     RandomParameters random{context, editor, editor, actions};
 
     Fixture()

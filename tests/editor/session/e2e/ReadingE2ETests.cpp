@@ -1,4 +1,5 @@
 #include "EmulatorSession.h"
+#include "editor/session/reading/StartupRead.h"
 #include "editor/session/wiring/EditorSessionParts.h"
 
 #include <gtest/gtest.h>

@@ -83,7 +83,6 @@ public:
     bool dirty = false;
     std::optional<PCMEffect> savedModified;
     bool mixLocked = false;
-    int clears = 0;
 
     EditorHistoryState currentState() const override { return state; }
     std::optional<EditorHistoryState> stateBeforeCreativeAction() const override { return beforeCreative; }
@@ -98,7 +97,6 @@ public:
         return soundNamed(effect.name + " (locked)");
     }
     void resetHistory() override { calls.push_back("history"); }
-    void clearError() override { ++clears; }
 
     // ---- Opening a sound
     std::vector<OpenedSound> adopted;

@@ -2,6 +2,8 @@
 #include "FakeFilesHost.h"
 #include "SoundNamed.h"
 
+#include "editor/session/files/DeviceSettings.h"
+#include "editor/session/files/OfflineMode.h"
 #include "editor/session/files/SavedSessionRecord.h"
 
 #include <gtest/gtest.h>

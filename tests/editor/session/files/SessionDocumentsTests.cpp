@@ -97,7 +97,7 @@ TEST(SessionDocuments, ASnapshotSetHoldsTheCapturedSlotsInOrderAndIsNeverEmpty)
     }
     const auto set = documents.snapshotSetForSaving();
     ASSERT_TRUE(set);
-    EXPECT_EQ(editor.clears, 1) << "the earlier refusal is taken back";
+    EXPECT_FALSE(context.alert) << "the earlier refusal is taken back";
     EXPECT_EQ(documents.capturedSnapshotCount(), 2);
     ASSERT_EQ(set->set.snapshots.size(), 2u);
     EXPECT_EQ(set->set.snapshots[0].slot, 2);

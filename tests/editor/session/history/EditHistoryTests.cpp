@@ -20,12 +20,7 @@ EditorHistoryState stateNamed(const std::string& name)
 
 struct Fixture {
     FakeSessionContext context;
-    std::vector<bool> ran; // the steps the history handed to the session, in order
-    EditHistory history{context, [this](bool isUndo) {
-                            ran.push_back(isUndo);
-                            history.applyStep(isUndo,
-                                              [](const EditorHistoryState&, HistoryScope, const std::string&) {});
-                        }};
+    EditHistory history{context};
 
     void record(const std::string& from, const std::string& to, const std::string& key = "",
                 HistoryScope scope = HistoryScope::effectOnly)
@@ -174,76 +169,6 @@ TEST(EditHistory, ALoadsEarlierStateIsHandedOnlyToThatLoadsReply)
     EXPECT_EQ(kept->state, stateNamed("Before"));
     EXPECT_EQ(kept->label, "Load P0 1.1 Hall");
     EXPECT_FALSE(f.history.takeLoad(7)) << "handed over once";
-}
-
-TEST(EditHistory, QueuedStepsRunOneByOneAsTheDeviceSettles)
-{
-    Fixture f;
-    for (const auto* to : {"B", "C", "D"})
-        f.record("", to, to);
-    f.context.settled = false;
-    f.history.enqueue(true);
-    f.history.enqueue(true);
-    EXPECT_TRUE(f.ran.empty()) << "the device is still taking the last change";
-    EXPECT_EQ(f.history.queuedSteps().size(), 2u);
-
-    f.context.settled = true;
-    f.context.advance(0.05);
-    EXPECT_EQ(f.ran, (std::vector<bool>{true}));
-    f.context.settled = false; // the first step's restore keeps the device busy
-    f.context.advance(1.0);
-    EXPECT_EQ(f.ran.size(), 1u);
-    f.context.settled = true;
-    f.context.advance(0.05);
-    EXPECT_EQ(f.ran, (std::vector<bool>{true, true}));
-    EXPECT_TRUE(f.history.queuedSteps().empty());
-    EXPECT_EQ(f.undoNames(), (std::vector<std::string>{"Edit B"}));
-
-    // A device that never settles: the steps are dropped at their deadline, never applied late.
-    f.context.settled = false;
-    f.history.enqueue(false);
-    f.context.advance(5.1);
-    EXPECT_TRUE(f.history.queuedSteps().empty());
-    f.context.settled = true;
-    f.context.advance(1.0);
-    EXPECT_EQ(f.ran.size(), 2u);
-}
-
-TEST(EditHistory, MovingInTheListQueuesOneStepPerEntryAndANewEditDropsThem)
-{
-    struct Case {
-        int position;
-        std::vector<bool> ran;
-    };
-    const Case cases[] = {
-        {0, {true, true, true}}, {1, {true, true}}, {3, {}}, {4, {}}, {-1, {}}, {5, {}},
-    };
-    for (const auto& c : cases) {
-        Fixture f;
-        for (const auto* to : {"B", "C", "D"})
-            f.record("", to, to);
-        f.history.moveTo(c.position);
-        f.context.advance(1.0);
-        EXPECT_EQ(f.ran, c.ran) << c.position;
-    }
-
-    Fixture f;
-    for (const auto* to : {"B", "C", "D"})
-        f.record("", to, to);
-    f.history.applyStep(true, [](const EditorHistoryState&, HistoryScope, const std::string&) {});
-    f.history.applyStep(true, [](const EditorHistoryState&, HistoryScope, const std::string&) {});
-    f.history.moveTo(3); // forward to the end: two redo steps
-    f.context.advance(1.0);
-    EXPECT_EQ(f.ran, (std::vector<bool>{false, false}));
-
-    f.context.settled = false;
-    f.history.moveTo(0);
-    EXPECT_EQ(f.history.queuedSteps().size(), 3u);
-    f.record("D", "E", "E");
-    EXPECT_TRUE(f.history.queuedSteps().empty()) << "a new edit is not undone by steps asked before it";
-    f.context.settled = true;
-    f.context.advance(1.0);
-    EXPECT_EQ(f.ran.size(), 2u);
 }
 
 } // namespace

@@ -19,18 +19,16 @@ namespace ostrel {
 // holds the editor or the device are as the test sets them.
 class FakeHistoryHost : public HistoryHost, public UndoRedoFade, public FakeDeviceLink {
 public:
-    std::optional<PCMEffect>* sound = nullptr; // the context's edited sound, which setEffect changes
+    std::optional<PCMEffect>* sound = nullptr; // the context's edited sound, which a local restore changes
     std::optional<int> activeSlot;             // the comparison snapshot active in the editor
     bool creativePending = false;
     bool creativeRuns = false;
     bool presetLoads = false;
     bool undoRedoHeld = false;
-    bool editable = true;
     std::optional<PCMEffect> baseline; // the sound as it was loaded
     bool follows = true;
     bool soundAwaitsSend = false;
     std::optional<PCMLibraryPreset> location; // where a full-context state can be recalled
-    std::optional<PCMEffect> mapFactory;
     bool fadeStarts = true;
     bool transitionStarts = true;
     std::vector<std::string> calls;
@@ -46,7 +44,6 @@ public:
     bool creativeActionRuns() const override { return creativeRuns; }
     bool presetLoadRuns() const override { return presetLoads; }
     bool holdsUndoRedo() const override { return undoRedoHeld; }
-    bool canEditParameters() override { return editable; }
     bool deviceFollowsRestores() const override { return follows && !soundAwaitsSend; }
 
     EditorHistoryState currentState() const override
@@ -57,10 +54,9 @@ public:
         return state;
     }
     void restoreLocally(const EditorHistoryState& state, HistoryScope) override { *sound = state.effect; }
-    void setEffect(const std::optional<PCMEffect>& effect) override { *sound = effect; }
     void setBaseline(const PCMEffect& baseline) override { calls.push_back("baseline " + baseline.name); }
     void forgetDisplayValues() override { calls.push_back("forget displays"); }
-    void setSoundAwaitsSend(bool awaits) override
+    void setOfflineSoundAwaitsSend(bool awaits) override
     {
         soundAwaitsSend = awaits;
         calls.push_back(awaits ? "hold sound" : "release sound");
@@ -80,7 +76,6 @@ public:
     {
         playing = current;
     }
-    std::optional<PCMEffect> factoryEffect(uint8_t, uint8_t) const override { return mapFactory; }
 
     // Every Type 1 value differs singly; every value may be written.
     int scalarDifferenceCount(const PCMEffect& from, const PCMEffect& to) const override

@@ -1,6 +1,7 @@
 #include "../FakeSessionContext.h"
 #include "FakeHistoryHost.h"
 
+#include "editor/session/history/EditHistory.h"
 #include "editor/session/history/EditedSoundRecovery.h"
 #include "editor/session/history/HistoryRestore.h"
 
@@ -35,7 +36,7 @@ struct Fixture {
     FakeSessionContext context;
     FakeHistoryHost editor;
     ObservableObject owner;
-    EditHistory history{context, [this](bool isUndo) { restore.applyStep(isUndo); }};
+    EditHistory history{context};
     HistoryRestore restore{context, editor, editor, editor, history};
     EditedSoundRecovery recovery{owner, context, editor, editor, history, restore};
 
@@ -160,7 +161,7 @@ TEST(HistoryRestore, AMapThatKnowsTheFactoryProgramLetsOnlyTheSavedChangesGo)
 {
     Fixture f;
     f.editor.location = hallOnP0;
-    f.editor.mapFactory = sound("Hall", 2);
+    f.editor.provenFactory = sound("Hall", 2);
     f.restore.apply(stateOf(sound("B", 2)), HistoryScope::fullContext, "Undo Load");
     f.editor.selections[0](std::nullopt);
     f.context.advance(1.0);
@@ -337,6 +338,100 @@ PCMStateRecovery offered(Fixture& f, std::optional<PCMLibraryPreset> base = hall
     return *f.recovery.pending().get();
 }
 
+// Three edits, B, C and D, each a step of its own.
+void recordThreeSteps(Fixture& f)
+{
+    std::string from = "A";
+    for (const std::string to : {"B", "C", "D"}) {
+        f.history.record(stateOf(sound(from)), stateOf(sound(to)), HistoryScope::effectOnly, "Edit " + to, to);
+        from = to;
+    }
+}
+
+// The labels of the Undo and Redo steps applied so far, in order.
+std::vector<std::string> stepsShown(const Fixture& f)
+{
+    std::vector<std::string> shown;
+    for (const auto& status : f.context.statuses)
+        if (status.rfind("Undo Edit", 0) == 0 || status.rfind("Redo Edit", 0) == 0)
+            shown.push_back(status);
+    return shown;
+}
+
+TEST(HistoryRestore, QueuedStepsRunOneByOneAsTheDeviceSettles)
+{
+    Fixture f;
+    recordThreeSteps(f);
+    f.context.settled = false;
+    f.restore.enqueue(true);
+    f.restore.enqueue(true);
+    EXPECT_TRUE(stepsShown(f).empty()) << "the device is still taking the last change";
+    EXPECT_EQ(f.history.queuedSteps().size(), 2u);
+
+    f.context.settled = true;
+    f.context.advance(0.05);
+    EXPECT_EQ(stepsShown(f), (std::vector<std::string>{"Undo Edit D"}));
+    f.context.settled = false; // the first step's restore keeps the device busy
+    f.context.advance(1.0);
+    EXPECT_EQ(stepsShown(f).size(), 1u);
+    f.context.settled = true;
+    f.context.advance(0.05);
+    EXPECT_EQ(stepsShown(f), (std::vector<std::string>{"Undo Edit D", "Undo Edit C"}));
+    EXPECT_TRUE(f.history.queuedSteps().empty());
+    ASSERT_EQ(f.history.undoEntries().size(), 1u);
+    EXPECT_EQ(f.history.undoEntries()[0].name, "Edit B");
+
+    // A device that never settles: the steps are dropped at their deadline, never applied late.
+    f.context.settled = false;
+    f.restore.enqueue(false);
+    f.context.advance(5.1);
+    EXPECT_TRUE(f.history.queuedSteps().empty());
+    f.context.settled = true;
+    f.context.advance(1.0);
+    EXPECT_EQ(stepsShown(f).size(), 2u);
+}
+
+TEST(HistoryRestore, MovingInTheListQueuesOneStepPerEntryAndANewEditDropsThem)
+{
+    struct Case {
+        int position;
+        std::vector<std::string> shown;
+    };
+    const Case cases[] = {
+        {0, {"Undo Edit D", "Undo Edit C", "Undo Edit B"}},
+        {1, {"Undo Edit D", "Undo Edit C"}},
+        {3, {}},
+        {4, {}},
+        {-1, {}},
+        {5, {}},
+    };
+    for (const auto& c : cases) {
+        Fixture f;
+        recordThreeSteps(f);
+        f.restore.moveTo(c.position);
+        f.context.advance(1.0);
+        EXPECT_EQ(stepsShown(f), c.shown) << c.position;
+    }
+
+    Fixture f;
+    recordThreeSteps(f);
+    f.restore.applyStep(true);
+    f.restore.applyStep(true);
+    f.restore.moveTo(3); // forward to the end: two redo steps
+    f.context.advance(1.0);
+    EXPECT_EQ(stepsShown(f),
+              (std::vector<std::string>{"Undo Edit D", "Undo Edit C", "Redo Edit C", "Redo Edit D"}));
+
+    f.context.settled = false;
+    f.restore.moveTo(0);
+    EXPECT_EQ(f.history.queuedSteps().size(), 3u);
+    f.history.record(stateOf(sound("D")), stateOf(sound("E")), HistoryScope::effectOnly, "Edit E", "E");
+    EXPECT_TRUE(f.history.queuedSteps().empty()) << "a new edit is not undone by steps asked before it";
+    f.context.settled = true;
+    f.context.advance(1.0);
+    EXPECT_EQ(stepsShown(f).size(), 4u);
+}
+
 TEST(EditedSoundRecovery, AnAnswerToAnOlderOfferChangesNothing)
 {
     Fixture f;
@@ -365,7 +460,7 @@ TEST(EditedSoundRecovery, RestoreToPCMWhileTheEditorIsBusyLeavesTheSameQuestion)
 {
     Fixture f;
     const PCMStateRecovery recovery = offered(f);
-    f.editor.editable = false;
+    f.context.editable = false;
     f.recovery.restoreToPCM(*f.recovery.pending().get()); // the alert hands in the offer itself
     EXPECT_EQ(f.recovery.pending().get(), recovery);
     EXPECT_EQ(f.context.statuses.back(),

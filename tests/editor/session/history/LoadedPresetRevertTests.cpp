@@ -1,6 +1,8 @@
 #include "../FakeSessionContext.h"
 #include "FakeHistoryHost.h"
 
+#include "editor/session/history/EditHistory.h"
+#include "editor/session/history/HistoryRestore.h"
 #include "editor/session/history/LoadedPresetRevert.h"
 
 #include <gtest/gtest.h>
@@ -21,7 +23,7 @@ struct Fixture {
     FakeSessionContext context;
     FakeHistoryHost restoreEditor;
     FakeHistoryHost editor;
-    EditHistory history{context, [this](bool isUndo) { restore.applyStep(isUndo); }};
+    EditHistory history{context};
     HistoryRestore restore{context, restoreEditor, restoreEditor, restoreEditor, history};
     LoadedPresetRevert revert{context, editor, restore};
 
@@ -65,7 +67,7 @@ TEST(LoadedPresetRevert, IsRefusedWhileSomethingElseOwnsTheEditor)
     };
     const Case cases[] = {
         {"another operation owns the device", [](Fixture& f) { f.context.operationsAllowed = false; }, std::nullopt},
-        {"the edit gate is closed", [](Fixture& f) { f.editor.editable = false; }, std::nullopt},
+        {"the edit gate is closed", [](Fixture& f) { f.context.editable = false; }, std::nullopt},
         {"a Creative action runs", [](Fixture& f) { f.editor.creativeRuns = true; }, wait},
         {"a preset load moves the device", [](Fixture& f) { f.editor.presetLoads = true; }, wait},
         {"a program recall runs",

@@ -1,6 +1,7 @@
 #include "../FakeSessionContext.h"
 #include "FakeHistoryHost.h"
 
+#include "editor/session/history/EditHistory.h"
 #include "editor/session/history/UndoRedoAvailability.h"
 
 #include <gtest/gtest.h>
@@ -32,7 +33,7 @@ TEST(UndoRedoAvailability, OffersTheNewestStepOnEachSideUnlessTheDeviceIsHeld)
     };
     for (const auto& c : cases) {
         FakeSessionContext context;
-        EditHistory history(context, [](bool) {});
+        EditHistory history(context);
         history.record(stateNamed("0"), stateNamed("A"), HistoryScope::effectOnly, "Edit A", "");
         context.advance(1.0); // past the merge window: a step of its own
         history.record(stateNamed("A"), stateNamed("B"), HistoryScope::effectOnly, "Edit B", "");
@@ -56,7 +57,7 @@ TEST(UndoRedoAvailability, OffersTheNewestStepOnEachSideUnlessTheDeviceIsHeld)
 TEST(UndoRedoAvailability, UnchangedInputsAnnounceNothing)
 {
     FakeSessionContext context;
-    EditHistory history(context, [](bool) {});
+    EditHistory history(context);
     history.record(stateNamed("0"), stateNamed("A"), HistoryScope::effectOnly, "Edit A", "");
     FakeHistoryHost host;
     ObservableObject owner;

@@ -4,6 +4,7 @@
 #include "devicemap/DeviceMap.h"
 #include "devicemap/SyntheticDeviceMap.h"
 #include "editor/session/identity/FactoryOrigin.h"
+#include "editor/session/identity/SoundIdentity.h"
 
 #include <gtest/gtest.h>
 

@@ -17,13 +17,11 @@ namespace ostrel {
 class FakeIdentityHost : public IdentityHost, public FakeDeviceLink {
 public:
     // ---- The sound's identity
-    bool unsettled = false;
     std::map<std::pair<uint8_t, uint8_t>, MappedSoftRows> map;
     std::optional<PCMEffect> saved;
     std::optional<bool> modified;
     bool holdsSnapshot = false;
 
-    bool presetSelectionIsUnsettled() const override { return unsettled; }
     std::optional<MappedSoftRows> mappedSoftRows(uint8_t bank, uint8_t program) const override
     {
         if (auto found = map.find({bank, program}); found != map.end())

@@ -69,7 +69,7 @@ TEST(SoundIdentity, TheSoundLivesInAFactorySlotOnlyWhileNoRegisterOrUnsettledSel
         {"an unsettled selection",
          [](Identity& t) {
              t.identity.setDevicePreset(factory(1, 5));
-             t.editor.unsettled = true;
+             t.editor.selectionUnsettled = true;
          },
          std::nullopt},
         {"a recall that left the device unknown",
@@ -109,10 +109,10 @@ TEST(SoundIdentity, ARegisterCountsAsSettledOnlyOnceTheDeviceConfirmedIt)
     EXPECT_EQ(t.identity.confirmedLoadedRegisterPreset(), r0);
     EXPECT_EQ(t.identity.snapshotProvenancePreset(), std::make_pair(std::optional(r0), true));
 
-    t.editor.unsettled = true;
+    t.editor.selectionUnsettled = true;
     EXPECT_FALSE(t.identity.settledDevicePreset());
     EXPECT_EQ(t.identity.snapshotProvenancePreset(), std::make_pair(std::optional<PCMLibraryPreset>(), false));
-    t.editor.unsettled = false;
+    t.editor.selectionUnsettled = false;
 
     t.identity.setDevicePreset(r1); // the device moved on to another register
     EXPECT_FALSE(t.identity.settledDevicePreset());

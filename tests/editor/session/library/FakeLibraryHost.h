@@ -33,7 +33,6 @@ public:
     static std::string id(uint8_t bank, uint8_t program) { return PCMLibraryPreset{bank, program, {}, {}}.id(); }
 
     // ---- The route and the wire
-    std::optional<std::string> source = std::string("in");
     bool repliesPending = false; // the metadata reply lane is not quiet
     std::optional<std::string> sendFailure;
     bool confirmsSends = true;
@@ -63,8 +62,6 @@ public:
     // ---- What the classes asked of the session
     int handOvers = 0;
     int quietings = 0;
-    int endings = 0; // bank requests ended
-    int scansEnded = 0;
     int metadataStops = 0;
     int writeEnds = 0;
     int reads = 0;                  // reads of the Current Edit Buffer
@@ -100,7 +97,6 @@ public:
     std::string selectionLabel;
 
     // ---- LibraryHost
-    std::optional<std::string> sourceID() const override { return source; }
     // The route as the selection above names it.
     VerboseSuppressionRoute selectedRoute(PCMProductID product, uint8_t deviceID) const override
     {
@@ -129,10 +125,7 @@ public:
     void quietDeviceForBank() override { ++quietings; }
     void quietDeviceForLoad() override { calls.push_back("quiet"); }
     void stopMetadataForWrite() override { ++metadataStops; }
-    void scanEnded() override { ++scansEnded; }
-    void bankRequestEnded() override { ++endings; }
     void writeEnded() override { ++writeEnds; }
-    void loadEnded() override {}
     void supersedePresetOperations() override { calls.push_back("supersede"); }
     bool retireStartupRead(const std::string& reason, bool) override
     {

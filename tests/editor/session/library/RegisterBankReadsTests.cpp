@@ -124,7 +124,7 @@ TEST(RegisterBankReads, AReadEndedWhileTheDeviceSendsHoldsWritesUntilTheDeviceFa
     f.context.advance(1);
     f.reads.end();
     EXPECT_EQ(f.heard, std::vector<bool>{false});
-    EXPECT_EQ(f.editor.endings, 1); // what stopped for the read resumes
+    EXPECT_EQ(f.editor.unkeyedRequestsEnded, 1); // what stopped for the read resumes
     EXPECT_EQ(f.reads.stillSending().get(), "R0");
     EXPECT_TRUE(f.context.logged("Read of R0 cancelled while the PCM was sending it; writes wait until it finishes"));
     f.context.advance(1);

@@ -2,6 +2,7 @@
 
 #include "../HeldRouteLink.h"
 #include "editor/session/link/LinkHost.h"
+#include "editor/session/link/ReceivedSysExCorrelation.h"
 
 #include <fmt/format.h>
 
@@ -214,7 +215,6 @@ public:
     void cancelCreativeFinalState() override {}
     void supersedePresetOperations() override { ++supersessionCount; }
     void forgetRedoSteps() override {}
-    void updateUndoRedo() override {}
     bool scalarMayBeSending() const override { return scalarSending; }
     bool readMayGoWithoutQuietWait() const override { return laneIdle; }
     void leaveComparisonSnapshot() override {}
@@ -240,7 +240,6 @@ public:
     std::set<std::pair<uint8_t, uint8_t>> selectedByApp;
     int provedVOR91Count = 0;
 
-    std::optional<std::string> selectedSourceID() const override { return source; }
     std::optional<std::pair<ProofEndpoint, ProofEndpoint>> onlineSelectedEndpoints() const override
     {
         return onlineEndpoints;

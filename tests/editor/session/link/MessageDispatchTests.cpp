@@ -2,6 +2,7 @@
 
 #include "../FakeSessionContext.h"
 #include "FakeLinkHost.h"
+#include "editor/session/link/ReceivedSysExCorrelation.h"
 #include "editor/session/link/SysExIngress.h"
 
 #include <gtest/gtest.h>

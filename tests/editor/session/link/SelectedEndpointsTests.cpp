@@ -1,4 +1,4 @@
-#include "editor/session/link/SelectedEndpoints.h"
+#include "editor/session/core/SelectedEndpoints.h"
 
 #include <gtest/gtest.h>
 

@@ -26,7 +26,6 @@ public:
     explicit FakeLiveHost(FakeSessionContext& context) : context_(&context) {}
 
     // ---- The edited sound
-    bool editable = true;
     struct Step {
         std::string label;
         std::string mergeKey;
@@ -39,7 +38,6 @@ public:
     std::optional<PCMEffect> factory;
     bool inItsRegister = true;
     std::optional<PCMLibraryPreset> preset;
-    bool awaitsSend = false;
     int reachedDevice = 0;
 
     // ---- The parameter cards
@@ -86,12 +84,6 @@ public:
         return result;
     }
 
-    bool canEdit() override { return editable; }
-    void setSound(const PCMEffect& sound) override
-    {
-        if (context_)
-            context_->sound = sound;
-    }
     void recordEdit(const PCMEffect&, const PCMEffect&, const std::string& label, const std::string& mergeKey) override
     {
         steps.push_back({label, mergeKey});
@@ -102,8 +94,6 @@ public:
     std::optional<PCMEffect> factorySound() const override { return factory; }
     bool soundIsConfirmedInItsRegister() const override { return inItsRegister; }
     std::optional<PCMLibraryPreset> soundPreset() const override { return preset; }
-    bool soundAwaitsSend() const override { return awaitsSend; }
-    void setSoundAwaitsSend(bool awaits) override { awaitsSend = awaits; }
     void soundReachedDevice() override
     {
         ++reachedDevice;
@@ -137,7 +127,8 @@ public:
     void valuesRefused(const PCMEffect& shown, const PCMEffect& held) override
     {
         refusals.emplace_back(shown, held);
-        setSound(held);
+        if (context_)
+            context_->setEffect(held);
     }
     void send(std::vector<uint8_t> message, MIDISendCompletion completion) override
     {

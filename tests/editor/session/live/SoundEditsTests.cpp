@@ -3,6 +3,7 @@
 #include "../FakeSessionContext.h"
 #include "../ParameterFixtures.h"
 #include "FakeLiveHost.h"
+#include "editor/session/live/LiveEdits.h"
 
 #include <gtest/gtest.h>
 
@@ -151,7 +152,7 @@ TEST(SoundEditSteps, EachEditIsRecordedUnderItsLabelAndKey)
     f.edits.setControlValue(PCMCustomControl::adjustID, 9);
     f.edits.setControlText(1, &PCMCustomControl::name, "Swell");
     f.edits.editPatch(4, std::nullopt, [](PCMPatch& p) { p.sourceIndex = 160; });
-    f.editor.editable = false;
+    f.context.editable = false;
     f.edits.setParameter(PCMParameterType::patchable, 12, plain(8));
     f.edits.setControlValue(0, 3);
 
@@ -190,7 +191,7 @@ TEST(SoundEditSteps, APresetNameIsTakenOnlyForASoundConfirmedInItsRegister)
         SCOPED_TRACE(c.name);
         Fixture f;
         f.context.sound->name = "Live";
-        f.editor.editable = c.editable;
+        f.context.editable = c.editable;
         f.editor.inItsRegister = c.inItsRegister;
         f.edits.setPresetName(c.text);
         EXPECT_EQ(f.context.sound->name, c.expected);

@@ -4,6 +4,7 @@
 #include "MetadataPasses.h"
 #include "editor/session/metadata/DisplayRefresh.h"
 #include "editor/session/metadata/MetadataCatalog.h"
+#include "editor/session/metadata/MetadataDiscovery.h"
 #include "editor/session/metadata/ParameterDisplayReads.h"
 #include "editor/session/metadata/ParameterDisplayTexts.h"
 #include "editor/session/metadata/SoftRowDisplayReads.h"

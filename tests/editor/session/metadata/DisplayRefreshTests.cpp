@@ -3,6 +3,7 @@
 #include "DisplayReadsAround.h"
 #include "FakeMetadataHost.h"
 #include "QueueContext.h"
+#include "editor/session/metadata/ParameterDisplayReads.h"
 
 #include <gtest/gtest.h>
 

@@ -4,6 +4,8 @@
 #include "FakeMetadataHost.h"
 #include "QueueContext.h"
 #include "editor/session/metadata/CustomControlNameReads.h"
+#include "editor/session/metadata/MetadataWireSends.h"
+#include "editor/session/metadata/ParameterDisplayReads.h"
 #include "editor/session/metadata/SoftRowAssignmentReads.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,7 @@
 #include "editor/session/metadata/MetadataResets.h"
 
 #include "MetadataPasses.h"
+#include "editor/session/metadata/SoftRowAssignmentReads.h"
 
 #include <gtest/gtest.h>
 

@@ -7,6 +7,7 @@
 #include "devicemap/SyntheticDeviceMap.h"
 #include "editor/session/metadata/DeviceMapMetadata.h"
 #include "editor/session/metadata/OfflineValueTexts.h"
+#include "editor/session/metadata/ParameterDisplayReads.h"
 #include "editor/session/metadata/ParameterDisplayTexts.h"
 #include "emulator/VOR91Emulator.h"
 

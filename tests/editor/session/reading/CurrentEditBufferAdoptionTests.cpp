@@ -3,6 +3,10 @@
 #include "FakeReadingHost.h"
 #include "QuietReadSetup.h"
 #include "editor/catalog/ParameterCatalog.h"
+#include "editor/session/link/ProgramSelection.h"
+#include "editor/session/reading/CurrentEditBufferReplies.h"
+#include "editor/session/reading/ReplyBaseline.h"
+#include "editor/session/reading/StartupRead.h"
 
 #include <gtest/gtest.h>
 

@@ -99,7 +99,7 @@ TEST(DevicePresetLoads, LoadInPCMSendsNothingWhenItCannotGoNow)
         {"Offline mode", [](Fixture& f) { f.editor.offline = true; }, hall, {"open offline Large Hall"}, {}},
         {"another operation owns the device", [](Fixture& f) { f.context.operationsAllowed = false; }, hall, {}, {}},
         {"no MIDI output",
-         [](Fixture& f) { f.editor.output = false; },
+         [](Fixture& f) { f.editor.destination.reset(); },
          hall,
          {"cancel startup: the user chose another Library preset"},
          {"The preset was not loaded in the PCM because no route out."}},
@@ -301,7 +301,7 @@ TEST(DevicePresetLoads, AFailedOrSupersededLoadReadsNothing)
     EXPECT_FALSE(superseded.reads.token()) << "a superseded load's read does not start";
 
     Fixture unrouted;
-    unrouted.editor.input = false;
+    unrouted.editor.source.reset();
     unrouted.loads.loadForEditing(hall, false, {});
     EXPECT_EQ(unrouted.context.errors, Calls{"The Library preset was not loaded because no route in out."});
     EXPECT_TRUE(unrouted.selectionEditor.selectionWire.empty());

@@ -49,8 +49,6 @@ public:
     std::vector<std::function<void()>> observers; // one per observation, called as a transport change
     int routeChanges = 0;
     int verboseFlushes = 0;
-    bool input = true;
-    bool output = true;
     SelectedEndpoints endpoints{"in", "out"};
     std::optional<std::string> routeKey = std::string("in|out");
 
@@ -87,8 +85,6 @@ public:
     }
     void routeChanged() override { ++routeChanges; }
     void flushVerboseRestores() override { ++verboseFlushes; }
-    bool inputIsSelected() const override { return input; }
-    bool outputIsSelected() const override { return output; }
     SelectedEndpoints selectedEndpoints() const override { return endpoints; }
     std::optional<std::string> selectedRouteKey() const override { return routeKey; }
 
@@ -116,7 +112,6 @@ public:
     bool isReading() const override { return reading; }
     void setReading(bool value) override { reading = value; }
     void prepareForRead() override { ++prepared; }
-    void readEnded() override {}
     void endPresetRead(std::optional<uint64_t> g) override { endedReads.push_back(g); }
     void dropReadWaiters() override { ++waitersDropped; }
     void readOnceQuiet(PresetReadQuiescenceOwner owner, const UUID& actionID) override
@@ -460,11 +455,6 @@ public:
     };
     std::vector<Offer> offers;
 
-    void setEffect(const PCMEffect& sound) override
-    {
-        if (soundContext_)
-            soundContext_->sound = sound;
-    }
     void setIsDirty(bool value) override { dirty = value; }
     void writeLiveParameter(PCMParameterType type, int offset, const PCMParameterValue& value) override
     {

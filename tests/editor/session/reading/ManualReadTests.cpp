@@ -2,6 +2,7 @@
 
 #include "FakeReadingHost.h"
 #include "ReadingLanesSetup.h"
+#include "editor/session/reading/CurrentEditBufferReplies.h"
 
 #include <gtest/gtest.h>
 

@@ -4,6 +4,7 @@
 #include "../metadata/QueueContext.h"
 #include "FakeReadingHost.h"
 #include "editor/session/link/SysExIngress.h"
+#include "editor/session/reading/CurrentEditBufferReads.h"
 #include "editor/session/reading/PresetLoadGenerations.h"
 #include "editor/session/reading/ReadQuiescence.h"
 

@@ -2,7 +2,10 @@
 
 #include "FakeReadingHost.h"
 #include "QuietReadSetup.h"
+#include "editor/session/reading/CurrentEditBufferReplies.h"
+#include "editor/session/reading/CurrentEditBufferReplyFacts.h"
 #include "editor/session/reading/PresetLoadGenerations.h"
+#include "editor/session/reading/StartupRead.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "ReadingLanesSetup.h"
-#include "editor/session/link/LibraryLoadInFlight.h"
+#include "editor/session/core/LibraryLoadInFlight.h"
 #include "editor/session/link/ReceivedSysExCorrelation.h"
 #include "editor/session/reading/CurrentEditBufferAdoption.h"
 #include "editor/session/reading/CurrentEditBufferReplies.h"

@@ -3,6 +3,7 @@
 #include "../FakeDeviceLink.h"
 #include "../transitions/SentFrame.h"
 #include "editor/session/snapshots/SnapshotsHost.h"
+#include "editor/session/transitions/ScalarFades.h"
 #include "editor/session/transitions/ScalarFrameSender.h"
 
 #include <algorithm>
@@ -52,8 +53,6 @@ public:
     // The route takes the program's bank (a Program Change's bank byte is the bank plus the offset).
     bool provenRoute = true;
     uint8_t wireBankOffset = 0;
-    // The factory sound the device is known to hold; none unless set.
-    std::optional<PCMEffect> factory;
     Seconds metadataQuiet = 0;
 
     // ---- What the recalls did
@@ -61,7 +60,6 @@ public:
     std::vector<SentFrame> frames;
     std::vector<Adopted> adopted;
     std::vector<PCMEffect> shown;
-    std::vector<PCMEffect> sounds;
     std::optional<PCMEffect> adoptedSound;
     std::vector<std::string> patchLabels;
     std::vector<PCMEffect> baselines;
@@ -86,7 +84,6 @@ public:
     bool hasRegisterBank(uint8_t bank) const override { return registerBanks.count(bank) > 0; }
     bool metadataContextIsCurrent() const override { return true; }
     std::optional<PCMEffect> factorySound(uint8_t, uint8_t) const override { return std::nullopt; }
-    std::optional<PCMEffect> knownFactorySound(uint8_t, uint8_t) const override { return factory; }
     PCMEffect withControlsMixLock(const PCMEffect& sound) const override { return sound; }
     ParameterKeySet allowedKeys(const PCMEffect&, const PCMEffect&) const override { return {{2, 0}, {2, 1}, {2, 2}}; }
     double writesWaitFor() const override { return 0; }
@@ -137,7 +134,6 @@ public:
     void forgetRecallBeliefs() override { ++forgottenBeliefs; }
     void keepSupersededBase(const PCMLibraryPreset& base, bool) override { playing = base; }
     void setBaseline(const PCMEffect& sound) override { baselines.push_back(sound); }
-    void setSound(const PCMEffect& sound) override { sounds.push_back(sound); }
     void adoptSound(const PCMEffect& sound) override { adoptedSound = sound; }
     void takeOfflineSoundMetadata() override { ++offlineMetadata; }
     void soundAwaitsSend() override { ++awaitingSends; }

@@ -3,6 +3,7 @@
 #include "../FakeSessionContext.h"
 #include "../transitions/FakeTransitionsHost.h"
 #include "FakeSnapshotsHost.h"
+#include "editor/session/transitions/ScalarFades.h"
 
 #include <gtest/gtest.h>
 
@@ -94,7 +95,7 @@ TEST(NativePresetRecall, TheBaseIsSelectedThenTheSavedValuesGoAndTheSoundIsTheEd
     };
     for (const auto& c : cases) {
         Fixture f;
-        f.editor.factory = c.factory;
+        f.editor.provenFactory = c.factory;
         f.recall.recall(f.request);
         ASSERT_EQ(f.editor.selections.size(), 1u);
         EXPECT_EQ(f.editor.selections[0].program, 15);
@@ -136,7 +137,7 @@ TEST(NativePresetRecall, AFailedStepLeavesTheSoundInTheEditorAndASupersededRecal
     g.selectBase();
     g.transitionEditor.frames.back().on.messageCompleted({{}, "Type 2 #0"}, std::string("timed out"), true);
     EXPECT_FALSE(g.recall.isRunning());
-    EXPECT_EQ(g.editor.sounds, std::vector<PCMEffect>{g.request.effect});
+    EXPECT_EQ(g.context.soundsSet, std::vector<PCMEffect>{g.request.effect});
     EXPECT_EQ(g.context.alert, "Native Preset is open in the editor, but its scalar synchronization failed: timed out");
 
     Fixture h;

@@ -4,6 +4,8 @@
 #include "../transitions/FakeTransitionsHost.h"
 #include "FakeSnapshotsHost.h"
 
+#include "editor/session/transitions/KnownScalarTransitions.h"
+#include "editor/session/transitions/ScalarFades.h"
 #include "protocol/PCM91SysEx.h"
 
 #include <gtest/gtest.h>
@@ -32,7 +34,7 @@ struct Fixture {
     Fixture()
     {
         context.sound = sound("Now");
-        editor.sourceChosen = false;
+        editor.source.reset();
         editor.wireBankOffset = 100;
     }
 
@@ -130,7 +132,7 @@ TEST(SnapshotRecall, OnAnotherBaseItSelectsTheBaseLetsItSettleSendsEveryValueAnd
     f.hold(2, "Warm", brightHall);
     f.editor.starting = smallRoom;
     f.editor.playing = smallRoom;
-    f.editor.sourceChosen = true;
+    f.editor.source = std::string("in");
     f.slots.setActiveSlot(7);
     f.recall.recall(2, 0);
 

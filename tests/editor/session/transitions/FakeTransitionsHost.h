@@ -2,6 +2,7 @@
 
 #include "../FakeDeviceLink.h"
 #include "editor/session/core/SessionContext.h"
+#include "editor/session/transitions/ScalarFades.h"
 #include "editor/session/transitions/ScalarFrameSender.h"
 #include "editor/session/transitions/TransitionsHost.h"
 
@@ -99,7 +100,6 @@ public:
         sentBack.push_back({std::move(messages), std::move(on), std::move(finished)});
     }
 
-    void setSound(const PCMEffect& sound) override { sounds.push_back(sound); }
     void showStart(const PCMEffect& sound) override { sounds.push_back(sound); }
     void showFrame(const PCMEffect& sound) override
     {

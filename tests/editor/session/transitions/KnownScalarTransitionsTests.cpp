@@ -2,6 +2,7 @@
 
 #include "../FakeSessionContext.h"
 #include "FakeTransitionsHost.h"
+#include "editor/session/transitions/ScalarFades.h"
 
 #include <gtest/gtest.h>
 
@@ -45,7 +46,7 @@ TEST(KnownScalarTransitions, WithoutDifferingValuesTheTargetIsTheEditorsAtOnceAn
     Fixture f;
     ASSERT_TRUE(f.start(sound(1, 2), sound(1, 2)));
     EXPECT_FALSE(f.transitions.isRunning());
-    EXPECT_EQ(f.editor.sounds, std::vector<PCMEffect>{sound(1, 2)});
+    EXPECT_EQ(f.context.soundsSet, std::vector<PCMEffect>{sound(1, 2)});
     EXPECT_EQ(f.editor.patchLabels, std::vector<std::string>{"Undo"});
     EXPECT_EQ(f.ends, std::vector<std::string>{"sent 0"});
     EXPECT_TRUE(f.editor.frames.empty());

@@ -2,6 +2,7 @@
 
 #include "../FakeSessionContext.h"
 #include "FakeTransitionsHost.h"
+#include "editor/session/transitions/ScalarFades.h"
 
 #include <gtest/gtest.h>
 

@@ -19,6 +19,7 @@
 #include "editor/session/link/Link.h"
 #include "editor/session/link/MessageDispatch.h"
 #include "editor/session/link/ProgramSelection.h"
+#include "editor/session/link/ReceivedSysExCorrelation.h"
 #include "editor/session/link/SysExIngress.h"
 #include "editor/session/metadata/Metadata.h"
 #include "editor/session/metadata/MetadataCatalog.h"

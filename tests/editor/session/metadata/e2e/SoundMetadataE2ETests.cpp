@@ -6,6 +6,7 @@
 #include "editor/documents/PCM91NativePreset.h"
 #include "editor/documents/PCM91Snapshot.h"
 #include "editor/documents/SnapshotFileDocument.h"
+#include "editor/session/metadata/MetadataDiscovery.h"
 
 #include <gtest/gtest.h>
 

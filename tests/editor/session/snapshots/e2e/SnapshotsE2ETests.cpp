@@ -5,6 +5,7 @@
 
 #include "editor/documents/SnapshotFadeDuration.h"
 #include "editor/documents/SnapshotSetFileDocument.h"
+#include "editor/session/history/EditHistory.h"
 #include "editor/session/link/Link.h"
 #include "editor/session/link/ProgramSelection.h"
 #include "editor/session/wiring/EditorSessionParts.h"

@@ -1,4 +1,4 @@
-#include "editor/session/live/ReportingFailure.h"
+#include "editor/session/core/ReportingFailure.h"
 
 #include <exception>
 

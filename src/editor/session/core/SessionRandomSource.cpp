@@ -1,4 +1,4 @@
-#include "editor/session/creative/SessionRandomSource.h"
+#include "editor/session/core/SessionRandomSource.h"
 
 #include <cerrno>
 #include <stdexcept>
