@@ -159,7 +159,7 @@ bool HistoryRestore::giveWayToARead(bool valuesOnTheWire)
         return false;
     const PendingHistoryHardwareRestore done = *recall_;
     recall_.reset();
-    host_.setEffect(done.state.effect);
+    context_.setEffect(done.state.effect);
     context_.log(done.label + " stopped waiting for the PCM to describe its parameters: Read PCM took over");
     context_.deviceBusyChanged();
     return true;
@@ -490,14 +490,14 @@ void HistoryRestore::failProgramRecall(const UUID& id, const std::string& messag
     const bool selected = recall_->phase != HistoryHardwareRestorePhase::selectingProgram;
     recall_.reset();
     if (restored && context_.effect() != restored) {
-        host_.setEffect(restored);
+        context_.setEffect(restored);
         host_.forgetDisplayValues();
     }
     context_.showStatus("Undo/Redo restored the editor locally, but hardware scalar synchronization failed.");
     context_.showError(message);
     context_.log("Undo/Redo hardware restore failed: " + message);
     if (selected && restored) {
-        host_.setSoundAwaitsSend(true);
+        link_.setOfflineSoundAwaitsSend(true);
         context_.log("The PCM plays the selected program with values the editor does not know; the sound shown "
                      "awaits Send to PCM");
     }
