@@ -48,10 +48,11 @@ std::optional<PCM91NativePreset> readPreset(const fs::path& file, std::string& r
 // Every entry under `folder` that is not a folder, in pre-order, hidden entries and their contents
 // skipped, symbolic links to folders not followed; a folder that cannot be listed is passed over.
 // `visit` gets the open folder, the entry's name, the folder's path (ending in "/") and its path
-// relative to `folder` ("Halls/Large"). Names are taken as the folder lists them, each folder
-// opened relative to its parent, so no path is resolved again per file.
+// relative to the scanned folder ("Halls/Large"), `folder` itself being at `relative`. Names are
+// taken as the folder lists them, each folder opened relative to its parent, so no path is
+// resolved again per file.
 template <class Entering, class Visit>
-void walk(const fs::path& folder, Entering&& entering, Visit&& visit)
+void walk(const fs::path& folder, const std::string& relative, Entering&& entering, Visit&& visit)
 {
     struct Open {
         DIR* dir;
@@ -67,12 +68,12 @@ void walk(const fs::path& folder, Entering&& entering, Visit&& visit)
                 ::closedir(open.dir);
         }
     } closeAll{stack};
-    const auto open = [&](int fd, std::string path, std::string relative) {
+    const auto open = [&](int fd, std::string path, std::string relativePath) {
         if (fd < 0)
             return;
-        entering(path);
+        entering(path, relativePath);
         if (DIR* dir = ::fdopendir(fd))
-            stack.push_back({dir, std::move(path), std::move(relative)});
+            stack.push_back({dir, std::move(path), std::move(relativePath)});
         else
             ::close(fd);
     };
@@ -81,7 +82,7 @@ void walk(const fs::path& folder, Entering&& entering, Visit&& visit)
         return;
     if (top.back() != '/')
         top += '/';
-    open(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC), top, {});
+    open(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC), top, relative);
     while (!stack.empty()) {
         // The rest of a folder that cannot be read is passed over with its end.
         const dirent* entry = ::readdir(stack.back().dir);
@@ -102,9 +103,9 @@ void walk(const fs::path& folder, Entering&& entering, Visit&& visit)
         if (isFolder) {
             const auto& parent = stack.back();
             std::string path = parent.path + std::string(name) + "/";
-            std::string relative = parent.relative.empty() ? std::string(name) : parent.relative + "/" + std::string(name);
+            std::string inner = parent.relative.empty() ? std::string(name) : parent.relative + "/" + std::string(name);
             open(::openat(fd, entry->d_name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC), std::move(path),
-                 std::move(relative));
+                 std::move(inner));
             continue;
         }
         visit(fd, entry->d_name, stack.back().path, stack.back().relative);
@@ -114,16 +115,16 @@ void walk(const fs::path& folder, Entering&& entering, Visit&& visit)
 } // namespace
 
 std::vector<NativePresetLibraryItem::FoundFile>
-NativePresetLibraryItem::find(const fs::path& folder, const std::function<void(const std::string& folder)>& entering)
+NativePresetLibraryItem::find(const fs::path& folder, const Entering& entering, const std::string& relative)
 {
     std::vector<FoundFile> found;
     try {
         const auto& type = LibraryFileType::nativePreset();
-        const auto enter = [&](const std::string& path) {
+        const auto enter = [&](const std::string& path, const std::string& relativePath) {
             if (entering)
-                entering(path);
+                entering(path, relativePath);
         };
-        walk(folder, enter, [&](int fd, const char* name, const std::string& path, const std::string& relative) {
+        walk(folder, relative, enter, [&](int fd, const char* name, const std::string& path, const std::string& inner) {
             if (!type.matches(fs::path(name)))
                 return;
             // One status call gives the kind, size and time (through a link, as reading would).
@@ -135,7 +136,7 @@ NativePresetLibraryItem::find(const fs::path& folder, const std::function<void(c
                 return;
             const auto modified = fs::file_time_type(std::chrono::duration_cast<fs::file_time_type::duration>(
                 std::chrono::seconds(status.st_mtim.tv_sec) + std::chrono::nanoseconds(status.st_mtim.tv_nsec)));
-            found.push_back({fs::path(path + name), relative, uintmax_t(status.st_size), modified});
+            found.push_back({fs::path(path + name), inner, uintmax_t(status.st_size), modified});
         });
     } catch (const std::bad_alloc&) {
         throw;

@@ -37,10 +37,12 @@ struct NativePresetLibraryItem {
         friend bool operator==(const FoundFile&, const FoundFile&) = default;
     };
     // The scan's first half: every regular file named as a native preset under `folder`, in walk
-    // order, with its size and time, nothing read. `entering` is told each folder's path before
-    // the folder is listed. Never throws.
-    static std::vector<FoundFile> find(const std::filesystem::path& folder,
-                                       const std::function<void(const std::string& folder)>& entering = {});
+    // order, with its size and time, nothing read. `entering` is told each folder's path (ending
+    // in "/") and its path relative to the scanned folder before the folder is listed; `relative`
+    // is `folder`'s own, for a walk of one of the scanned folder's sub-folders. Never throws.
+    using Entering = std::function<void(const std::string& folder, const std::string& relative)>;
+    static std::vector<FoundFile> find(const std::filesystem::path& folder, const Entering& entering = {},
+                                       const std::string& relative = {});
     // The scan's second half for one file: none when it cannot be read or fails the checks, with
     // why in `whyNot` when given.
     static std::optional<NativePresetLibraryItem> read(const FoundFile& file, std::string* whyNot = nullptr);
