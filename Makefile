@@ -63,9 +63,11 @@ fuzz: deps
 	@scripts/run-fuzz $(BUILD_DIR)-fuzz $(FUZZ_SECONDS)
 
 # The whole suite under AddressSanitizer and UndefinedBehaviorSanitizer (build-sanitize), then the
-# tests without a window under ThreadSanitizer (build-tsan).
+# tests without a window under ThreadSanitizer (build-tsan), then the plug-in's state tests in a
+# test host under ThreadSanitizer (build-tsan-plugin).
 sanitize: deps
 	@scripts/run-sanitize $(BUILD_DIR) $(JOBS)
 
 clean:
-	rm -rf $(BUILD_DIR) $(BUILD_DIR)-bench $(BUILD_DIR)-dev $(BUILD_DIR)-fuzz $(BUILD_DIR)-sanitize $(BUILD_DIR)-tsan
+	rm -rf $(BUILD_DIR) $(BUILD_DIR)-bench $(BUILD_DIR)-dev $(BUILD_DIR)-fuzz $(BUILD_DIR)-sanitize $(BUILD_DIR)-tsan \
+		$(BUILD_DIR)-tsan-plugin

@@ -42,6 +42,12 @@ void CantorelApp::initialise(const juce::String&)
 {
     // main() holds the single-instance lock: no other copy of the application runs.
     const auto paths = AppPaths::fromEnvironment();
+    // Meeting the display, the toolkit asks the desktop for its theme and scale factor by running
+    // gsettings and dconf, forked from this process. The child allocates before it runs them, and
+    // a child forked while another thread holds the allocator's lock waits for it for ever (so
+    // under AddressSanitizer, whose allocator has no fork handlers), still holding the
+    // single-instance lock. So that is done before this program starts any thread of its own.
+    juce::Desktop::getInstance();
     typefaces_ = std::make_unique<ResolvedTypefaceLook>();
     juce::LookAndFeel::setDefaultLookAndFeel(typefaces_.get());
     mainQueue_ = std::make_unique<JuceMainQueue>();

@@ -1,5 +1,6 @@
 #include "midi/AlsaSequencerMidiSystem.h"
 
+#include "platform/Logger.h"
 #include "platform/SerialQueue.h"
 
 #include <alsa/asoundlib.h>
@@ -9,6 +10,8 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cstdarg>
+#include <cstdio>
 #include <fstream>
 #include <mutex>
 #include <thread>
@@ -69,6 +72,34 @@ ClientNames namesOf(snd_seq_client_info_t* info)
     return names;
 }
 
+// libasound writes its own diagnostics to the process's standard error: in a DAW, one line from
+// every plug-in instance that cannot open the sequencer, on a stream the host shows as its own.
+// They go to the program's log instead; the transport already tells the user in words.
+__attribute__((format(printf, 5, 6))) void logLibraryMessage(const char* file, int line, const char* function,
+                                                              int error, const char* format, ...)
+{
+    char message[512] = {};
+    va_list arguments;
+    va_start(arguments, format);
+    std::vsnprintf(message, sizeof message, format, arguments);
+    va_end(arguments);
+    auto text = fmt::format("ALSA lib {}:{}:({}) {}", file ? file : "?", line, function ? function : "?", message);
+    if (error != 0)
+        text += fmt::format(": {}", snd_strerror(error));
+    static const Logger logger("ALSA");
+    logger.info(text);
+}
+
+// Once for the process; again only when something else (the toolkit's audio devices) has put
+// libasound's own handler back since.
+void sendLibraryMessagesToTheLog()
+{
+    static std::mutex installing;
+    std::lock_guard guard(installing);
+    if (snd_lib_error != &logLibraryMessage)
+        snd_lib_error_set_handler(&logLibraryMessage);
+}
+
 } // namespace
 
 struct AlsaSequencerMidiSystem::State {
@@ -89,7 +120,10 @@ struct AlsaSequencerMidiSystem::State {
     std::vector<MIDIEndpointProperties> ports(unsigned capabilities) const;
 };
 
-AlsaSequencerMidiSystem::AlsaSequencerMidiSystem() : state_(std::make_unique<State>()) {}
+AlsaSequencerMidiSystem::AlsaSequencerMidiSystem() : state_(std::make_unique<State>())
+{
+    sendLibraryMessagesToTheLog();
+}
 
 AlsaSequencerMidiSystem::~AlsaSequencerMidiSystem()
 {

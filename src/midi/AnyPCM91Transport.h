@@ -41,6 +41,7 @@ public:
     int64_t bufferedSysExByteCount() const { return base_->bufferedSysExByteCount(); }
     bool isReceivingSysEx() const { return base_->isReceivingSysEx(); }
     std::string inputFramingDiagnostics() const { return base_->inputFramingDiagnostics(); }
+    int64_t discardStalledSysEx(double silence) { return base_->discardStalledSysEx(silence); }
     std::vector<uint8_t> lastReceivedSysEx() const { return base_->lastReceivedSysEx(); }
     std::vector<uint8_t> lastReceivedChannelMessage() const { return base_->lastReceivedChannelMessage(); }
     std::vector<uint8_t> lastSentSysEx() const { return base_->lastSentSysEx(); }

@@ -169,6 +169,8 @@ void FakePCM91Transport::receiveFragment(const std::vector<uint8_t>& fragment)
 {
     exactTotalRawBytesReceived_ += int64_t(fragment.size());
     exactTotalPacketsReceived_ += 1;
+    if (!fragment.empty())
+        lastFragmentAt_ = queue_.now();
     if (publishesIngressTelemetryImmediately) {
         totalRawBytesReceived_ = *totalRawBytesReceived_ + int64_t(fragment.size());
         totalPacketsReceived_ = *totalPacketsReceived_ + 1;
@@ -189,6 +191,17 @@ void FakePCM91Transport::receiveFragment(const std::vector<uint8_t>& fragment)
             callback(message);
         }
     }
+}
+
+int64_t FakePCM91Transport::discardStalledSysEx(double silence)
+{
+    if (!decoder_.isReceiving() || queue_.now() - lastFragmentAt_ < silence)
+        return 0;
+    const auto dropped = int64_t(decoder_.bufferedByteCount());
+    decoder_.reset();
+    bufferedSysExByteCount_ = 0;
+    isReceivingSysEx_ = pendingSysExDeliveries_ > 0;
+    return dropped;
 }
 
 void FakePCM91Transport::deliverLater(std::vector<uint8_t> message)

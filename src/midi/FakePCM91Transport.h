@@ -64,6 +64,7 @@ public:
     int64_t bufferedSysExByteCount() const override { return bufferedSysExByteCount_; }
     bool isReceivingSysEx() const override { return isReceivingSysEx_; }
     std::string inputFramingDiagnostics() const override { return "route=unspecified"; }
+    int64_t discardStalledSysEx(double silence) override;
     std::vector<uint8_t> lastReceivedSysEx() const override { return lastReceivedSysEx_; }
     std::vector<uint8_t> lastReceivedChannelMessage() const override { return lastReceivedChannelMessage_; }
     std::vector<uint8_t> lastSentSysEx() const override { return lastSentSysEx_; }
@@ -149,6 +150,7 @@ private:
     std::vector<FakePCM91TransportEvent> sentEvents_;
     SysExStreamDecoder decoder_{SysExStreamDecoder::standardMaximumMessageSize};
     int64_t pendingSysExDeliveries_ = 0;
+    Seconds lastFragmentAt_ = -1e300;
 };
 
 } // namespace ostrel

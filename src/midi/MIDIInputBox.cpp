@@ -17,6 +17,7 @@ struct MIDIInputBox::Core {
     // Touched only on the queue.
     MIDIInputStreamDecoder decoder;
     uint64_t decoderSourceGeneration = 0;
+    int64_t rawByteCountSeenByDecoder = 0; // exactRawByteCount as of the last batch taken
     BatchConsumer onBatch;
 
     void finishHandoff()
@@ -47,22 +48,26 @@ void MIDIInputBox::setOnBatch(BatchConsumer consumer)
 void MIDIInputBox::enqueue(std::vector<uint8_t> bytes, int64_t packetCount)
 {
     uint64_t generation = 0;
+    int64_t through = 0;
     {
         std::lock_guard lock(core_->handoffLock);
         core_->exactRawByteCount += int64_t(bytes.size());
         core_->exactPacketCount += packetCount;
         core_->pendingMainHandoffCount += 1;
         generation = core_->sourceGeneration;
+        through = core_->exactRawByteCount;
     }
     std::weak_ptr<Core> weak = core_;
-    queue_->async([weak, bytes = std::move(bytes), packetCount, generation]() mutable {
+    queue_->async([weak, bytes = std::move(bytes), packetCount, generation, through]() mutable {
         if (auto core = weak.lock())
-            decodeBatch(*core, std::move(bytes), packetCount, generation);
+            decodeBatch(*core, std::move(bytes), packetCount, generation, through);
     });
 }
 
-void MIDIInputBox::decodeBatch(Core& core, std::vector<uint8_t> bytes, int64_t packetCount, uint64_t generation)
+void MIDIInputBox::decodeBatch(Core& core, std::vector<uint8_t> bytes, int64_t packetCount, uint64_t generation,
+                               int64_t rawByteCountThrough)
 {
+    core.rawByteCountSeenByDecoder = rawByteCountThrough;
     {
         std::unique_lock lock(core.handoffLock);
         if (core.sourceGeneration != generation) {
@@ -94,6 +99,19 @@ void MIDIInputBox::decodeBatch(Core& core, std::vector<uint8_t> bytes, int64_t p
         core.onBatch(std::move(batch));
     else
         core.finishHandoff();
+}
+
+void MIDIInputBox::discardPartialSysEx(int64_t rawByteCount)
+{
+    const uint64_t generation = sourceGeneration();
+    std::weak_ptr<Core> weak = core_;
+    // Queued behind every byte enqueued so far: when it runs, the decoder has taken exactly those.
+    queue_->async([weak, rawByteCount, generation] {
+        auto core = weak.lock();
+        if (!core || core->rawByteCountSeenByDecoder != rawByteCount || core->decoderSourceGeneration != generation)
+            return;
+        core->decoder.reset();
+    });
 }
 
 void MIDIInputBox::finishMainHandoff()

@@ -41,6 +41,11 @@ public:
     // Any thread. Every call makes one batch, also an empty one.
     void enqueue(std::vector<uint8_t> bytes, int64_t packetCount);
 
+    // Drops the partial SysEx message the decoder holds, on the box's queue, provided the input
+    // is still where the caller judged it dead: `rawByteCount` bytes (exactRawByteCount() then),
+    // from the same source. A message that went on meanwhile is kept.
+    void discardPartialSysEx(int64_t rawByteCount);
+
     // A consumer is done with a batch (delivered or dropped).
     void finishMainHandoff();
     // A new source (or a fresh start of the same one): input of older generations is dropped.
@@ -55,7 +60,8 @@ public:
 
 private:
     struct Core;
-    static void decodeBatch(Core& core, std::vector<uint8_t> bytes, int64_t packetCount, uint64_t generation);
+    static void decodeBatch(Core& core, std::vector<uint8_t> bytes, int64_t packetCount, uint64_t generation,
+                            int64_t rawByteCountThrough);
 
     std::shared_ptr<Core> core_;
     std::shared_ptr<SerialQueue> queue_;

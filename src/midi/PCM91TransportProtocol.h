@@ -63,6 +63,10 @@ public:
     virtual int64_t bufferedSysExByteCount() const = 0;
     virtual bool isReceivingSysEx() const = 0;
     virtual std::string inputFramingDiagnostics() const { return "route=unspecified"; }
+    // A reply cut short on the wire never ends, and the input would wait for its F7 for ever:
+    // drops the partial SysEx message once no byte has come for `silence` seconds (nothing while
+    // input is still on its way). The bytes dropped; 0 when there was nothing to drop.
+    virtual int64_t discardStalledSysEx(double /*silence*/) { return 0; }
     virtual std::vector<uint8_t> lastReceivedSysEx() const = 0;
     virtual std::vector<uint8_t> lastReceivedChannelMessage() const = 0;
     virtual std::vector<uint8_t> lastSentSysEx() const = 0;

@@ -76,6 +76,7 @@ public:
     int64_t bufferedSysExByteCount() const override { return bufferedSysExByteCount_; }
     bool isReceivingSysEx() const override;
     std::string inputFramingDiagnostics() const override;
+    int64_t discardStalledSysEx(double silence) override;
     std::vector<uint8_t> lastReceivedSysEx() const override { return lastReceivedSysEx_; }
     std::vector<uint8_t> lastReceivedChannelMessage() const override { return lastReceivedChannelMessage_; }
     std::vector<uint8_t> lastSentSysEx() const override { return lastSentSysEx_; }
@@ -171,6 +172,7 @@ private:
     int64_t pendingActivityBytes_ = 0;
     int64_t pendingActivityPackets_ = 0;
     Seconds lastActivityPublication_ = -1e300;
+    Seconds lastInputAt_ = -1e300; // when the last batch with bytes reached the main thread
     bool mdBT01RouteRecoveryPending_ = false;
     bool lastKnownMDBT01RouteWasDirect_ = false;
     std::optional<std::string> routeVerificationBindingKey_;

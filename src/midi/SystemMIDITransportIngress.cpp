@@ -40,6 +40,8 @@ void SystemMIDITransport::deliverInputBatch(MIDIInputBox::Batch batch, const std
 
     self->bufferedSysExByteCount_ = batch.bufferedSysExByteCount;
     self->mainActorIsReceivingSysEx_ = batch.isReceivingSysEx || !batch.messages.empty();
+    if (batch.rawByteCount > 0)
+        self->lastInputAt_ = self->queue_.now();
     self->pendingActivityBytes_ += batch.rawByteCount;
     self->pendingActivityPackets_ += batch.packetCount;
 
@@ -84,6 +86,21 @@ void SystemMIDITransport::deliverInputBatch(MIDIInputBox::Batch batch, const std
         return; // the new source's reset receive state stands
     self->bufferedSysExByteCount_ = batch.bufferedSysExByteCount;
     self->mainActorIsReceivingSysEx_ = batch.isReceivingSysEx;
+}
+
+int64_t SystemMIDITransport::discardStalledSysEx(double silence)
+{
+    // Bytes still on their way to the main thread may be the message's next ones.
+    const int64_t seen = inputBox_->exactRawByteCount();
+    if (!mainActorIsReceivingSysEx_ || inputBox_->pendingMainHandoffCount() > 0 ||
+        queue_.now() - lastInputAt_ < silence)
+        return 0;
+    const int64_t dropped = bufferedSysExByteCount_;
+    inputBox_->discardPartialSysEx(seen);
+    bufferedSysExByteCount_ = 0;
+    mainActorIsReceivingSysEx_ = false;
+    statusText_ = fmt::format("Dropped an unfinished {}-byte SysEx message", dropped);
+    return dropped;
 }
 
 } // namespace ostrel

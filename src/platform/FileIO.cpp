@@ -1,5 +1,7 @@
 #include "platform/FileIO.h"
 
+#include "platform/Utf8.h"
+
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
@@ -37,21 +39,14 @@ bool writeAll(int fd, const uint8_t* data, size_t size)
 // A temporary file is "." + the name + "." + 16 hex digits + ".tmp". A name near the file
 // system's 255-byte limit is shortened (at a character boundary) in the temporary name only, so
 // every name that can be saved can also be written atomically.
-constexpr size_t nameLimit = 255;
 constexpr size_t randomPartLength = 16;
 constexpr std::string_view temporaryEnding = ".tmp";
 
 std::string temporaryStem(const fs::path& file)
 {
-    std::string name = file.filename().string();
-    const size_t room = nameLimit - 2 - randomPartLength - temporaryEnding.size();
-    if (name.size() > room) {
-        size_t cut = room;
-        while (cut > 0 && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80)
-            --cut;
-        name.resize(cut);
-    }
-    return "." + name + ".";
+    const std::string name = file.filename().string();
+    const size_t room = fileNameByteLimit - 2 - randomPartLength - temporaryEnding.size();
+    return "." + std::string(utf8Prefix(name, room)) + ".";
 }
 
 std::string temporaryName(const fs::path& file)

@@ -13,6 +13,9 @@
 
 namespace ostrel {
 
+// The longest file name, in bytes, that the file systems the program writes to take.
+constexpr size_t fileNameByteLimit = 255;
+
 // Writes the whole file or nothing: a temporary file beside the target, flushed to disk, then
 // renamed over it. Creates missing parent folders. Returns the error, or an empty code.
 std::error_code writeFileAtomically(const std::filesystem::path& path, std::span<const uint8_t> bytes);
@@ -57,6 +60,9 @@ std::string asideFileName(const std::filesystem::path& file, std::string_view la
 // Removes what interrupted atomic writes of `file` left beside it: the temporary files of that
 // name that are older than `age` (a younger one may be another copy's write in progress).
 void removeStaleTemporaryFiles(const std::filesystem::path& file, std::chrono::seconds age);
+// The age past which the kept files' temporaries count as left behind: no write of a settings or
+// session file takes anything near it, the plug-in's in another process included.
+constexpr std::chrono::seconds abandonedTemporaryFileAge = std::chrono::minutes(10);
 
 } // namespace ostrel
 

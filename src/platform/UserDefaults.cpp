@@ -120,7 +120,7 @@ UserDefaults::UserDefaults(std::filesystem::path file) : file_(std::move(file))
 void UserDefaults::readFile()
 {
     // What interrupted writes left behind; a young one may be another copy's write in progress.
-    removeStaleTemporaryFiles(file_, std::chrono::minutes(10));
+    removeStaleTemporaryFiles(file_, abandonedTemporaryFileAge);
     std::error_code error;
     const auto text = readFileText(file_, error, maximumFileBytes);
     if (!text && nothingAt(file_, error))

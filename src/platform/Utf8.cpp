@@ -105,4 +105,33 @@ bool isValidUtf8(std::string_view text)
     return true;
 }
 
+std::string shortenedForLog(std::string_view text, size_t maximumCharacters)
+{
+    std::string out;
+    size_t characters = 0;
+    for (size_t i = 0; i < text.size();) {
+        if (characters == maximumCharacters) {
+            out += "\u2026";
+            break;
+        }
+        char32_t c = decodeOne(text, i);
+        if (c < 0x20 || (c >= 0x7F && c < 0xA0) || c == 0x2028 || c == 0x2029)
+            c = replacementCharacter;
+        appendUtf8(out, c);
+        ++characters;
+    }
+    return out;
+}
+
+std::string_view utf8Prefix(std::string_view text, size_t maximumBytes)
+{
+    if (text.size() <= maximumBytes)
+        return text;
+    size_t cut = maximumBytes;
+    // Continuation bytes belong to the character that begins before them.
+    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80)
+        --cut;
+    return text.substr(0, cut);
+}
+
 } // namespace ostrel

@@ -4,6 +4,8 @@
 #include "plugin/Ostrel91JucePluginHost.h"
 #include "plugin/shared/Ostrel91Bridge.h"
 
+#include <cmath>
+#include <limits>
 #include <map>
 #include <sstream>
 
@@ -275,14 +277,20 @@ int Ostrel91Processor::getNumPrograms()
     return programNames().size();
 }
 
+int Ostrel91Processor::shownProgram() const
+{
+    const int restored = restoredProgram_.load();
+    return restored >= 0 ? restored : lastReportedProgram_.load();
+}
+
 int Ostrel91Processor::getCurrentProgram()
 {
-    return std::max(0, lastReportedProgram_.load());
+    return std::max(0, shownProgram());
 }
 
 void Ostrel91Processor::setCurrentProgram(int index)
 {
-    if (index < 0 || index >= getNumPrograms() || index == lastReportedProgram_.load())
+    if (index < 0 || index >= getNumPrograms() || index == shownProgram())
         return;
     if (juce::MessageManager::existsAndIsCurrentThread())
         ostrel91_instance_set_program(instance_, index);
@@ -296,17 +304,40 @@ const juce::String Ostrel91Processor::getProgramName(int index)
     return index >= 0 && index < names.size() ? names[index] : juce::String();
 }
 
+double Ostrel91Processor::savedValue(int index) const
+{
+    const auto i = size_t(index);
+    // In this order: the tick marks a host move as known before it records it as exchanged, so a
+    // value read as exchanged here is also read as known.
+    const float exchanged = lastExchangedValues_[i].load();
+    const bool known = valueIsKnown_[i].load();
+    // The parameter's own atomic value, as the host's thread or the audio thread left it.
+    const float value = hostParameters_[i]->getValue();
+    if (known || std::abs(value - exchanged) > 1e-6f)
+        return double(value);
+    return std::numeric_limits<double>::quiet_NaN();
+}
+
 void Ostrel91Processor::getStateInformation(juce::MemoryBlock& destination)
 {
-    ostrel91_instance_copy_state(instance_, &destination, [](void* block, const void* bytes, int32_t length) {
-        if (length > 0)
-            static_cast<juce::MemoryBlock*>(block)->append(bytes, static_cast<size_t>(length));
-    });
+    // The values of this moment, not of the last tick: a host saves on its own thread, right after
+    // it set them or at the end of an automation pass.
+    std::array<double, parameterCount> values{};
+    for (int i = 0; i < parameterCount; ++i)
+        values[size_t(i)] = savedValue(i);
+    ostrel91_instance_copy_state(instance_, values.data(), parameterCount, shownProgram(), &destination,
+                                 [](void* block, const void* bytes, int32_t length) {
+                                     if (length > 0)
+                                         static_cast<juce::MemoryBlock*>(block)->append(bytes, size_t(length));
+                                 });
 }
 
 void Ostrel91Processor::setStateInformation(const void* data, int sizeInBytes)
 {
-    ostrel91_instance_set_state(instance_, data, sizeInBytes);
+    // The host reads the current program right after it set the state, before the shared side
+    // has restored the sound on its main thread: it is shown the project's program until then.
+    if (const int program = ostrel91_instance_set_state(instance_, data, sizeInBytes); program >= 0)
+        restoredProgram_ = program;
 }
 
 void Ostrel91Processor::parameterChangedFromInstance(int index, double value, bool notifyHost)
@@ -324,6 +355,7 @@ void Ostrel91Processor::parameterChangedFromInstance(int index, double value, bo
         parameter->setValueNotifyingHost(float(value));
         gestureDeadlineMs_[size_t(index)] = juce::Time::getMillisecondCounter() + gestureMilliseconds;
     }
+    valueIsKnown_[size_t(index)] = true;
     lastExchangedValues_[size_t(index)] = parameter->getValue();
 }
 
@@ -360,10 +392,12 @@ void Ostrel91Processor::timerCallback()
     const auto now = juce::Time::getMillisecondCounter();
     if (const int program = pendingProgram_.exchange(-1); program >= 0)
         ostrel91_instance_set_program(instance_, program);
-    if (const int current = ostrel91_instance_current_program(instance_);
-        current >= 0 && current != lastReportedProgram_.load()) {
-        lastReportedProgram_ = current;
-        updateHostDisplay(ChangeDetails().withProgramChanged(true));
+    if (const int current = ostrel91_instance_current_program(instance_); current >= 0) {
+        restoredProgram_ = -1;
+        if (current != lastReportedProgram_.load()) {
+            lastReportedProgram_ = current;
+            updateHostDisplay(ChangeDetails().withProgramChanged(true));
+        }
     }
     if (!previewCheckDone_ && now - previewStartMs_ >= previewReportMs)
         checkPreviewDelivery();
@@ -371,6 +405,7 @@ void Ostrel91Processor::timerCallback()
         const auto index = size_t(i);
         const float value = hostParameters_[index]->getValue();
         if (std::abs(value - lastExchangedValues_[index].load()) > 1e-6f) {
+            valueIsKnown_[index].store(true);
             lastExchangedValues_[index].store(value);
             ostrel91_instance_apply_parameter(instance_, i, value);
         }

@@ -65,6 +65,10 @@ public:
 
 private:
     void timerCallback() override;
+    // The parameter's value for a save, at this moment, on any thread; NaN while nobody set it.
+    double savedValue(int index) const;
+    // The program the host is shown; -1 before any.
+    int shownProgram() const;
     void checkPreviewDelivery();
     std::unique_ptr<Ostrel91Preview> swapPreview(std::unique_ptr<Ostrel91Preview> next);
 
@@ -73,10 +77,16 @@ private:
     void* link_ = nullptr;
     void* instance_ = nullptr;
     std::atomic<int> lastReportedProgram_{-1};
+    // The program of a project's state the host has just handed over, shown until the next tick
+    // learns the restored sound's own; -1 for none.
+    std::atomic<int> restoredProgram_{-1};
     std::atomic<int> pendingProgram_{-1};
     std::array<juce::RangedAudioParameter*, parameterCount> hostParameters_{};
     // Atomic: a project's saved values come back on the host's thread while it sets the state.
     std::array<std::atomic<float>, parameterCount> lastExchangedValues_{};
+    // Whether anybody has given the parameter a value yet: the host, or the shared side reporting
+    // its sound. A save keeps only such values; the others are left to the sound on reopen.
+    std::array<std::atomic<bool>, parameterCount> valueIsKnown_{};
     std::array<bool, parameterCount> gestureOpen_{};
     std::array<juce::uint32, parameterCount> gestureDeadlineMs_{};
     mutable std::recursive_mutex snapshotNamesLock_;

@@ -7,8 +7,13 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <limits>
 #include <fstream>
 #include <functional>
 #include <sstream>
@@ -56,10 +61,11 @@ struct ApplicationHome : ::testing::Test {
     }
 
     std::unique_ptr<ChildProcess> launch(std::vector<std::pair<std::string, std::string>> extra = {},
-                                         bool captureOutput = false)
+                                         bool captureOutput = false, std::string errorFile = {})
     {
         ChildProcess::Options options;
         options.captureOutput = captureOutput;
+        options.errorFile = std::move(errorFile);
         options.set = {{"HOME", paths.home.string()},
                        {"XDG_CONFIG_HOME", paths.configHome.string()},
                        {"XDG_DATA_HOME", paths.dataHome.string()},
@@ -218,6 +224,77 @@ TEST_F(ApplicationHome, ALockFileThatCannotBeUsedStillStartsTheProgramAndSaysWhy
         << logText();
     ::kill(program->pid(), SIGTERM);
     EXPECT_EQ(program->waitForExit(20.0), 0);
+}
+
+// Where the machine has no MIDI sequencer, the program's log says so in words, and libasound's own
+// line stays off the terminal the program was started from.
+TEST_F(ApplicationHome, WithoutTheSystemsMIDIOnlyItsLogSaysWhyAndLibasoundWritesNothingToStandardError)
+{
+    if (std::filesystem::exists("/dev/snd/seq"))
+        GTEST_SKIP() << "this machine has a MIDI sequencer";
+    const auto errors = root / "stderr.txt";
+    auto program = launch({}, false, errors.string());
+    ASSERT_TRUE(windowOf(*program)) << "the application did not open its window";
+    EXPECT_TRUE(waitFor(
+        [&] {
+            return logText().find("The system's MIDI (the ALSA sequencer) could not be opened") != std::string::npos;
+        },
+        10.0))
+        << logText();
+    ::kill(program->pid(), SIGTERM);
+    EXPECT_EQ(program->waitForExit(20.0), 0);
+    const auto written = contentsOf(errors);
+    EXPECT_EQ(written.find("ALSA lib"), std::string::npos) << written;
+}
+
+// Every start reaches its window and every TERM ends it, however busy the machine: a start that
+// hangs (a child process the toolkit forks, stuck before it runs its program) keeps the
+// single-instance lock, and every later start of that user's copy only brings the stuck one
+// forward. OSTREL_APPLICATION_STARTS says how many starts (3 unless set; the sanitizer build runs
+// 50). A hang has no deadline here: the test's time-out is the bound, and the output says which
+// start it was.
+TEST_F(ApplicationHome, ReachesItsWindowAndQuitsAtEveryStartUnderLoad)
+{
+    const char* asked = std::getenv("OSTREL_APPLICATION_STARTS");
+    const int starts = asked ? std::max(1, std::atoi(asked)) : 3;
+    // Busy threads on half the processors: a start's threads are then preempted at any point.
+    std::atomic<bool> loaded{true};
+    std::vector<std::thread> load;
+    for (unsigned i = 0; i < std::max(1u, std::thread::hardware_concurrency() / 2); ++i)
+        load.emplace_back([&] {
+            volatile uint64_t spin = 0;
+            while (loaded)
+                spin = spin + 1;
+        });
+    struct StopLoad {
+        std::atomic<bool>& loaded;
+        std::vector<std::thread>& load;
+        ~StopLoad()
+        {
+            loaded = false;
+            for (auto& thread : load)
+                thread.join();
+        }
+    } stopLoad{loaded, load};
+
+    for (int start = 1; start <= starts; ++start) {
+        SCOPED_TRACE(start);
+        auto program = launch();
+        ASSERT_TRUE(program->started());
+        bool shown = false;
+        waitFor(
+            [&] {
+                for (const auto& window : display.viewableWindowsOf(program->pid()))
+                    shown = shown || (window.title == "Ostrel 91" && window.width >= 980 && window.height >= 680);
+                return shown || program->hasExited();
+            },
+            std::numeric_limits<double>::infinity());
+        ASSERT_TRUE(shown) << "start " << start << " ended without its window";
+        ::kill(program->pid(), SIGTERM);
+        ASSERT_EQ(program->waitForExit(std::numeric_limits<double>::infinity()), 0) << "start " << start;
+        std::printf("start %d of %d reached its window and quit\n", start, starts);
+        std::fflush(stdout);
+    }
 }
 
 // The developer switches belong to developer builds: this build ignores them and starts as always.

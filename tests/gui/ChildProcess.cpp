@@ -47,6 +47,9 @@ ChildProcess::ChildProcess(const std::string& program, const Options& options)
         posix_spawn_file_actions_adddup2(&actions, pipeFds[1], STDOUT_FILENO);
         outputFd_ = pipeFds[0];
     }
+    if (!options.errorFile.empty())
+        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, options.errorFile.c_str(),
+                                         O_WRONLY | O_CREAT | O_TRUNC, 0600);
     pid_t pid = -1;
     if (posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), envp.data()) == 0)
         pid_ = pid;

@@ -19,6 +19,8 @@ public:
         std::vector<std::pair<std::string, std::string>> set;
         // Capture standard output for output(); otherwise it goes to the test's own.
         bool captureOutput = false;
+        // A file that takes the program's standard error; otherwise it goes to the test's own.
+        std::string errorFile;
     };
 
     ChildProcess(const std::string& program, const Options& options);

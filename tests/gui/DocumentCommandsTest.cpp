@@ -1,5 +1,6 @@
 #include "DesktopWindow.h"
 #include "EmulatorWindow.h"
+#include "LayoutChecks.h"
 #include "ScriptedPanels.h"
 
 #include "devicemap/ScopedEnvironmentVariable.h"
@@ -453,6 +454,19 @@ TEST_F(DocumentWindowFixture, HelpShowsAboutWithTheVersionAndTheDeviceMapStatus)
     EXPECT_EQ(info.header, "Device map unavailable");
     ASSERT_TRUE(info.reason);
     EXPECT_EQ(info.reason->rfind("The device map is unavailable", 0), 0u) << *info.reason;
+    // The reason is read whole, in orange: its box as tall as its lines, no white ink in it.
+    auto& reason = const_cast<juce::TextEditor&>(sheet<DeviceMapInfoSheet>()->reasonField());
+    EXPECT_GE(reason.getHeight(), reason.getTextHeight());
+    const auto picture = reason.createComponentSnapshot(reason.getLocalBounds());
+    int orange = 0, white = 0;
+    for (int y = 0; y < picture.getHeight(); ++y)
+        for (int x = 0; x < picture.getWidth(); ++x) {
+            const auto p = picture.getPixelAt(x, y);
+            orange += p.getRed() > 200 && p.getGreen() > 100 && p.getGreen() < 200 && p.getBlue() < 80;
+            white += p.getRed() > 200 && p.getGreen() > 200 && p.getBlue() > 200;
+        }
+    EXPECT_GT(orange, 50);
+    EXPECT_EQ(white, 0);
     sheet<DeviceMapInfoSheet>()->doneButton().triggerClick();
     ASSERT_TRUE(runMessageLoopUntil([&] { return !content().isSheetShown(); }, 5.0));
 
@@ -475,6 +489,52 @@ TEST_F(DocumentWindowFixture, HelpShowsAboutWithTheVersionAndTheDeviceMapStatus)
 
 namespace ostrel {
 namespace {
+
+// Each row says whether this application carries its format's build: a row without one reads
+// "Not included in this application build" and cannot be chosen, and with no build at all the
+// install button cannot be pressed and says why, on the button and in the report.
+TEST(PluginInstallWindow, TheRowsAndTheInstallButtonSayWhatThisApplicationCarries)
+{
+    using F = PCM91PluginFormat;
+    for (const bool withBundle : {false, true}) {
+        SCOPED_TRACE(withBundle ? "with the VST3 build" : "without a plug-in build");
+        testsupport::ScratchFolder home;
+        JuceMainQueue queue;
+        VOR91Emulator device(queue);
+        const auto resources = home.path() / "Resources";
+        std::filesystem::create_directories(resources / "PlugIns" / "VST3");
+        // The payload's bundle where the application keeps its builds (nothing is installed here).
+        if (withBundle)
+            std::filesystem::create_directory_symlink(std::filesystem::path(OSTREL_INSTALLER_PATH).parent_path() /
+                                                          "Payload" / "Ostrel 91.vst3",
+                                                      resources / "PlugIns" / "VST3" / "Ostrel 91.vst3");
+        auto services = test::emulatorShellServices(queue, home.path(), device);
+        services.pluginBundleRoots = {resources};
+        auto shell = std::make_unique<Ostrel91Shell>(std::move(services));
+        const auto help = shell->content().menuBarComponent()->getModel()->getMenuForIndex(4, "Help");
+        for (juce::PopupMenu::MenuItemIterator it(help); it.next();)
+            if (it.getItem().text == juce::String::fromUTF8("Install Plug-in\xe2\x80\xa6"))
+                it.getItem().action();
+        auto* sheet = dynamic_cast<PluginInstallerView*>(shell->content().sheet());
+        ASSERT_NE(sheet, nullptr);
+        ASSERT_TRUE(runMessageLoopUntil([&] { return sheet->isShowing(); }, 5.0));
+
+        for (const auto format : {F::audioUnit, F::aax}) {
+            EXPECT_EQ(sheet->caption(format), "Not included in this application build") << displayName(format);
+            EXPECT_FALSE(sheet->toggle(format).isEnabled()) << displayName(format);
+        }
+        EXPECT_EQ(sheet->caption(F::vst3),
+                  withBundle ? "Cubase and other VST3 hosts" : "Not included in this application build");
+        EXPECT_EQ(sheet->toggle(F::vst3).isEnabled(), withBundle);
+        EXPECT_EQ(sheet->toggle(F::vst3).getToggleState(), withBundle);
+        EXPECT_EQ(sheet->installButton().isEnabled(), withBundle);
+        const juce::String reason = PCM91PluginInstaller::nothingToInstallText;
+        EXPECT_EQ(sheet->installButton().getTooltip(), withBundle ? juce::String() : reason);
+        EXPECT_EQ(sheet->statusText(), withBundle ? juce::String("Select the formats to install.") : reason);
+        EXPECT_EQ(test::lines(test::cutLabels(*sheet)), "");
+        test::saveScreenshot(*sheet, withBundle ? "plugin-installer-with-build.png" : "plugin-installer-without.png");
+    }
+}
 
 TEST(PluginInstallWindow, InstallPluginPutsTheVST3IntoTheUsersFolderAndReportsItsVersion)
 {

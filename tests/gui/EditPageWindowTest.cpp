@@ -1,4 +1,5 @@
 #include "EmulatorWindow.h"
+#include "LayoutChecks.h"
 #include "SymbolInk.h"
 
 #include "devicemap/ScratchFolder.h"
@@ -26,6 +27,11 @@
 #include "ui/library/StoreSheet.h"
 #include "ui/controls/OptionClickResetArea.h"
 #include "ui/controls/PCM91SymbolMark.h"
+#include "ui/device/ConnectionBar.h"
+#include "ui/device/PCM91CompactConnectionState.h"
+#include "ui/edit/controls/ControlsView.h"
+#include "ui/edit/matrix/PatchMatrixView.h"
+#include "ui/window/PCM91ZoomCornerControl.h"
 #include "editor/session/EditorSessionViewAdapter.h"
 #include "ui/parameters/NamedParameterCard.h"
 #include "ui/parameters/ProPagesView.h"
@@ -787,6 +793,13 @@ TEST_F(EditPageWindow, EachSoftRowEntryCardDrawsItsMarkWithItsHelpText)
         // The pointer finds the help text.
         EXPECT_EQ(mark->getComponentAt(mark->getLocalBounds().getCentre()), mark);
     }
+    // A row that mixes a control's card, captioned above it, with entries that frame their own
+    // caption starts the three level.
+    const auto top = go().entryCardFrame(0).getY();
+    EXPECT_EQ(go().entryCardFrame(1).getY(), top);
+    EXPECT_EQ(go().entryCardFrame(2).getY(), top);
+    EXPECT_EQ(go().entryCardFrame(1).getBottom(), go().entryCardFrame(0).getBottom());
+
     // The Custom Control's card carries the seal of its exact label.
     auto* control = go().controlCard(0);
     ASSERT_NE(control, nullptr);
@@ -912,6 +925,10 @@ TEST_F(SilentDeviceWindow, WithoutAnEffectTheEditPageShowsTheNoEffectViewAndEffe
     EXPECT_EQ(edit()->noEffectView().titleText(), "No preset loaded");
     EXPECT_EQ(edit()->noEffectView().descriptionText(),
               "Read the Current Edit Buffer from VOR 91 or open an offline .pcm91preset file.");
+    // Over them the waveform on its screen, dimmed like the words.
+    auto& placeholder = edit()->noEffectView();
+    EXPECT_EQ(placeholder.symbol(), PCM91Theme::LeadingSymbol::waveformInRectangle);
+    EXPECT_TRUE(test::drawsSymbol(placeholder, placeholder.symbolBounds(), placeholder.symbol(), 80));
     EXPECT_FALSE(edit()->quickLibraryButton().isShowing());
     // Ctrl+I is taken and served, and nothing opens without a sound.
     press(juce::KeyPress('i', juce::ModifierKeys::ctrlModifier, 0));
@@ -977,6 +994,82 @@ TEST(EditPageParameters, ActiveParametersKeepTheActiveEntriesInListOrder)
     EXPECT_EQ(offsets(EffectEditorView::activeParameters(mixed)), (std::vector<int>{4, 3}));
     EXPECT_TRUE(EffectEditorView::activeParameters({mixed[1], mixed[2]}).empty());
     EXPECT_TRUE(EffectEditorView::activeParameters({}).empty());
+}
+
+} // namespace
+} // namespace ostrel
+
+namespace ostrel {
+namespace {
+
+TEST_F(EditPageWindow, TheCompactTitleRowSaysOnlineOrOfflineInTheConnectionBarsColours)
+{
+    auto& content = shell->content();
+    auto& state = content.compactConnectionState();
+    shell->window().setSize(980, 680);
+    ASSERT_TRUE(runMessageLoopUntil([&] { return content.isCompactNavigationShown() && state.isShowing(); }, 5.0));
+    EXPECT_FALSE(content.connectionBar().isShowing());
+    EXPECT_EQ(state.word().getText(), "Online");
+    EXPECT_EQ(state.word().findColour(juce::Label::textColourId), ConnectionBar::onlineGreen);
+    EXPECT_TRUE(state.dot().outputIsSelected());
+    EXPECT_FALSE(state.dot().showsProblem());
+
+    view().setOfflineMode(true);
+    ASSERT_TRUE(runMessageLoopUntil([&] { return state.word().getText() == "Offline"; }, 5.0));
+    EXPECT_EQ(state.word().findColour(juce::Label::textColourId), ConnectionBar::offlineAmber);
+    EXPECT_TRUE(state.word().getTooltip().contains("Nothing is sent to the PCM"));
+    // The word and the sound's name beside it are read whole.
+    EXPECT_EQ(test::lines(test::cutLabels(content)), "");
+    screenshot("compact-title-offline.png");
+
+    // Full size, the connection bar says it.
+    shell->window().setSize(1440, 900);
+    ASSERT_TRUE(runMessageLoopUntil([&] { return content.connectionBar().isShowing() && !state.isShowing(); }, 5.0));
+}
+
+TEST_F(EditPageWindow, TheMetadataStripShowsALongStatusInTheLinesItHasAndKeepsItWholeInItsTooltip)
+{
+    shell->window().setSize(1200, 800);
+    shell->presentation().setPreferredViewMode(CantorelViewMode::expert);
+    ASSERT_TRUE(awaitMetadataDiscovery());
+    auto& strip = edit()->statusStrip();
+    // The longest status discovery gives: a request the MIDI output never confirmed.
+    const std::string status =
+        "MIDI output did not confirm Parameter Specification 0x16 for Type 1 · 12 within 2.00 s; no PCM response "
+        "timeout was claimed. 85 parameters remain read-only; no later metadata request was sent. Retry after MIDI "
+        "output recovers.";
+    view().metadataDiscoveryPresentation().status = status;
+    ASSERT_TRUE(runMessageLoopUntil(
+        [&] { return strip.isShowing() && strip.statusTooltip() == juce::String::fromUTF8(status.c_str()); }, 5.0));
+    const auto shown = juce::String::fromUTF8(strip.statusText().c_str());
+    EXPECT_LE(juce::StringArray::fromLines(shown).size(), strip.statusLineRoom()) << shown;
+    EXPECT_TRUE(shown.endsWith(juce::String::fromUTF8("\u2026"))) << shown;
+    EXPECT_EQ(test::lines(test::cutLabels(shell->content())), "");
+}
+
+TEST_F(EditPageWindow, TheControlsAndPatchPagesScrollAboveTheZoomCorner)
+{
+    auto& content = shell->content();
+    shell->window().setSize(980, 680);
+    const auto corner = content.getLocalArea(&content.zoomCorner(), content.zoomCorner().getLocalBounds());
+    for (const auto section : {AppSection::controls, AppSection::patch}) {
+        SCOPED_TRACE(rawValue(section));
+        content.state().select(section);
+        juce::Viewport* viewport = nullptr;
+        ASSERT_TRUE(runMessageLoopUntil(
+            [&] {
+                auto* page = content.page();
+                if (!page || !page->isShowing() || page->getWidth() == 0)
+                    return false;
+                for (auto* child : page->getChildren())
+                    if (auto* v = dynamic_cast<juce::Viewport*>(child); v && v->isShowing())
+                        viewport = v;
+                return viewport != nullptr;
+            },
+            10.0));
+        const auto area = content.getLocalArea(viewport, viewport->getLocalBounds());
+        EXPECT_FALSE(area.intersects(corner)) << area.toString() << " over " << corner.toString();
+    }
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "ui/controls/Ostrel91AutomationMarker.h"
 #include "ui/controls/OptionClickResetArea.h"
 #include "ui/controls/PCM91Theme.h"
+#include "ui/controls/WrappedLabel.h"
 #include "ui/edit/EffectEditorView.h"
 #include "ui/main/ContentView.h"
 #include "ui/main/PCM91PluginCommandStrip.h"
@@ -142,7 +143,14 @@ inline std::vector<std::string> cutLabels(juce::Component& root)
     std::function<void(juce::Component&)> walk = [&](juce::Component& c) {
         if (!isDrawn(c))
             return;
-        if (auto* label = dynamic_cast<juce::Label*>(&c); label && c.isShowing() && !labelShowsWholeText(*label))
+        // A message that wraps by words (an alert's) shows whole when its lines fit its height.
+        if (auto* wrapping = dynamic_cast<WordWrappingLabel*>(&c)) {
+            if (c.isShowing() && wrapping->heightForWidth(c.getWidth()) > c.getHeight())
+                found.push_back(describe(c) + " \"" + wrapping->getText().toStdString() + "\" needs " +
+                                std::to_string(wrapping->heightForWidth(c.getWidth())) + " in " +
+                                c.getBounds().toString().toStdString());
+        } else if (auto* label = dynamic_cast<juce::Label*>(&c);
+                   label && c.isShowing() && !labelShowsWholeText(*label))
             found.push_back(describe(c) + " \"" + label->getText().toStdString() + "\" in " +
                             c.getBounds().toString().toStdString());
         if (auto* button = dynamic_cast<juce::TextButton*>(&c);
@@ -269,9 +277,9 @@ inline std::string layoutFaults(ContentView& content)
 {
     const auto mayOverlap = [](const juce::Component& a, const juce::Component&) {
         // The plug-in's history buttons stand in room the top strip keeps for them (checked below).
-        // Sheets lie over the whole window on purpose.
+        // Sheets and alerts lie over the whole window on purpose.
         return dynamic_cast<const PCM91ZoomCornerControl*>(&a) != nullptr || isBackdrop(a) ||
-               describe(a).ends_with("SheetHost") ||
+               describe(a).ends_with("SheetHost") || describe(a).ends_with("AlertOverlay") ||
                dynamic_cast<const PCM91PluginCommandStrip*>(&a) != nullptr;
     };
     auto faults = overlappingSiblings(content, mayOverlap);

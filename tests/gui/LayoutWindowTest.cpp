@@ -8,6 +8,15 @@
 #include "editor/presentation/EffectEditorState.h"
 #include "editor/presentation/StoreSheetModel.h"
 #include "emulator/VOR91Emulator.h"
+#include "editor/presentation/PendingDumpImport.h"
+#include "editor/presentation/PCM91StartupSearch.h"
+#include "editor/shell/AppInfo.h"
+#include "editor/shell/PCM91UpdateCheck.h"
+#include "protocol/PCM91SysEx.h"
+#include "ui/edit/SnapshotRenameSheet.h"
+#include "ui/library/LoadPresetFileSheet.h"
+#include "ui/library/OfflineRegisterSendButton.h"
+#include "ui/sheets/DumpImportSelectionSheet.h"
 #include "ui/edit/EffectEditorView.h"
 #include "ui/edit/SimpleSoftRowView.h"
 #include "ui/edit/SoftRowControlCard.h"
@@ -18,6 +27,7 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <string>
 
 namespace ostrel {
@@ -257,28 +267,131 @@ std::vector<std::string> alertFaults(juce::Component& alert)
     return found;
 }
 
-// The error alert holds its whole message, however long, at both sizes.
-TEST_F(LayoutWindow, TheErrorAlertShowsItsWholeMessage)
+// Every error alert holds its whole message the moment it appears, however long, at both sizes:
+// the panel is laid out for the message it shows, not for the one before.
+TEST_F(LayoutWindow, EveryErrorAlertShowsItsWholeMessageWhenItAppears)
 {
-    const std::string message =
+    const std::string messages[] = {
         "VOR 91 was not read because the MD-BT01 MIDI output and input are not connected; automatic reconnection "
         "is searching for the adapter. Switch the adapter on and keep it within reach of this computer, or choose "
-        "a cable route under Device. The editor keeps the sound it shows until the VOR 91 answers again.";
+        "a cable route under Device. The editor keeps the sound it shows until the VOR 91 answers again.",
+        "VOR 91 was not read because the system's MIDI (the ALSA sequencer) could not be opened: MIDI client "
+        "creation failed with ALSA error -2 (No such file or directory). Nothing can be sent to or received from "
+        "the VOR 91. Load the sequencer module (sudo modprobe snd-seq), check that /dev/snd/seq exists and that "
+        "your user may open it (add yourself to the audio group with sudo usermod -aG audio $USER and log in "
+        "again), then start the program again.",
+        "The settings file /home/user/.config/Ostrel 91/defaults.json was not a JSON object. The program starts "
+        "with its default settings; the file was kept as /home/user/.config/Ostrel 91/defaults.json.damaged.\n\n"
+        "The last session /home/user/.local/share/Ostrel 91/Last Session.json could not be read (Permission "
+        "denied). The program starts without it; the file was kept as Last Session (damaged).json.",
+        "Dump import failed: The file is not a valid Standard MIDI File (MThd is missing or damaged).",
+    };
     for (const auto& [width, height, tier] : {std::tuple{980, 680, "compact"}, std::tuple{1440, 900, "full"}}) {
-        SCOPED_TRACE(tier);
         shell->window().setSize(width, height);
         ASSERT_TRUE(runMessageLoopUntil([&, w = width] { return shell->content().getWidth() == w; }, 5.0));
-        session().setErrorText(message);
-        juce::Component* alert = nullptr;
-        ASSERT_TRUE(runMessageLoopUntil(
-            [&] { return (alert = shownAlert(shell->content())) && shell->content().alertMessage() == message; }, 5.0));
-        EXPECT_EQ(shell->content().alertTitle(), "Ostrel 91");
-        EXPECT_EQ(lines(alertFaults(*alert)), "");
-        screenshot(("layout-error-alert-" + std::string(tier) + ".png").c_str());
-        auto* ok = shell->content().alertButton("OK");
-        ASSERT_NE(ok, nullptr);
-        click(*ok);
-        ASSERT_TRUE(runMessageLoopUntil([&] { return !shownAlert(shell->content()) && !session().errorText(); }, 5.0));
+        for (size_t m = 0; m < std::size(messages); ++m) {
+            const auto& message = messages[m];
+            SCOPED_TRACE(std::string(tier) + " " + message.substr(0, 40));
+            session().setErrorText(message);
+            juce::Component* alert = nullptr;
+            ASSERT_TRUE(runMessageLoopUntil(
+                [&] { return (alert = shownAlert(shell->content())) && shell->content().alertMessage() == message; },
+                5.0));
+            EXPECT_EQ(shell->content().alertTitle(), "Ostrel 91");
+            EXPECT_EQ(lines(alertFaults(*alert)), "");
+            EXPECT_EQ(lines(test::cutLabels(*alert)), "");
+            screenshot(("layout-error-alert-" + std::string(tier) + "-" + std::to_string(m) + ".png").c_str());
+            auto* ok = shell->content().alertButton("OK");
+            ASSERT_NE(ok, nullptr);
+            click(*ok);
+            ASSERT_TRUE(
+                runMessageLoopUntil([&] { return !shownAlert(shell->content()) && !session().errorText(); }, 5.0));
+        }
+    }
+}
+
+// Every sheet of the window and every alert it can raise here keeps its parts apart and its texts
+// whole at both sizes, as the pages do. (The questions of the session, the Creative Random choice
+// and the state recovery, are checked on a stand-in session in the main window's tests.)
+TEST_F(LayoutWindow, EverySheetAndAlertKeepsItsPartsApartAndItsTextsWhole)
+{
+    auto& content = shell->content();
+    const auto sessionView = shell->sessionView();
+    const PCMLibraryPreset r0{9, 4, "Saved Hall", "Halls"};
+    const auto dump = PCM91SysEx::singleEffectDump(VOR91Emulator::makeEffect("Imported"), 0,
+                                                   PCMProductID::pcm91, 127, 127);
+    const auto updateAlert = [&](const PCM91UpdateCheck::Outcome& outcome) {
+        return [&, outcome] { content.showUpdateAlert(shell->updateCheck().alertFor(outcome), {}); };
+    };
+    const auto present = [&](std::function<std::unique_ptr<juce::Component>()> make) {
+        return [&, make] { content.presentSheet(make()); };
+    };
+    const auto none = [] {};
+    struct Case {
+        const char* name;
+        std::function<void()> open;
+        const char* closedBy = nullptr; // an alert's button; a sheet is closed by the window
+    };
+    const Case cases[] = {
+        {"store", [&] { content.presentStoreSheet({UUID::random(), 9, 12, {}, {}}); }},
+        {"store a range", [&] { content.presentStoreSheet({UUID::random(), 10, 3, {}, std::vector<int>{3, 4, 5}}); }},
+        {"undo history", [&] { content.showUndoHistory(); }},
+        {"device map", [&] { content.showDeviceMapInfo(); }},
+        {"plug-in installer", [&] { content.showPluginInstaller(); }},
+        {"dump choice", present([&] {
+             return std::make_unique<DumpImportSelectionSheet>(PendingDumpImport::decode("hall.syx", dump),
+                                                               [](const PCMImportedDump&) {}, none);
+         })},
+        {"overwrite register", present([&] {
+             return std::make_unique<OverwriteLoadedRegisterSheet>(sessionView, r0, [](bool) {}, none);
+         })},
+        {"load preset file", present([&] {
+             PresetFileDocument document;
+             document.preset.effect = VOR91Emulator::makeEffect("File Plate", 2);
+             return std::make_unique<LoadPresetFileSheet>(sessionView, r0, document, none);
+         })},
+        {"send offline registers",
+         present([&] { return std::make_unique<OfflineRegisterSendSheet>(sessionView, queue, none); })},
+        {"rename snapshot", present([&] {
+             return std::make_unique<SnapshotRenameSheet>(SnapshotRenameTarget{3, "Wide Room"},
+                                                          [](const std::string&) {}, none);
+         })},
+        {"about", [&] { content.showAboutAlert(AppInfo::shortVersion); }, "OK"},
+        {"update offered",
+         updateAlert(PCM91UpdateCheck::Outcome::newer({"2099.12.31.1", "https://downloads.example/ostrel-2099"})),
+         "Later"},
+        {"up to date", updateAlert(PCM91UpdateCheck::Outcome::upToDate("2026.01.01.1")), "OK"},
+        {"update site unreachable", updateAlert(PCM91UpdateCheck::Outcome::unavailable()), "OK"},
+        {"VOR 91 not found", [&] { content.startupSearch().showingNoPCMPrompt = true; }, "Keep Searching"},
+    };
+    for (const auto& [width, height, tier] : {std::tuple{980, 680, "compact"}, std::tuple{1440, 900, "full"}}) {
+        shell->window().setSize(width, height);
+        ASSERT_TRUE(runMessageLoopUntil([&, w = width] { return content.getWidth() == w; }, 5.0));
+        for (const auto& c : cases) {
+            const auto name = std::string(c.name) + " " + tier;
+            SCOPED_TRACE(name);
+            c.open();
+            juce::Component* over = nullptr;
+            ASSERT_TRUE(runMessageLoopUntil(
+                [&] {
+                    over = content.sheet() ? content.sheet() : shownAlert(content);
+                    return over && over->isShowing();
+                },
+                5.0));
+            EXPECT_EQ(test::layoutFaults(content), "");
+            auto file = "layout-over-" + name + ".png";
+            std::ranges::replace(file, ' ', '-');
+            test::saveScreenshot(*over, file.c_str());
+            // Closed as the user closes it: the sheet by the window, the alert by its button.
+            if (c.closedBy) {
+                auto* button = content.alertButton(c.closedBy);
+                ASSERT_NE(button, nullptr);
+                button->triggerClick();
+            } else {
+                content.closeSheet();
+            }
+            ASSERT_TRUE(runMessageLoopUntil([&] { return !content.isSheetShown() && !shownAlert(content); }, 5.0));
+        }
     }
 }
 

@@ -1,4 +1,5 @@
 #include "EmulatorWindow.h"
+#include "LayoutChecks.h"
 #include "ScriptedPanels.h"
 
 #include "devicemap/ScratchFolder.h"
@@ -8,6 +9,9 @@
 #include "editor/presentation/QuickLibraryModel.h"
 #include "editor/preview/IRPreviewPlayer.h"
 #include "editor/session/EditorSession.h"
+#include "bluetooth/PrivateBus.h"
+#include "devicemap/ScopedEnvironmentVariable.h"
+#include "files/FakeFileManager.h"
 #include "emulator/VOR91Emulator.h"
 #include "platform/FileIO.h"
 #include "platform/UnicodeText.h"
@@ -76,16 +80,22 @@ struct LibraryWindow : test::EmulatorWindow {
     int lastProgram() const { return device->transport()->sentProgramSelections().back().program; }
     // The Library read from the page's Read button, the register banks with it, until the page says
     // R1, the last, is loaded: R0 as the device holds it, listed on the page, its dump received.
-    bool readR0()
+    // Each request of the read has its own time-out, and a read that fails says so in the window:
+    // the wait ends with one or the other.
+    ::testing::AssertionResult readR0()
     {
         page()->setScope(LibraryScope::all);
+        const auto toldBefore = session().errorText();
         click(page()->readButton());
-        return runMessageLoopUntil(
-            [&] {
-                return view().libraryStatus().starts_with("Loaded R1 \u00B7 ") && view().registerSlotInReceivedDump(9, 1) &&
-                       listed(9, 1) && listed(9, 1)->name == "Old Name";
-            },
-            60.0);
+        const auto loaded = [&] {
+            return view().libraryStatus().starts_with("Loaded R1 \u00B7 ") && view().registerSlotInReceivedDump(9, 1) &&
+                   listed(9, 1) && listed(9, 1)->name == "Old Name";
+        };
+        runMessageLoopUntil([&] { return loaded() || session().errorText() != toldBefore; }, test::untilTheWorkEnds);
+        if (loaded())
+            return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << "the read ended with \"" << view().libraryStatus() << "\", told \""
+                                             << session().errorText().value_or("") << "\"";
     }
     std::optional<PCMLibraryPreset> listed(uint8_t bank, uint8_t program)
     {
@@ -350,6 +360,172 @@ TEST_F(LibraryWindow, CtrlIOnANativePresetRowShowsItsFactoryBaseWithTheFilesAlgo
     EXPECT_EQ(shown.algorithmName, ParameterCatalog::algorithmName(4));
 }
 
+// Native Presets on the factory base 0.02, written into the library's Native Presets folder (in
+// `subfolder` where one is given): `tempo` puts Mix in tempo mode, else Mix is plain at 50.
+struct NativeFile {
+    const char* name;
+    const char* subfolder;
+    bool tempo;
+};
+
+TEST_F(LibraryWindow, NativePresetRowsRecallOnAClickOpenTheEditorOnADoubleClickAndShowTheirFile)
+{
+    const auto root = session().libraryFolders().nativePresets();
+    for (const auto& [name, subfolder, tempo] : {NativeFile{"Warm", "", false}, NativeFile{"Big", "Live/Halls", false}}) {
+        PCM91NativePreset preset;
+        preset.name = name;
+        preset.baseFactoryBank = 0;
+        preset.baseFactoryProgram = 2;
+        preset.baseFactoryName = "Medium Hall";
+        preset.effect = VOR91Emulator::makeEffect(name, 3);
+        const auto folder = root / subfolder;
+        std::filesystem::create_directories(folder);
+        ASSERT_FALSE(writeFileAtomically(folder / (std::string(name) + ".pcm91native"),
+                                         NativePresetFileDocument::encodePreset(preset)));
+    }
+    view().scanNativePresetFolder();
+    ASSERT_TRUE(runMessageLoopUntil(
+        [&] { return page()->sectionHeaders().size() > 2 && page()->sectionHeaders()[1].starts_with("Native"); }, 10.0));
+    const auto rowOf = [&](const std::string& name) {
+        for (const auto& item : view().nativePresetFiles())
+            if (item.document.preset.name == name)
+                return item;
+        ADD_FAILURE() << name << " is not listed";
+        return NativePresetLibraryItem{};
+    };
+    const auto warm = rowOf("Warm");
+    const auto big = rowOf("Big");
+
+    // A section for each folder above the banks, each naming its folder and what its files are.
+    const auto headers = page()->sectionHeaders();
+    ASSERT_GE(headers.size(), 3u);
+    EXPECT_EQ(headers[0], "Native Presets | Documents/Ostrel/Native Presets \u00B7 files, not PCM registers | 1 presets");
+    EXPECT_EQ(headers[1], "Native Presets \u00B7 Live \u203A Halls | Documents/Ostrel/Native Presets/Live/Halls "
+                          "\u00B7 files, not PCM registers | 1 presets");
+    EXPECT_TRUE(headers[2].starts_with("P0 | Factory | 50 presets")) << headers[2];
+
+    // A click recalls the preset, on the device too (its factory base first), and the page stays.
+    const auto before = programChanges();
+    click(row("native:" + warm.url.string()));
+    ASSERT_TRUE(runMessageLoopUntil(
+        [&] { return forwardProgramChanges() && session().effect()->name == "Warm" && programChanges() > before; },
+        15.0));
+    EXPECT_EQ(lastProgram(), 2);
+    EXPECT_EQ(content().state().visibleSection(), AppSection::library);
+    EXPECT_EQ(page()->selectedRowID(), "native:" + warm.url.string());
+
+    // A double click recalls it and shows the editor.
+    auto& target = row("native:" + big.url.string());
+    click(target);
+    click(target);
+    ASSERT_TRUE(runMessageLoopUntil(
+        [&] {
+            return forwardProgramChanges() && session().effect()->name == "Big" &&
+                   content().state().visibleSection() == AppSection::edit;
+        },
+        15.0));
+
+    // The row's menu shows the file in the file manager, the file itself selected.
+    content().state().select(AppSection::library);
+    ASSERT_TRUE(runMessageLoopUntil([&] { return page() && page()->isShowing(); }, 10.0));
+    PrivateBus bus;
+    ASSERT_TRUE(bus.isRunning()) << bus.error();
+    testsupport::ScopedEnvironmentVariable sessionBus("DBUS_SESSION_BUS_ADDRESS", bus.address());
+    testsupport::FakeFileManager manager(bus.address());
+    std::vector<std::string> titles;
+    bool shown = false;
+    const auto menu = page()->nativeMenu(warm);
+    for (juce::PopupMenu::MenuItemIterator it(menu); it.next();) {
+        const auto& item = it.getItem();
+        if (item.isSeparator)
+            continue;
+        titles.push_back(item.text.toStdString());
+        if (item.text == "Show in File Manager" && item.isEnabled && item.action) {
+            item.action();
+            shown = true;
+        }
+    }
+    EXPECT_EQ(titles, (std::vector<std::string>{"Add to Favorites", "Open Native Preset", "Show in File Manager",
+                                                 "Show Info"}));
+    ASSERT_TRUE(shown);
+    const auto asked = manager.shown();
+    ASSERT_EQ(asked.size(), 1u);
+    GFile* file = g_file_new_for_uri(asked[0].c_str());
+    char* path = g_file_get_path(file);
+    EXPECT_EQ(std::string(path ? path : ""), warm.url.string());
+    g_free(path);
+    g_object_unref(file);
+    EXPECT_FALSE(content().alertTitle());
+}
+
+TEST_F(LibraryWindow, ASoundLoadedFromTheLibraryStartsTheTempoMemoryAfresh)
+{
+    // Two Native Presets on one factory base, so one tempo context: only the load's reset forgets
+    // the plain Mix of the sound before.
+    const auto folder = session().libraryFolders().nativePresets();
+    std::filesystem::create_directories(folder);
+    for (const bool tempo : {false, true}) {
+        PCM91NativePreset preset;
+        preset.name = tempo ? "Warm Tempo" : "Warm";
+        preset.baseFactoryBank = 0;
+        preset.baseFactoryProgram = 2;
+        preset.baseFactoryName = "Medium Hall";
+        preset.effect = device->currentEditBuffer;
+        preset.effect.name = preset.name;
+        preset.effect.type1Parameters[0] =
+            tempo ? PCMParameterValue::fromTempo(1, 4) : PCMParameterValue::fromAbsoluteValue(50);
+        ASSERT_FALSE(writeFileAtomically(folder / (preset.name + ".pcm91native"),
+                                         NativePresetFileDocument::encodePreset(preset)));
+    }
+    view().scanNativePresetFolder();
+    ASSERT_TRUE(runMessageLoopUntil(
+        [&] { return !page()->sectionHeaders().empty() && page()->sectionHeaders()[0].starts_with("Native"); }, 10.0));
+    view().setOfflineMode(true);
+    const auto& memory = content().tempoMemory();
+    const PCMParameterKey mix{1, 0};
+    const auto rowID = [&](const std::string& name) {
+        for (const auto& item : view().nativePresetFiles())
+            if (item.document.preset.name == name)
+                return "native:" + item.url.string();
+        return std::string();
+    };
+
+    click(row(rowID("Warm")));
+    ASSERT_TRUE(runMessageLoopUntil(
+        [&] { return session().effect()->name == "Warm" && memory.values().count(mix) && memory.values().at(mix) == 50; },
+        10.0));
+    const auto context = memory.activeContext();
+    click(row(rowID("Warm Tempo")));
+    ASSERT_TRUE(runMessageLoopUntil([&] { return session().effect()->name == "Warm Tempo"; }, 10.0));
+    EXPECT_EQ(memory.activeContext(), context);
+    EXPECT_TRUE(runMessageLoopUntil([&] { return memory.values().count(mix) == 0; }, 5.0))
+        << "the tempo memory kept the plain value of the sound before";
+    EXPECT_EQ(content().state().visibleSection(), AppSection::library);
+}
+
+TEST_F(LibraryWindow, ASearchThatMatchesNothingHereSaysSoAndClearsWithOneClick)
+{
+    // A search typed in All, kept when the scope changes to R0, where it matches nothing.
+    page()->searchField().grabKeyboardFocus();
+    ASSERT_TRUE(runMessageLoopUntil([&] { return page()->searchField().hasKeyboardFocus(true); }, 5.0));
+    type("vocal hall");
+    ASSERT_TRUE(runMessageLoopUntil([&] { return !page()->listedRowIDs().empty() && page()->listedRowIDs().size() < 550; }, 5.0));
+    EXPECT_EQ(page()->noMatchText(), "");
+    page()->setScope(LibraryScope::r0);
+    ASSERT_TRUE(runMessageLoopUntil([&] { return page()->countText() == "0 shown"; }, 5.0));
+    EXPECT_EQ(page()->noMatchText(), juce::String::fromUTF8("Nothing in R0 matches \u201Cvocal hall\u201D."));
+    auto& clear = page()->noMatchClearButton();
+    ASSERT_TRUE(clear.isShowing());
+    EXPECT_EQ(test::lines(test::cutLabels(content())), "");
+    screenshot("library-no-match.png");
+
+    click(clear);
+    ASSERT_TRUE(runMessageLoopUntil([&] { return page()->countText() == "50 shown"; }, 5.0)) << page()->countText();
+    EXPECT_EQ(page()->noMatchText(), "");
+    EXPECT_FALSE(clear.isShowing());
+    EXPECT_TRUE(page()->searchField().getText().isEmpty());
+}
+
 TEST_F(LibraryWindow, CtrlIInTheQuickLibraryShowsTheHighlightedRowsGuideAndEscClosesItFirst)
 {
     content().showQuickLibrary();
@@ -405,7 +581,7 @@ TEST_F(LibraryWindow, InlineRenameKeepsTwelveCharactersReturnCommitsEscCancels)
 
 TEST_F(LibraryWindow, OverwritingTheOpenedRegisterAsksUntilTheUserSaysNotTo)
 {
-    ASSERT_TRUE(readR0()) << session().errorText().value_or("");
+    ASSERT_TRUE(readR0());
     describeEveryParameter(device->programs.at({9, 1}));
     page()->setScope(LibraryScope::r0);
     auto& slot = row("preset:9:1");
@@ -617,16 +793,20 @@ TEST_F(LibraryWindow, OfflineSlotsReachTheDeviceAfterABackup)
         5.0));
     EXPECT_EQ(sendSheet->sendButton().getButtonText(), "Send 1 slot to R0");
     EXPECT_TRUE(sendSheet->backupToggle().getToggleState());
+    const auto toldBefore = session().errorText();
     click(sendSheet->sendButton());
 
+    // The backup's bank read, then the send: each request with its own time-out, a failure told.
     bool sawProgress = false;
     const auto backups = session().libraryFolders().pcmBackups();
-    ASSERT_TRUE(runMessageLoopUntil(
+    const auto sent = [&] { return device->programs.contains({9, 7}) && device->programs.at({9, 7}).name == "Offline A"; };
+    runMessageLoopUntil(
         [&] {
             sawProgress = sawProgress || !send->progressText().empty();
-            return device->programs.contains({9, 7}) && device->programs.at({9, 7}).name == "Offline A";
+            return sent() || session().errorText() != toldBefore;
         },
-        60.0));
+        test::untilTheWorkEnds);
+    ASSERT_TRUE(sent()) << session().errorText().value_or("");
     EXPECT_TRUE(sawProgress);
     ASSERT_TRUE(std::filesystem::exists(backups));
     bool backedUp = false;

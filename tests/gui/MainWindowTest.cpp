@@ -1,5 +1,6 @@
 #include "../editor/presentation/FakeEditorSessionView.h"
 #include "DesktopWindow.h"
+#include "LayoutChecks.h"
 #include "MessageLoop.h"
 
 #include "devicemap/ScratchFolder.h"
@@ -264,34 +265,85 @@ TEST_F(MainWindowFixture, ANewStartupQuestionReplacesTheShownOneAndAnUntitledOne
     EXPECT_TRUE(content.state().acceptsCommands());
 }
 
-// An alert is a window of its own; it is made and drawn in the theme of the window it belongs to.
-TEST_F(MainWindowFixture, TheAlertsOfTheHelpMenuTakeTheWindowsTheme)
+// The session's questions keep their parts apart and their texts whole in the window's alert at
+// both sizes: the Creative Random choice and each state recovery, with its most buttons (an
+// edited sound that can be saved), asked by a stand-in session.
+TEST_F(MainWindowFixture, TheSessionsQuestionsKeepTheirTextsWholeInTheirAlerts)
+{
+    auto session = std::make_shared<presentationtest::FakeEditorSessionView>();
+    auto defaults = std::make_shared<UserDefaults>(home.path() / "defaults.json");
+    auto view = std::make_unique<ContentView>(ContentView::Services{
+        .session = session,
+        .presentation = std::make_shared<CantorelPresentationModel>(*defaults, queue),
+        .defaults = defaults,
+        .mainQueue = &queue});
+    auto& content = *view;
+    MainWindow window(std::move(view), [] {});
+    window.setVisible(true);
+    auto edited = VOR91Emulator::makeEffect("Edited Hall");
+    auto baseline = edited;
+    baseline.type1Parameters.at(0).lowByte ^= 1;
+    using Reason = PCMStateRecovery::Reason;
+    for (const auto& [width, height] : {std::pair{980, 680}, std::pair{1440, 900}}) {
+        window.setSize(width, height);
+        ASSERT_TRUE(runMessageLoopUntil([&, w = width] { return content.getWidth() == w; }, 5.0));
+        SCOPED_TRACE(width);
+        session->objectWillChange().emit();
+        session->decision = StartupCreativeRandomDecision{UUID::random(), "Random Parameters"};
+        ASSERT_TRUE(runMessageLoopUntil([&] { return content.decisionAlertTitle() == "Random Parameters"; }, 5.0));
+        EXPECT_EQ(test::layoutFaults(content), "") << "Creative Random";
+        session->objectWillChange().emit();
+        session->decision = std::nullopt;
+        ASSERT_TRUE(runMessageLoopUntil([&] { return !content.alertTitle(); }, 5.0));
+        for (const auto reason : {Reason::reconnected, Reason::launched, Reason::offlineSound, Reason::differs}) {
+            SCOPED_TRACE(int(reason));
+            session->recovery = PCMStateRecovery{UUID::random(), reason, edited, baseline, std::nullopt, ""};
+            ASSERT_TRUE(runMessageLoopUntil(
+                [&] { return content.alertButton("Save as Native Preset\xe2\x80\xa6") != nullptr; }, 5.0));
+            EXPECT_EQ(test::layoutFaults(content), "");
+            session->recovery = std::nullopt;
+            ASSERT_TRUE(runMessageLoopUntil([&] { return !content.alertTitle(); }, 5.0));
+        }
+    }
+}
+
+// Check for Updates answers in the window's own alert, as the window's other alerts do: over the
+// dimmed window, in its theme, no window of its own; "Later" closes it and downloads nothing.
+TEST_F(MainWindowFixture, CheckForUpdatesAnswersInTheWindowsOwnDimmingAlert)
 {
     auto shell = makeShell();
     auto& content = shell->content();
-    auto* theme = dynamic_cast<PCM91Theme*>(&content.getLookAndFeel());
-    ASSERT_NE(theme, nullptr);
+    ASSERT_TRUE(runMessageLoopUntil([&] { return content.isShowing() && content.getWidth() > 0; }, 5.0));
+    // A corner of the window away from where the alert's panel stands.
+    const juce::Rectangle<int> corner(content.getWidth() - 60, content.getHeight() / 2, 20, 20);
+    const auto brightness = [&] {
+        const auto picture = content.createComponentSnapshot(corner, true, 1.0f);
+        float sum = 0.0f;
+        for (int y = 0; y < picture.getHeight(); ++y)
+            for (int x = 0; x < picture.getWidth(); ++x)
+                sum += picture.getPixelAt(x, y).getPerceivedBrightness();
+        return sum / float(picture.getWidth() * picture.getHeight());
+    };
+    const auto before = brightness();
     const auto help = content.menuBarComponent()->getModel()->getMenuForIndex(4, "Help");
-    // The feed's newer release. (About is an alert inside the window, drawn by its content.)
-    for (const char* item : {"Check for Updates\xe2\x80\xa6"}) {
-        SCOPED_TRACE(item);
-        std::function<void()> action;
-        for (juce::PopupMenu::MenuItemIterator it(help); it.next();)
-            if (it.getItem().text == juce::String::fromUTF8(item))
-                action = it.getItem().action;
-        ASSERT_TRUE(action);
-        action();
-        juce::AlertWindow* alert = nullptr;
-        ASSERT_TRUE(
-            runMessageLoopUntil([&] { return (alert = test::desktopWindow<juce::AlertWindow>()) != nullptr; }, 5.0));
-        EXPECT_EQ(&alert->getLookAndFeel(), theme);
-        // Above the title, the alert's ground is the theme's.
-        const auto picture = alert->createComponentSnapshot(alert->getLocalBounds());
-        EXPECT_EQ(picture.getPixelAt(alert->getWidth() / 2, 5),
-                  theme->findColour(juce::AlertWindow::backgroundColourId));
-        alert->exitModalState(0);
-        ASSERT_TRUE(runMessageLoopUntil([&] { return test::desktopWindow<juce::AlertWindow>() == nullptr; }, 5.0));
-    }
+    std::function<void()> check;
+    for (juce::PopupMenu::MenuItemIterator it(help); it.next();)
+        if (it.getItem().text == juce::String::fromUTF8("Check for Updates\xe2\x80\xa6"))
+            check = it.getItem().action;
+    ASSERT_TRUE(check);
+    check();
+    ASSERT_TRUE(runMessageLoopUntil([&] { return content.alertTitle().has_value(); }, 5.0));
+    EXPECT_EQ(content.alertTitle(), "Ostrel 91 2099.1.1 is available");
+    EXPECT_NE(content.alertMessage().find("You have version "), std::string::npos) << content.alertMessage();
+    EXPECT_EQ(test::desktopWindow<juce::AlertWindow>(), nullptr);
+    EXPECT_FALSE(content.state().acceptsCommands());
+    ASSERT_NE(content.alertButton("Download"), nullptr);
+    auto* later = content.alertButton("Later");
+    ASSERT_NE(later, nullptr);
+    EXPECT_LT(brightness(), before * 0.8f) << "the window is not dimmed";
+    later->triggerClick();
+    ASSERT_TRUE(runMessageLoopUntil([&] { return !content.alertTitle(); }, 5.0));
+    EXPECT_TRUE(content.state().acceptsCommands());
 }
 
 TEST_F(MainWindowFixture, ANewerReleaseOnTheFeedPutsTheBadgeIntoTheTopStrip)

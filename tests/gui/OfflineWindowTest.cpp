@@ -10,6 +10,9 @@
 #include "emulator/FakeMidiSystem.h"
 #include "protocol/PCM91PresetDocument.h"
 #include "ui/device/ConnectionBar.h"
+#include "ui/device/PCM91CompactConnectionState.h"
+#include "ui/edit/EffectEditorView.h"
+#include "ui/edit/SimpleSoftRowView.h"
 #include "ui/library/LibraryView.h"
 
 #include <gtest/gtest.h>
@@ -38,7 +41,13 @@ struct NoMIDIWindow : test::EmulatorWindow {
         s.startupSearchInterval = searchInterval;
         shell = std::make_unique<Ostrel91Shell>(std::move(s));
     }
+    void TearDown() override
+    {
+        EmulatorWindow::TearDown();
+        DeviceMap::replaceShared(nullptr); // a test may have given the session a device map
+    }
     ContentView& content() { return shell->content(); }
+    EffectEditorView* edit() { return dynamic_cast<EffectEditorView*>(content().page()); }
     LibraryView& libraryPage()
     {
         content().state().select(AppSection::library);
@@ -190,7 +199,22 @@ TEST_F(NoMIDIWindow, WorkOfflineDoesWhatItsQuestionPromisedAndTheLibrarySaysWhyA
         ASSERT_TRUE(runMessageLoopUntil([&] { return !button->isEnabled(); }, 5.0)) << id;
         EXPECT_TRUE(button->getTooltip().contains("none is installed")) << id;
     }
+    // Random Params has no range to move the parameters within: it is disabled too, and its menu
+    // items, and says why.
+    auto* randomParameters = windowButton("PCM91.RandomParameters");
+    ASSERT_NE(randomParameters, nullptr);
+    ASSERT_TRUE(runMessageLoopUntil([&] { return !randomParameters->isEnabled(); }, 5.0));
+    EXPECT_TRUE(randomParameters->getTooltip().contains("no map describes this sound"))
+        << randomParameters->getTooltip();
+    for (const char* title : {"Subtle", "Medium", "Wild"})
+        EXPECT_FALSE(menuItems(3).at(std::string("Random Parameters \u00B7 ") + title).first) << title;
     screenshot("offline-edit-creative-disabled.png");
+
+    // The Go page says where the sound's Soft Rows come from, and names no device map for its ranges.
+    shell->presentation().setPreferredViewMode(CantorelViewMode::expert);
+    ASSERT_TRUE(runMessageLoopUntil([&] { return !edit()->goPage().sourceText().empty(); }, 5.0));
+    EXPECT_EQ(edit()->goPage().sourceText().find("built-in device map"), std::string::npos)
+        << edit()->goPage().sourceText();
 
     // On the Pro page the cards without a range say that the device describes it once connected;
     // none waits for an answer that cannot come offline.
@@ -230,6 +254,47 @@ TEST_F(NoMIDIWindow, ASingleClickWithoutADeviceSaysWhyOnThePageInsteadOfAnAlert)
     }
     EXPECT_FALSE(session().errorText());
     screenshot("no-device-library-click.png");
+}
+
+TEST_F(NoMIDIWindow, TheCompactTitleRowShowsTheFailedMIDISystemInTheBarsRed)
+{
+    open(100.0);
+    shell->window().setSize(980, 680);
+    auto& state = content().compactConnectionState();
+    ASSERT_TRUE(runMessageLoopUntil([&] { return state.isShowing() && state.dot().showsProblem(); }, 10.0));
+    EXPECT_EQ(state.word().findColour(juce::Label::textColourId), PCM91ConnectionReadStateDot::problemRed);
+    EXPECT_TRUE(state.word().getTooltip().contains("ALSA")) << state.word().getTooltip();
+    EXPECT_TRUE(state.dot().getTooltip().contains("unavailable")) << state.dot().getTooltip();
+    screenshot("compact-title-no-midi.png");
+
+    // Offline, the word says so in the bar's amber, whatever the MIDI system.
+    view().setOfflineMode(true);
+    ASSERT_TRUE(runMessageLoopUntil([&] { return state.word().getText() == "Offline"; }, 5.0));
+    EXPECT_EQ(state.word().findColour(juce::Label::textColourId), ConnectionBar::offlineAmber);
+}
+
+TEST_F(NoMIDIWindow, WithAMapThatDescribesTheSoundRandomParamsRunsOfflineAndTheSourceLineNamesTheMap)
+{
+    ASSERT_TRUE(useMillisecondsDeviceMap(2));
+    open(100.0);
+    view().setOfflineMode(true);
+    view().openOfflinePreset(PCM91PresetDocument{.effect = VOR91Emulator::makeEffect("Imported", 2)});
+    shell->presentation().setPreferredViewMode(CantorelViewMode::expert);
+    content().state().select(AppSection::edit);
+    ASSERT_TRUE(runMessageLoopUntil([&] { return windowButton("PCM91.RandomParameters") != nullptr; }, 10.0));
+    auto* randomParameters = windowButton("PCM91.RandomParameters");
+    ASSERT_TRUE(runMessageLoopUntil([&] { return randomParameters->isEnabled(); }, 5.0));
+    EXPECT_TRUE(randomParameters->getTooltip().startsWith("B \u00B7 Randomize only the parameters"));
+    EXPECT_TRUE(menuItems(3).at("Random Parameters \u00B7 Medium").first);
+    ASSERT_TRUE(runMessageLoopUntil(
+        [&] { return edit()->goPage().sourceText().find("ranges from the built-in device map") != std::string::npos; },
+        5.0))
+        << edit()->goPage().sourceText();
+
+    // And it changes the sound.
+    const auto before = *session().effect();
+    view().randomParameters(ParameterRandomizationIntensity::wild, 0);
+    EXPECT_TRUE(runMessageLoopUntil([&] { return session().effect() && !(*session().effect() == before); }, 5.0));
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "ChildProcess.h"
+#include "MessageLoop.h"
 #include "X11Display.h"
 
 #include "devicemap/ScratchFolder.h"
@@ -48,9 +49,10 @@ TEST_P(ProgramWindow, OpensOneWindowWithItsTitleAndEndsWhenTheWindowIsClosed)
                                                    {"XDG_DOCUMENTS_DIR", paths.documents.string()}}});
     ASSERT_TRUE(program.started()) << GetParam().path;
 
+    // A start and an end take what the build and the machine make them take: the waits end with
+    // the program's own work, and only the test's time-out stops a program that hangs.
     std::vector<X11Display::WindowInfo> shown;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (shown.empty() && !program.hasExited() && std::chrono::steady_clock::now() < deadline) {
+    while (shown.empty() && !program.hasExited()) {
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
         shown = display.viewableWindowsOf(program.pid());
     }
@@ -67,7 +69,7 @@ TEST_P(ProgramWindow, OpensOneWindowWithItsTitleAndEndsWhenTheWindowIsClosed)
     // Closing the program's one window ends the program, with no later event to wake it: a close
     // that the program's own requests drew in with a reply is taken all the same.
     display.sendDeleteWindow(shown[0].id);
-    EXPECT_EQ(program.waitForExit(20.0), 0);
+    EXPECT_EQ(program.waitForExit(test::untilTheWorkEnds), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Programs, ProgramWindow,

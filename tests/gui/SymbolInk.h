@@ -92,6 +92,12 @@ inline ::testing::AssertionResult drawsSymbol(juce::Component& component, juce::
                    {0.70f, 0.75f, 1.00f, 1.00f, 0.0f, "the bottom right corner"},
                    {0.00f, 0.30f, 0.15f, 0.70f, 0.0f, "left of the triangle"}};
         break;
+    case Symbol::waveformInRectangle:
+        regions = {{0.00f, 0.40f, 0.10f, 0.60f, 0.5f, "the screen's left edge"},
+                   {0.24f, 0.47f, 0.36f, 0.53f, 0.6f, "the trace's flat start"},
+                   {0.20f, 0.28f, 0.36f, 0.38f, 0.0f, "above the flat start"},
+                   {0.00f, 0.00f, 0.08f, 0.10f, 0.0f, "the top left corner"}};
+        break;
     default: return ::testing::AssertionFailure() << "no regions known for this symbol";
     }
     constexpr float scale = 2.0f;

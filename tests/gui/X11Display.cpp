@@ -275,6 +275,42 @@ bool X11Display::clickPointer()
     return true;
 }
 
+bool X11Display::typeKey(const std::string& keysym, const std::vector<std::string>& held)
+{
+    int event = 0, error = 0, major = 0, minor = 0;
+    if (!XTestQueryExtension(display_, &event, &error, &major, &minor))
+        return false;
+    const auto code = [&](const std::string& name) -> unsigned {
+        const auto symbol = XStringToKeysym(name.c_str());
+        return symbol == NoSymbol ? 0 : XKeysymToKeycode(display_, symbol);
+    };
+    std::vector<unsigned> modifiers;
+    for (const auto& name : held)
+        if (const auto c = code(name); c != 0)
+            modifiers.push_back(c);
+        else
+            return false;
+    const auto key = code(keysym);
+    if (key == 0)
+        return false;
+    for (const auto c : modifiers)
+        XTestFakeKeyEvent(display_, c, True, CurrentTime);
+    XTestFakeKeyEvent(display_, key, True, CurrentTime);
+    XTestFakeKeyEvent(display_, key, False, CurrentTime);
+    for (auto c = modifiers.rbegin(); c != modifiers.rend(); ++c)
+        XTestFakeKeyEvent(display_, *c, False, CurrentTime);
+    XSync(display_, False);
+    return true;
+}
+
+unsigned long X11Display::focusedWindow()
+{
+    Window focused = 0;
+    int revert = 0;
+    XGetInputFocus(display_, &focused, &revert);
+    return focused == PointerRoot ? 0 : focused;
+}
+
 std::pair<int, int> X11Display::onScreen(unsigned long window, int x, int y)
 {
     int rootX = 0, rootY = 0;

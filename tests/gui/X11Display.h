@@ -72,6 +72,13 @@ public:
     // to whatever window lies under it (XTest). False when the display lacks the extension.
     bool movePointerTo(int rootX, int rootY);
     bool clickPointer();
+    // A key pressed and let go on the display's own keyboard, with the keys `held` (keysym names
+    // such as "Control_L") held down around it: the server sends the events to the window with the
+    // input focus, and the program sees the keys as down while they are (XTest). False when the
+    // display lacks the extension or a name is no keysym.
+    bool typeKey(const std::string& keysym, const std::vector<std::string>& held = {});
+    // The window that has the display's input focus; 0 when none has.
+    unsigned long focusedWindow();
     // Where `window`'s point (x, y) lies on the screen.
     std::pair<int, int> onScreen(unsigned long window, int x, int y);
     // What the screen shows of a window in the area (its own coordinates), row by row as 0xRRGGBB:

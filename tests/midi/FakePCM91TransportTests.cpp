@@ -107,6 +107,24 @@ TEST(FakePCM91Transport, ReassemblesIncomingSysExAndHoldsTheReceivingFlagWhileDe
     EXPECT_FALSE(t->isReceivingSysEx());
 }
 
+TEST(FakePCM91Transport, DropsAMessageCutShortOnlyAfterItsSilence)
+{
+    ManualMainQueue queue;
+    auto t = FakePCM91Transport::create(queue, true);
+    std::vector<Bytes> delivered;
+    t->setOnSysEx([&](const Bytes& m) { delivered.push_back(m); });
+    t->receiveFragment({0xF0, 0x06, 0x11});
+    queue.advance(1.0);
+    EXPECT_EQ(t->discardStalledSysEx(1.5), 0);
+    EXPECT_TRUE(t->isReceivingSysEx());
+    queue.advance(0.5);
+    EXPECT_EQ(t->discardStalledSysEx(1.5), 3);
+    EXPECT_FALSE(t->isReceivingSysEx());
+    EXPECT_EQ(t->bufferedSysExByteCount(), 0);
+    t->receiveFragment({0x00, 0x7C, 0xF7, 0xF0, 0x01, 0xF7});
+    EXPECT_EQ(delivered, (std::vector<Bytes>{{0xF0, 0x01, 0xF7}}));
+}
+
 TEST(FakePCM91Transport, SimulatedRouteProofFollowsItsControls)
 {
     ManualMainQueue queue;

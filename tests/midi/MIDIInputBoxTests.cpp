@@ -126,6 +126,35 @@ TEST(MIDIInputBox, InputOfAnOldSourceNeverReachesTheConsumer)
     EXPECT_EQ(f.box.exactSysExMessageCount(), 0);
 }
 
+TEST(MIDIInputBox, AStoppedMessageIsDroppedUnlessItWentOn)
+{
+    struct Case {
+        const char* name;
+        Bytes beforeTheDrop; // arrives after the message was judged dead, before the drop is asked
+        Bytes tail;
+        std::vector<Bytes> delivered;
+    };
+    const Case cases[] = {
+        {"silent since", {}, {0x02, 0xF7, 0xC0, 0x05}, {{0xC0, 0x05}}},
+        {"a byte came after all", {0x01}, {0x02, 0xF7}, {{0xF0, 0x06, 0x11, 0x01, 0x02, 0xF7}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Fixture f;
+        f.box.enqueue({0xF0, 0x06, 0x11}, 1);
+        f.queue->runAll();
+        f.deliver();
+        const int64_t judged = f.box.exactRawByteCount();
+        if (!c.beforeTheDrop.empty())
+            f.box.enqueue(c.beforeTheDrop, 1);
+        f.box.discardPartialSysEx(judged);
+        f.box.enqueue(c.tail, 1); // bytes after the drop are outside any message
+        f.queue->runAll();
+        EXPECT_EQ(f.deliver(), c.delivered);
+        EXPECT_EQ(f.box.exactSysExMessageCount(), int64_t(c.delivered.front().front() == 0xF0));
+    }
+}
+
 TEST(MIDIInputBox, WithoutAConsumerBatchesAreCountedAndReleased)
 {
     auto queue = std::make_shared<ManualSerialQueue>(MIDIInputBox::queueLabel, ManualSerialQueue::Mode::inlined);

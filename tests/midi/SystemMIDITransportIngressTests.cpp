@@ -102,6 +102,36 @@ TEST(SystemMIDITransportIngress, TotalsMoveAtMostTenTimesASecondWhileADumpStream
     EXPECT_FALSE(f.transport->isReceivingSysEx());
 }
 
+TEST(SystemMIDITransportIngress, AMessageCutShortIsDroppedOnlyAfterItsSilence)
+{
+    TransportFixture f;
+    f.input = std::make_shared<ManualSerialQueue>(MIDIInputBox::queueLabel); // stepped by hand
+    const auto usb = f.addUSB();
+    f.start(false);
+    std::vector<Bytes> sysEx;
+    f.transport->setOnSysEx([&](const Bytes& m) { sysEx.push_back(m); });
+    f.system->receive(usb, {0xF0, 0x06, 0x11, 0x00, 0x02, 0x01});
+    EXPECT_EQ(f.transport->discardStalledSysEx(0), 0) << "its bytes are still on their way";
+    f.input->runAll();
+    f.queue.runUntilIdle();
+    ASSERT_TRUE(f.transport->isReceivingSysEx());
+    f.queue.advance(3.4);
+    EXPECT_EQ(f.transport->discardStalledSysEx(3.5), 0) << "not silent long enough";
+    EXPECT_EQ(f.transport->bufferedSysExByteCount(), 6);
+    f.queue.advance(0.1);
+    EXPECT_EQ(f.transport->discardStalledSysEx(3.5), 6);
+    EXPECT_FALSE(f.transport->isReceivingSysEx());
+    EXPECT_EQ(f.transport->bufferedSysExByteCount(), 0);
+    EXPECT_EQ(f.transport->discardStalledSysEx(3.5), 0) << "nothing is left to drop";
+
+    // The dead message's tail completes nothing; the next message is whole.
+    f.system->receive(usb, {0x03, 0xF7, 0xF0, 0x06, 0x11, 0x00, 0x7C, 0xF7});
+    f.input->runAll();
+    f.queue.runUntilIdle();
+    EXPECT_EQ(sysEx, (std::vector<Bytes>{{0xF0, 0x06, 0x11, 0x00, 0x7C, 0xF7}}));
+    EXPECT_FALSE(f.transport->isReceivingSysEx());
+}
+
 TEST(SystemMIDITransportIngress, InputStillOnItsWayCountsAsReceiving)
 {
     TransportFixture f;

@@ -71,6 +71,26 @@ TEST(Utf8, DecodesMalformedInputWithReplacementCharacters)
     EXPECT_EQ(encodeUtf8(U"\U0001F3B9x"), "\xF0\x9F\x8E\xB9x");
 }
 
+TEST(Utf8, TextFromOutsideStaysOneShortLogLine)
+{
+    const struct {
+        std::string text;
+        size_t limit;
+        std::string logged;
+    } cases[] = {
+        {"P0 1.2", 40, "P0 1.2"},
+        {"P0 1.2", 6, "P0 1.2"},
+        {"P0 1.2x", 6, "P0 1.2\u2026"},
+        {std::string(300, 'a'), 40, std::string(40, 'a') + "\u2026"},
+        {"H\xC3\xA9llo", 2, "H\xC3\xA9\u2026"},                  // cut after a character, never inside one
+        {"a\nb\rc\td\x7F", 40, "a\uFFFDb\uFFFDc\uFFFDd\uFFFD"}, // no forged second line
+        {"a\xE2\x80\xA8" "b\xFF", 40, "a\uFFFDb\uFFFD"},         // a Unicode line break, a malformed byte
+        {"", 40, ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(shortenedForLog(c.text, c.limit), c.logged) << c.text;
+}
+
 TEST(Logger, SinkReceivesCategoryLevelAndMessage)
 {
     struct Line {

@@ -1,5 +1,6 @@
 #include "plugin/shared/Ostrel91Bridge.h"
 #include "plugin/shared/Ostrel91PluginInstance.h"
+#include "plugin/shared/Ostrel91StateCache.h"
 
 #include <gtest/gtest.h>
 
@@ -26,7 +27,7 @@ TEST(PluginBridge, ANullHandleDoesNothingAndAnswersTheDesignSize)
     EXPECT_EQ(limits[3], 1360);
 
     int writes = 0;
-    ostrel91_instance_copy_state(nullptr, &writes,
+    ostrel91_instance_copy_state(nullptr, nullptr, 0, -1, &writes,
                                  [](void* counter, const void*, int32_t) { ++*static_cast<int*>(counter); });
     EXPECT_EQ(writes, 0);
     EXPECT_EQ(ostrel91_instance_create_view(nullptr, nullptr, nullptr), nullptr);
@@ -50,7 +51,7 @@ TEST(PluginBridge, StateSetOnAHostThreadIsWhatTheNextSaveReturnsBeforeTheInstanc
     ostrel91_instance_set_state(handle, record.data(), static_cast<int32_t>(record.size()));
     ostrel91_instance_set_state(handle, record.data(), 0); // length 0 leaves the cache as it was
     std::string saved;
-    ostrel91_instance_copy_state(handle, &saved, [](void* destination, const void* data, int32_t length) {
+    ostrel91_instance_copy_state(handle, nullptr, 0, -1, &saved, [](void* destination, const void* data, int32_t length) {
         static_cast<std::string*>(destination)->assign(static_cast<const char*>(data), static_cast<size_t>(length));
     });
     EXPECT_EQ(saved, record);
@@ -65,14 +66,58 @@ TEST(PluginBridge, AStateTheHostReplacedIsNeverAppliedOverTheNewerOne)
     const std::vector<uint8_t> a{'A'}, b{'B'}, older{'o'}, edited{'e'};
     const auto first = cache.setFromHost(a);
     const auto second = cache.setFromHost(b);
-    cache.setData(older); // the instance writes the sound it still holds
-    EXPECT_EQ(cache.data(), b) << "a save before B is applied returns B";
+    cache.setOwn({}, older); // the instance writes the sound it still holds
+    EXPECT_EQ(cache.bytes(), b) << "a save before B is applied returns B";
     EXPECT_FALSE(cache.beginApplying(first)) << "A is not applied over B";
-    cache.setData(older);
-    EXPECT_EQ(cache.data(), b);
+    cache.setOwn({}, older);
+    EXPECT_EQ(cache.bytes(), b);
     EXPECT_TRUE(cache.beginApplying(second));
-    cache.setData(edited); // once B is in, the instance's own changes count again
-    EXPECT_EQ(cache.data(), edited);
+    EXPECT_EQ(cache.setOwn({}, edited), Ostrel91StateCache::Change::changed); // B's in: the instance's own count again
+    EXPECT_EQ(cache.bytes(), edited);
+}
+
+TEST(PluginBridge, ASaveTakesTheHostsValuesOfItsMomentOverTheOnesTheInstanceLearnt)
+{
+    Ostrel91StateCache cache;
+    EXPECT_TRUE(cache.bytes().empty());
+    Ostrel91PluginState own;
+    own.editorScale = 1.0;
+    own.hostParameters = std::vector<std::optional<double>>{0.0, std::nullopt, 0.5};
+    const auto ownBytes = own.encoded();
+    EXPECT_EQ(cache.setOwn(own, ownBytes), Ostrel91StateCache::Change::first);
+    EXPECT_EQ(cache.setOwn(own, ownBytes), Ostrel91StateCache::Change::unchanged);
+
+    using Values = std::vector<std::optional<double>>;
+    const struct {
+        const char* what;
+        Values processor;
+        std::optional<Values> saved; // none: the instance's own bytes
+    } cases[] = {
+        {"no values given", {}, std::nullopt},
+        {"the same values", {0.0, std::nullopt, 0.5}, std::nullopt},
+        {"unknown everywhere", {std::nullopt, std::nullopt, std::nullopt}, std::nullopt},
+        {"a move not learnt yet", {0.0, std::nullopt, 0.75}, Values{0.0, std::nullopt, 0.75}},
+        {"a value only the host knows", {0.0, 0.25, 0.5}, Values{0.0, 0.25, 0.5}},
+        {"more parameters", {std::nullopt, std::nullopt, std::nullopt, 1.0}, Values{0.0, std::nullopt, 0.5, 1.0}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto saved = cache.bytes(c.processor);
+        if (!c.saved) {
+            EXPECT_EQ(saved, ownBytes);
+            continue;
+        }
+        auto expected = own;
+        expected.hostParameters = *c.saved;
+        EXPECT_EQ(Ostrel91PluginState::decode(saved), expected);
+    }
+
+    // A state the host gave is what a save returns as it came, whatever the values.
+    const std::vector<uint8_t> project{'{', '}'};
+    cache.beginApplying(cache.setFromHost(project));
+    EXPECT_EQ(cache.bytes(Values{0.9}), project);
+    EXPECT_EQ(cache.setOwn(own, ownBytes), Ostrel91StateCache::Change::changed);
+    EXPECT_EQ(cache.bytes(), ownBytes);
 }
 
 TEST(PluginBridge, AFrameGivesTheScaleOfItsSmallerRatioWithinTheLimits)

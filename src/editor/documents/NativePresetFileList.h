@@ -77,6 +77,8 @@ public:
     private:
         std::vector<SharedEntry>::const_iterator at_;
     };
+    // The items themselves: the list, read as a sequence of items.
+    const NativePresetFileList& items() const { return *this; }
     Iterator begin() const { return Iterator(entries().begin()); }
     Iterator end() const { return Iterator(entries().end()); }
     size_t size() const { return entries().size(); }

@@ -155,7 +155,7 @@ CantorelMenu CantorelKeyCommands::effectMenu(const CantorelMenuState& s)
     for (size_t i = 0; i < allParameterRandomizationIntensities.size(); ++i)
         menu.items.push_back(button(std::string("Random Parameters · ") + intensityTitles[i],
                                     C::randomParameters(allParameterRandomizationIntensities[i]),
-                                    creativeFree && s.effectLoaded));
+                                    creativeFree && s.effectLoaded && !s.randomParametersUnavailable));
     menu.items.push_back(Item::separator());
     // The Mac's Control and Option keys are Ctrl and Alt here.
     menu.items.push_back(hint("Recall Snapshot 1–24: hold Ctrl+Alt and type the number"));

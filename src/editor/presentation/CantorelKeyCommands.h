@@ -27,6 +27,7 @@ struct CantorelMenuState {
     bool isCreativeRandomBusy = false;
     // Why Random FX and Wild FX cannot start; none when they can.
     std::optional<std::string> creativeRandomUnavailable;
+    std::optional<std::string> randomParametersUnavailable;
     std::string preferredEditModeRaw = "simple"; // as stored under "cantorelDetailMode"
     CantorelViewMode effectiveViewMode = CantorelViewMode::expert;
     CantorelZoomTier zoomTier = CantorelZoomTier::full;

@@ -25,6 +25,8 @@ CantorelMenuState CantorelKeyCommands::state() const
     state.isCreativeRandomBusy = session->isCreativeRandomBusy();
     state.creativeRandomUnavailable = creativeRandomUnavailableReason(
         state.offlineMode, session->hasMIDIDestination(), session->opensFactoryPresetsOffline());
+    state.randomParametersUnavailable = randomParametersUnavailableReason(
+        state.offlineMode, state.effectLoaded, session->hasRandomizableParameterRanges());
     return state;
 }
 

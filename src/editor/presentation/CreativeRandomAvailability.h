@@ -20,4 +20,16 @@ inline std::optional<std::string> creativeRandomUnavailableReason(bool offline, 
     return std::nullopt;
 }
 
+// Random Parameters moves each parameter within its range, and offline only a device map that
+// describes the sound gives the ranges: without one it could change nothing. Why it cannot run
+// now; none when it can, or when it is online, where the device is asked for the ranges first.
+inline std::optional<std::string> randomParametersUnavailableReason(bool offline, bool effectLoaded,
+                                                                    bool hasParameterRanges)
+{
+    if (offline && effectLoaded && !hasParameterRanges)
+        return "Offline, Random Params needs each parameter's range from a device map, and no map describes this "
+               "sound: Go Online with the VOR 91 connected, and it tells the editor the ranges.";
+    return std::nullopt;
+}
+
 } // namespace ostrel

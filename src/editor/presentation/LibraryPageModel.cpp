@@ -9,6 +9,7 @@
 #include "platform/Utf8.h"
 
 #include <algorithm>
+#include <cctype>
 #include <unordered_map>
 
 namespace ostrel {
@@ -190,6 +191,25 @@ std::vector<std::string> LibraryPageModel::visibleRowIDs() const
 int LibraryPageModel::shownCount() const
 {
     return int(visibleNatives_.size() + matchingPresets_.size());
+}
+
+std::optional<std::string> LibraryPageModel::noMatchText() const
+{
+    if (tokens_.empty() || shownCount() > 0 || inputs_.presets.empty())
+        return std::nullopt;
+    const char* where = "the library";
+    switch (scope()) {
+    case LibraryScope::all: break;
+    case LibraryScope::factory: where = "the factory banks"; break;
+    case LibraryScope::r0: where = "R0"; break;
+    case LibraryScope::r1: where = "R1"; break;
+    case LibraryScope::favorites: where = "your favorites"; break;
+    }
+    const auto blank = [](unsigned char c) { return std::isspace(c) != 0; };
+    auto search = inputs_.search;
+    search.erase(search.begin(), std::find_if_not(search.begin(), search.end(), blank));
+    search.erase(std::find_if_not(search.rbegin(), search.rend(), blank).base(), search.end());
+    return std::string("Nothing in ") + where + " matches \u201C" + search + "\u201D.";
 }
 
 std::optional<LibraryPageModel::SelectedRow>

@@ -60,6 +60,10 @@ public:
     std::vector<PCMLibraryPreset> visiblePresets() const;
     std::vector<std::string> visibleRowIDs() const;
     int shownCount() const;
+    // A search that leaves nothing listed in the scope, said in a sentence, with the search as
+    // typed (trimmed): "Nothing in R0 matches “hall”."; none while something is listed or the
+    // search is blank, and without presets at all (the page says to read them).
+    std::optional<std::string> noMatchText() const;
 
     std::optional<SelectedRow> selectedRow(const std::optional<std::string>& rowID) const;
     // The row the arrow keys select from `current`: clamped at both ends, the first row when

@@ -1,5 +1,8 @@
 #include "editor/presentation/PanelFileName.h"
 
+#include "platform/FileIO.h"
+#include "platform/Utf8.h"
+
 #include <algorithm>
 #include <cctype>
 
@@ -19,7 +22,13 @@ std::string panelFileName(const std::string& name, const std::string& fallback, 
     // A leading dot would hide the file from the Library and from file managers.
     const auto firstShown = result.find_first_not_of(". ");
     result = firstShown == std::string::npos ? std::string() : result.substr(firstShown);
-    return (result.empty() ? fallback : result) + "." + std::string(extension);
+    if (result.empty())
+        result = fallback;
+    // A name the file system cannot take would only fail when saved: the end gives way, never
+    // inside a character, and a space the cut leaves at the end goes too.
+    result = std::string(utf8Prefix(result, fileNameByteLimit - 1 - extension.size()));
+    result.erase(std::find_if_not(result.rbegin(), result.rend(), isBlank).base(), result.end());
+    return result + "." + std::string(extension);
 }
 
 std::filesystem::path withFileExtension(const std::filesystem::path& chosen, std::string_view extension)

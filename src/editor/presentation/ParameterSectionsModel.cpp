@@ -66,7 +66,7 @@ std::vector<std::string> ParameterSectionsModel::rowNames() const
 
 std::string ParameterSectionsModel::countText(int count)
 {
-    return fmt::format("{} parameters", count);
+    return fmt::format("{} {}", count, count == 1 ? "parameter" : "parameters");
 }
 
 std::vector<PCM91DisplayField>

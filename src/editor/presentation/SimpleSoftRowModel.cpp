@@ -20,14 +20,18 @@ std::string SimpleSoftRowModel::countsLine(int total, int direct, int groups, in
     return line;
 }
 
-std::optional<SimpleSoftRowModel::Line> SimpleSoftRowModel::sourceLine(bool hasFactoryRecord, bool offlineSoundUsesMap,
-                                                                       bool hasFactoryBase)
+std::optional<SimpleSoftRowModel::Line> SimpleSoftRowModel::sourceLine(bool hasFactoryRecord, bool offlineSound,
+                                                                       bool mapDescribesSound, bool hasFactoryBase)
 {
     if (hasFactoryRecord)
         return Line{"Soft Rows loaded immediately from the built-in device map (factory preset).",
                     "checkmark.seal.fill"};
-    if (offlineSoundUsesMap)
+    if (offlineSound && mapDescribesSound)
         return Line{"Offline sound: Soft Rows from the preset itself, ranges from the built-in device map.",
+                    "doc.badge.gearshape"};
+    if (offlineSound)
+        return Line{"Offline sound: Soft Rows from the preset itself; without a device map, the VOR 91 gives "
+                    "their ranges once connected.",
                     "doc.badge.gearshape"};
     if (!hasFactoryBase)
         return Line{"Soft Rows loaded from the device (user preset or unmapped buffer).", "cable.connector"};

@@ -34,7 +34,10 @@ struct SimpleSoftRowModel {
     static std::vector<SoftRowSlot> slots(EditorSessionView& session);
     // "N assigned · N direct · N groups", and " · N unverified" when there are any.
     static std::string countsLine(int total, int direct, int groups, int unverified);
-    static std::optional<Line> sourceLine(bool hasFactoryRecord, bool offlineSoundUsesMap, bool hasFactoryBase);
+    // Where the Soft Rows and their ranges come from; an offline sound names the device map only
+    // when the map describes it.
+    static std::optional<Line> sourceLine(bool hasFactoryRecord, bool offlineSound, bool mapDescribesSound,
+                                          bool hasFactoryBase);
     static Line catalogueLine(const SoftRowCatalogState& state);
     static Card card(EditorSessionView& session, const SoftRowSlot& slot,
                      const std::optional<PCMMatrixLayout>& layout);

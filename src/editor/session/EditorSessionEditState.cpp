@@ -2,6 +2,7 @@
 #include "editor/session/live/Live.h"
 #include "editor/session/live/LiveEdits.h"
 #include "editor/session/metadata/Metadata.h"
+#include "editor/session/metadata/MetadataCatalog.h"
 #include "editor/session/metadata/MetadataResets.h"
 #include "editor/session/metadata/ParameterDisplayTexts.h"
 #include "editor/session/metadata/SoftRowMetadataCache.h"
@@ -24,9 +25,11 @@ void EditorSession::setEffect(std::optional<PCMEffect> newEffect)
         old.has_value() != newEffect.has_value() || (old && newEffect && old->algorithmID != newEffect->algorithmID);
     if (!algorithmChanged)
         return;
-    // Metadata, Soft Row and display knowledge belong to one algorithm.
+    // Metadata, Soft Row and display knowledge belong to one algorithm: the parameters shown, and
+    // those a scalar write may address, are the new algorithm's from now on.
     parts_->metadata.resets().forgetEverythingLearned();
     parts_->metadata.softRowCache().clear();
+    parts_->metadata.catalog().rebuild();
 }
 
 void EditorSession::setIsDirty(bool dirty)

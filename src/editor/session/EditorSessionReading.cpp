@@ -89,13 +89,14 @@ void EditorSession::supersedePresetOperations(SupersedePresetOperationsOptions o
     parts_->snapshots.nativePresetRecall().forget();
 
     const bool recallWasCommitted = parts_->reading.generations().committedRecall().has_value();
+    const auto playing = parts_->reading.generations().committedPreset();
     endPresetLoadsAndReads();
     parts_->reading.quiescence().drop();
     parts_->link.programSelection().setAmbiguousSelection(std::nullopt);
     if (options.cancelsCreativeWork)
         parts_->creative.actions().retireTransactionForRead(std::nullopt);
     if (recallWasCommitted && options.disarmsCommittedRecall)
-        parts_->reading.devicePresetLoads().disarmIdentityAfterFailedRead();
+        parts_->reading.devicePresetLoads().disarmIdentityAfterFailedRead(playing);
     parts_->history.undoRedoAvailability().refresh();
 }
 

@@ -102,6 +102,9 @@ public:
     virtual bool hasMIDIDestination() const = 0;
     // The device map holds the factory presets' effects, so they open without the device.
     virtual bool opensFactoryPresetsOffline() const = 0;
+    // The loaded algorithm has parameters whose ranges Random Parameters may rely on: from the
+    // device, or from a device map that describes the sound.
+    virtual bool hasRandomizableParameterRanges() const = 0;
 
     // ---- Commands
     virtual void setErrorText(std::optional<std::string> text) = 0;
@@ -257,7 +260,9 @@ public:
     virtual EditorSoftRowPresentationState& softRowPresentation() = 0;
     // The device map's record of the loaded factory preset, when it is of the edited algorithm.
     virtual std::optional<DeviceMapPreset> loadedFactoryPresetForCurrentAlgorithm() const = 0;
-    // An offline sound whose ranges come from the device map.
+    // The edited sound was opened or kept offline: the device does not run it.
+    virtual bool isOfflineSound() const = 0;
+    // An offline sound whose ranges come from the device map: one that the map describes.
     virtual bool offlineSoundUsesMap() const = 0;
     virtual std::optional<EditorParameterMetadata> softRowMetadata(uint8_t position,
                                                                    const std::optional<std::string>& name) = 0;

@@ -1,4 +1,5 @@
 #include "editor/session/EditorSessionViewAdapter.h"
+#include "editor/session/creative/RandomParameters.h"
 
 #include "devicemap/DeviceMap.h"
 #include "editor/documents/PresetLibraryFolders.h"
@@ -121,6 +122,11 @@ bool EditorSessionViewAdapter::opensFactoryPresetsOffline() const
 {
     const auto map = session_->deviceMap();
     return map && map->factoryEffect(0, 0).has_value();
+}
+
+bool EditorSessionViewAdapter::hasRandomizableParameterRanges() const
+{
+    return session_->parts().creative.randomParameters().hasAuthoritativeRanges();
 }
 
 void EditorSessionViewAdapter::setErrorText(std::optional<std::string> text)

@@ -33,6 +33,7 @@ public:
     bool isCreativeRandomBusy() const override;
     bool hasMIDIDestination() const override;
     bool opensFactoryPresetsOffline() const override;
+    bool hasRandomizableParameterRanges() const override;
 
     void setErrorText(std::optional<std::string> text) override;
     void setReadStatus(std::optional<std::string> text) override;
@@ -191,6 +192,7 @@ public:
     EditorMetadataDiscoveryPresentationState& metadataDiscoveryPresentation() override;
     EditorSoftRowPresentationState& softRowPresentation() override;
     std::optional<DeviceMapPreset> loadedFactoryPresetForCurrentAlgorithm() const override;
+    bool isOfflineSound() const override;
     bool offlineSoundUsesMap() const override;
     std::optional<EditorParameterMetadata> softRowMetadata(uint8_t position,
                                                            const std::optional<std::string>& name) override;

@@ -73,9 +73,15 @@ std::optional<DeviceMapPreset> EditorSessionViewAdapter::loadedFactoryPresetForC
     return session_->parts().metadata.deviceMap().loadedFactoryPreset();
 }
 
-bool EditorSessionViewAdapter::offlineSoundUsesMap() const
+bool EditorSessionViewAdapter::isOfflineSound() const
 {
     return session_->parts().files.offline().soundUsesMap();
+}
+
+bool EditorSessionViewAdapter::offlineSoundUsesMap() const
+{
+    // The flag says the sound is to be presented from the map; only a map that describes it does.
+    return isOfflineSound() && session_->parts().metadata.deviceMap().describesSound();
 }
 
 std::optional<EditorParameterMetadata> EditorSessionViewAdapter::softRowMetadata(uint8_t position,

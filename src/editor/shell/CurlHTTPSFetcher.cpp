@@ -61,6 +61,13 @@ std::optional<std::vector<uint8_t>> CurlHTTPSFetcher::fetch(const std::string& u
         logger().info(fmt::format("fetch of {} failed: {}", url, failure));
         return std::nullopt;
     }
+    return fetch(*api, url, limits, stop);
+}
+
+std::optional<std::vector<uint8_t>> CurlHTTPSFetcher::fetch(const LibCurl& library, const std::string& url,
+                                                            const Limits& limits, const std::atomic<bool>& stop)
+{
+    const auto* api = &library;
     std::unique_ptr<CURL, decltype(api->easyCleanup)> handle(api->easyInit(), api->easyCleanup);
     if (!handle)
         return std::nullopt;
@@ -68,25 +75,41 @@ std::optional<std::vector<uint8_t>> CurlHTTPSFetcher::fetch(const std::string& u
     transfer.maximumBytes = limits.maximumBytes;
     transfer.stop = &stop;
     CURL* curl = handle.get();
-    api->easySetopt(curl, CURLOPT_URL, url.c_str());
-    api->easySetopt(curl, CURLOPT_PROTOCOLS_STR, "https");
-    api->easySetopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "https");
-    api->easySetopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
-    api->easySetopt(curl, CURLOPT_MAXREDIRS, 5L);
-    api->easySetopt(curl, CURLOPT_HTTPGET, 1L);
-    api->easySetopt(curl, CURLOPT_NOSIGNAL, 1L);
-    api->easySetopt(curl, CURLOPT_CONNECTTIMEOUT, limits.connectTimeoutSeconds);
-    api->easySetopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
-    api->easySetopt(curl, CURLOPT_LOW_SPEED_TIME, limits.idleTimeoutSeconds);
-    api->easySetopt(curl, CURLOPT_TIMEOUT, limits.totalTimeoutSeconds);
-    api->easySetopt(curl, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(limits.maximumBytes));
-    api->easySetopt(curl, CURLOPT_FRESH_CONNECT, 1L);
-    api->easySetopt(curl, CURLOPT_FORBID_REUSE, 1L);
-    api->easySetopt(curl, CURLOPT_WRITEFUNCTION, &receive);
-    api->easySetopt(curl, CURLOPT_WRITEDATA, &transfer);
-    api->easySetopt(curl, CURLOPT_NOPROGRESS, 0L);
-    api->easySetopt(curl, CURLOPT_XFERINFOFUNCTION, &progress);
-    api->easySetopt(curl, CURLOPT_XFERINFODATA, &transfer);
+    // Every option is part of what makes the fetch safe (https only, across redirects too; bounded
+    // in time and size; abortable): an older libcurl that does not know one would quietly fetch
+    // without it, so a fetch that is refused any of them does not start.
+    std::string refused;
+    const auto take = [&](CURLoption option, const char* name, auto value) {
+        if (!refused.empty())
+            return;
+        if (const CURLcode code = api->easySetopt(curl, option, value); code != CURLE_OK)
+            refused = fmt::format("{} ({})", name, api->easyStrerror(code));
+    };
+    take(CURLOPT_URL, "CURLOPT_URL", url.c_str());
+    take(CURLOPT_PROTOCOLS_STR, "CURLOPT_PROTOCOLS_STR", "https");
+    take(CURLOPT_REDIR_PROTOCOLS_STR, "CURLOPT_REDIR_PROTOCOLS_STR", "https");
+    take(CURLOPT_FOLLOWLOCATION, "CURLOPT_FOLLOWLOCATION", 1L);
+    take(CURLOPT_MAXREDIRS, "CURLOPT_MAXREDIRS", 5L);
+    take(CURLOPT_HTTPGET, "CURLOPT_HTTPGET", 1L);
+    take(CURLOPT_NOSIGNAL, "CURLOPT_NOSIGNAL", 1L);
+    take(CURLOPT_CONNECTTIMEOUT, "CURLOPT_CONNECTTIMEOUT", limits.connectTimeoutSeconds);
+    take(CURLOPT_LOW_SPEED_LIMIT, "CURLOPT_LOW_SPEED_LIMIT", 1L);
+    take(CURLOPT_LOW_SPEED_TIME, "CURLOPT_LOW_SPEED_TIME", limits.idleTimeoutSeconds);
+    take(CURLOPT_TIMEOUT, "CURLOPT_TIMEOUT", limits.totalTimeoutSeconds);
+    take(CURLOPT_MAXFILESIZE_LARGE, "CURLOPT_MAXFILESIZE_LARGE", static_cast<curl_off_t>(limits.maximumBytes));
+    take(CURLOPT_FRESH_CONNECT, "CURLOPT_FRESH_CONNECT", 1L);
+    take(CURLOPT_FORBID_REUSE, "CURLOPT_FORBID_REUSE", 1L);
+    take(CURLOPT_WRITEFUNCTION, "CURLOPT_WRITEFUNCTION", &receive);
+    take(CURLOPT_WRITEDATA, "CURLOPT_WRITEDATA", static_cast<void*>(&transfer));
+    take(CURLOPT_NOPROGRESS, "CURLOPT_NOPROGRESS", 0L);
+    take(CURLOPT_XFERINFOFUNCTION, "CURLOPT_XFERINFOFUNCTION", &progress);
+    take(CURLOPT_XFERINFODATA, "CURLOPT_XFERINFODATA", static_cast<void*>(&transfer));
+    if (!refused.empty()) {
+        logger().notice(fmt::format("fetch of {} not started: libcurl did not take {}, and nothing is fetched "
+                                    "without it (the https-only options need libcurl 7.85 or later)",
+                                    url, refused));
+        return std::nullopt;
+    }
 
     const CURLcode result = api->easyPerform(curl);
     if (result != CURLE_OK) {

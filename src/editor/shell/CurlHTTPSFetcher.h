@@ -8,6 +8,8 @@
 
 namespace ostrel {
 
+struct LibCurl;
+
 // Fetches with libcurl on its own thread. Only https is spoken, also across redirects; every fetch
 // starts afresh (no cookies, no cache, no stored credentials) and is bounded in time and size.
 class CurlHTTPSFetcher final : public HTTPSFetcher {
@@ -29,6 +31,9 @@ public:
     // One blocking fetch on the calling thread; `stop` turning true aborts it.
     static std::optional<std::vector<uint8_t>> fetch(const std::string& url, const Limits& limits,
                                                      const std::atomic<bool>& stop);
+    // The same through `api`'s calls; none, and nothing fetched, when libcurl refuses an option.
+    static std::optional<std::vector<uint8_t>> fetch(const LibCurl& api, const std::string& url,
+                                                     const Limits& limits, const std::atomic<bool>& stop);
 
 private:
     Limits limits_;

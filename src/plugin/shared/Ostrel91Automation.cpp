@@ -188,6 +188,56 @@ void Ostrel91Automation::apply(int index, double value)
     }
 }
 
+int Ostrel91Automation::activeSnapshotNumber() const
+{
+    const auto active = session_->activeComparisonSnapshotSlot();
+    return active ? *active + 1 : 0;
+}
+
+std::optional<Ostrel91Automation::SoundValue> Ostrel91Automation::soundValue(int index)
+{
+    const auto& effect = session_->effect();
+    if (index < 1 || index >= parameterCount || !effect)
+        return std::nullopt;
+    if (const auto control = controlTarget(index)) {
+        std::optional<int> raw;
+        if (control->control == PCMCustomControl::adjustID) {
+            raw = effect->adjust.lastValue;
+        } else {
+            for (const auto& custom : effect->customControls)
+                if (custom.id == control->control)
+                    raw = custom.lastValue;
+            if (!raw && static_cast<size_t>(control->control) < effect->customControls.size())
+                raw = effect->customControls[static_cast<size_t>(control->control)].lastValue;
+        }
+        if (!raw)
+            return std::nullopt;
+        const int agreed = std::clamp(*raw, control->low, control->high);
+        return SoundValue{agreed, double(agreed - control->low) / std::max(control->high - control->low, 1)};
+    }
+    const auto parameter = parameterTarget(index);
+    if (!parameter || parameter->offset < 0)
+        return std::nullopt;
+    const auto offset = static_cast<size_t>(parameter->offset);
+    int agreed = 0;
+    if (parameter->type == PCMParameterType::patchable && offset < effect->type1Parameters.size())
+        agreed = effect->type1Parameters[offset].absoluteValue();
+    else if (parameter->type == PCMParameterType::nonPatchable && offset < effect->type2Parameters.size())
+        agreed = effect->type2Parameters[offset];
+    else
+        return std::nullopt;
+    return SoundValue{agreed, double(std::min(parameter->maximum, agreed)) / std::max(parameter->maximum, 1)};
+}
+
+std::optional<int> Ostrel91Automation::deviceValue(int index, double value)
+{
+    if (const auto control = controlTarget(index))
+        return control->low + scaled(value, control->high - control->low);
+    if (const auto parameter = parameterTarget(index))
+        return scaled(value, parameter->maximum);
+    return std::nullopt;
+}
+
 void Ostrel91Automation::syncHostParameters()
 {
     const bool drives = control_ && control_->state() == Ostrel91InstanceControl::State::active;
@@ -207,46 +257,14 @@ void Ostrel91Automation::syncHostParameters()
         if (report)
             report(index, hasSynced_, normalised);
     };
-    for (int index = 0; index < parameterCount; ++index) {
-        const auto& effect = session_->effect();
-        if (index == 0) {
-            const auto active = session_->activeComparisonSnapshotSlot();
-            const int agreed = active ? *active + 1 : 0;
-            agree(index, agreed, double(agreed) / snapshotCount);
-            continue;
-        }
-        if (!effect)
-            continue;
-        if (const auto control = controlTarget(index)) {
-            std::optional<int> raw;
-            if (control->control == PCMCustomControl::adjustID) {
-                raw = effect->adjust.lastValue;
-            } else {
-                for (const auto& custom : effect->customControls)
-                    if (custom.id == control->control)
-                        raw = custom.lastValue;
-                if (!raw && static_cast<size_t>(control->control) < effect->customControls.size())
-                    raw = effect->customControls[static_cast<size_t>(control->control)].lastValue;
-            }
-            if (!raw)
-                continue;
-            const int agreed = std::clamp(*raw, control->low, control->high);
-            agree(index, agreed, double(agreed - control->low) / std::max(control->high - control->low, 1));
-            continue;
-        }
-        const auto parameter = parameterTarget(index);
-        if (!parameter || parameter->offset < 0)
-            continue;
-        const auto offset = static_cast<size_t>(parameter->offset);
-        int agreed = 0;
-        if (parameter->type == PCMParameterType::patchable && offset < effect->type1Parameters.size())
-            agreed = effect->type1Parameters[offset].absoluteValue();
-        else if (parameter->type == PCMParameterType::nonPatchable && offset < effect->type2Parameters.size())
-            agreed = effect->type2Parameters[offset];
-        else
-            continue;
-        agree(index, agreed, double(std::min(parameter->maximum, agreed)) / std::max(parameter->maximum, 1));
-    }
+    const int snapshot = activeSnapshotNumber();
+    const bool snapshotChanged = lastSeenSnapshot_ != snapshot;
+    lastSeenSnapshot_ = snapshot;
+    if (snapshotChanged || pending_[0])
+        agree(0, snapshot, double(snapshot) / snapshotCount);
+    for (int index = 1; index < parameterCount; ++index)
+        if (const auto sound = soundValue(index))
+            agree(index, sound->agreed, sound->normalised);
     hasSynced_ = true;
 }
 
@@ -285,20 +303,28 @@ void Ostrel91Automation::forgetHostValues()
     lastAgreed_.fill(std::nullopt);
     hostValues_.fill(std::nullopt);
     pending_.fill(false);
+    lastSeenSnapshot_.reset();
     hasSynced_ = false;
 }
 
 void Ostrel91Automation::restoreHostValues(const std::vector<std::optional<double>>& saved)
 {
     for (size_t i = 0; i < saved.size() && i < static_cast<size_t>(parameterCount); ++i) {
-        // The restored sound answered for this one: it decides.
-        if (!saved[i] || lastAgreed_[i])
+        if (!saved[i] || !std::isfinite(*saved[i]))
             continue;
+        const int index = static_cast<int>(i);
         const double value = std::clamp(*saved[i], 0.0, 1.0);
-        setHostValue(static_cast<int>(i), value);
-        pending_[i] = true;
+        setHostValue(index, value);
+        if (index == 0) {
+            lastAgreed_[0] = scaled(value, snapshotCount);
+            lastSeenSnapshot_ = activeSnapshotNumber();
+        } else if (const auto sound = soundValue(index); sound && deviceValue(index, value) == sound->agreed) {
+            lastAgreed_[i] = sound->agreed;
+        } else {
+            pending_[i] = true;
+        }
         if (report)
-            report(static_cast<int>(i), false, value);
+            report(index, false, value);
     }
 }
 

@@ -40,8 +40,12 @@ public:
     std::optional<int> hostParameterIndex(const PCM91PluginAutomationTarget& target);
     // After a project's state: the host follows the restored sound silently again.
     void forgetHostValues();
-    // After the sync that follows a project's state: each saved host value whose target the sound
-    // could not answer for goes back to the host silently, and waits to be applied once it can.
+    // Then, before the sync, the host parameters the project saved: each goes back to the host
+    // silently and stays there, for the host restores the same values itself. One the restored
+    // sound agrees with is agreed. One it does not agree with (a value the sound had not taken yet
+    // when the host saved, or a target the sound cannot answer for) waits, and is applied once this
+    // instance drives the device. The Snapshot saved is taken as agreed: the saved sound is the one
+    // that followed it, and recalling it again would undo what was edited since.
     void restoreHostValues(const std::vector<std::optional<double>>& saved);
 
     // What the host's parameters hold, as far as this instance knows: each host move and each value
@@ -70,6 +74,15 @@ private:
         int offset;
         int maximum;
     };
+    // What the sound holds for a host parameter: in device units, and as the host's value.
+    struct SoundValue {
+        int agreed;
+        double normalised;
+    };
+    std::optional<SoundValue> soundValue(int index);
+    // The device value a host value of parameter 1 to 12 stands for; none while it has no target.
+    std::optional<int> deviceValue(int index, double value);
+    int activeSnapshotNumber() const;
     std::optional<ControlTarget> controlTarget(int index);
     std::optional<ParameterTarget> parameterTarget(int index);
     std::optional<ParameterTarget> checkedParameter(PCMParameterType type, int offset);
@@ -85,6 +98,10 @@ private:
     std::array<std::optional<int>, parameterCount> lastAgreed_{};
     std::array<std::optional<double>, parameterCount> hostValues_{};
     std::array<bool, parameterCount> pending_{};
+    // The Snapshot the sound had active at the last sync (its number, 0 for none): the host hears
+    // of the Snapshot only when that changes, so a host's Off, or the Snapshot a project saved,
+    // stays on the host while the same Snapshot stays active.
+    std::optional<int> lastSeenSnapshot_;
     bool hasSynced_ = false;
 };
 

@@ -62,26 +62,30 @@ std::shared_ptr<Ostrel91InstanceBox> strongBox(void* handle)
     return box ? box->callerReference : nullptr;
 }
 
-// The host reads its parameters back as soon as it has handed the state over, before the main
-// thread has applied it: the values the project saved go back to the processor at once and
-// silently, on the host's thread. Only the record is read here; nothing of the instance is touched.
-void handBackSavedHostValues(const Ostrel91InstanceBox& box, const std::vector<uint8_t>& bytes)
+// The host reads its parameters and its program back as soon as it has handed the state over,
+// before the main thread has applied it: the values the project saved go back to the processor at
+// once and silently, on the host's thread, and the program is returned. Only the record is read
+// here; nothing of the instance is touched.
+int32_t handBackSavedHostValues(const Ostrel91InstanceBox& box, const std::vector<uint8_t>& bytes)
 {
-    const auto& callbacks = box.callbacks;
-    if (!callbacks.parameterChanged)
-        return;
     std::optional<Ostrel91PluginState> state;
     try {
         state = Ostrel91PluginState::decode(bytes);
     } catch (const std::exception&) {
-        return; // the main thread reports it
+        return -1; // the main thread reports it
     }
-    if (state->loadPreset || !state->hostParameters)
-        return;
-    const auto& values = *state->hostParameters;
-    for (size_t i = 0; i < values.size() && i < static_cast<size_t>(Ostrel91Automation::parameterCount); ++i)
-        if (values[i])
-            callbacks.parameterChanged(callbacks.context, static_cast<int32_t>(i), std::clamp(*values[i], 0.0, 1.0), 0);
+    if (state->loadPreset)
+        return -1;
+    const auto& callbacks = box.callbacks;
+    if (callbacks.parameterChanged && state->hostParameters) {
+        const auto& values = *state->hostParameters;
+        for (size_t i = 0; i < values.size() && i < static_cast<size_t>(Ostrel91Automation::parameterCount); ++i)
+            if (values[i])
+                callbacks.parameterChanged(callbacks.context, static_cast<int32_t>(i), std::clamp(*values[i], 0.0, 1.0),
+                                           0);
+    }
+    const auto program = state->hostProgram.value_or(-1);
+    return program < static_cast<int64_t>(ostrel91ProgramList().size()) ? static_cast<int32_t>(program) : -1;
 }
 
 double roundedHalfAway(double value)
@@ -195,30 +199,45 @@ void ostrel91_editor_limits(double* minWidth, double* minHeight, double* maxWidt
         *maxHeight = roundedHalfAway(Ostrel91PluginInstance::designHeight * Ostrel91PluginInstance::maximumScale);
 }
 
-void ostrel91_instance_copy_state(void* handle, void* destination, ostrel91_state_writer writer)
+void ostrel91_instance_copy_state(void* handle, const double* hostValues, int32_t hostValueCount, int32_t hostProgram,
+                                  void* destination, ostrel91_state_writer writer)
 {
     auto* box = boxOf(handle);
     if (!box || !writer)
         return;
-    // The host is saving: bring the cache up to date, but report nothing, or the project would
-    // read as changed right after its save.
+    // The host is saving: bring the sound up to date when this is the main thread, but report
+    // nothing, or the project would read as changed right after its save. Elsewhere the sound is
+    // the main thread's last refresh, and the host's values are the processor's own of this moment.
     if (box->host && box->host->mainQueue().isMainThread())
         if (auto* instance = box->instance())
             instance->refreshState(false);
-    const auto bytes = box->stateCache->data();
+    std::vector<std::optional<double>> values;
+    if (hostValues)
+        for (int32_t i = 0; i < hostValueCount; ++i)
+            values.push_back(std::isfinite(hostValues[i]) ? std::optional(std::clamp(hostValues[i], 0.0, 1.0))
+                                                          : std::nullopt);
+    const auto bytes = box->stateCache->bytes(values, hostProgram);
     const auto length = static_cast<int32_t>(std::min<size_t>(bytes.size(), INT32_MAX));
     writer(destination, bytes.data(), length);
 }
 
-void ostrel91_instance_set_state(void* handle, const void* bytes, int32_t length)
+int32_t ostrel91_instance_set_state(void* handle, const void* bytes, int32_t length)
 {
     auto box = strongBox(handle);
     if (!box || !bytes || length < 1)
-        return;
+        return -1;
+    // Refused before a byte of it is read, on the host's thread as on the main thread.
+    if (static_cast<size_t>(length) > Ostrel91PluginState::maximumBytes) {
+        runOnMain(box, [length](Ostrel91InstanceBox& b) {
+            if (auto* instance = b.instance())
+                instance->refuseOversizedState(static_cast<size_t>(length));
+        });
+        return -1;
+    }
     const auto* first = static_cast<const uint8_t*>(bytes);
     std::vector<uint8_t> copy(first, first + length);
     const auto generation = box->stateCache->setFromHost(copy);
-    handBackSavedHostValues(*box, copy);
+    const auto program = handBackSavedHostValues(*box, copy);
     runOnMain(box, [copy = std::move(copy), generation](Ostrel91InstanceBox& b) {
         // A state the host has replaced since is never applied over the newer one.
         if (!b.stateCache->beginApplying(generation))
@@ -226,6 +245,7 @@ void ostrel91_instance_set_state(void* handle, const void* bytes, int32_t length
         if (auto* instance = b.instance())
             instance->applyState(copy);
     });
+    return program;
 }
 
 int32_t ostrel91_program_count(void)

@@ -35,8 +35,15 @@ void ostrel91_view_release(void* handle, void* view);
 void ostrel91_instance_editor_size(void* handle, double* width, double* height);
 // Any thread.
 void ostrel91_editor_limits(double* minWidth, double* minHeight, double* maxWidth, double* maxHeight);
-void ostrel91_instance_copy_state(void* handle, void* destination, ostrel91_state_writer writer);
-void ostrel91_instance_set_state(void* handle, const void* bytes, int32_t length);
+// The state as it stands at the call, on whatever thread the host saves on, without waiting for
+// the main thread: `hostValues` (null, or `hostValueCount` of them) are the host parameters'
+// values the processor holds now, NaN for one nobody has set or reported yet; `hostProgram` the
+// program the host is shown, -1 for none.
+void ostrel91_instance_copy_state(void* handle, const double* hostValues, int32_t hostValueCount, int32_t hostProgram,
+                                  void* destination, ostrel91_state_writer writer);
+// Returns the host program the state's sound comes from, for the host to be shown at once; -1 for
+// none or unknown. The sound itself is restored on the main thread.
+int32_t ostrel91_instance_set_state(void* handle, const void* bytes, int32_t length);
 int32_t ostrel91_program_count(void);
 void ostrel91_program_name(int32_t index, void* context, ostrel91_name_callback callback);
 // Main thread.

@@ -11,6 +11,7 @@
 #include "plugin/shared/Ostrel91PluginSession.h"
 #include "plugin/shared/Ostrel91PluginState.h"
 #include "plugin/shared/Ostrel91PreviewSink.h"
+#include "platform/Utf8.h"
 
 #include <cmath>
 #include <unistd.h>
@@ -110,7 +111,7 @@ std::shared_ptr<Ostrel91PluginInstance> Ostrel91PluginInstance::create(int insta
     self.sessionView_->observeRouteReadiness();
     // The host's first values are part of the first state, so learning them changes nothing after.
     self.automation_->syncHostParameters();
-    if (self.stateCache_->data().empty())
+    if (self.stateCache_->bytes().empty())
         self.refreshState(true);
     if (host->switchIsOn("OSTREL91_TEST_PREVIEW"))
         queue.asyncAfter(testPreviewDelay, [weak = self.weak_from_this()] {
@@ -198,7 +199,7 @@ void Ostrel91PluginInstance::scheduleStateRefresh()
     });
 }
 
-std::optional<std::vector<uint8_t>> Ostrel91PluginInstance::encodeState() const
+Ostrel91PluginState Ostrel91PluginInstance::ownState() const
 {
     Ostrel91PluginState state;
     state.session = pluginStateData(*sessionView_);
@@ -206,6 +207,13 @@ std::optional<std::vector<uint8_t>> Ostrel91PluginInstance::encodeState() const
     const auto& known = automation_->hostValues();
     if (std::any_of(known.begin(), known.end(), [](const auto& value) { return value.has_value(); }))
         state.hostParameters.emplace(known.begin(), known.end());
+    if (const int program = currentProgramIndex(); program >= 0)
+        state.hostProgram = program;
+    return state;
+}
+
+std::optional<std::vector<uint8_t>> Ostrel91PluginInstance::encoded(const Ostrel91PluginState& state)
+{
     try {
         return state.encoded();
     } catch (const std::exception&) {
@@ -215,7 +223,8 @@ std::optional<std::vector<uint8_t>> Ostrel91PluginInstance::encodeState() const
 
 void Ostrel91PluginInstance::refreshState(bool reportChange)
 {
-    const auto bytes = encodeState();
+    auto state = ownState();
+    auto bytes = encoded(state);
     if (!bytes)
         return;
     if (keepsUnreadableState_) {
@@ -226,18 +235,23 @@ void Ostrel91PluginInstance::refreshState(bool reportChange)
         sessionView_->log(
             "Plug-in: this plug-in's sound now replaces the DAW project's state that could not be read");
     }
-    const auto previous = stateCache_->data();
-    if (previous == *bytes)
-        return;
-    stateCache_->setData(*bytes);
-    if (!previous.empty() && reportChange && reportStateChanged_)
+    const auto change = stateCache_->setOwn(std::move(state), std::move(*bytes));
+    if (change == Ostrel91StateCache::Change::changed && reportChange && reportStateChanged_)
         reportStateChanged_();
 }
 
-void Ostrel91PluginInstance::keepUnreadableState()
+void Ostrel91PluginInstance::keepUnreadableState(std::span<const uint8_t> bytes)
 {
+    stateCache_->keepHostBytes({bytes.begin(), bytes.end()});
     keepsUnreadableState_ = true;
-    stateBeforeUnreadable_ = encodeState().value_or(std::vector<uint8_t>{});
+    stateBeforeUnreadable_ = encoded(ownState()).value_or(std::vector<uint8_t>{});
+}
+
+void Ostrel91PluginInstance::refuseOversizedState(size_t length)
+{
+    sessionView_->log(fmt::format("Plug-in: the DAW project's state is too large to read ({} bytes, at most {}); "
+                                  "the plug-in keeps the state it has",
+                                  length, Ostrel91PluginState::maximumBytes));
 }
 
 void Ostrel91PluginInstance::applyState(std::span<const uint8_t> bytes)
@@ -249,8 +263,7 @@ void Ostrel91PluginInstance::applyState(std::span<const uint8_t> bytes)
         sessionView_->log(
             fmt::format("Plug-in: the DAW project's state could not be read ({} bytes)", bytes.size()));
         sessionView_->log(std::string("Plug-in: ") + error.what() + "; the project keeps it as it is");
-        stateCache_->setData({bytes.begin(), bytes.end()});
-        keepUnreadableState();
+        keepUnreadableState(bytes);
         return;
     }
     if (state.loadPreset) {
@@ -261,8 +274,8 @@ void Ostrel91PluginInstance::applyState(std::span<const uint8_t> bytes)
         if (found != list.end())
             loadFactoryPreset(*found, "a Pro Tools factory preset");
         else
-            sessionView_->log("Plug-in: unknown factory preset " + *state.loadPreset +
-                                           " in a Pro Tools preset");
+            sessionView_->log("Plug-in: unknown factory preset " + shortenedForLog(*state.loadPreset, 40) +
+                              " in a Pro Tools preset");
         refreshState(true);
         return;
     }
@@ -274,9 +287,9 @@ void Ostrel91PluginInstance::applyState(std::span<const uint8_t> bytes)
             requestEditorSize(w, h);
         }
     }
-    bool restored = true;
+    auto sound = PluginSessionRestore::empty;
     if (state.session) {
-        restored = restoreFromPluginState(*sessionView_, *state.session);
+        sound = restoreFromPluginState(*sessionView_, *state.session);
         // Only the instance that drives the device is online.
         if (control_->session.lock()) {
             sessionView_->setOfflineMode(true);
@@ -285,14 +298,16 @@ void Ostrel91PluginInstance::applyState(std::span<const uint8_t> bytes)
         }
     }
     automation_->forgetHostValues();
-    automation_->syncHostParameters();
-    if (state.hostParameters)
+    // A sound this version could not restore keeps the instance's own, and the host follows that.
+    if (state.hostParameters && sound != PluginSessionRestore::failed)
         automation_->restoreHostValues(*state.hostParameters);
-    stateCache_->setData({bytes.begin(), bytes.end()});
-    if (!restored) {
-        keepUnreadableState();
+    automation_->syncHostParameters();
+    if (sound == PluginSessionRestore::failed) {
+        keepUnreadableState(bytes);
         return;
     }
+    logWhatWasRestored(state, sound == PluginSessionRestore::restored, bytes.size());
+    stateCache_->keepHostBytes({bytes.begin(), bytes.end()});
     keepsUnreadableState_ = false;
     refreshState(false);
     if (host_->switchIsOn("OSTREL91_FAKE_TRANSPORT")) {
@@ -304,6 +319,23 @@ void Ostrel91PluginInstance::applyState(std::span<const uint8_t> bytes)
             fmt::format("Ostrel 91 restored state: {} bytes, instance {}, Snapshots {}, effect {}, scale {}",
                         bytes.size(), instanceNumber_, filled, effect ? effect->name : "none", editorScale_));
     }
+}
+
+void Ostrel91PluginInstance::logWhatWasRestored(const Ostrel91PluginState& state, bool restoredSound,
+                                                size_t byteCount)
+{
+    const size_t values = state.hostParameterValueCount();
+    const auto parameters = fmt::format("{} host parameter{}", values, values == 1 ? "" : "s");
+    if (restoredSound)
+        sessionView_->log(fmt::format("Restored the plug-in state from the DAW project ({} bytes): the sound{}",
+                                      byteCount, values > 0 ? " and " + parameters : ""));
+    else if (values > 0)
+        sessionView_->log(fmt::format(
+            "Restored the plug-in state from the DAW project ({} bytes): {}; it holds no sound", byteCount, parameters));
+    else
+        sessionView_->log(fmt::format(
+            "Ignored an empty plug-in state from the DAW ({} bytes): it holds no sound and no host parameters",
+            byteCount));
 }
 
 double Ostrel91PluginInstance::scaleOfFrame(double width, double height)

@@ -6,11 +6,11 @@
 #include "platform/UUID.h"
 #include "plugin/shared/Ostrel91Automation.h"
 #include "plugin/shared/Ostrel91Bridge.h"
+#include "plugin/shared/Ostrel91StateCache.h"
 
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <span>
 #include <utility>
@@ -35,49 +35,6 @@ struct Ostrel91HostCallbacks {
     ostrel91_snapshot_names snapshotNames = nullptr;
     ostrel91_state_changed stateChanged = nullptr;
     ostrel91_host_is_processing hostIsProcessing = nullptr;
-};
-
-// The last encoded plug-in state, which host threads read and write under the lock; the lock is
-// held only to copy or replace the bytes.
-class Ostrel91StateCache {
-public:
-    std::vector<uint8_t> data() const
-    {
-        std::lock_guard guard(lock_);
-        return data_;
-    }
-    // The instance's own state. While a state the host gave waits to be applied, the host's is
-    // what a save returns: an older sound written now would replace the newer project state.
-    void setData(std::vector<uint8_t> bytes)
-    {
-        std::lock_guard guard(lock_);
-        if (!hostStateWaits_)
-            data_ = std::move(bytes);
-    }
-    // A state the host gives, on any thread; returns its generation, which its apply passes back.
-    uint64_t setFromHost(std::vector<uint8_t> bytes)
-    {
-        std::lock_guard guard(lock_);
-        data_ = std::move(bytes);
-        hostStateWaits_ = true;
-        return ++hostGeneration_;
-    }
-    // True when `generation` is the newest state the host gave: it is applied now and the
-    // instance's writes count again. False for a state the host has since replaced.
-    bool beginApplying(uint64_t generation)
-    {
-        std::lock_guard guard(lock_);
-        if (generation != hostGeneration_)
-            return false;
-        hostStateWaits_ = false;
-        return true;
-    }
-
-private:
-    mutable std::mutex lock_;
-    std::vector<uint8_t> data_;
-    uint64_t hostGeneration_ = 0;
-    bool hostStateWaits_ = false;
 };
 
 // The host's program list: the 450 factory presets, P0 program 0 first. Any thread.
@@ -136,6 +93,8 @@ public:
     void scheduleStateRefresh();
     void refreshState(bool reportChange);
     void applyState(std::span<const uint8_t> bytes);
+    // A state the host gave that is too large to read: said once, and nothing changes.
+    void refuseOversizedState(size_t length);
 
     int currentProgramIndex() const;
     void selectProgram(int index);
@@ -157,8 +116,10 @@ public:
 
 private:
     void startObservations();
-    std::optional<std::vector<uint8_t>> encodeState() const;
-    void keepUnreadableState();
+    Ostrel91PluginState ownState() const;
+    static std::optional<std::vector<uint8_t>> encoded(const Ostrel91PluginState& state);
+    void keepUnreadableState(std::span<const uint8_t> bytes);
+    void logWhatWasRestored(const Ostrel91PluginState& state, bool restoredSound, size_t byteCount);
     std::shared_ptr<PCM91TransportProtocol> makeTransport();
 
     int instanceNumber_;

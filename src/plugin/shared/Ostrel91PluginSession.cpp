@@ -37,7 +37,7 @@ std::optional<std::vector<uint8_t>> pluginStateData(const EditorSessionView& ses
     }
 }
 
-bool restoreFromPluginState(EditorSessionView& session, std::span<const uint8_t> bytes)
+PluginSessionRestore restoreFromPluginState(EditorSessionView& session, std::span<const uint8_t> bytes)
 {
     const std::string failure = "Could not restore the plug-in state from the DAW project: ";
     PersistedEditorSession record;
@@ -45,27 +45,24 @@ bool restoreFromPluginState(EditorSessionView& session, std::span<const uint8_t>
         record = PersistedEditorSession::decode(bytes);
     } catch (const std::exception& error) {
         session.log(failure + error.what());
-        return false;
+        return PluginSessionRestore::failed;
     }
     if (record.schemaVersion > PersistedEditorSession::currentSchemaVersion) {
         session.log(failure + fmt::format("it was saved by a newer version (schema {})", record.schemaVersion));
-        return false;
+        return PluginSessionRestore::failed;
     }
-    if (!record.effect && record.comparisonSnapshots.empty()) {
-        session.log(fmt::format("Ignored an empty plug-in state from the DAW ({} bytes)", bytes.size()));
-        return true;
-    }
+    if (!record.effect && record.comparisonSnapshots.empty())
+        return PluginSessionRestore::empty;
     try {
         if (!session.applyRestoredSession(bytes)) {
             session.log(failure + fmt::format("schema {} is not one this version reads", record.schemaVersion));
-            return false;
+            return PluginSessionRestore::failed;
         }
     } catch (const std::exception& error) {
         session.log(failure + error.what());
-        return false;
+        return PluginSessionRestore::failed;
     }
-    session.log(fmt::format("Restored the plug-in state from the DAW project ({} bytes)", bytes.size()));
-    return true;
+    return PluginSessionRestore::restored;
 }
 
 void Ostrel91AutomatedWrites::applyAutomatedControl(int control, uint8_t value)

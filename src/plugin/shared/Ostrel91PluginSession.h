@@ -28,9 +28,15 @@ void configureForPlugin(EditorSessionView& session, const std::string& banner, i
 // The session record the DAW keeps in its project: no save time and no Offline mode, compact, so
 // an unchanged session gives the same bytes. None when it cannot be encoded.
 std::optional<std::vector<uint8_t>> pluginStateData(const EditorSessionView& session);
-// Restores a record from the DAW's project. One that cannot be read or comes from a newer
-// version is logged and changes nothing (false); an empty one is logged and ignored (true).
-bool restoreFromPluginState(EditorSessionView& session, std::span<const uint8_t> bytes);
+// What became of the sound a DAW project's state held.
+enum class PluginSessionRestore {
+    restored, // the project's sound is the session's now
+    empty,    // the record holds no sound and no Snapshots; the session keeps what it has
+    failed,   // it cannot be read or comes from a newer version: logged, and nothing changed
+};
+// Restores a session record from the DAW's project. Only a failure is logged here: the caller
+// says what the whole state brought back.
+PluginSessionRestore restoreFromPluginState(EditorSessionView& session, std::span<const uint8_t> bytes);
 
 // Values a DAW's automation sends to the device: ADJUST and custom controls as throttled control
 // messages; each parameter at most one message every 0.04 s, always the newest value, so the end

@@ -3,12 +3,21 @@
 #include "plugin/shared/Ostrel91Base64.h"
 #include "platform/JsonNesting.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
 namespace ostrel {
+
+size_t Ostrel91PluginState::hostParameterValueCount() const
+{
+    if (!hostParameters)
+        return 0;
+    return static_cast<size_t>(std::count_if(hostParameters->begin(), hostParameters->end(),
+                                             [](const auto& value) { return value.has_value(); }));
+}
 
 std::vector<uint8_t> Ostrel91PluginState::encoded() const
 {
@@ -22,6 +31,8 @@ std::vector<uint8_t> Ostrel91PluginState::encoded() const
             values.push_back(value && std::isfinite(*value) ? nlohmann::json(*value) : nlohmann::json(nullptr));
         record["hostParameters"] = std::move(values);
     }
+    if (hostProgram)
+        record["hostProgram"] = *hostProgram;
     if (loadPreset)
         record["loadPreset"] = *loadPreset;
     if (session)
@@ -84,6 +95,11 @@ Ostrel91PluginState Ostrel91PluginState::decode(std::span<const uint8_t> bytes)
             list.push_back(value.get<double>());
         }
         state.hostParameters = std::move(list);
+    }
+    if (const auto program = record.find("hostProgram"); program != record.end()) {
+        if (!program->is_number_integer() || program->get<int64_t>() < 0)
+            throw Ostrel91PluginStateError("the record's program is not a program number");
+        state.hostProgram = program->get<int64_t>();
     }
     if (const auto preset = record.find("loadPreset"); preset != record.end()) {
         if (!preset->is_string())

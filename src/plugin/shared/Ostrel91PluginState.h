@@ -19,6 +19,9 @@ public:
 // session, the editor's zoom and, in presets other programs made, a factory preset to load.
 struct Ostrel91PluginState {
     static constexpr int64_t currentFormat = 1;
+    // A project's state larger than this is not read: a whole editing session with its 24
+    // Snapshots takes a few hundred kilobytes, and the application keeps no larger last session.
+    static constexpr size_t maximumBytes = size_t(16) << 20;
 
     int64_t format = currentFormat;
     std::optional<std::vector<uint8_t>> session; // the session record's JSON; Base64 in the record
@@ -29,6 +32,12 @@ struct Ostrel91PluginState {
     // a value no sound could take (no device, no effect) must come back too. Left out when none is
     // known; older records have none.
     std::optional<std::vector<std::optional<double>>> hostParameters;
+    // The host program the sound came from, as the host was shown it; left out for none. The host
+    // reads the program right after it hands the state over, before the sound is restored.
+    std::optional<int64_t> hostProgram;
+
+    // How many host parameters the record holds a value for.
+    size_t hostParameterValueCount() const;
 
     // Sorted keys, compact; absent fields left out. The same value gives the same bytes.
     std::vector<uint8_t> encoded() const;

@@ -3,6 +3,7 @@
 #include "editor/presentation/CantorelMenuNode.h"
 #include "ui/commands/JuceMenuNodes.h"
 #include "ui/commands/PCM91QuickLibraryPresenceProbe.h"
+#include "ui/controls/PCM91Theme.h"
 
 namespace ostrel {
 
@@ -31,8 +32,9 @@ juce::Component* keyWindow(juce::Component* origin)
 class KeyContext final : public CantorelKeyEventContext {
 public:
     KeyContext(juce::Component& routerWindow, juce::Component* origin, const juce::KeyPress& key,
-               juce::MenuBarModel* menuBar, const CantorelKeyEvent& event)
-        : routerWindow_(routerWindow), origin_(origin), key_(key), menuBar_(menuBar), event_(event)
+               juce::MenuBarModel* menuBar, const CantorelKeyEvent& event, bool showsSheet)
+        : routerWindow_(routerWindow), origin_(origin), key_(key), menuBar_(menuBar), event_(event),
+          showsSheet_(showsSheet)
     {
     }
 
@@ -44,8 +46,8 @@ public:
     {
         return juce::ModalComponentManager::getInstance()->getNumModalComponents() > 0;
     }
-    // Dialogs here are windows of their own, and modal: a sheet is never attached to a window.
-    bool windowIsSheetOrHasSheet() const override { return false; }
+    // Sheets and alerts lie inside the window, over its content; file panels are windows of their own.
+    bool windowIsSheetOrHasSheet() const override { return showsSheet_ && isInRouterWindow(); }
     bool windowIsFilePanel() const override
     {
         return dynamic_cast<juce::FileChooserDialogBox*>(keyWindow(origin_)) != nullptr;
@@ -100,6 +102,7 @@ private:
     const juce::KeyPress& key_;
     juce::MenuBarModel* menuBar_;
     const CantorelKeyEvent& event_;
+    bool showsSheet_;
 };
 
 } // namespace
@@ -121,6 +124,8 @@ void CantorelKeyboardMonitor::start()
         return;
     started_ = true;
     juce::Desktop::getInstance().addFocusChangeListener(this);
+    clicksFrom_ = &window_;
+    window_.addMouseListener(this, true);
     globalFocusChanged(juce::Component::getCurrentlyFocusedComponent());
     lastModifiers_ = modifierFlags(juce::ModifierKeys::currentModifiers);
     wasForeground_ = juce::Process::isForegroundProcess();
@@ -134,6 +139,10 @@ void CantorelKeyboardMonitor::stop()
     started_ = false;
     stopTimer();
     juce::Desktop::getInstance().removeFocusChangeListener(this);
+    // A plug-in's host may have taken the window away before its content goes.
+    if (auto* window = clicksFrom_.getComponent())
+        window->removeMouseListener(this);
+    clicksFrom_ = nullptr;
     listenOn(nullptr);
     router_.stop();
 }
@@ -206,8 +215,35 @@ bool CantorelKeyboardMonitor::handleKey(const juce::KeyPress& key, juce::Compone
     const bool isCharacterDigit = code >= '0' && code <= '9';
     const auto event = translate(key, isCharacterDigit ? std::nullopt : heldDigitKey(), isRepeat,
                                  juce::Time::getMillisecondCounterHiRes() / 1000.0);
-    KeyContext context(window_, origin, key, menuBar_, event);
-    return router_.handleKeyDown(event, context);
+    KeyContext context(window_, origin, key, menuBar_, event, showsSheet && showsSheet());
+    // Tab moves the focus from the keyboard: from now on the focused control shows it.
+    if (key.getKeyCode() == juce::KeyPress::tabKey && !key.getModifiers().isCtrlDown() &&
+        !key.getModifiers().isAltDown() && context.isInRouterWindow())
+        showFocusMarks(true);
+    if (router_.handleKeyDown(event, context))
+        return true;
+    return context.isInRouterWindow() && windowKeys && windowKeys(key);
+}
+
+void CantorelKeyboardMonitor::mouseDown(const juce::MouseEvent&)
+{
+    showFocusMarks(false);
+}
+
+void CantorelKeyboardMonitor::showFocusMarks(bool shown)
+{
+    auto* focused = juce::Component::getCurrentlyFocusedComponent();
+    auto* drawn = focused != nullptr && window_.isParentOf(focused) ? focused : &window_;
+    auto* theme = dynamic_cast<PCM91Theme*>(&drawn->getLookAndFeel());
+    if (theme == nullptr) // the window itself may keep the toolkit's look; its content has the theme
+        for (auto* child : window_.getChildren())
+            if ((theme = dynamic_cast<PCM91Theme*>(&child->getLookAndFeel())) != nullptr)
+                break;
+    if (theme == nullptr || theme->focusMarksShown() == shown)
+        return;
+    theme->setFocusMarksShown(shown);
+    if (focused != nullptr)
+        focused->repaint();
 }
 
 bool CantorelKeyboardMonitor::keyPressed(const juce::KeyPress& key, juce::Component* origin)

@@ -4,6 +4,7 @@
 #include "editor/controls/PCM91LCDModifier.h"
 #include "editor/controls/PCM91Palette.h"
 #include "editor/controls/PCM91PanelButtonStyle.h"
+#include "editor/presentation/CantorelMenuMnemonics.h"
 
 #include <algorithm>
 #include <cmath>
@@ -61,7 +62,8 @@ juce::Path leadingSymbolPath(PCM91Theme::LeadingSymbol symbol, juce::Rectangle<f
     const bool detailed = symbol == Symbol::info || symbol == Symbol::clockWithArrow ||
                           symbol == Symbol::cameraWithEllipsis || symbol == Symbol::slidersHorizontal ||
                           symbol == Symbol::layerStack || symbol == Symbol::dial || symbol == Symbol::connectedPoints ||
-                          symbol == Symbol::cableConnector || symbol == Symbol::sidebarLeft;
+                          symbol == Symbol::cableConnector || symbol == Symbol::sidebarLeft ||
+                          symbol == Symbol::waveformInRectangle;
     const float stroke = std::max(1.2f, side * (detailed ? 0.11f : 0.15f));
     const auto inner = box.reduced(stroke / 2.0f);
     juce::Path lines;
@@ -232,6 +234,23 @@ juce::Path leadingSymbolPath(PCM91Theme::LeadingSymbol symbol, juce::Rectangle<f
             lines.startNewSubPath(frame.getX() + stroke * 1.5f, y);
             lines.lineTo(rule - stroke * 1.5f, y);
         }
+        break;
+    }
+    case Symbol::waveformInRectangle: {
+        // A screen's frame with a heartbeat-like trace across its middle.
+        const auto frame = inner.withSizeKeepingCentre(inner.getWidth(), inner.getHeight() * 0.76f);
+        lines.addRoundedRectangle(frame, side * 0.12f);
+        const float y = frame.getCentreY();
+        const float x0 = frame.getX() + stroke * 1.5f;
+        const float x1 = frame.getRight() - stroke * 1.5f;
+        const float w = x1 - x0;
+        const float h = frame.getHeight() * 0.3f;
+        lines.startNewSubPath(x0, y);
+        lines.lineTo(x0 + w * 0.3f, y);
+        lines.lineTo(x0 + w * 0.42f, y - h);
+        lines.lineTo(x0 + w * 0.56f, y + h);
+        lines.lineTo(x0 + w * 0.68f, y);
+        lines.lineTo(x1, y);
         break;
     }
     }
@@ -619,6 +638,20 @@ void PCM91Theme::drawButtonBackground(juce::Graphics& g, juce::Button& button, c
     drawSymbolLabel(g, font, button.getButtonText(), leadingSymbol(button), labelArea);
     if (layered)
         g.endTransparencyLayer();
+    if (showsFocusMark(button))
+        drawFocusMark(g, button.getLocalBounds().toFloat(), 6.0f);
+}
+
+bool PCM91Theme::showsFocusMark(juce::Component& component)
+{
+    const auto* theme = dynamic_cast<const PCM91Theme*>(&component.getLookAndFeel());
+    return theme != nullptr && theme->focusMarksShown() && component.hasKeyboardFocus(false);
+}
+
+void PCM91Theme::drawFocusMark(juce::Graphics& g, juce::Rectangle<float> bounds, float cornerRadius)
+{
+    g.setColour(colour(PCM91Palette::accentCyan));
+    g.drawRoundedRectangle(bounds.reduced(1.0f), cornerRadius, 2.0f);
 }
 
 const juce::Image& PCM91Theme::buttonBackground(int width, int height, float scale,
@@ -701,6 +734,46 @@ void PCM91Theme::drawTickBox(juce::Graphics& g, juce::Component& component, floa
     juce::LookAndFeel_V4::drawTickBox(g, component, x, y, w, h, ticked, isEnabled, isHighlighted, isDown);
     if (!isEnabled)
         g.endTransparencyLayer();
+}
+
+void PCM91Theme::drawToggleButton(juce::Graphics& g, juce::ToggleButton& button, bool isHighlighted, bool isDown)
+{
+    juce::LookAndFeel_V4::drawToggleButton(g, button, isHighlighted, isDown);
+    if (showsFocusMark(button))
+        drawFocusMark(g, button.getLocalBounds().toFloat(), 4.0f);
+}
+
+void PCM91Theme::drawComboBox(juce::Graphics& g, int width, int height, bool isButtonDown, int buttonX, int buttonY,
+                              int buttonW, int buttonH, juce::ComboBox& box)
+{
+    juce::LookAndFeel_V4::drawComboBox(g, width, height, isButtonDown, buttonX, buttonY, buttonW, buttonH, box);
+    if (showsFocusMark(box))
+        drawFocusMark(g, box.getLocalBounds().toFloat(), 4.0f);
+}
+
+void PCM91Theme::drawMenuBarItem(juce::Graphics& g, int width, int height, int itemIndex, const juce::String& itemText,
+                                 bool isMouseOverItem, bool isMenuOpen, bool isMouseOverBar,
+                                 juce::MenuBarComponent& menuBar)
+{
+    juce::LookAndFeel_V4::drawMenuBarItem(g, width, height, itemIndex, itemText, isMouseOverItem, isMenuOpen,
+                                          isMouseOverBar, menuBar);
+    auto* model = menuBar.getModel();
+    if (model == nullptr)
+        return;
+    std::vector<std::string> titles;
+    for (const auto& title : model->getMenuBarNames())
+        titles.push_back(title.toStdString());
+    const CantorelMenuMnemonics mnemonics(titles);
+    if (itemIndex < 0 || size_t(itemIndex) >= titles.size() || !mnemonics.positions()[size_t(itemIndex)])
+        return;
+    // The underline stands under the letter where the title is drawn, centred on one line.
+    const auto font = getMenuBarFont(menuBar, itemIndex, itemText);
+    const auto at = int(*mnemonics.positions()[size_t(itemIndex)]);
+    const float left = (float(width) - font.getStringWidthFloat(itemText)) * 0.5f +
+                       font.getStringWidthFloat(itemText.substring(0, at));
+    const float letter = font.getStringWidthFloat(itemText.substring(at, at + 1));
+    const float baseline = (float(height) - font.getHeight()) * 0.5f + font.getAscent();
+    g.fillRect(left, baseline + 1.5f, letter, 1.0f);
 }
 
 PCM91Theme::LabelDrawing& PCM91Theme::labelDrawing(const juce::Label& label)

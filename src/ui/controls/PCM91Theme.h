@@ -26,6 +26,15 @@ public:
     // True while the user live-resizes the window. The window repaints its content after a change.
     void setLiveResizing(bool liveResizing) { liveResizing_ = liveResizing; }
     bool isLiveResizing() const { return liveResizing_; }
+    // Whether the focused button, switch or picker shows the keyboard's focus mark: from the moment
+    // the user moves the focus with the keyboard until the next click, as desktops show it. The
+    // window's keyboard monitor sets it; the focused component repaints after a change.
+    void setFocusMarksShown(bool shown) { focusMarksShown_ = shown; }
+    bool focusMarksShown() const { return focusMarksShown_; }
+    // Whether `component` draws the focus mark now: it has the keyboard focus and its look shows it.
+    static bool showsFocusMark(juce::Component& component);
+    // The mark, a ring in the accent cyan just inside `bounds`.
+    static void drawFocusMark(juce::Graphics& g, juce::Rectangle<float> bounds, float cornerRadius);
     // The live-resize state of the theme that draws `component`; false under another look-and-feel.
     static bool isLiveResizing(juce::Component& component);
 
@@ -53,7 +62,9 @@ public:
         connectedPoints,
         cableConnector,
         // A window with its sidebar on the left.
-        sidebarLeft
+        sidebarLeft,
+        // A waveform's trace across a screen: a page with no sound to show.
+        waveformInRectangle
     };
     // A menu item's image that draws a leading symbol: the look draws it in the item's text colour,
     // between the tick's place and the text, so that the current item keeps its tick.
@@ -129,6 +140,12 @@ public:
 
     void drawTickBox(juce::Graphics&, juce::Component&, float x, float y, float w, float h, bool ticked, bool isEnabled,
                      bool isHighlighted, bool isDown) override;
+    void drawToggleButton(juce::Graphics&, juce::ToggleButton&, bool isHighlighted, bool isDown) override;
+    void drawComboBox(juce::Graphics&, int width, int height, bool isButtonDown, int buttonX, int buttonY,
+                      int buttonW, int buttonH, juce::ComboBox&) override;
+    // A menu title underlines the letter that opens it with Alt.
+    void drawMenuBarItem(juce::Graphics&, int width, int height, int itemIndex, const juce::String& itemText,
+                         bool isMouseOverItem, bool isMenuOpen, bool isMouseOverBar, juce::MenuBarComponent&) override;
     void drawLabel(juce::Graphics&, juce::Label&) override;
     juce::Font getLabelFont(juce::Label&) override;
     juce::BorderSize<int> getLabelBorderSize(juce::Label&) override;
@@ -167,6 +184,7 @@ private:
     static constexpr size_t labelDrawingsKept = 2048;
 
     bool liveResizing_ = false;
+    bool focusMarksShown_ = false;
     std::vector<ButtonBackground> buttonBackgrounds_;
     std::unordered_map<const juce::Label*, LabelDrawing> labelDrawings_;
 };

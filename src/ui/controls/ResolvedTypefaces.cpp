@@ -335,6 +335,12 @@ private:
     {
         if (std::getenv("JUCE_FONT_PATH") == nullptr && FT_Init_FreeType(&library_) != 0)
             library_ = nullptr;
+        // fontconfig keeps the configuration that the first family lookup loads until FcFini, and
+        // part of it is held where no pointer leads (a leak checker reports it as lost). Nothing
+        // else in the program asks fontconfig, and the typefaces keep only FreeType faces, so it
+        // is released at exit, after the window and its typeface thread are gone.
+        if (library_)
+            std::atexit(&FcFini);
     }
 
     const Family* familyFor(const juce::String& placeholder)
@@ -414,8 +420,8 @@ juce::Typeface::Ptr ResolvedTypefaces::find(const juce::Font& font)
 ResolvedTypefaceLook::ResolvedTypefaceLook()
     : preparing_([sans = juce::Font::getDefaultSansSerifFontName()] {
           // What the first text of a window needs: the default family's regular and bold faces.
-          // Reading fontconfig's configuration and cache and opening the family's files takes
-          // longer than connecting to the display, which the window does meanwhile; the first
+          // Reading fontconfig's configuration and cache and opening the family's files takes a
+          // while, which the application spends building its session and window; the first
           // measure waits for whatever is left of it.
           Resolver::shared().find(sans, "Regular");
           Resolver::shared().find(sans, "Bold");

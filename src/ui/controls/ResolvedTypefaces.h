@@ -23,7 +23,8 @@ juce::Typeface::Ptr find(const juce::Font& font);
 // The look every component without one of its own falls back on, which the toolkit also asks for
 // each typeface: the toolkit's own look, with the typefaces above.
 // Made, it starts finding the default typefaces on a thread of its own, so that the first text
-// measured does not wait for all of it.
+// measured does not wait for all of it. Make it after juce::Desktop: the toolkit forks child
+// processes when it first meets the display, which must not happen while this thread allocates.
 class ResolvedTypefaceLook final : public juce::LookAndFeel_V4 {
 public:
     ResolvedTypefaceLook();

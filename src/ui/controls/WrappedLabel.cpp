@@ -61,4 +61,44 @@ WordWrappedText wrapAtWords(const juce::Font& font, const juce::String& text, fl
     return wrapped;
 }
 
+WordWrappedText wrapAtWords(const juce::Font& font, const juce::String& text, float width, int maxLines)
+{
+    auto wrapped = wrapAtWords(font, text, width);
+    maxLines = std::max(1, maxLines);
+    if (wrapped.lines <= maxLines)
+        return wrapped;
+    auto lines = juce::StringArray::fromLines(wrapped.text);
+    lines.removeRange(maxLines, lines.size());
+    const juce::String ellipsis = juce::String::fromUTF8("\u2026");
+    auto last = lines[maxLines - 1];
+    while (last.isNotEmpty() && font.getStringWidthFloat(last + ellipsis) > width) {
+        const int space = last.lastIndexOfChar(' ');
+        last = space > 0 ? last.substring(0, space).trimEnd() : last.dropLastCharacters(1);
+    }
+    lines.set(maxLines - 1, last + ellipsis);
+    return {lines.joinIntoString("\n"), maxLines};
+}
+
+void WordWrappingLabel::paint(juce::Graphics& g)
+{
+    layout(getWidth()).draw(g, getLocalBounds().toFloat());
+}
+
+int WordWrappingLabel::heightForWidth(int width) const
+{
+    return int(std::ceil(layout(width).getHeight()));
+}
+
+juce::TextLayout WordWrappingLabel::layout(int width) const
+{
+    juce::AttributedString text(getText());
+    text.setFont(getFont());
+    text.setColour(findColour(juce::Label::textColourId));
+    text.setJustification(getJustificationType());
+    text.setWordWrap(juce::AttributedString::byWord);
+    juce::TextLayout result;
+    result.createLayout(text, float(width));
+    return result;
+}
+
 } // namespace ostrel

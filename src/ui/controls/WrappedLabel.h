@@ -16,5 +16,21 @@ struct WordWrappedText {
     int lines = 0;
 };
 WordWrappedText wrapAtWords(const juce::Font& font, const juce::String& text, float width);
+// The same, kept to `maxLines`: a text that needs more ends its last line with "…" after the last
+// word that still fits, so that no line is cut through by the label's edge.
+WordWrappedText wrapAtWords(const juce::Font& font, const juce::String& text, float width, int maxLines);
+
+// A message label that wraps its text by words over as many lines as its height holds, where the
+// toolkit's fitted text guesses a line count from the width and cuts long messages short: an
+// alert's message.
+class WordWrappingLabel final : public juce::Label {
+public:
+    void paint(juce::Graphics& g) override;
+    // The height the whole text takes at `width`.
+    int heightForWidth(int width) const;
+
+private:
+    juce::TextLayout layout(int width) const;
+};
 
 } // namespace ostrel

@@ -13,8 +13,6 @@ namespace ostrel {
 
 namespace {
 
-const juce::Colour onlineGreen = juce::Colour::fromFloatRGBA(0.25f, 0.82f, 0.42f, 1.0f);
-const juce::Colour offlineAmber = juce::Colour::fromFloatRGBA(1.0f, 0.8f, 0.16f, 1.0f);
 const juce::Colour switchCyan = juce::Colour::fromFloatRGBA(0.21f, 0.89f, 1.0f, 1.0f);
 
 juce::String text(const std::string& utf8)
@@ -29,6 +27,9 @@ void setEnabledIfChanged(juce::Component& component, bool enabled)
 }
 
 } // namespace
+
+const juce::Colour ConnectionBar::onlineGreen = juce::Colour::fromFloatRGBA(0.25f, 0.82f, 0.42f, 1.0f);
+const juce::Colour ConnectionBar::offlineAmber = juce::Colour::fromFloatRGBA(1.0f, 0.8f, 0.16f, 1.0f);
 
 ConnectionBar::ConnectionBar(std::shared_ptr<EditorSessionView> session, MainQueue& queue, Actions actions)
     : session_(std::move(session)), actions_(std::move(actions)), dot_(std::make_unique<PCM91ConnectionReadStateDot>()),

@@ -35,6 +35,9 @@ public:
     ~ConnectionBar() override;
 
     static constexpr int height = 40;
+    // The Online/Offline button's colours, which the compact window's title row shares.
+    static const juce::Colour onlineGreen;
+    static const juce::Colour offlineAmber;
 
     const PCM91ConnectionBarState& state() const { return state_; }
     juce::Button& onlineButton() { return online_; }

@@ -11,6 +11,9 @@ namespace {
 constexpr int spacing = 6;
 constexpr const char* randomFXHelp = "A · Choose one of all 450 factory presets at random, load it in VOR 91, then "
                                      "open its Current Edit Buffer. Snapshots and R0/R1 are untouched.";
+constexpr const char* randomParametersHelp =
+    "B · Randomize only the parameters of the currently loaded effect, using the selected Snapshot Fade. No preset or "
+    "complete effect is reloaded. One Ctrl+Z restores the previous sound.";
 constexpr const char* wildFXHelp = "C · Load a new random factory effect, then scatter all of its active parameters "
                                    "across their complete legal ranges. Snapshots and R0/R1 are untouched.";
 
@@ -28,9 +31,7 @@ CreativeRandomControls::CreativeRandomControls(EditorSessionView& session, UserD
     : session_(session), defaults_(defaults)
 {
     setUp(randomFX_, "Random FX", "PCM91.RandomFX", randomFXHelp);
-    setUp(randomParameters_, "Random Params", "PCM91.RandomParameters",
-          "B · Randomize only the parameters of the currently loaded effect, using the selected Snapshot Fade. No "
-          "preset or complete effect is reloaded. One Ctrl+Z restores the previous sound.");
+    setUp(randomParameters_, "Random Params", "PCM91.RandomParameters", randomParametersHelp);
     setUp(wildFX_, "Wild FX", "PCM91.WildFX", wildFXHelp);
     randomFX_.onClick = [this] { randomFX(); };
     randomParameters_.onClick = [this] {
@@ -45,7 +46,12 @@ CreativeRandomControls::CreativeRandomControls(EditorSessionView& session, UserD
 void CreativeRandomControls::refresh()
 {
     const bool enabled = !session_.isCreativeRandomBusy();
-    randomParameters_.setEnabled(enabled);
+    const auto noRanges = randomParametersUnavailableReason(
+        session_.offlineMode(), session_.effect().has_value(), session_.hasRandomizableParameterRanges());
+    randomParameters_.setEnabled(enabled && !noRanges);
+    const auto parametersTooltip = juce::String::fromUTF8(noRanges ? noRanges->c_str() : randomParametersHelp);
+    if (randomParameters_.getTooltip() != parametersTooltip)
+        randomParameters_.setTooltip(parametersTooltip);
     // A button that cannot reach a factory preset is disabled and says why instead of doing nothing.
     const auto unavailable = creativeRandomUnavailableReason(session_.offlineMode(), session_.hasMIDIDestination(),
                                                              session_.opensFactoryPresetsOffline());

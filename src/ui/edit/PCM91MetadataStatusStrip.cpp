@@ -121,13 +121,17 @@ void PCM91MetadataStatusStrip::resized()
 void PCM91MetadataStatusStrip::fitText()
 {
     const auto font = status_.getFont();
-    const int lines = std::max(1, int(float(status_.getHeight()) / font.getHeight()));
+    const int lines = statusLineRoom();
     WordWrappedText shown;
     for (const auto& form : forms_) {
         shown = wrapAtWords(font, form, float(status_.getWidth()));
         if (shown.lines <= lines)
             break;
     }
+    // Even the shortest form needs more lines than the strip has: it ends in "…" on the last one
+    // that shows, and the tooltip keeps the whole status.
+    if (shown.lines > lines)
+        shown = wrapAtWords(font, forms_.back(), float(status_.getWidth()), lines);
     if (status_.getText() != shown.text)
         status_.setText(shown.text, juce::dontSendNotification);
 }

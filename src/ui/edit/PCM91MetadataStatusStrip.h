@@ -21,6 +21,12 @@ public:
 
     // The text the strip shows now, line breaks included; its tooltip holds the whole status.
     std::string statusText() const { return status_.getText().toStdString(); }
+    juce::String statusTooltip() const { return const_cast<juce::Label&>(status_).getTooltip(); }
+    // How many lines of the status the strip has room for.
+    int statusLineRoom() const
+    {
+        return std::max(1, int(float(status_.getHeight()) / status_.getFont().getHeight()));
+    }
     bool isComplete() const { return complete_; }
     // The bar shown: none, the read's (indeterminate) or discovery's determinate one.
     enum class Bar { none, read, discovery };

@@ -176,6 +176,27 @@ public:
             star_->setMarksChange(PCM91SubParameterStar::othersDiffer(page_.session_, others_));
     }
 
+    // A control's or parameter's card has its caption above it; the other cards frame theirs.
+    bool captionsAbove() const { return open_ == nullptr; }
+    // Beside a card with its caption above, a framed card starts its frame where that card does:
+    // the row's cards then start level.
+    void setFrameTop(int top)
+    {
+        if (frameTop_ == top)
+            return;
+        frameTop_ = top;
+        resized();
+        repaint();
+    }
+    juce::Rectangle<int> frame() const
+    {
+        if (control_)
+            return control_->getBounds();
+        if (parameter_)
+            return parameter_->getBounds();
+        return getLocalBounds().withTrimmedTop(frameTop_);
+    }
+
     int heightForWidth(int width) const
     {
         int h = headerHeight + 4;
@@ -183,14 +204,15 @@ public:
             return h + control_->preferredHeight();
         if (parameter_)
             return h + parameter_->getHeightForWidth(width);
-        return 16 + h + 20 + 9 + (explanation_.getText().isEmpty() ? 0 : explanationHeight(width) + 9) + 26 + 16;
+        return frameTop_ + 16 + h + 20 + 9 + (explanation_.getText().isEmpty() ? 0 : explanationHeight(width) + 9) +
+               26 + 16;
     }
 
     void paint(juce::Graphics& g) override
     {
         if (!open_)
             return;
-        const auto bounds = getLocalBounds().toFloat().reduced(0.5f);
+        const auto bounds = frame().toFloat().reduced(0.5f);
         g.setColour(palette(PCM91Palette::surfaceLow));
         g.fillRoundedRectangle(bounds, 8.0f);
         g.setColour(palette(PCM91Palette::borderBlue).withAlpha(0.4f));
@@ -201,7 +223,7 @@ public:
     {
         auto area = getLocalBounds();
         if (open_) {
-            area.reduce(12, 8);
+            area = frame().reduced(12, 8);
             auto top = area.removeFromTop(headerHeight);
             if (mark_)
                 mark_->setBounds(top.removeFromRight(headerHeight + 2));
@@ -295,6 +317,7 @@ private:
     std::vector<std::unique_ptr<NamedParameterCard>> ownedStarCards_;
     std::vector<std::unique_ptr<juce::Label>> ownedTitles_;
     std::unique_ptr<Ostrel91AutomationMarker> marker_;
+    int frameTop_ = 0;
 };
 
 SimpleSoftRowView::SimpleSoftRowView(EditorSessionView& session, UserDefaults& defaults, MainQueue& queue,
@@ -381,6 +404,13 @@ juce::Component* SimpleSoftRowView::entryCard(size_t index)
     return index < cards_.size() ? cards_[index].get() : nullptr;
 }
 
+juce::Rectangle<int> SimpleSoftRowView::entryCardFrame(size_t index)
+{
+    if (index >= cards_.size())
+        return {};
+    return cards_[index]->frame() + cards_[index]->getPosition();
+}
+
 SoftRowControlCard* SimpleSoftRowView::controlCard(size_t index)
 {
     return index < cards_.size() ? cards_[index]->control() : nullptr;
@@ -442,7 +472,8 @@ void SimpleSoftRowView::refresh()
     counts_.setVisible(details);
 
     const auto record = session_.loadedFactoryPresetForCurrentAlgorithm();
-    const auto source = SimpleSoftRowModel::sourceLine(record.has_value(), session_.offlineSoundUsesMap(),
+    const auto source = SimpleSoftRowModel::sourceLine(record.has_value(), session_.isOfflineSound(),
+                                                       session_.offlineSoundUsesMap(),
                                                        session_.presetFacts().activeFactoryBasePreset.has_value());
     source_.setVisible(details && source);
     if (source)
@@ -534,6 +565,13 @@ int SimpleSoftRowView::layout(int fullWidth, bool place)
         const auto wanted = [this](size_t i, double w) { return double(cards_[i]->heightForWidth(int(w))); };
         // The cards of one row take the row's height, so that their tops and bottoms line up.
         const auto columns = size_t(std::max<int64_t>(1, entryGrid.itemWidth(double(width)).count));
+        for (size_t i = 0; i < cards_.size(); ++i) {
+            const size_t start = i - i % columns;
+            const size_t end = std::min(cards_.size(), start + columns);
+            const bool captioned = std::any_of(cards_.begin() + long(start), cards_.begin() + long(end),
+                                               [](const auto& card) { return card->captionsAbove(); });
+            cards_[i]->setFrameTop(captioned && !cards_[i]->captionsAbove() ? headerHeight + 4 : 0);
+        }
         const auto height = [&](size_t i, double w) {
             return AdaptiveGridLayout::rowHeight(i - i % columns, int64_t(columns), cards_.size(), w, wanted);
         };

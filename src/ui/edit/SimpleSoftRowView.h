@@ -56,6 +56,9 @@ public:
     const std::vector<SoftRowSlot>& slots() const { return slots_; }
     // The entry card of a slot, by its place in the list.
     juce::Component* entryCard(size_t index);
+    // Where an entry's card is drawn, in the page: a control's or parameter's card under its
+    // caption, the framed box of an entry that only explains itself.
+    juce::Rectangle<int> entryCardFrame(size_t index);
     SoftRowControlCard* controlCard(size_t index);
     NamedParameterCard* parameterCard(size_t index);
     juce::Button* openProButton(size_t index);

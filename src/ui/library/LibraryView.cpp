@@ -389,12 +389,7 @@ LibraryView::LibraryView(std::shared_ptr<EditorSessionView> session, std::shared
     addAndMakeVisible(*searchField_);
     clearSearchButton_.setButtonText(juce::String::fromUTF8("\xe2\x9c\x95"));
     clearSearchButton_.setTooltip("Clear search");
-    clearSearchButton_.onClick = [this] {
-        searchField_->replaceText("");
-        setSearch("");
-        ++searchFocusToken_;
-        refresh();
-    };
+    clearSearchButton_.onClick = [this] { clearSearch(); };
     addChildComponent(clearSearchButton_);
     historyButton_.setTitle("Search history");
     historyButton_.setTooltip(text("Search history \u00B7 press Return in the search field to remember a query"));
@@ -450,6 +445,11 @@ LibraryView::LibraryView(std::shared_ptr<EditorSessionView> session, std::shared
     addChildComponent(emptyDescription_);
     emptyReadButton_.onClick = [this] { common_.library().readLibrary(true); };
     addChildComponent(emptyReadButton_);
+    noMatch_.setFont(juce::Font(15.0f));
+    noMatch_.setColour(juce::Label::textColourId, juce::Colours::white.withAlpha(0.75f));
+    noMatch_.setJustificationType(juce::Justification::centred);
+    noMatch_.setMinimumHorizontalScale(1.0f);
+    noMatchClear_.onClick = [this] { clearSearch(); };
 
     listModel_ = std::make_unique<RowComponentListModel<Row>>([this] { return int(items_.size()); },
                                                               [this] { return std::make_unique<Row>(*this); },
@@ -472,6 +472,9 @@ LibraryView::LibraryView(std::shared_ptr<EditorSessionView> session, std::shared
     list_->setColour(juce::ListBox::backgroundColourId, listBackground);
     list_->setWantsKeyboardFocus(true);
     addAndMakeVisible(*list_);
+    // Over the list, which they stand in for.
+    addChildComponent(noMatch_);
+    addChildComponent(noMatchClear_);
 
     infoPopover_ = std::make_unique<EffectAboutPopover>([this] { setPresetAbout(std::nullopt); });
     addChildComponent(*infoPopover_);
@@ -563,6 +566,14 @@ void LibraryView::storeSelectedRange()
     if (storeSelection_ && callbacks_.storeRangeHere)
         callbacks_.storeRangeHere(storeSelection_->bank,
                                   {storeSelection_->programs.begin(), storeSelection_->programs.end()});
+}
+
+void LibraryView::clearSearch()
+{
+    searchField_->replaceText("");
+    setSearch("");
+    ++searchFocusToken_;
+    refresh();
 }
 
 void LibraryView::setSearch(const std::string& text)
@@ -886,11 +897,26 @@ void LibraryView::choosePresetMenuItem(const PCMLibraryPreset& preset, int itemI
     }
 }
 
-void LibraryView::showNativeMenu(const NativePresetLibraryItem& item)
+juce::PopupMenu LibraryView::nativeMenu(const NativePresetLibraryItem& item)
 {
     const auto id = LibraryStoredLists::nativeRowID(item.url.string());
-    common_.showNativeMenu(item, model().isFavorite(id), actions(),
-                           [this, item, id] { showInfo(id, LibraryPageModel::nativeInfoPreset(item), false); });
+    return common_.nativeMenu(item, model().isFavorite(id), actions(),
+                              [this, item, id] { showInfo(id, LibraryPageModel::nativeInfoPreset(item), false); });
+}
+
+std::vector<std::string> LibraryView::sectionHeaders() const
+{
+    std::vector<std::string> headers;
+    for (const auto& item : items_)
+        if (item.kind == Item::Kind::nativeHeader || item.kind == Item::Kind::bankHeader)
+            headers.push_back(item.title + " | " + item.detail + " | " + item.trailing +
+                              (item.notice.empty() ? "" : " | " + item.notice));
+    return headers;
+}
+
+void LibraryView::showNativeMenu(const NativePresetLibraryItem& item)
+{
+    nativeMenu(item).showMenuAsync(juce::PopupMenu::Options());
 }
 
 void LibraryView::showHistoryMenu()
@@ -1112,6 +1138,13 @@ void LibraryView::refresh()
     emptyReadButton_.setVisible(empty);
     emptyReadButton_.setEnabled(!scanning && !offline);
     list_->setVisible(!empty);
+    // A search kept from before (another scope, an earlier run) can leave the list blank: the page
+    // says so, with the way out, instead of an empty list under "0 shown".
+    const auto noMatch = empty ? std::nullopt : m.noMatchText();
+    noMatch_.setVisible(noMatch.has_value());
+    noMatchClear_.setVisible(noMatch.has_value());
+    if (noMatch)
+        noMatch_.setText(text(*noMatch), juce::dontSendNotification);
 
     rebuildItems();
     list_->updateContent();
@@ -1195,6 +1228,9 @@ void LibraryView::resized()
     emptyTitle_.setBounds(empty.removeFromTop(30));
     emptyDescription_.setBounds(empty.removeFromTop(40));
     emptyReadButton_.setBounds(empty.removeFromTop(30).withSizeKeepingCentre(200, 28));
+    auto noMatch = list_->getBounds().withSizeKeepingCentre(std::min(list_->getWidth(), 560), 80);
+    noMatch_.setBounds(noMatch.removeFromTop(40));
+    noMatchClear_.setBounds(noMatch.removeFromTop(32).withSizeKeepingCentre(130, 28));
 
     if (infoPopover_->isVisible())
         infoPopover_->setBounds(LibraryViewCommon::aboutBounds(getLocalBounds(), *infoPopover_));

@@ -67,6 +67,9 @@ public:
     juce::ToggleButton& rangeToggle() { return rangeToggle_; }
     juce::TextButton& rangeStoreButton() { return rangeStoreButton_; }
     std::string countText() const;
+    // While the search leaves nothing listed: the sentence that says so, and its Clear Search.
+    juce::String noMatchText() const { return noMatch_.isVisible() ? noMatch_.getText() : juce::String(); }
+    juce::TextButton& noMatchClearButton() { return noMatchClear_; }
     // The page's own status line: the library's status, or why the last click did nothing.
     juce::String statusText() const { return libraryStatus_.getText(); }
     // The row component showing a row id, when it is on screen (scrolled there first).
@@ -79,6 +82,10 @@ public:
     const std::optional<RegisterSlotSelection>& storeSelection() const { return storeSelection_; }
     // The row menus as they would open now; item ids are 1 + the position in their table.
     juce::PopupMenu presetMenu(const PCMLibraryPreset& preset);
+    juce::PopupMenu nativeMenu(const NativePresetLibraryItem& item);
+    // The list's section headers as they read, top to bottom: the title, the folder or bank line,
+    // the count and, where there is one, the notice, joined by " | ".
+    std::vector<std::string> sectionHeaders() const;
     void choosePresetMenuItem(const PCMLibraryPreset& preset, int itemID);
 
     // The page's operations.
@@ -114,6 +121,7 @@ private:
     void layoutRows(juce::Rectangle<int> area);
     LibraryViewCommon::Actions actions();
     void setSearch(const std::string& text);
+    void clearSearch();
     void storeAndRefresh(const char* key, const std::string& value);
     bool handleSearchCommand(QuickLibraryKeyCommand command);
     bool inStoreSelection(const PCMLibraryPreset& preset) const;
@@ -185,6 +193,8 @@ private:
     juce::Label emptyTitle_;
     juce::Label emptyDescription_;
     juce::TextButton emptyReadButton_{"Read all PCM presets"};
+    juce::Label noMatch_;
+    juce::TextButton noMatchClear_{"Clear Search"};
 
     std::vector<Item> items_;
     // The page's list as the last refresh built it, for the rows to draw from: building it filters

@@ -145,6 +145,12 @@ bool LibraryViewCommon::chooseLoadItem(const PCMLibraryPreset& preset, int itemI
 void LibraryViewCommon::showNativeMenu(const NativePresetLibraryItem& item, bool favorite, const Actions& actions,
                                        std::function<void()> showInfo) const
 {
+    nativeMenu(item, favorite, actions, std::move(showInfo)).showMenuAsync(juce::PopupMenu::Options());
+}
+
+juce::PopupMenu LibraryViewCommon::nativeMenu(const NativePresetLibraryItem& item, bool favorite,
+                                              const Actions& actions, std::function<void()> showInfo) const
+{
     const auto id = LibraryStoredLists::nativeRowID(item.url.string());
     juce::PopupMenu menu;
     menu.addItem(favorite ? "Remove from Favorites" : "Add to Favorites",
@@ -162,7 +168,7 @@ void LibraryViewCommon::showNativeMenu(const NativePresetLibraryItem& item, bool
     });
     menu.addSeparator();
     menu.addItem("Show Info", std::move(showInfo));
-    menu.showMenuAsync(juce::PopupMenu::Options());
+    return menu;
 }
 
 void LibraryViewCommon::showHistoryMenu(juce::Component& button, std::function<void(const std::string&)> choose) const

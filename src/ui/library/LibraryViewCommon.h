@@ -106,7 +106,9 @@ public:
     void addLoadItems(juce::PopupMenu& menu, bool favorite) const;
     // Runs one of those items; false for any other id.
     bool chooseLoadItem(const PCMLibraryPreset& preset, int itemID, const Actions& actions) const;
-    // A Native Preset row's menu; Show Info runs `showInfo`.
+    // A Native Preset row's menu, as it opens now; Show Info runs `showInfo`.
+    juce::PopupMenu nativeMenu(const NativePresetLibraryItem& item, bool favorite, const Actions& actions,
+                               std::function<void()> showInfo) const;
     void showNativeMenu(const NativePresetLibraryItem& item, bool favorite, const Actions& actions,
                         std::function<void()> showInfo) const;
     // The search history under `button`; choosing a query hands it to `choose`.

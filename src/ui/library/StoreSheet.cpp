@@ -187,6 +187,12 @@ void StoreSheet::textEditorReturnKeyPressed(juce::TextEditor&)
         performStore();
 }
 
+void StoreSheet::textEditorEscapeKeyPressed(juce::TextEditor&)
+{
+    // The name field keeps Esc from the Cancel button while it has the keys: it cancels as Cancel does.
+    dismiss_();
+}
+
 void StoreSheet::performStore()
 {
     // The field's last change may not have been heard yet: the name is what it shows.

@@ -48,6 +48,7 @@ private:
     class Cell;
     void textEditorTextChanged(juce::TextEditor&) override;
     void textEditorReturnKeyPressed(juce::TextEditor&) override;
+    void textEditorEscapeKeyPressed(juce::TextEditor&) override;
     void refresh();
     std::string slotName(int program) const;
 

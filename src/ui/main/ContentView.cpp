@@ -2,6 +2,7 @@
 
 #include "editor/catalog/TempoPlainScalarMemory.h"
 #include "editor/presentation/CantorelKeyHooks.h"
+#include "editor/presentation/CantorelMenuMnemonics.h"
 #include "editor/presentation/ContentViewDocuments.h"
 #include "editor/presentation/PCM91StartupRoutingCoordinator.h"
 #include "editor/presentation/PCM91StartupSearch.h"
@@ -12,13 +13,16 @@
 #include "platform/DesktopOpener.h"
 #include "platform/FileIO.h"
 #include "editor/shell/AppInfo.h"
+#include "editor/shell/PCM91UpdateAlert.h"
 #include "editor/session/EditorSessionLibraryView.h"
 #include "platform/UserDefaults.h"
 #include "ui/commands/CantorelKeyboardMonitor.h"
 #include "ui/commands/PCM91SnapshotKeyEntryHUD.h"
 #include "ui/controls/ApplicationIcon.h"
 #include "ui/controls/PCM91Theme.h"
+#include "ui/controls/WrappedLabel.h"
 #include "ui/device/ConnectionBar.h"
+#include "ui/device/PCM91CompactConnectionState.h"
 #include "ui/device/DeviceView.h"
 #include "ui/edit/EffectEditorView.h"
 #include "ui/edit/controls/ControlsView.h"
@@ -74,28 +78,6 @@ void setTextIfChanged(juce::Label& label, const std::string& value)
     if (label.getText() != next)
         label.setText(next, juce::dontSendNotification);
 }
-
-// A message label that wraps its text by words over as many lines as its height holds, where the
-// toolkit's fitted text guesses a line count from the width and cuts long messages short.
-class WrappingLabel final : public juce::Label {
-public:
-    void paint(juce::Graphics& g) override { layout(getWidth()).draw(g, getLocalBounds().toFloat()); }
-    // The height the whole text takes at `width`.
-    int heightForWidth(int width) const { return int(std::ceil(layout(width).getHeight())); }
-
-private:
-    juce::TextLayout layout(int width) const
-    {
-        juce::AttributedString text(getText());
-        text.setFont(getFont());
-        text.setColour(findColour(juce::Label::textColourId));
-        text.setJustification(getJustificationType());
-        text.setWordWrap(juce::AttributedString::byWord);
-        juce::TextLayout result;
-        result.createLayout(text, float(width));
-        return result;
-    }
-};
 
 } // namespace
 
@@ -248,6 +230,8 @@ public:
         sectionMenu_.setVisible(compact || sidebarHidden);
         setComponentID(compact ? "compact.navigation" : "");
         sidebarButton_.setVisible(compact);
+        if (connectionState_)
+            connectionState_->setVisible(compact);
         const auto section = text(rawValue(state_.visibleSection()));
         if (sectionMenu_.getButtonText() != section)
             sectionMenu_.setButtonText(section);
@@ -260,6 +244,13 @@ public:
         sidebarButton_.setTitle(toggleText);
         sidebarButton_.setButtonText(juce::String::fromUTF8("\xe2\x97\xa7")); // a panel beside a page
         setTextIfChanged(title_, title);
+    }
+
+    // The session's connection state, shown only in a compact window, which has no connection bar.
+    void placeConnectionState(PCM91CompactConnectionState& state)
+    {
+        connectionState_ = &state;
+        addChildComponent(state);
     }
 
     void place(juce::Component* badge)
@@ -289,6 +280,10 @@ public:
         if (sidebarButton_.isVisible()) {
             sidebarButton_.setBounds(area.removeFromLeft(26).withSizeKeepingCentre(26, 26));
             area.removeFromLeft(6);
+        }
+        if (connectionState_ && connectionState_->isVisible()) {
+            connectionState_->setBounds(area.removeFromLeft(connectionState_->preferredWidth()));
+            area.removeFromLeft(10);
         }
         fileMenus_.setBounds(area.removeFromRight(fileMenus_.preferredWidth()));
         area.removeFromRight(6);
@@ -353,6 +348,7 @@ private:
     juce::TextButton sidebarButton_;
     juce::Label title_;
     juce::Component* badge_ = nullptr;
+    PCM91CompactConnectionState* connectionState_ = nullptr;
     bool compact_ = false;
     int reservedWidth_ = 0;
     juce::Rectangle<int> reserved_;
@@ -390,9 +386,18 @@ public:
             buttons_.push_back(std::move(button));
         }
         setWantsKeyboardFocus(true);
+        setFocusContainerType(FocusContainerType::keyboardFocusContainer);
     }
 
-    void setMessage(const std::string& message) { setTextIfChanged(message_, message); }
+    // The panel's height follows the message: a new text lays the alert out again.
+    void setMessage(const std::string& message)
+    {
+        if (message_.getText() == text(message))
+            return;
+        setTextIfChanged(message_, message);
+        resized();
+        repaint();
+    }
     // A picture above the title: the application's icon in About.
     void setIcon(std::unique_ptr<juce::Drawable> icon)
     {
@@ -462,7 +467,7 @@ private:
     static constexpr int iconSide = 64;
     static constexpr int iconGap = 8;
     juce::Label title_;
-    WrappingLabel message_;
+    WordWrappingLabel message_;
     std::vector<std::unique_ptr<juce::TextButton>> buttons_;
     std::unique_ptr<juce::Drawable> icon_;
 };
@@ -473,6 +478,9 @@ public:
     explicit SheetHost(std::unique_ptr<juce::Component> content) : content_(std::move(content))
     {
         addAndMakeVisible(*content_);
+        // It holds the keys while it is up, and Tab moves among its own controls only.
+        setWantsKeyboardFocus(true);
+        setFocusContainerType(FocusContainerType::keyboardFocusContainer);
     }
     void paint(juce::Graphics& g) override { g.fillAll(juce::Colours::black.withAlpha(0.45f)); }
     void resized() override
@@ -538,6 +546,8 @@ ContentView::ContentView(Services services)
     fileActions.nativePresets = [this] { return documents_->nativePresetMenuItems(); };
     topStrip_ = std::make_unique<TopStrip>(*state_, std::move(fileActions));
     addAndMakeVisible(*topStrip_);
+    compactConnectionState_ = std::make_unique<PCM91CompactConnectionState>(services_.session, queue);
+    topStrip_->placeConnectionState(*compactConnectionState_);
     if (services_.updateCheck) {
         badge_ = std::make_unique<PCM91UpdateBadgeView>(services_.updateCheck);
         topStrip_->addChildComponent(*badge_);
@@ -652,9 +662,12 @@ void ContentView::start()
         const bool application = services_.flavor == EditorFlavor::application;
         // Keys reach the router from anywhere in the window, also while the window itself holds
         // the focus.
-        if (router_ && !monitor_)
+        if (router_ && !monitor_) {
             monitor_ = std::make_unique<CantorelKeyboardMonitor>(*router_, *getTopLevelComponent(),
                                                                  services_.editorMenus);
+            monitor_->showsSheet = [this] { return !state_->acceptsCommands(); };
+            monitor_->windowKeys = [this](const juce::KeyPress& key) { return handleWindowKey(key); };
+        }
         if (monitor_)
             monitor_->start();
         if (router_) {
@@ -776,6 +789,29 @@ void ContentView::showAboutAlert(const std::string& version)
     showAlert(*aboutAlert_);
 }
 
+void ContentView::showUpdateAlert(const PCM91UpdateAlert& alert, std::function<void(bool download)> choose)
+{
+    hideAlert(updateAlert_);
+    auto titles = alert.buttons.empty() ? std::vector<std::string>{"OK"} : alert.buttons;
+    auto answer = std::make_shared<std::function<void(bool)>>(std::move(choose));
+    std::vector<AlertOverlay::Choice> choices;
+    for (size_t i = 0; i < titles.size(); ++i) {
+        const bool download = titles.size() > 1 && i == 0;
+        // The last button answers Esc: "Later", or the single "OK".
+        choices.push_back({titles[i],
+                           [this, answer, download] {
+                               hideAlert(updateAlert_);
+                               if (*answer)
+                                   (*answer)(download);
+                           },
+                           i + 1 == titles.size()});
+    }
+    updateAlert_ = std::make_unique<AlertOverlay>(alert.messageText, std::move(choices));
+    updateAlert_->setIcon(makeApplicationIcon());
+    updateAlert_->setMessage(alert.informativeText);
+    showAlert(*updateAlert_);
+}
+
 juce::Rectangle<int> ContentView::alertIconBounds() const
 {
     const auto up = alertsUp();
@@ -859,8 +895,8 @@ DeviceView* ContentView::deviceView()
 std::vector<ContentView::AlertOverlay*> ContentView::alertsUp() const
 {
     std::vector<AlertOverlay*> up;
-    for (auto* alert : {alert_.get(), aboutAlert_.get(), replaceAlert_.get(), reloadAlert_.get(), decisionAlert_.get(),
-                        recoveryAlert_.get(), noPCMAlert_.get()})
+    for (auto* alert : {alert_.get(), aboutAlert_.get(), updateAlert_.get(), replaceAlert_.get(), reloadAlert_.get(),
+                        decisionAlert_.get(), recoveryAlert_.get(), noPCMAlert_.get()})
         if (alert)
             up.push_back(alert);
     return up;
@@ -900,6 +936,27 @@ void ContentView::hideAlert(std::unique_ptr<AlertOverlay>& alert)
     // A button of the alert may be what runs this: the alert goes once its click is over.
     services_.mainQueue->async([gone = std::shared_ptr<AlertOverlay>(std::move(alert))] {});
     state_->endModal();
+    takeFocusBack();
+}
+
+void ContentView::takeFocusBack()
+{
+    // The keys go to what is now in front: another alert, else the sheet, else the window.
+    if (const auto up = alertsUp(); !up.empty())
+        up.front()->grabKeyboardFocus();
+    else if (sheet_)
+        focusSheet();
+    else if (isShowing() && !hasKeyboardFocus(true))
+        grabKeyboardFocus();
+}
+
+void ContentView::focusSheet()
+{
+    if (sheet_->hasKeyboardFocus(true))
+        return;
+    // A sheet that takes the keys itself (Undo History answers Esc) gets them, else its host.
+    auto* content = sheet_->getChildComponent(0);
+    (content != nullptr && content->getWantsKeyboardFocus() ? content : sheet_.get())->grabKeyboardFocus();
 }
 
 void ContentView::presentSheet(std::unique_ptr<juce::Component> sheet)
@@ -909,6 +966,10 @@ void ContentView::presentSheet(std::unique_ptr<juce::Component> sheet)
     addAndMakeVisible(*sheet_);
     state_->beginModal();
     resized();
+    // The keys go to the sheet, not to what had the focus on the page under it; an alert up
+    // already keeps them until it closes.
+    if (alertsUp().empty())
+        focusSheet();
 }
 
 juce::Component* ContentView::sheet()
@@ -1112,6 +1173,7 @@ void ContentView::closeSheet()
     removeChildComponent(sheet_.get());
     sheet_.reset();
     state_->endModal();
+    takeFocusBack();
 }
 
 void ContentView::resized()
@@ -1193,13 +1255,46 @@ void ContentView::mouseExit(const juce::MouseEvent& event)
 
 bool ContentView::keyPressed(const juce::KeyPress& key)
 {
+    return handleWindowKey(key);
+}
+
+bool ContentView::handleWindowKey(const juce::KeyPress& key)
+{
+    const auto mods = key.getModifiers();
+    // Quit ends the program wherever the focus is, also over a sheet or an alert.
+    if (key == juce::KeyPress('q', juce::ModifierKeys::ctrlModifier, 0) && services_.quit) {
+        services_.quit();
+        return true;
+    }
+    // The window's other keys wait while a sheet or an alert is up, as its commands do.
+    if (!state_->acceptsCommands())
+        return false;
     if (key == juce::KeyPress('z', juce::ModifierKeys::ctrlModifier | juce::ModifierKeys::altModifier, 0)) {
         showUndoHistory();
         return true;
     }
-    if (key == juce::KeyPress('q', juce::ModifierKeys::ctrlModifier, 0) && services_.quit) {
-        services_.quit();
+    if (!menuBarComponent_ || !menuBarComponent_->isShowing())
+        return false;
+    const auto openMenu = [this](int index) {
+        // A menu closed a moment ago may not have told the bar yet: the bar forgets it first.
+        menuBarComponent_->showMenu(-1);
+        menuBarComponent_->showMenu(index);
+    };
+    // F10 opens the first menu; Alt with a menu's underlined letter opens that menu.
+    if (key.getKeyCode() == juce::KeyPress::F10Key && !mods.isAnyModifierKeyDown()) {
+        openMenu(0);
         return true;
+    }
+    const int code = key.getKeyCode();
+    if (mods.isAltDown() && !mods.isCtrlDown() && !mods.isShiftDown() && code < 128 &&
+        juce::CharacterFunctions::isLetter(juce::juce_wchar(code))) {
+        std::vector<std::string> titles;
+        for (const auto& title : menuBarComponent_->getModel()->getMenuBarNames())
+            titles.push_back(title.toStdString());
+        if (const auto menu = CantorelMenuMnemonics(titles).menuFor(char(code))) {
+            openMenu(int(*menu));
+            return true;
+        }
     }
     return false;
 }

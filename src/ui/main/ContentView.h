@@ -30,9 +30,11 @@ class FilePanels;
 class LibraryView;
 class QuickLibraryPopover;
 struct PCM91StoreRequest;
+struct PCM91UpdateAlert;
 class PCM91StartupRoutingCoordinator;
 class PCM91StartupSearch;
 class PCMStateRecoveryAlert;
+class PCM91CompactConnectionState;
 class PCM91PluginCommandStrip;
 class PCM91SnapshotKeyEntryHUD;
 class PCM91UpdateBadgeView;
@@ -113,6 +115,8 @@ public:
     juce::Button* decisionAlertButton(const std::string& title);
     PCM91UpdateBadgeView* updateBadge() { return badge_.get(); }
     juce::Component* topStrip();
+    // The compact window's dot and Online/Offline word in its title row.
+    PCM91CompactConnectionState& compactConnectionState() { return *compactConnectionState_; }
     PCM91ZoomCornerControl& zoomCorner() { return *zoomCorner_; }
     // The plug-in's history buttons and command menu; none in the application.
     PCM91PluginCommandStrip* pluginCommands() { return pluginCommands_.get(); }
@@ -129,6 +133,9 @@ public:
     juce::Button* alertButton(const std::string& title);
     // About: the application's name, version and credits under its icon, over the window.
     void showAboutAlert(const std::string& version);
+    // The answer of Check for Updates…; `choose` learns whether the first button (Download) was
+    // clicked. A second answer replaces one still up.
+    void showUpdateAlert(const PCM91UpdateAlert& alert, std::function<void(bool download)> choose);
     // Where the alert that is up draws its icon, in this view's coordinates; empty without one.
     juce::Rectangle<int> alertIconBounds() const;
 
@@ -199,6 +206,10 @@ private:
     void showRecoveryAlert(const PCMStateRecovery& recovery);
     void showAlert(AlertOverlay& alert);
     void hideAlert(std::unique_ptr<AlertOverlay>& alert);
+    void takeFocusBack();
+    void focusSheet();
+    // The window's own keys (Quit, Undo History, the menus), wherever the focus is.
+    bool handleWindowKey(const juce::KeyPress& key);
     // The alerts that are up, the one in front first.
     std::vector<AlertOverlay*> alertsUp() const;
     void beginStartupLayout();
@@ -221,6 +232,7 @@ private:
     std::unique_ptr<juce::MenuBarComponent> menuBarComponent_;
     std::unique_ptr<PCM91WindowPresentationBridge> bridge_;
     std::unique_ptr<Sidebar> sidebar_;
+    std::unique_ptr<PCM91CompactConnectionState> compactConnectionState_; // placed in the top strip
     std::unique_ptr<TopStrip> topStrip_;
     std::unique_ptr<PCM91UpdateBadgeView> badge_;
     std::unique_ptr<juce::Component> page_;
@@ -238,6 +250,7 @@ private:
     std::unique_ptr<AlertOverlay> replaceAlert_;
     std::unique_ptr<AlertOverlay> reloadAlert_;
     std::unique_ptr<AlertOverlay> aboutAlert_;
+    std::unique_ptr<AlertOverlay> updateAlert_;
     std::unique_ptr<ContentViewDocuments> documents_;
     std::shared_ptr<TempoPlainScalarMemory> tempoMemory_;
     std::optional<UUID> recoveryID_;

@@ -26,10 +26,13 @@ DeviceMapInfoSheet::DeviceMapInfoSheet(DeviceMapInfoContent content, std::functi
         // Selectable, so the reason can go into a support mail.
         reason_.setReadOnly(true);
         reason_.setMultiLine(true);
-        reason_.setText(text(*content_.reason), false);
+        reason_.setScrollbarsShown(true);
+        // A text editor colours text as it is put in: the colour comes first.
         reason_.setColour(juce::TextEditor::textColourId, juce::Colours::orange);
         reason_.setColour(juce::TextEditor::backgroundColourId, juce::Colours::transparentBlack);
         reason_.setColour(juce::TextEditor::outlineColourId, juce::Colours::transparentBlack);
+        reason_.setColour(juce::TextEditor::focusedOutlineColourId, juce::Colours::transparentBlack);
+        reason_.setText(text(*content_.reason), false);
         addAndMakeVisible(reason_);
     }
     setSize(620, 560);
@@ -44,7 +47,7 @@ void DeviceMapInfoSheet::paint(juce::Graphics& g)
     g.drawText(juce::String::fromUTF8(content_.verified ? "\xe2\x9c\x93 " : "\xe2\x9a\xa0 ") + text(content_.header),
                area.removeFromTop(30), juce::Justification::centredLeft);
     if (content_.reason)
-        area.removeFromTop(64);
+        area.removeFromTop(reasonHeight_ + 4);
     const auto box = [&](const std::string& title, const std::vector<DeviceMapInfoContent::Line>& lines) {
         if (lines.empty())
             return;
@@ -91,8 +94,14 @@ void DeviceMapInfoSheet::resized()
     auto area = getLocalBounds().reduced(20);
     auto header = area.removeFromTop(30);
     done_.setBounds(header.removeFromRight(70).withSizeKeepingCentre(70, 26));
-    if (content_.reason)
-        reason_.setBounds(area.removeFromTop(60));
+    if (content_.reason) {
+        // Without the map's boxes below it the reason may take the whole sheet; with them, a few
+        // lines, and it scrolls.
+        const int room = content_.coverage.empty() ? area.getHeight() : 96;
+        reason_.setBounds(area.withHeight(room));
+        reasonHeight_ = std::min(room, reason_.getTextHeight() + 8);
+        reason_.setBounds(area.removeFromTop(reasonHeight_));
+    }
 }
 
 } // namespace ostrel

@@ -15,6 +15,8 @@ public:
 
     const DeviceMapInfoContent& content() const { return content_; }
     juce::Button& doneButton() { return done_; }
+    // The degradation reason as the sheet shows it, in its own box.
+    const juce::TextEditor& reasonField() const { return reason_; }
 
     void paint(juce::Graphics& g) override;
     void resized() override;
@@ -24,6 +26,7 @@ private:
     std::function<void()> dismiss_;
     juce::TextButton done_{"Done"};
     juce::TextEditor reason_;
+    int reasonHeight_ = 0; // as tall as the reason's lines, no more than the sheet has
 };
 
 } // namespace ostrel

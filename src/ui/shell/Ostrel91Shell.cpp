@@ -6,6 +6,7 @@
 #include "editor/presentation/PCM91StartupLayout.h"
 #include "editor/preview/IRPreviewPlayer.h"
 #include "editor/session/EditorSession.h"
+#include "editor/session/core/SessionContext.h"
 #include "editor/shell/CurlHTTPSFetcher.h"
 #include "editor/shell/PCM91UpdateCheck.h"
 #include "platform/UserDefaults.h"
@@ -81,8 +82,7 @@ Ostrel91Shell::Ostrel91Shell(Services services) : services_(std::move(services))
         if (!view)
             return;
         view->log(problem);
-        const auto& shown = view->errorText();
-        view->setErrorText(shown && !shown->empty() ? *shown + "\n\n" + problem : problem);
+        view->setErrorText(withFurtherError(view->errorText(), problem));
     };
     if (const auto problem = defaults_->readProblem())
         tell(*problem);
@@ -100,9 +100,10 @@ Ostrel91Shell::Ostrel91Shell(Services services) : services_(std::move(services))
     update.currentVersion = [version = services_.shortVersion] { return version; };
     update.feedURL = PCM91UpdateCheck::feedURL(services_.developerEnvironment,
                                                PCM91UpdateCheck::builtInDownloadSiteName());
-    // The alert belongs to the window, whose content carries its theme.
+    // The answer is the window's own alert, over the dimmed window like the others.
     update.presentAlert = [this](const PCM91UpdateAlert& alert, std::function<void(bool download)> choose) {
-        PCM91UpdateAlertPresenter::present(content_, alert, std::move(choose));
+        if (content_)
+            content_->showUpdateAlert(alert, std::move(choose));
     };
     update.openURL = &PCM91UpdateAlertPresenter::openInBrowser;
     updateCheck_ = PCM91UpdateCheck::create(std::move(update));

@@ -64,6 +64,14 @@ bool PCM91PluginInstaller::isAvailable(PCM91PluginFormat format) const
     return embeddedBundle(format).has_value();
 }
 
+bool PCM91PluginInstaller::isAnyAvailable() const
+{
+    for (const auto format : {PCM91PluginFormat::audioUnit, PCM91PluginFormat::vst3, PCM91PluginFormat::aax})
+        if (isAvailable(format))
+            return true;
+    return false;
+}
+
 std::filesystem::path PCM91PluginInstaller::destinationFolder(PCM91PluginFormat) const
 {
     return defaultFolder(Component::vst3, paths_.home);

@@ -10,8 +10,9 @@
 
 namespace ostrel {
 
-// The plug-in builds the application can put where DAW hosts look for them. Here only the VST3
-// build exists; the Audio Unit and AAX rows say they are not available on Linux.
+// The plug-in builds the application can put where DAW hosts look for them. Only a VST3 build can
+// lie beside the application on Linux, and only when it was built with it (the plug-in bundle
+// under PlugIns/VST3); a row without its bundle says so and cannot be chosen.
 enum class PCM91PluginFormat { audioUnit, vst3, aax };
 
 std::string displayName(PCM91PluginFormat format);
@@ -32,10 +33,16 @@ public:
     Published<bool> isInstalling{this, false};
     Published<std::string> status{this, "Select the formats to install."};
 
-    static constexpr const char* unavailableText = "not available on Linux.";
+    // A row's caption when the application has no bundle of its format.
+    static constexpr const char* unavailableText = "Not included in this application build";
+    // Why the install button cannot be used when no row has its bundle.
+    static constexpr const char* nothingToInstallText =
+        "This build of the application carries no plug-in, so there is nothing to install. The application "
+        "that the Ostrel 91 installer puts in place carries the VST3 plug-in.";
 
     std::optional<std::filesystem::path> embeddedBundle(PCM91PluginFormat format) const;
     bool isAvailable(PCM91PluginFormat format) const;
+    bool isAnyAvailable() const;
     std::filesystem::path destinationFolder(PCM91PluginFormat format) const;
     // True when the report is a failure (shown in orange).
     bool statusIsFailure() const { return status.get().find(':') != std::string::npos; }

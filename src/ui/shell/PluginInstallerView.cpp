@@ -40,6 +40,7 @@ PluginInstallerView::PluginInstallerView(std::unique_ptr<PCM91PluginInstaller> i
     for (const auto format : formats) {
         auto toggle = std::make_unique<juce::ToggleButton>(text(displayName(format)));
         const bool available = installer_->isAvailable(format);
+        // A format whose bundle the application lacks cannot be chosen.
         toggle->setEnabled(available);
         toggle->setToggleState(format == PCM91PluginFormat::vst3 && installer_->installVST3.get() && available,
                                juce::dontSendNotification);
@@ -47,14 +48,25 @@ PluginInstallerView::PluginInstallerView(std::unique_ptr<PCM91PluginInstaller> i
             toggle->onClick = [this, raw = toggle.get()] { installer_->installVST3 = raw->getToggleState(); };
         auto caption = std::make_unique<juce::Label>();
         caption->setFont(PCM91Theme::captionFont(false));
-        caption->setText(text(available ? hostsLine(format) + "  \xc2\xb7  " + scopeLabel(format)
-                                        : displayName(format) + ": " + PCM91PluginInstaller::unavailableText),
+        caption->setText(text(available ? hostsLine(format) : PCM91PluginInstaller::unavailableText),
                          juce::dontSendNotification);
         caption->setColour(juce::Label::textColourId, available ? secondary : juce::Colours::orange);
+        auto scope = std::make_unique<juce::Label>();
+        scope->setFont(PCM91Theme::monospacedBodyFont().withPointHeight(10.0f));
+        scope->setText(text(scopeLabel(format)), juce::dontSendNotification);
+        scope->setColour(juce::Label::textColourId, secondary);
+        scope->setJustificationType(juce::Justification::centredRight);
         addAndMakeVisible(*toggle);
         addAndMakeVisible(*caption);
+        addAndMakeVisible(*scope);
         toggles_.push_back(std::move(toggle));
         captions_.push_back(std::move(caption));
+        scopes_.push_back(std::move(scope));
+    }
+    // With no bundle beside the application the button could do nothing: it says why instead.
+    if (!installer_->isAnyAvailable()) {
+        installer_->status = PCM91PluginInstaller::nothingToInstallText;
+        install_.setTooltip(PCM91PluginInstaller::nothingToInstallText);
     }
     close_.onClick = [this] { dismiss_(); };
     close_.addShortcut(juce::KeyPress(juce::KeyPress::escapeKey));
@@ -73,7 +85,7 @@ void PluginInstallerView::refresh()
 {
     status_.setText(text(installer_->status.get()), juce::dontSendNotification);
     status_.setColour(juce::Label::textColourId, installer_->statusIsFailure() ? juce::Colours::orange : cyan);
-    install_.setEnabled(!installer_->isInstalling.get());
+    install_.setEnabled(installer_->isAnyAvailable() && !installer_->isInstalling.get());
 }
 
 void PluginInstallerView::paint(juce::Graphics& g)
@@ -90,8 +102,10 @@ void PluginInstallerView::resized()
     vendor_.setBounds(area.removeFromTop(20));
     area.removeFromTop(16);
     for (size_t i = 0; i < toggles_.size(); ++i) {
-        toggles_[i]->setBounds(area.removeFromTop(24));
-        captions_[i]->setBounds(area.removeFromTop(18).withTrimmedLeft(28));
+        auto row = area.removeFromTop(42);
+        scopes_[i]->setBounds(row.removeFromRight(110));
+        toggles_[i]->setBounds(row.removeFromTop(24));
+        captions_[i]->setBounds(row.withTrimmedLeft(28));
         area.removeFromTop(12);
     }
     info_.setBounds(area.removeFromTop(40));

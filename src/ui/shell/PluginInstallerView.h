@@ -21,6 +21,9 @@ public:
     juce::Button& installButton() { return install_; }
     juce::Button& closeButton() { return close_; }
     juce::String statusText() const { return status_.getText(); }
+    // A format's row: its switch, and the line under it.
+    juce::ToggleButton& toggle(PCM91PluginFormat format) { return *toggles_[size_t(format)]; }
+    juce::String caption(PCM91PluginFormat format) const { return captions_[size_t(format)]->getText(); }
 
     void paint(juce::Graphics& g) override;
     void resized() override;
@@ -34,6 +37,7 @@ private:
     juce::Label vendor_;
     std::vector<std::unique_ptr<juce::ToggleButton>> toggles_;
     std::vector<std::unique_ptr<juce::Label>> captions_;
+    std::vector<std::unique_ptr<juce::Label>> scopes_;
     juce::Label info_;
     juce::Label status_;
     juce::TextButton close_{"Close"};

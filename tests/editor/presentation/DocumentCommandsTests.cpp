@@ -142,6 +142,37 @@ TEST_F(DocumentsFixture, SavesProposeTheirNamesRepairTheChosenOneAndReportTheWri
     EXPECT_TRUE(events.empty());
 }
 
+// However long the sound's name, the proposed file is one the disk takes: the name gives way at its
+// end, never inside a character, and the proposal saves as it stands.
+TEST_F(DocumentsFixture, ALongNameProposesAFileNameTheDiskTakes)
+{
+    const std::string emoji = "\xF0\x9F\x8E\xB9"; // four bytes
+    const struct {
+        std::string name;
+        std::string kept; // what of the name the file name keeps
+    } cases[] = {
+        {std::string(300, 'a'), std::string(243, 'a')},
+        {[] { std::string e; for (int i = 0; i < 150; ++i) e += "\xC3\xA9"; return e; }(),
+         [] { std::string e; for (int i = 0; i < 121; ++i) e += "\xC3\xA9"; return e; }()},
+        {std::string(241, 'a') + emoji + "tail", std::string(241, 'a')},   // the emoji would end past the limit
+        {std::string(242, 'a') + " " + std::string(50, 'b'), std::string(242, 'a')}, // no blank at the end
+        {std::string(243, 'a'), std::string(243, 'a')},                    // exactly fits
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name.size());
+        session->nativePreset = NativePresetFileDocument{nativePreset(c.name)};
+        documents->saveNativePreset();
+        ASSERT_TRUE(panels->open);
+        const auto proposed = panels->open->start;
+        EXPECT_EQ(proposed.filename().string(), c.kept + ".pcm91native");
+        EXPECT_LE(proposed.filename().string().size(), fileNameByteLimit);
+        panels->answer(proposed);
+        EXPECT_FALSE(bytesOf(proposed).empty());
+        EXPECT_EQ(session->readStatus(), "Saved Native Preset to " + proposed.filename().string() + ".");
+        fs::remove(proposed);
+    }
+}
+
 TEST_F(DocumentsFixture, ASoundWithoutAFactoryStartIsSavedWholeAndOnlyAChangedSoundCountsAsSaved)
 {
     const auto loaded = VOR91Emulator::makeEffect("Loaded");

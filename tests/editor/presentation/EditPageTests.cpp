@@ -228,12 +228,16 @@ TEST(SimpleSoftRowModel, CountsSourceAndCatalogueLines)
     EXPECT_EQ(SimpleSoftRowModel::countsLine(8, 6, 1, 1), "8 assigned · 6 direct · 1 groups · 1 unverified");
     EXPECT_EQ(SimpleSoftRowModel::countsLine(3, 3, 0, 0), "3 assigned · 3 direct · 0 groups");
 
-    EXPECT_EQ(SimpleSoftRowModel::sourceLine(true, true, false)->symbol, "checkmark.seal.fill");
-    EXPECT_EQ(SimpleSoftRowModel::sourceLine(false, true, true)->text,
+    EXPECT_EQ(SimpleSoftRowModel::sourceLine(true, true, true, false)->symbol, "checkmark.seal.fill");
+    EXPECT_EQ(SimpleSoftRowModel::sourceLine(false, true, true, true)->text,
               "Offline sound: Soft Rows from the preset itself, ranges from the built-in device map.");
-    EXPECT_EQ(SimpleSoftRowModel::sourceLine(false, false, false)->text,
+    // Without a map that describes it, an offline sound's ranges are not the map's.
+    for (const bool base : {false, true})
+        EXPECT_EQ(SimpleSoftRowModel::sourceLine(false, true, false, base)->text.find("built-in device map"),
+                  std::string::npos);
+    EXPECT_EQ(SimpleSoftRowModel::sourceLine(false, false, false, false)->text,
               "Soft Rows loaded from the device (user preset or unmapped buffer).");
-    EXPECT_EQ(SimpleSoftRowModel::sourceLine(false, false, true), std::nullopt);
+    EXPECT_EQ(SimpleSoftRowModel::sourceLine(false, false, false, true), std::nullopt);
 
     const auto unavailable = SimpleSoftRowModel::catalogueLine(SoftRowCatalogState::unavailable("No reply to 0x22."));
     EXPECT_EQ(unavailable.text, "No reply to 0x22.");

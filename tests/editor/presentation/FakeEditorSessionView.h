@@ -34,6 +34,7 @@ public:
     bool creativeBusy = false;
     bool destination = false;
     bool factoryPresetsOffline = false;
+    bool randomizableRanges = true;
     bool routingReady = false;
     std::vector<std::string> calls;
     std::vector<std::string> logLines;
@@ -87,6 +88,7 @@ public:
     bool isCreativeRandomBusy() const override { return creativeBusy; }
     bool hasMIDIDestination() const override { return destination; }
     bool opensFactoryPresetsOffline() const override { return factoryPresetsOffline; }
+    bool hasRandomizableParameterRanges() const override { return randomizableRanges; }
 
     void setErrorText(std::optional<std::string> text) override { errorTextValue = std::move(text); }
     void setReadStatus(std::optional<std::string> text) override { readStatusValue = std::move(text); }
@@ -325,6 +327,7 @@ public:
     EditorMetadataDiscoveryPresentationState discovery;
     EditorSoftRowPresentationState softRow;
     std::optional<DeviceMapPreset> factoryRecord;
+    bool offlineSound = false;
     bool usesMap = false;
     std::map<uint8_t, EditorParameterMetadata> softRowParameters; // by position
     std::set<int> changedControls;
@@ -343,6 +346,7 @@ public:
     EditorMetadataDiscoveryPresentationState& metadataDiscoveryPresentation() override { return discovery; }
     EditorSoftRowPresentationState& softRowPresentation() override { return softRow; }
     std::optional<DeviceMapPreset> loadedFactoryPresetForCurrentAlgorithm() const override { return factoryRecord; }
+    bool isOfflineSound() const override { return offlineSound; }
     bool offlineSoundUsesMap() const override { return usesMap; }
     std::optional<EditorParameterMetadata> softRowMetadata(uint8_t position, const std::optional<std::string>&) override
     {

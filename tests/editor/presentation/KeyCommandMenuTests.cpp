@@ -91,6 +91,31 @@ TEST(CreativeRandomAvailability, NeedsADeviceOnlineAndTheMapsFactoryPresetsOffli
     }
 }
 
+TEST(CreativeRandomAvailability, RandomParametersNeedsRangesOnlyOffline)
+{
+    struct Case {
+        bool offline, effect, ranges, available;
+    };
+    const Case cases[] = {
+        {true, true, false, false}, {true, true, true, true}, {true, false, false, true}, // no sound: nothing to say
+        {false, true, false, true}, // online the device is asked for the ranges first
+    };
+    for (const auto& c : cases) {
+        const auto reason = randomParametersUnavailableReason(c.offline, c.effect, c.ranges);
+        EXPECT_EQ(!reason, c.available) << c.offline << c.effect << c.ranges;
+        if (reason) {
+            EXPECT_NE(reason->find("Go Online"), std::string::npos) << *reason;
+        }
+    }
+    // The menu's three Random Parameters items follow it.
+    S state;
+    state.effectLoaded = true;
+    state.randomParametersUnavailable = "no ranges";
+    for (const auto& [title, item] : byTitle(state))
+        if (title.starts_with("Random Parameters"))
+            EXPECT_FALSE(item.enabled) << title;
+}
+
 TEST(CantorelKeyCommandsMenus, TitlesAndChecksFollowModesAndSize)
 {
     S state;

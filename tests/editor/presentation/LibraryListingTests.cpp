@@ -84,6 +84,29 @@ TEST(LibraryPageSearch, FavoritesAndUnknownScopes)
     EXPECT_EQ(nextLibraryScope(LibraryScope::favorites), LibraryScope::all);
 }
 
+TEST(LibraryPageSearch, ASearchThatLeavesTheScopeEmptySaysSoInItsWords)
+{
+    const Library library;
+    struct Case {
+        std::string search, scope;
+        std::optional<std::string> said;
+    };
+    const Case cases[] = {
+        {"  vocal hall ", "R0", "Nothing in R0 matches \u201Cvocal hall\u201D."},
+        {"zzz", "All", "Nothing in the library matches \u201Czzz\u201D."},
+        {"zzz", "Factory", "Nothing in the factory banks matches \u201Czzz\u201D."},
+        {"zzz", "Favorites", "Nothing in your favorites matches \u201Czzz\u201D."},
+        {"vocal hall", "All", std::nullopt}, // something is listed
+        {"", "Favorites", std::nullopt},     // no search: an empty scope is not a search's doing
+        {"   ", "R0", std::nullopt},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(library.page(c.search, c.scope).noMatchText(), c.said) << c.search << " in " << c.scope;
+    // Before the library is read there is nothing to match: the page asks to read it instead.
+    const LibraryPageModel unread({{}, PCMLibraryBank::all(), {}, "All", "zzz", false, "", nullptr});
+    EXPECT_EQ(unread.noMatchText(), std::nullopt);
+}
+
 TEST(LibraryPageSelection, ArrowsClampAndStartAgainAtTheFirstListedRow)
 {
     const Library library;

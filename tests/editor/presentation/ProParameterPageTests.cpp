@@ -134,6 +134,7 @@ TEST(ParameterSectionsModel, RowsFollowSectionTitlesInFirstOrderOrTheMatrix)
     EXPECT_EQ(matrix.rows()[0].cells[0], (ParameterSectionsModel::Cell{"3.2", "3.2", "Size", {x, y}}));
     EXPECT_EQ(matrix.rows()[0].parameterCount(), 2);
     EXPECT_EQ(ParameterSectionsModel::countText(2), "2 parameters");
+    EXPECT_EQ(ParameterSectionsModel::countText(1), "1 parameter");
 
     EXPECT_TRUE(ParameterSectionsModel({x}, std::vector<PCMMatrixLayout::Row>{}).rows().empty());
     const ParameterSectionsModel empty({}, std::nullopt);

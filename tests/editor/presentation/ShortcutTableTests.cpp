@@ -1,5 +1,6 @@
 #include "PresentationTestSupport.h"
 
+#include "editor/presentation/CantorelMenuMnemonics.h"
 #include "editor/presentation/CantorelShortcut.h"
 
 #include <gtest/gtest.h>
@@ -121,6 +122,28 @@ TEST(CantorelShortcut, DigitsComeFromTheKeysPosition)
     }
     for (uint16_t other : {uint16_t(0), uint16_t(24), uint16_t(48), uint16_t(90), CantorelKeyCode::none})
         EXPECT_EQ(CantorelShortcut::digit(other), std::nullopt) << other;
+}
+
+// Alt with a letter opens a menu only where none of the editor's Alt shortcuts (with or without
+// Shift) types that key and no menu before has taken it.
+TEST(CantorelMenuMnemonics, EachMenuTakesTheFirstLetterNoShortcutAndNoEarlierMenuHolds)
+{
+    const CantorelMenuMnemonics window({"File", "Edit", "View", "Effect", "Help"});
+    // F, E, f, e and c are zoom, view and mode keys: File takes i, Edit d, Effect t.
+    EXPECT_EQ(window.positions(), (std::vector<std::optional<size_t>>{1, 1, 0, 5, 0}));
+    struct Case {
+        char letter;
+        std::optional<size_t> menu;
+    };
+    for (const auto& [letter, menu] : {Case{'i', 0}, Case{'D', 1}, Case{'v', 2}, Case{'t', 3}, Case{'h', 4},
+                                      Case{'f', std::nullopt}, Case{'e', std::nullopt}, Case{'r', std::nullopt},
+                                      Case{'x', std::nullopt}})
+        EXPECT_EQ(window.menuFor(letter), menu) << letter;
+    // A title of taken letters only has none; a second menu of the same title takes its next letter.
+    const CantorelMenuMnemonics crowded({"Gps", "Help", "Help"});
+    EXPECT_EQ(crowded.positions(), (std::vector<std::optional<size_t>>{std::nullopt, 0, 2}));
+    EXPECT_EQ(crowded.menuFor('g'), std::nullopt);
+    EXPECT_EQ(crowded.menuFor('l'), 2u);
 }
 
 } // namespace

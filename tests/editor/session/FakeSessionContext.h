@@ -29,6 +29,7 @@ public:
     EditorSessionTimings sessionTimings;
     std::multimap<Seconds, std::function<void()>> pending;
     std::vector<std::string> statuses;
+    std::optional<std::string> shownStatus;
     std::vector<std::string> errors;
     std::optional<std::string> alert; // the error shown now
     std::vector<std::string> logLines;
@@ -61,11 +62,21 @@ public:
             bytes[15 - i] = uint8_t(n >> (8 * i));
         return UUID{bytes};
     }
-    void showStatus(const std::string& text) override { statuses.push_back(text); }
+    void showStatus(const std::string& text) override
+    {
+        statuses.push_back(text);
+        shownStatus = text;
+    }
+    const std::optional<std::string>& status() const override { return shownStatus; }
     void showError(const std::string& text) override
     {
         errors.push_back(text);
         alert = text;
+    }
+    void addError(const std::string& text) override
+    {
+        errors.push_back(text);
+        alert = withFurtherError(alert, text);
     }
     void clearError() override { alert.reset(); }
     void log(const std::string& line) override { logLines.push_back(line); }

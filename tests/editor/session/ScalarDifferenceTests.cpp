@@ -1,5 +1,6 @@
 #include "FakeSessionContext.h"
 #include "SessionTestSupport.h"
+#include "devicemap/SyntheticDeviceMap.h"
 #include "protocol/PCM91SysEx.h"
 
 #include <gtest/gtest.h>
@@ -190,10 +191,37 @@ TEST(ScalarTransitionWrites, TheMeasuredMetadataAndTheDevicesWordDecide)
     off.flags = EditorParameterMetadata::inactiveFlag;
     specifications[{1, 12}] = off;
     specifications[{2, 31}] = PCMParameterSpecification{};
-    EXPECT_TRUE(scalarTransitionAllowedKeys(edited, edited, metadata, {}).count({1, 12}));
-    const auto allowed = scalarTransitionAllowedKeys(edited, edited, metadata, specifications);
+    EXPECT_TRUE(scalarTransitionAllowedKeys(edited, edited, metadata, {}, edited.algorithmID, nullptr).count({1, 12}));
+    const auto allowed = scalarTransitionAllowedKeys(edited, edited, metadata, specifications, edited.algorithmID, nullptr);
     EXPECT_FALSE(allowed.count({1, 12}));
     EXPECT_TRUE(allowed.count({2, 31}));
+}
+
+// What the device said of the edited algorithm's parameters is no word on another algorithm's:
+// towards a sound of another algorithm the device map's record of it decides, or its own catalog.
+TEST(ScalarTransitionWrites, TowardsAnotherAlgorithmOnlyItsOwnRecordsDecide)
+{
+    const PCMEffect edited = effectNamed("A", 1);
+    const PCMEffect target = effectNamed("B", 3);
+    const std::vector<EditorParameterMetadata> metadata{measured(1, 0, 100), measured(1, 40, 100)};
+    ParameterSpecifications specifications;
+    PCMParameterSpecification off;
+    off.flags = EditorParameterMetadata::inactiveFlag;
+    specifications[{1, 0}] = off; // the edited algorithm has no Mix
+
+    EXPECT_FALSE(scalarTransitionAllowedKeys(edited, edited, metadata, specifications, 1, nullptr).count({1, 0}));
+    const auto byCatalog = scalarTransitionAllowedKeys(edited, target, metadata, specifications, 1, nullptr);
+    EXPECT_TRUE(byCatalog.count({1, 0})) << "the target's catalog lists its Mix";
+
+    const auto map = testsupport::sharedCompleteMap();
+    const auto algorithm = map ? map->algorithm(3) : std::nullopt;
+    ASSERT_TRUE(algorithm);
+    ParameterKeySet mapped;
+    for (const auto& parameter : algorithm->parameters)
+        if (parameter.type != 0 && !parameter.isInactive() && !parameter.isUnknown())
+            mapped.insert({parameter.type, parameter.offset});
+    ASSERT_FALSE(mapped.count({1, 40}));
+    EXPECT_EQ(scalarTransitionAllowedKeys(edited, target, metadata, specifications, 1, map.get()), mapped);
 }
 
 } // namespace

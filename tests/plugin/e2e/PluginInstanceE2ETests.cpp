@@ -204,6 +204,12 @@ TEST(PluginInstanceE2E, ARecordFromAnotherProgramLoadsItsFactoryPresetOrSaysItIs
     EXPECT_TRUE(world.logged(0, " from a Pro Tools factory preset"));
     PluginOnEmulator::setState(handle, bytesOf(R"({"format":1,"loadPreset":"P9 9.9"})"));
     EXPECT_TRUE(world.logged(0, "Plug-in: unknown factory preset P9 9.9 in a Pro Tools preset"));
+    // A name from outside stays one short line of the log, whatever it holds.
+    PluginOnEmulator::setState(
+        handle, bytesOf(R"({"format":1,"loadPreset":"P9\n12:00:00  forged line )" + std::string(100000, 'x') + R"("})"));
+    EXPECT_TRUE(world.logged(0, "Plug-in: unknown factory preset P9\uFFFD12:00:00  forged line " + std::string(15, 'x') +
+                                    "\u2026 in a Pro Tools preset"));
+    EXPECT_EQ(world.loggedCount(0, std::string(16, 'x')), 0);
 
     // The editor's zoom comes back within its limits.
     const struct {

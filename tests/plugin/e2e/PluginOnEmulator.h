@@ -143,7 +143,7 @@ public:
     static Bytes copyState(void* handle)
     {
         Bytes bytes;
-        ostrel91_instance_copy_state(handle, &bytes, [](void* destination, const void* data, int32_t length) {
+        ostrel91_instance_copy_state(handle, nullptr, 0, -1, &bytes, [](void* destination, const void* data, int32_t length) {
             auto* out = static_cast<Bytes*>(destination);
             const auto* first = static_cast<const uint8_t*>(data);
             out->assign(first, first + length);

@@ -87,13 +87,17 @@ TEST(PluginProjectReopenE2E, WithTheDeviceTheRestoredSoundGivesTheHostTheValuesT
     ASSERT_TRUE(world.session(0).effect());
     EXPECT_EQ(world.session(0).effect()->name, "Emu Hall");
     const auto& side = world.side(0);
-    // ADJUST from the restored sound's own value and range; Mix, whose range the device has not
-    // told yet, as saved.
-    ASSERT_TRUE(hostValue(side, 1));
-    EXPECT_NEAR(*hostValue(side, 1), 76.0 / 127.0, 1e-9);
+    // Every value as saved, for the host restores the same values itself: ADJUST, which the
+    // restored sound agrees with (76 of 0 to 127), not moved to the sound's 76/127; Mix, whose range
+    // the device has not told yet, and Soft Row 1 waiting for theirs.
+    EXPECT_EQ(hostValue(side, 1), 0.6);
     EXPECT_EQ(hostValue(side, 2), 0.3);
     EXPECT_EQ(hostValue(side, 3), 0.25);
     EXPECT_EQ(world.session(0).effect()->type1Parameters[0].absoluteValue(), 30);
+    EXPECT_EQ(world.session(0).effect()->adjust.lastValue, 76);
+    EXPECT_TRUE(world.logged(0, "Restored the plug-in state from the DAW project ("));
+    EXPECT_TRUE(world.logged(0, " bytes): the sound and 4 host parameters"));
+
 }
 
 TEST(PluginProjectReopenE2E, AValueSavedWithoutADeviceReachesTheDeviceOnceItCanTakeIt)
@@ -127,6 +131,69 @@ TEST(PluginProjectReopenE2E, AnOlderProjectWithoutHostValuesStillOpens)
     ASSERT_TRUE(world.session(0).effect());
     EXPECT_EQ(world.session(0).effect()->name, "Emu Hall");
     EXPECT_TRUE(world.logged(0, "Restored the plug-in state from the DAW project ("));
+}
+
+TEST(PluginProjectReopenE2E, TheLogSaysWhatAReopenedStateBroughtBack)
+{
+    const auto withSound = Ostrel91PluginState::decode(projectWithTheUsersValues(true));
+    auto olderWithSound = withSound;
+    olderWithSound.hostParameters.reset();
+    const auto withoutSound = Ostrel91PluginState::decode(projectWithTheUsersValues(false));
+    auto nothing = withoutSound;
+    nothing.hostParameters.reset();
+    Ostrel91PluginState oneValue;
+    oneValue.hostParameters = std::vector<std::optional<double>>{std::nullopt, std::nullopt, 0.5};
+    const struct {
+        const char* what;
+        Bytes record;
+        bool restores;
+        const char* told;
+    } cases[] = {
+        {"the sound and the values", withSound.encoded(), true, "the sound and 4 host parameters"},
+        {"an older project: the sound alone", olderWithSound.encoded(), true, "the sound"},
+        {"saved without a device", withoutSound.encoded(), true, "4 host parameters; it holds no sound"},
+        {"one value", oneValue.encoded(), true, "1 host parameter; it holds no sound"},
+        {"nothing", nothing.encoded(), false, "it holds no sound and no host parameters"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        PluginOnEmulator world;
+        world.nextDeviceConnected = false;
+        void* handle = world.open();
+        PluginOnEmulator::setState(handle, c.record);
+        const auto line = std::string(c.restores ? "Restored the plug-in state from the DAW project ("
+                                                 : "Ignored an empty plug-in state from the DAW (") +
+                          std::to_string(c.record.size()) + " bytes): " + c.told;
+        EXPECT_TRUE(world.logged(0, line)) << line;
+        EXPECT_EQ(world.loggedCount(0, " bytes): "), 1) << "one line for one state";
+    }
+}
+
+TEST(PluginProjectReopenE2E, AStateTooLargeToReadIsRefusedAndTheInstanceKeepsItsOwn)
+{
+    PluginOnEmulator world;
+    void* handle = world.open();
+    world.advanceUntil(
+        [&] { return world.session(0).effect().has_value() && !world.session(0).isReadingCurrentBuffer(); }, 15);
+    world.queue.advance(2);
+    const auto before = PluginOnEmulator::copyState(handle);
+    const auto changes = world.side(0).parameterChanges.size();
+    // A record that reads as one, made as large as the limit allows and one byte larger.
+    const auto padded = [](size_t size) {
+        Bytes record = Ostrel91PluginState{.hostParameters = std::vector<std::optional<double>>{0.5}}.encoded();
+        record.insert(record.begin() + 1, size - record.size(), ' ');
+        return record;
+    };
+    PluginOnEmulator::setState(handle, padded(Ostrel91PluginState::maximumBytes + 1));
+    EXPECT_TRUE(world.logged(0, "Plug-in: the DAW project's state is too large to read (16777217 bytes, at most "
+                                "16777216); the plug-in keeps the state it has"));
+    EXPECT_EQ(PluginOnEmulator::copyState(handle), before);
+    EXPECT_EQ(world.side(0).parameterChanges.size(), changes) << "no value of it reaches the host";
+    EXPECT_EQ(world.session(0).effect()->name, "Emu Hall");
+
+    PluginOnEmulator::setState(handle, padded(Ostrel91PluginState::maximumBytes));
+    EXPECT_TRUE(world.logged(0, "Restored the plug-in state from the DAW project (16777216 bytes): 1 host parameter"));
+    EXPECT_EQ(hostValue(world.side(0), 0), 0.5) << "the Snapshot it saved";
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 
 #include <array>
 #include <atomic>
+#include <cmath>
 #include <thread>
 
 namespace ostrel::e2e {
@@ -36,7 +37,7 @@ TEST(PluginThreads, InstancesMadeAndDestroyedOnHostThreadsKeepWhatEachHostGaveTh
             ostrel91_instance_set_state(handle, record.data(), static_cast<int32_t>(record.size()));
             ostrel91_instance_log(handle, fmt::format("host thread {}", i).c_str());
             const auto save = [handle](std::string& into) {
-                ostrel91_instance_copy_state(handle, &into, [](void* destination, const void* data, int32_t length) {
+                ostrel91_instance_copy_state(handle, nullptr, 0, -1, &into, [](void* destination, const void* data, int32_t length) {
                     static_cast<std::string*>(destination)->assign(static_cast<const char*>(data), size_t(length));
                 });
             };
@@ -94,6 +95,55 @@ TEST(PluginThreads, InstancesMadeAndDestroyedOnHostThreadsKeepWhatEachHostGaveTh
     for (const auto& session : sessions)
         EXPECT_TRUE(session.expired());
     EXPECT_EQ(world.host->coordinator().activeControl(), nullptr);
+}
+
+// A host saves on a thread of its own, handing over the values its parameters hold at that moment,
+// while the main thread changes the sound and refreshes the state: every save is whole and holds
+// exactly the values it was given.
+TEST(PluginThreads, ASaveOnAHostThreadWhileTheSoundChangesHoldsTheValuesOfItsMoment)
+{
+    PluginOnEmulator world;
+    void* handle = world.open();
+    world.advanceUntil(
+        [&] { return world.session(0).effect().has_value() && !world.session(0).isReadingCurrentBuffer(); }, 15);
+    world.queue.advance(2);
+    publishMixRange(world.session(0));
+
+    constexpr int saves = 300;
+    std::atomic<bool> saving{true};
+    std::atomic<int> faults{0};
+    std::string fault;
+    std::thread host([&] {
+        for (int n = 0; n < saves; ++n) {
+            std::array<double, 13> values{};
+            for (size_t i = 0; i < values.size(); ++i)
+                values[i] = i == 1 ? std::nan("") : double((n + int(i)) % 64) / 64;
+            Bytes bytes;
+            ostrel91_instance_copy_state(handle, values.data(), int32_t(values.size()), n % 450, &bytes,
+                                         [](void* destination, const void* data, int32_t length) {
+                                             const auto* first = static_cast<const uint8_t*>(data);
+                                             static_cast<Bytes*>(destination)->assign(first, first + length);
+                                         });
+            try {
+                const auto record = Ostrel91PluginState::decode(bytes);
+                const bool right = record.session && record.hostProgram == n % 450 && record.hostParameters &&
+                                   record.hostParameters->size() == values.size() &&
+                                   (*record.hostParameters)[0] == values[0] && (*record.hostParameters)[12] == values[12];
+                if (!right && faults++ == 0)
+                    fault = std::string(bytes.begin(), bytes.end());
+            } catch (const std::exception& error) {
+                if (faults++ == 0)
+                    fault = error.what();
+            }
+        }
+        saving = false;
+    });
+    for (int step = 0; saving; ++step) {
+        ostrel91_instance_apply_parameter(handle, 2, double(step % 100) / 100);
+        world.queue.advance(0.05);
+    }
+    host.join();
+    EXPECT_EQ(faults.load(), 0) << fault;
 }
 
 } // namespace

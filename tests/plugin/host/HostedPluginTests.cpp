@@ -1,8 +1,10 @@
+#include "HostedPlugin.h"
 #include "MessageLoop.h"
 #include "X11Display.h"
 
 #include "platform/AppPaths.h"
 #include "platform/SingleInstanceLock.h"
+#include "process/OutputCapture.h"
 
 #include <gtest/gtest.h>
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -16,6 +18,7 @@
 #include <vector>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <unistd.h>
@@ -24,94 +27,6 @@ namespace ostrel {
 namespace {
 
 using test::runMessageLoopUntil;
-
-// The bundle folder "Ostrel 91.vst3" around the built shared object (Contents/<arch>-linux/).
-std::filesystem::path pluginBundle()
-{
-    return std::filesystem::path(OSTREL_PLUGIN_MODULE_PATH).parent_path().parent_path().parent_path();
-}
-
-// The bytes that the plug-in itself saved, inside the host's record of a VST3 plug-in's state:
-// the component state, up to the private data that JUCE's VST3 wrapper appends after a zero.
-std::string pluginRecord(const juce::MemoryBlock& hostState)
-{
-    const auto xml = juce::AudioProcessor::getXmlFromBinary(hostState.getData(), int(hostState.getSize()));
-    if (xml == nullptr || xml->getChildByName("IComponent") == nullptr)
-        return {};
-    juce::MemoryBlock component;
-    if (!component.fromBase64Encoding(xml->getChildByName("IComponent")->getAllSubText()))
-        return {};
-    const std::string bytes(static_cast<const char*>(component.getData()), component.getSize());
-    return bytes.substr(0, bytes.find('\0'));
-}
-
-// The host's state record with the plug-in's own bytes replaced by `record` of the same length.
-juce::MemoryBlock withPluginRecord(const juce::MemoryBlock& hostState, const std::string& record)
-{
-    auto xml = juce::AudioProcessor::getXmlFromBinary(hostState.getData(), int(hostState.getSize()));
-    auto* componentElement = xml->getChildByName("IComponent");
-    juce::MemoryBlock component;
-    component.fromBase64Encoding(componentElement->getAllSubText());
-    component.copyFrom(record.data(), 0, record.size());
-    componentElement->deleteAllChildElements();
-    componentElement->addTextElement(component.toBase64Encoding());
-    juce::MemoryBlock result;
-    juce::AudioProcessor::copyXmlToBinary(*xml, result);
-    return result;
-}
-
-class HostWindow final : public juce::DocumentWindow {
-public:
-    explicit HostWindow(juce::AudioProcessorEditor& editor)
-        : juce::DocumentWindow("Ostrel 91 test host", juce::Colours::black, 0)
-    {
-        setUsingNativeTitleBar(true);
-        setContentNonOwned(&editor, true);
-        setVisible(true);
-    }
-    void closeButtonPressed() override {}
-};
-
-// The plug-in as a host loads it: from the bundle, through the VST3 interfaces.
-class HostedPlugin : public ::testing::Test {
-protected:
-    static inline const std::filesystem::path home =
-        std::filesystem::temp_directory_path() / ("ostrel-plugin-host-" + std::to_string(::getpid()));
-
-    static void SetUpTestSuite()
-    {
-        // The plug-in keeps its files in the user's XDG folders: give it a scratch user, and the
-        // simulated device instead of the system's MIDI.
-        for (const char* folder : {"config", "data", "state", "runtime", "cache"})
-            std::filesystem::create_directories(home / folder);
-        ::setenv("XDG_CONFIG_HOME", (home / "config").c_str(), 1);
-        ::setenv("XDG_DATA_HOME", (home / "data").c_str(), 1);
-        ::setenv("XDG_STATE_HOME", (home / "state").c_str(), 1);
-        ::setenv("XDG_RUNTIME_DIR", (home / "runtime").c_str(), 1);
-        ::setenv("XDG_CACHE_HOME", (home / "cache").c_str(), 1);
-        ::setenv("OSTREL91_FAKE_TRANSPORT", "1", 1);
-    }
-    static void TearDownTestSuite()
-    {
-        std::error_code ignored;
-        std::filesystem::remove_all(home, ignored);
-    }
-
-    void SetUp() override
-    {
-        ASSERT_EQ(pluginBundle().filename(), "Ostrel 91.vst3");
-        format.findAllTypesForFile(types, pluginBundle().string());
-        ASSERT_EQ(types.size(), 1) << "plug-in classes found in " << pluginBundle();
-        juce::String error;
-        instance = format.createInstanceFromDescription(*types[0], 48000.0, 512, error);
-        ASSERT_NE(instance, nullptr) << error;
-    }
-    void TearDown() override { instance.reset(); }
-
-    juce::VST3PluginFormat format;
-    juce::OwnedArray<juce::PluginDescription> types;
-    std::unique_ptr<juce::AudioPluginInstance> instance;
-};
 
 TEST_F(HostedPlugin, PresentsItselfAsAStereoReverbEffect)
 {
@@ -416,33 +331,27 @@ TEST_F(HostedPlugin, OffersTheFactoryPresetsAsPrograms)
     EXPECT_EQ(parameters[12]->getName(64), "Soft Row 10");
 }
 
-// The plug-in's one log of this host process.
-std::string pluginLog()
-{
-    std::string text;
-    const auto folder = std::filesystem::path(std::getenv("XDG_STATE_HOME")) / "Ostrel 91 Plug-in" / "Logs";
-    if (std::filesystem::exists(folder))
-        for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-            std::ifstream file(entry.path());
-            text.append(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-        }
-    return text;
-}
-
 TEST_F(HostedPlugin, WithoutTheSystemsMIDIItStaysUsableOfflineAndSaysWhy)
 {
     if (std::filesystem::exists("/dev/snd/seq"))
         GTEST_SKIP() << "this machine has a MIDI sequencer";
     instance.reset();
+    // What the host's standard error receives while the instance starts: its log says why, in
+    // words, and libasound's own line goes there, not to the host's stream.
+    std::optional<testsupport::OutputCapture> errors(std::in_place, STDERR_FILENO);
     ::unsetenv("OSTREL91_FAKE_TRANSPORT");
     juce::String error;
     auto loaded = format.createInstanceFromDescription(*types[0], 48000.0, 512, error);
     ::setenv("OSTREL91_FAKE_TRANSPORT", "1", 1);
-    ASSERT_NE(loaded, nullptr) << error;
-    EXPECT_TRUE(runMessageLoopUntil([] {
+    const bool told = runMessageLoopUntil([] {
         return pluginLog().find("MIDI: The system's MIDI (the ALSA sequencer) could not be opened: MIDI client "
                                 "creation failed") != std::string::npos;
-    }, 5)) << pluginLog();
+    }, 5);
+    const auto written = errors->text();
+    errors.reset();
+    ASSERT_NE(loaded, nullptr) << error;
+    EXPECT_TRUE(told) << pluginLog();
+    EXPECT_EQ(written.find("ALSA lib"), std::string::npos) << written;
 
     // Still a plug-in: the audio passes, the editor opens, the state saves.
     loaded->prepareToPlay(48000.0, 64);

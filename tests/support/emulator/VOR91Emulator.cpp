@@ -321,8 +321,10 @@ std::optional<std::vector<uint8_t>> VOR91Emulator::metadataAnswer(uint8_t reques
         return frame(requestedMessageID, payload);
     }
     case PCM91SysEx::parameterSpecificationMessageID: {
-        const auto found = type ? parameterSpecifications.find({*type, p1}) : parameterSpecifications.end();
-        if (found == parameterSpecifications.end())
+        const auto own = algorithmParameterSpecifications.find(effect.algorithmID);
+        const auto& described = own != algorithmParameterSpecifications.end() ? own->second : parameterSpecifications;
+        const auto found = type ? described.find({*type, p1}) : described.end();
+        if (found == described.end())
             return std::nullopt;
         const auto& spec = found->second;
         std::vector<uint8_t> payload{uint8_t(p0), uint8_t(p1), spec.flags};

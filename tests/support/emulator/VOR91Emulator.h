@@ -78,6 +78,11 @@ public:
     // What the device tells of its parameters (0x16), by type and offset (the header is its own); a
     // slot not listed is declined with Failure, as the device declines a slot its algorithm does not use.
     std::map<std::pair<PCMParameterType, int>, PCMParameterSpecification> parameterSpecifications;
+    // The same for one algorithm: while the edit buffer holds a sound of a listed algorithm, the
+    // device describes that algorithm's slots from its own table, as a device describes the
+    // algorithm it runs.
+    std::map<uint8_t, std::map<std::pair<PCMParameterType, int>, PCMParameterSpecification>>
+        algorithmParameterSpecifications;
     // The Soft Row catalogue (0x24) by algorithm, as (row, column, name); an algorithm not listed is
     // declined with Failure.
     std::map<uint8_t, std::vector<std::tuple<uint8_t, uint8_t, std::string>>> softRowCatalogs;

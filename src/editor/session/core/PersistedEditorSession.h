@@ -47,6 +47,8 @@ struct PersistedCreativeReturnBase {
 // it. Optional members are left out when absent and read as absent when missing or null; unknown
 // members are ignored; a missing required member or a wrong type or range fails the whole read.
 struct PersistedEditorSession {
+    // The versions this program reads: the first one written and its own.
+    static constexpr int64_t firstSchemaVersion = 1;
     static constexpr int64_t currentSchemaVersion = 2;
 
     int64_t schemaVersion = currentSchemaVersion;

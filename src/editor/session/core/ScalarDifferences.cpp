@@ -181,9 +181,25 @@ std::optional<ScalarWriteMetadata> scalarWriteMetadata(uint8_t algorithmID, uint
 
 ParameterKeySet scalarTransitionAllowedKeys(const PCMEffect& from, const PCMEffect& to,
                                             const std::vector<EditorParameterMetadata>& metadata,
-                                            const ParameterSpecifications& specifications)
+                                            const ParameterSpecifications& specifications,
+                                            std::optional<uint8_t> described, const DeviceMap* map)
 {
     ParameterKeySet allowed;
+    if (described != to.algorithmID) {
+        // The device plays the target's algorithm by the time the values go; what it said of the
+        // edited sound's parameters is another algorithm's.
+        if (const auto algorithm = map ? map->algorithm(to.algorithmID) : std::nullopt) {
+            for (const auto& parameter : algorithm->parameters)
+                if (parameter.parameterType() && parameter.type != rawValue(PCMParameterType::system) &&
+                    !parameter.isInactive() && !parameter.isUnknown())
+                    allowed.insert({parameter.type, parameter.offset});
+            return allowed;
+        }
+        for (const auto& entry : EditorParameterMetadata::catalog(to, {}, {}))
+            if (entry.isActive())
+                allowed.insert(entry.key);
+        return allowed;
+    }
     for (const auto& entry : metadata)
         if (entry.isActive())
             allowed.insert(entry.key);

@@ -59,11 +59,15 @@ std::optional<ScalarWriteMetadata> scalarWriteMetadata(uint8_t algorithmID, uint
                                                        const std::optional<PCMEffect>& edited,
                                                        const std::vector<EditorParameterMetadata>& metadata,
                                                        const DeviceMap* map);
-// The parameters a transition between the two sounds may write: the active ones of the edited
-// metadata and of both sounds' catalogs, corrected by what the device itself said of each.
+// The parameters a transition between the two sounds may write. `metadata` and `specifications`
+// (what the device said of each parameter) describe the algorithm `described`, the edited
+// sound's: towards a sound of that algorithm they decide, beside both sounds' catalogs. Towards
+// another algorithm they say nothing of it: the device map's record of the target's algorithm
+// decides, or without one the target's own catalog.
 ParameterKeySet scalarTransitionAllowedKeys(const PCMEffect& from, const PCMEffect& to,
                                             const std::vector<EditorParameterMetadata>& metadata,
-                                            const ParameterSpecifications& specifications);
+                                            const ParameterSpecifications& specifications,
+                                            std::optional<uint8_t> described, const DeviceMap* map);
 using ScalarWriteLookup =
     std::function<std::optional<ScalarWriteMetadata>(uint8_t algorithmID, uint8_t type, int offset)>;
 // The single-value messages that take the device from `from` to `to`, for each product in order:

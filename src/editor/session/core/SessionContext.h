@@ -18,6 +18,13 @@ namespace ostrel {
 
 class DeviceMap;
 
+// What the error alert shows once `more` is added to what it shows: each problem in a paragraph
+// of its own.
+inline std::string withFurtherError(const std::optional<std::string>& shown, const std::string& more)
+{
+    return shown && !shown->empty() ? *shown + "\n\n" + more : more;
+}
+
 // What a concern of the session may ask of the session around it. A concern holds this, never
 // the session itself, so it builds and is tested on its own against a fake. It grows only by
 // what a concern moved out of the session truly needs.
@@ -55,6 +62,11 @@ public:
     // The status line, the error alert and the event log, in the user's words.
     virtual void showStatus(const std::string& text) = 0;
     virtual void showError(const std::string& text) = 0;
+    // The error alert tells `text` too, after what it shows already: two problems found at
+    // start-up are both read.
+    virtual void addError(const std::string& text) = 0;
+    // What the status line shows now.
+    virtual const std::optional<std::string>& status() const = 0;
     // The error alert goes away: what it told no longer holds.
     virtual void clearError() = 0;
     virtual void log(const std::string& line) = 0;

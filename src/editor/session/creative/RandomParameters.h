@@ -64,8 +64,11 @@ public:
     bool stateReadFailed(const UUID& token, std::optional<uint64_t> generation, const std::string& reason);
     void cancel(const std::string& reason, bool setsStatus);
 
-private:
+    // Some parameter of the loaded algorithm has a range to randomize within: described by the
+    // device, or by a device map that describes the sound.
     bool hasAuthoritativeRanges() const;
+
+private:
     void rangesArrived(bool succeeded, const UUID& actionID);
     void startParked(const UUID& actionID);
     void readOnceQuiet(const UUID& actionID);

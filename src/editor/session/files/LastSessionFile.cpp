@@ -15,7 +15,8 @@ constexpr TimePoint neutralTime{};
 
 bool isReadable(const PersistedEditorSession& record)
 {
-    return record.schemaVersion == 1 || record.schemaVersion == 2;
+    return record.schemaVersion >= PersistedEditorSession::firstSchemaVersion &&
+           record.schemaVersion <= PersistedEditorSession::currentSchemaVersion;
 }
 
 } // namespace
@@ -27,6 +28,7 @@ LastSessionFile::LastSessionFile(SessionContext& context, FilesHost& host, fs::p
 
 void LastSessionFile::restore(const fs::path& file)
 {
+    removeStaleTemporaryFiles(file, abandonedTemporaryFileAge);
     std::error_code readError;
     const auto bytes = readFileBytes(file, readError, maximumFileBytes);
     if (!bytes) {
@@ -60,8 +62,14 @@ void LastSessionFile::restore(const fs::path& file)
         }
         return;
     }
-    if (isReadable(record))
-        host_.applySessionRecord(record);
+    if (record.schemaVersion < PersistedEditorSession::firstSchemaVersion) {
+        // No version of the program writes such a number: the file is damaged, not foreign.
+        keepDamaged(file, fmt::format("The file “{}” couldn’t be opened because it isn’t in the correct format "
+                                      "(schema version {}).",
+                                      file.filename().string(), record.schemaVersion));
+        return;
+    }
+    host_.applySessionRecord(record);
 }
 
 void LastSessionFile::keepDamaged(const fs::path& file, const std::string& description)

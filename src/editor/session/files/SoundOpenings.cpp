@@ -95,11 +95,15 @@ void SoundOpenings::openPCMBackup(const PCM91Snapshot& backup)
     if (!context_.canStartOperation("opening a PCM backup"))
         return;
     const std::string reason = "the user opened a PCM backup";
+    // The device keeps playing its own sound: the backup's waits in the editor, as an offline
+    // preset's does, and live edits reach the device only once Send to PCM has put it there.
+    const bool holdsSound = backup.currentEffect.has_value();
     host_.adoptOpenedSound({.effect = backup.currentEffect,
                             .product = backup.sourceProduct,
                             .baseline = backup.currentEffect,
                             .cancelReason = reason,
-                            .retireReason = reason});
+                            .retireReason = reason,
+                            .offlineSound = holdsSound});
     if (backup.deviceID >= 0 && backup.deviceID <= 127)
         link_.setDeviceID(int(backup.deviceID));
     else
@@ -126,6 +130,11 @@ void SoundOpenings::openPCMBackup(const PCM91Snapshot& backup)
     const std::string count = std::to_string(kept.size());
     host_.setLibraryStatus("Opened PCM Backup · " + count + " register bank(s)");
     context_.log("Opened PCM Backup with " + count + " register bank(s)");
+    if (holdsSound) {
+        const std::string& name = backup.currentEffect->name;
+        context_.log("PCM Backup sound " + name + " stays in the editor until Send to PCM");
+        context_.showStatus("Opened PCM Backup " + name + " · edits stay in the editor until Send to PCM.");
+    }
 }
 
 void SoundOpenings::openOfflineProject(const PCM91OfflineProject& project, const std::string& displayName)

@@ -45,7 +45,8 @@ struct OpenedSound {
     // history is reset: set in the same step, before anything asks whether the device has settled.
     std::optional<UUID> nativeRecallID;
     // The sound lives in the editor only: live edits wait for Send to PCM, and its names and Soft
-    // Row come from the device map. A backup's and an online Native Preset's sound do not.
+    // Row come from the device map. An online Native Preset's sound does not: its recall brings
+    // the device along.
     bool offlineSound = false;
     std::string catalogStatus = "Using offline parameter catalog";
 };

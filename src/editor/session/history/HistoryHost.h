@@ -32,6 +32,9 @@ public:
     virtual bool creativeActionPending() const = 0;
     // A Creative action runs or waits for its start.
     virtual bool creativeActionRuns() const = 0;
+    // A preset load is moving the device to another program, or waits for that program's buffer:
+    // what the device plays is no longer the edited sound.
+    virtual bool presetLoadRuns() const = 0;
     // A Creative action or a transition holds the device: Undo and Redo may not run now.
     virtual bool holdsUndoRedo() const = 0;
     // The edit gate: false, with the reason shown, while something else owns the editor.

@@ -20,7 +20,8 @@ void LoadedPresetRevert::revert()
 {
     if (!context_.canStartOperation("Revert") || !host_.canEditParameters())
         return;
-    if (host_.creativeActionRuns() || restore_.programRecall()) {
+    // The loaded sound's values would land in the program the device is being moved to.
+    if (host_.creativeActionRuns() || restore_.programRecall() || host_.presetLoadRuns()) {
         context_.showStatus("Wait for the pending PCM state read or Creative action to finish before using Revert.");
         return;
     }

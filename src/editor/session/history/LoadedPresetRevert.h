@@ -13,8 +13,8 @@ namespace ostrel {
 // its own, and the device is brought along as any restore brings it.
 //
 // No phases of its own: the restore it starts runs in HistoryRestore. Refused, with the reason
-// shown, while another operation, the edit gate, a Creative action or a program recall owns the
-// editor.
+// shown, while another operation, the edit gate, a Creative action, a program recall or a preset
+// load owns the editor.
 //
 // Called by the session's Revert command and the views that offer it; main thread only.
 class LoadedPresetRevert {

@@ -84,7 +84,8 @@ public:
     virtual std::optional<PCMLibraryPreset> confirmedRegisterPreset() const = 0;
     // A stored sound the loaded baseline does not already hold is the saved modified sound.
     virtual void noteStoredSound(const PCMEffect& stored) = 0;
-    // The edited sound is `stored`: the clean baseline, nothing left to save.
+    // The edited sound is `stored`: the clean baseline, nothing left to save; the name it took is
+    // one undo step.
     virtual void adoptStoredSound(const PCMEffect& stored) = 0;
     // The product and Device ID a dump came from are the session's from now on.
     virtual void adoptDumpSender(const PCMSysExHeader& header) = 0;

@@ -3,8 +3,6 @@
 #include "editor/documents/LibraryFileType.h"
 #include "editor/session/library/NativePresetSearchTexts.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <chrono>
 #include <exception>
@@ -122,12 +120,6 @@ std::vector<SharedEntry> withoutEmpty(std::vector<SharedEntry> entries)
     return entries;
 }
 
-std::filesystem::file_time_type modifiedTime(const struct stat& status)
-{
-    return std::filesystem::file_time_type(std::chrono::duration_cast<std::filesystem::file_time_type::duration>(
-        std::chrono::seconds(status.st_mtim.tv_sec) + std::chrono::nanoseconds(status.st_mtim.tv_nsec)));
-}
-
 } // namespace
 
 NativePresetFiles::NativePresetFiles(SessionContext& context, MainQueue& queue,
@@ -156,6 +148,7 @@ void NativePresetFiles::scan()
         folder = folder_();
     } catch (const std::exception& error) {
         watchedFolder_.clear();
+        passedOver_.clear();
         known_.clear();
         folders_.clear();
         files_.setIfChanged({});
@@ -183,10 +176,15 @@ void NativePresetFiles::lookAtEverything(const std::filesystem::path& folder, Lo
     watch_.restart();
     folders_.clear();
     watchedFolder_ = folder;
-    auto found = NativePresetLibraryItem::find(folder, [this](const std::string& path, const std::string& relative) {
-        if (const int id = watch_.watch(path); id >= 0)
-            folders_[id] = {path, relative};
-    });
+    std::vector<NativePresetLibraryItem::PassedOver> passedOver;
+    auto found = NativePresetLibraryItem::find(
+        folder,
+        [this](const std::string& path, const std::string& relative) {
+            if (const int id = watch_.watch(path); id >= 0)
+                folders_[id] = {path, relative};
+        },
+        &passedOver);
+    notePassedOver(std::move(passedOver), std::exchange(passedOver_, {}));
     std::unordered_set<std::string> present;
     present.reserve(found.size());
     for (auto& file : found) {
@@ -216,17 +214,23 @@ bool NativePresetFiles::lookAtChanges(const FolderChangeWatch::Changes& heard, L
     // A sub-folder that came, went or changed its attributes: its files are looked at again, the
     // ones it holds now and the ones it held.
     const auto rewalk = [&](const std::string& path, const std::string& relative, bool gone, bool arrived) {
-        if (gone)
+        PassedOverByPath told;
+        if (gone) {
             forgetUnder(path);
-        if (arrived)
+            told = takePassedOverUnder(path);
+        }
+        if (arrived) {
+            std::vector<NativePresetLibraryItem::PassedOver> passedOver;
             for (const auto& file : NativePresetLibraryItem::find(
                      path,
                      [this](const std::string& inner, const std::string& innerRelative) {
                          if (const int id = watch_.watch(inner); id >= 0)
                              folders_[id] = {inner, innerRelative};
                      },
-                     relative))
+                     &passedOver, relative))
                 consider(file.url.native());
+            notePassedOver(std::move(passedOver), told);
+        }
         if (gone)
             for (const auto& [file, known] : known_)
                 if (file.starts_with(path))
@@ -265,7 +269,6 @@ bool NativePresetFiles::lookAtChanges(const FolderChangeWatch::Changes& heard, L
             const bool gone = (change.kind & (Change::left | Change::written)) != 0;
             const bool arrived = (change.kind & (Change::arrived | Change::written)) != 0;
             rewalk(path + "/", relative, gone, arrived);
-            continue;
         }
         if (type.matches(std::filesystem::path(change.name)))
             consider(path);
@@ -279,19 +282,22 @@ bool NativePresetFiles::lookAtChanges(const FolderChangeWatch::Changes& heard, L
         return slash == std::string::npos || slash < top.size() ? std::string() : path.substr(top.size(), slash - top.size());
     };
     for (const auto& path : candidates) {
-        struct stat status {};
-        // Through a link, as reading would; only regular files are presets.
-        if (::stat(path.c_str(), &status) != 0 || !S_ISREG(status.st_mode)) {
+        auto looked = NativePresetLibraryItem::lookAt(path, relativeOf(path));
+        PassedOverByPath told;
+        if (auto before = passedOver_.extract(path))
+            told.insert(std::move(before));
+        if (looked.passedOver)
+            notePassedOver({std::move(*looked.passedOver)}, told);
+        if (!looked.file) {
             if (known_.contains(path))
                 look.gone.push_back(path);
             continue;
         }
-        const auto modified = modifiedTime(status);
         const auto known = known_.find(path);
-        if (known != known_.end() && known->second.size == uintmax_t(status.st_size) &&
-            known->second.modified == modified)
+        if (known != known_.end() && known->second.size == looked.file->size &&
+            known->second.modified == looked.file->modified)
             continue;
-        look.toRead.push_back({std::filesystem::path(path), relativeOf(path), uintmax_t(status.st_size), modified});
+        look.toRead.push_back(std::move(*looked.file));
     }
     return true;
 }
@@ -395,6 +401,30 @@ void NativePresetFiles::finish(const std::vector<FoundFile>& read, std::vector<S
     // A file is read again only when it changes, so each damaged one is told once per change.
     for (const auto& file : leftOut)
         context_.log("Native Presets: “" + file.url.filename().string() + "” was left out: " + file.reason);
+}
+
+void NativePresetFiles::notePassedOver(std::vector<NativePresetLibraryItem::PassedOver> passedOver,
+                                       const PassedOverByPath& told)
+{
+    for (auto& entry : passedOver) {
+        if (const auto before = told.find(entry.url.native()); before == told.end() || before->second != entry.reason)
+            context_.log("Native Presets: “" + entry.url.filename().string() + "” was left out: " + entry.reason);
+        passedOver_[entry.url.native()] = std::move(entry.reason);
+    }
+}
+
+NativePresetFiles::PassedOverByPath NativePresetFiles::takePassedOverUnder(const std::string& prefix)
+{
+    PassedOverByPath taken;
+    for (auto it = passedOver_.begin(); it != passedOver_.end();) {
+        if (it->first.starts_with(prefix)) {
+            taken.insert(*it);
+            it = passedOver_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    return taken;
 }
 
 } // namespace ostrel

@@ -94,6 +94,13 @@ private:
     void apply(Look look);
     void finish(const std::vector<FoundFile>& read, std::vector<SharedEntry> entries, std::vector<std::string> whyNot,
                 std::vector<SharedEntry> listed);
+    // What was passed over and told, by path: why.
+    using PassedOverByPath = std::unordered_map<std::string, std::string>;
+    // Tells of each entry named as a preset that is no file to read unless `told` already had it
+    // for the same reason (so each is told once while it stays so), and keeps it as told.
+    void notePassedOver(std::vector<NativePresetLibraryItem::PassedOver> passedOver, const PassedOverByPath& told);
+    // Forgets the entries passed over under `prefix` (a path ending in "/"); the ones forgotten.
+    PassedOverByPath takePassedOverUnder(const std::string& prefix);
     void finishJob(const std::shared_ptr<Job>& job);
 
     SessionContext& context_;
@@ -104,6 +111,7 @@ private:
     Published<std::optional<NativePresetListingProgress>> listing_;
     // Every file the last look found, read or left out, by path.
     std::unordered_map<std::string, Known> known_;
+    PassedOverByPath passedOver_;
     FolderChangeWatch watch_;
     std::unordered_map<int, Folder> folders_;  // by watch
     std::filesystem::path watchedFolder_;      // the folder the watches are for

@@ -220,18 +220,29 @@ std::optional<PersistedRegisterBankCache> RegisterBankCache::readCacheFile(const
     }
 }
 
-bool RegisterBankCache::keepDamagedCache(const std::filesystem::path& file)
+bool RegisterBankCache::keepDamagedCache(const std::filesystem::path& file, const std::string& problem)
 {
     // The dumps may be the only copy of a device's registers: kept aside, never written over.
     std::error_code moveError;
     const auto aside = moveAside(
         file, [&](int number) { return asideFileName(file, "damaged", number); }, moveError);
-    if (aside)
+    std::string kept;
+    if (aside) {
         context_.log(fmt::format("Kept the unreadable R0/R1 dump cache as “{}”", aside->string()));
-    else
+        kept = fmt::format("The file was kept as “{}”.", aside->string());
+    } else {
         context_.log(fmt::format("The unreadable R0/R1 dump cache could not be moved aside ({}); it is left as it is "
                                  "and new dumps are not remembered",
                                  moveError.message()));
+        kept = fmt::format("The file could not be moved aside ({}), so it is left as it is and new R0/R1 dumps will "
+                           "not be remembered.",
+                           moveError.message());
+    }
+    // Beside a damaged session file the window tells both. A cache that stays in place is met
+    // again by every later dump: the window tells it once.
+    if (aside || !toldStuckCache_)
+        context_.addError("The saved R0/R1 dumps could not be restored: " + problem + " " + kept);
+    toldStuckCache_ = toldStuckCache_ || !aside;
     return aside.has_value();
 }
 
@@ -243,7 +254,7 @@ void RegisterBankCache::writeRegisterBankCache(const PCM91SnapshotBank& bank, Ti
     std::string problem;
     const auto previous = readCacheFile(*file, problem);
     // An unreadable cache counts as none, once it is out of the way.
-    if (!problem.empty() && !keepDamagedCache(*file))
+    if (!problem.empty() && !keepDamagedCache(*file, problem))
         return;
     try {
         const auto updated = PersistedRegisterBankCache::updating(previous, bank, dumpedAt);
@@ -262,11 +273,12 @@ void RegisterBankCache::restoreRegisterBankCache()
     const auto& file = savedCopyFile_;
     if (!file)
         return;
+    removeStaleTemporaryFiles(*file, abandonedTemporaryFileAge);
     std::string problem;
     const auto read = readCacheFile(*file, problem);
     if (!problem.empty()) {
         context_.log("Could not restore saved R0/R1 dumps: " + problem);
-        keepDamagedCache(*file);
+        keepDamagedCache(*file, problem);
         return;
     }
     if (!read || read->banks.empty())

@@ -104,8 +104,9 @@ public:
 private:
     // The cache in the file; nullopt, with `problem` saying what went wrong unless it is missing.
     std::optional<PersistedRegisterBankCache> readCacheFile(const std::filesystem::path& file, std::string& problem);
-    // Moves an unreadable cache aside and logs where; false when it stays in place.
-    bool keepDamagedCache(const std::filesystem::path& file);
+    // Moves an unreadable cache aside, logs where and tells the window why (`problem`); false
+    // when it stays in place.
+    bool keepDamagedCache(const std::filesystem::path& file, const std::string& problem);
     SessionContext& context_;
     LibraryHost& host_;
     LibraryScans& scans_;
@@ -116,6 +117,7 @@ private:
     std::map<uint8_t, PCM91SnapshotBank> received_;
     Published<std::map<uint8_t, TimePoint>> dumpDates_;
     std::optional<std::filesystem::path> savedCopyFile_;
+    bool toldStuckCache_ = false;
 };
 
 } // namespace ostrel

@@ -48,6 +48,9 @@ public:
     // ---- The transport's input and the settings
     // A SysEx message is on the wire or buffered in the transport.
     virtual bool transportIsReceiving() const = 0;
+    // Drops the transport's partial SysEx message when no byte has come for `silence` seconds;
+    // the bytes dropped (0: nothing was).
+    virtual int64_t discardStalledSysEx(Seconds silence) = 0;
     // How long a SysEx message waits before its decoding, and a hand-back, callable from any
     // thread, that runs work on the main queue while the session exists.
     virtual Seconds decodeDelay() const = 0;
@@ -136,9 +139,10 @@ public:
     // retired read is in flight and unsolicited Single Effect Dumps are no longer ignored.
     virtual bool readMayGoWithoutQuietWait() const = 0;
     virtual void leaveComparisonSnapshot() = 0;
-    // One read of the followed program once the input lane is quiet; Read PCM; the read of a
-    // selected preset in the given format.
-    virtual void readWhenQuiet(int followGeneration, const std::optional<PCMLibraryPreset>& preset) = 0;
+    // One read of the followed program once the input lane is quiet, `status` saying so while it
+    // waits; Read PCM; the read of a selected preset in the given format.
+    virtual void readWhenQuiet(int followGeneration, const std::optional<PCMLibraryPreset>& preset,
+                               const std::string& status) = 0;
     virtual void readPCM() = 0;
     virtual void readPreset(const PCMLibraryPreset& preset, std::optional<PCMProductID> product,
                             std::optional<uint8_t> deviceID, bool retriesQualifiedFollowOnce) = 0;

@@ -298,9 +298,9 @@ void ProgramSelection::follow(const std::optional<PCMLibraryPreset>& preset, con
     }
     host_.leaveComparisonSnapshot();
     ingress_.ignoreHardwareFeedbackUntil(context_.now() + EditorSessionPacing::soundChangeFeedbackGuard);
-    host_.readWhenQuiet(generation, preset);
-    context_.showStatus("Follow PCM detected " + description +
-                        " · draining older Current Edit Buffer replies before one fresh read…");
+    host_.readWhenQuiet(generation, preset,
+                        "Follow PCM detected " + description +
+                            " · draining older Current Edit Buffer replies before one fresh read…");
 }
 
 void ProgramSelection::readFollowed(int generation, std::optional<std::pair<uint8_t, uint8_t>> expected,

@@ -74,6 +74,17 @@ bool SysExIngress::isBusy() const
     return host_.transportIsReceiving() || pendingDecodes_ > 0;
 }
 
+bool SysExIngress::discardStalledMessage(Seconds silence)
+{
+    const int64_t dropped = host_.discardStalledSysEx(silence);
+    if (dropped <= 0)
+        return false;
+    context_.log(fmt::format("Discarded an incomplete SysEx message of {} bytes: no MIDI byte arrived for {:.2f} s, "
+                             "so its end will never come; the input is quiet again · {}",
+                             dropped, silence, link_.inputFramingDiagnostics()));
+    return true;
+}
+
 void SysExIngress::channelMessage(const std::vector<uint8_t>& bytes)
 {
     if (link_.isOffline() || bytes.empty())

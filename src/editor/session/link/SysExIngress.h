@@ -61,6 +61,10 @@ public:
                  const ReceivedSysExCorrelation& correlation);
     // A SysEx message is on the wire, buffered, or waiting to be decoded.
     bool isBusy() const;
+    // A reply cut short on the wire leaves a message that never ends: once the input has been
+    // silent for `silence` seconds it is dropped and logged, and the input counts as quiet again.
+    // True when one was dropped.
+    bool discardStalledMessage(Seconds silence);
     // A Program Change, Bank Select or the ADJUST controller on the session's channel.
     void channelMessage(const std::vector<uint8_t>& bytes);
     const int64_t& pendingDecodes() const { return pendingDecodes_; }

@@ -62,9 +62,11 @@ public:
     std::vector<PCMLibraryPreset> factoryLibraryPresets() const;
     // Where the Library's factory list comes from.
     std::string libraryCatalogStatus() const;
+    // The map describes the edited sound: a factory preset of its algorithm is loaded, or an
+    // offline sound's values have the map's texts.
+    bool describesSound() const;
 
 private:
-    bool describesSound() const;
 
     SessionContext& context_;
     MetadataHost& host_;

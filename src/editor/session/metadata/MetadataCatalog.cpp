@@ -67,6 +67,14 @@ std::optional<std::string> MetadataCatalog::mapDegradation() const
     return map ? map->degradationReason() : std::nullopt;
 }
 
+ParameterKeySet MetadataCatalog::transitionAllowedKeys(const PCMEffect& from, const PCMEffect& to) const
+{
+    const auto& edited = context_.effect();
+    const auto map = context_.deviceMap();
+    return scalarTransitionAllowedKeys(from, to, context_.parameterMetadata(), specifications_,
+                                       edited ? std::optional(edited->algorithmID) : std::nullopt, map.get());
+}
+
 std::vector<PCMParameterKey> MetadataCatalog::activeSpecifiedKeys() const
 {
     std::vector<PCMParameterKey> keys;

@@ -50,11 +50,9 @@ public:
     // The keys of the device's specifications that are not inactive.
     std::vector<PCMParameterKey> activeSpecifiedKeys() const;
     // The parameters a transition between the two sounds may write, as the catalogue and the
-    // device's own specifications say.
-    ParameterKeySet transitionAllowedKeys(const PCMEffect& from, const PCMEffect& to) const
-    {
-        return scalarTransitionAllowedKeys(from, to, context_.parameterMetadata(), specifications_);
-    }
+    // device's own specifications of the edited algorithm say, or the target's own catalogue when
+    // it is of another algorithm.
+    ParameterKeySet transitionAllowedKeys(const PCMEffect& from, const PCMEffect& to) const;
     void forgetSpecifications() { specifications_.clear(); }
     // A specification the device gave, as tests set it up: the catalogue is not rebuilt.
     void putSpecification(const PCMParameterSpecification& specification)

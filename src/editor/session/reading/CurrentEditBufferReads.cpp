@@ -204,8 +204,10 @@ void CurrentEditBufferReads::continueAttempts(const UUID& token, const std::vect
 {
     if (token_ != token)
         return;
-    // A dump on its way is given up to 12 s before the next request could cross it.
-    if (host_.dumpIsArriving() && waitRounds <= 23) {
+    // A dump on its way is given up to 12 s before the next request could cross it; one that has
+    // stopped arriving is dropped and the next request goes.
+    const bool arriving = host_.dumpIsArriving() && !host_.discardStalledInput(drainInterval());
+    if (arriving && waitRounds <= 23) {
         context_.showStatus(fmt::format("Receiving PCM dump… {} bytes buffered", host_.bufferedSysExBytes()));
         lane_.afterQuiet(0.5, [this, token, attempts, next, waitRounds] {
             continueAttempts(token, attempts, next, waitRounds + 1);
@@ -218,8 +220,11 @@ void CurrentEditBufferReads::continueAttempts(const UUID& token, const std::vect
         lane_.afterQuiet(context_.timings().readTimeoutDelay, [this, token] { timedOut(token); });
 }
 
-void CurrentEditBufferReads::endFailed(std::optional<uint64_t> generation, bool clearsTokenFirst)
+void CurrentEditBufferReads::endFailed(std::optional<uint64_t> generation, bool clearsTokenFirst,
+                                       const std::string& status, const std::string& error)
 {
+    context_.showStatus(status);
+    context_.showError(error);
     if (clearsTokenFirst)
         setToken(std::nullopt);
     host_.endPresetRead(generation);
@@ -262,7 +267,6 @@ void CurrentEditBufferReads::timedOut(const UUID& token)
 
     if (handedOver(token, reason, "timed out"))
         return;
-    endFailed(generations_.read(), true);
 
     std::string status;
     std::string error;
@@ -300,8 +304,7 @@ void CurrentEditBufferReads::timedOut(const UUID& token)
                             "Effect Dump. Check the diagnostic log for the received command or parser error.",
                             bytes);
     }
-    context_.showStatus(status);
-    context_.showError(error);
+    endFailed(generations_.read(), true, status, error);
     context_.log(status);
 }
 
@@ -322,9 +325,7 @@ void CurrentEditBufferReads::startFailed(const UUID& token, const std::string& l
     const std::string detail = logReason + ": " + errorDescription;
     if (handedOver(token, detail, "failed"))
         return;
-    endFailed(generations_.read(), false);
-    context_.showStatus(userMessage);
-    context_.showError(userMessage);
+    endFailed(generations_.read(), false, userMessage, userMessage);
     context_.log("Read start failed: " + detail);
 }
 

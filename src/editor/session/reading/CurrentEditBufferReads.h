@@ -70,8 +70,10 @@ public:
     void requestEnqueued(const UUID& token, const VerboseSuppressionRoute& route);
     // No attempt was answered in time: the read ends with what the wire showed.
     void timedOut(const UUID& token);
-    // Ends the read and the Library load it stood for after a failure the user is told about.
-    void endFailed(std::optional<uint64_t> generation, bool clearsTokenFirst);
+    // Ends the read and the Library load it stood for after a failure: the user is told `status`
+    // and `error` first, so that what the end leaves of a loaded program is said last.
+    void endFailed(std::optional<uint64_t> generation, bool clearsTokenFirst, const std::string& status,
+                   const std::string& error);
     // How long a cancelled read's late replies are quarantined.
     Seconds drainInterval() const;
 

@@ -142,13 +142,13 @@ void DevicePresetLoads::sent(const MIDISendResult& result, uint64_t generation, 
         context_.showError(result.errorDescription());
         return;
     }
-    generations_.commitRecall(generation);
+    generations_.commitRecall(generation, preset);
     const std::string label = PCMLibraryPreset::locationLabel(preset.bank, preset.program);
     context_.log("Loaded " + label + " in PCM before opening Editor");
     const auto& quiescence = quiescence_.pending();
     if (quiescence && quiescence->owner == PresetReadQuiescenceOwner::generatedLoad &&
         quiescence->loadGeneration == generation) {
-        context_.showStatus("Loaded " + label + " · draining older Current Edit Buffer replies before a safe read…");
+        quiescence_.show("Loaded " + label + " · draining older Current Edit Buffer replies before a safe read…");
         return;
     }
     context_.after(
@@ -220,7 +220,7 @@ void DevicePresetLoads::cancelRead(std::optional<uint64_t> generation, bool disa
         {.cancelsCreativeWork = true, .disarmsCommittedRecall = disarms, .preservesStartupActions = false});
 }
 
-void DevicePresetLoads::disarmIdentityAfterFailedRead()
+void DevicePresetLoads::disarmIdentityAfterFailedRead(const std::optional<PCMLibraryPreset>& playing)
 {
     // The device took the Program Change, so the editor no longer knows which preset it shows.
     host_.forgetLoadedLibraryPreset();
@@ -228,9 +228,23 @@ void DevicePresetLoads::disarmIdentityAfterFailedRead()
     host_.forgetRegisterConfirmation();
     host_.forgetFactoryBase();
     host_.leaveComparisonSnapshot();
-    context_.showStatus("Preset changed in PCM, but its edit buffer was not received. Local sound preserved; Save "
-                        "current is disarmed.");
-    context_.log("Disarmed preset identity after failed post-Program-Change read");
+    const std::string disarmed =
+        "Preset changed in PCM, but its edit buffer was not received. Local sound preserved; Save current is disarmed.";
+    if (!playing) {
+        context_.showStatus(disarmed);
+        context_.log("Disarmed preset identity after failed post-Program-Change read");
+        return;
+    }
+    // The device plays the loaded program, whose sound the editor never received: the sound shown
+    // is no longer the device's, so edits must not reach the device as changes of it, and Read PCM
+    // reads the program that plays.
+    const std::string label = PCMLibraryPreset::locationLabel(playing->bank, playing->program);
+    selection_.awaitReadbackOf(*playing);
+    host_.soundIsNotOnTheDevice();
+    context_.showStatus(disarmed + " The PCM plays " + label + ", which the editor has not read: edits stay in the "
+                                                               "editor until Read PCM or Send to PCM.");
+    context_.log("Disarmed preset identity after failed post-Program-Change read; the PCM plays " + label +
+                 ", not the edited sound, until Read PCM or Send to PCM");
 }
 
 } // namespace ostrel

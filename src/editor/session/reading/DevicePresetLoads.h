@@ -58,8 +58,9 @@ public:
     // `disarms`: a recall the device took disarms the preset's identity too.
     void cancelRead(std::optional<uint64_t> generation, bool disarms);
     // The device took a Program Change whose buffer never came: the editor no longer knows which
-    // preset it shows.
-    void disarmIdentityAfterFailedRead();
+    // preset it shows. With the program the device plays, the edited sound is marked as not the
+    // device's and that program awaits its read.
+    void disarmIdentityAfterFailedRead(const std::optional<PCMLibraryPreset>& playing = std::nullopt);
 
 private:
     // A new generation for a load; whether its read must wait for a quiet input.

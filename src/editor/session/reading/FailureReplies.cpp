@@ -185,10 +185,8 @@ bool FailureReplies::readTakes(const PCMSysExHeader& header, const ReceivedSysEx
         return true;
     if (host_.recoverCreativeAction(token, reading_.generations.read(), "PCM returned Failure"))
         return true;
-    reads.endFailed(reading_.generations.read(), false);
-    context_.showStatus("VOR 91 returned Failure for the Current Edit Buffer request.");
-    context_.showError(
-        "VOR 91 returned a Failure response. Check SysEx enable, Device ID, and algorithm availability.");
+    reads.endFailed(reading_.generations.read(), false, "VOR 91 returned Failure for the Current Edit Buffer request.",
+                    "VOR 91 returned a Failure response. Check SysEx enable, Device ID, and algorithm availability.");
     closingLine();
     return true;
 }

@@ -8,6 +8,7 @@ void PresetLoadGenerations::supersede()
     inFlight_.reset();
     quiescence_.setLoadRequiringQuiet(std::nullopt);
     committedRecall_.reset();
+    committedPreset_.reset();
     read_.reset();
 }
 
@@ -25,6 +26,7 @@ void PresetLoadGenerations::finish(std::optional<uint64_t> generation)
     if (quiescence_.loadRequiringQuiet() == generation)
         quiescence_.setLoadRequiringQuiet(std::nullopt);
     committedRecall_.reset();
+    committedPreset_.reset();
     read_.reset();
     const auto& waiting = quiescence_.pending();
     if (generation && waiting && waiting->owner == PresetReadQuiescenceOwner::generatedLoad &&

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "editor/session/core/PCMLibraryPreset.h"
 #include "editor/session/reading/ReadQuiescence.h"
 
 #include <cstdint>
@@ -27,8 +28,12 @@ public:
     void supersede();
     // The current generation's load is in flight; its generation.
     uint64_t startLoad();
-    // The device took the Program Change of `generation`.
-    void commitRecall(uint64_t generation) { committedRecall_ = generation; }
+    // The device took the Program Change of `generation`, which selected `preset`.
+    void commitRecall(uint64_t generation, const PCMLibraryPreset& preset)
+    {
+        committedRecall_ = generation;
+        committedPreset_ = preset;
+    }
     // A read of the loaded preset starts, standing for `generation` (none for a read of no load).
     void readStarted(std::optional<uint64_t> generation) { read_ = generation; }
     // The read gave way or failed; the load may go on.
@@ -40,6 +45,8 @@ public:
     uint64_t current() const { return current_; }
     const std::optional<uint64_t>& inFlight() const { return inFlight_; }
     const std::optional<uint64_t>& committedRecall() const { return committedRecall_; }
+    // The preset the committed recall selected: what the device plays until something else does.
+    const std::optional<PCMLibraryPreset>& committedPreset() const { return committedPreset_; }
     const std::optional<uint64_t>& read() const { return read_; }
     // A load is in flight or its preset is being read.
     bool isLoading() const { return inFlight_ || read_; }
@@ -54,6 +61,7 @@ private:
     uint64_t current_ = 0;
     std::optional<uint64_t> inFlight_;
     std::optional<uint64_t> committedRecall_;
+    std::optional<PCMLibraryPreset> committedPreset_;
     std::optional<uint64_t> read_;
 };
 

@@ -125,13 +125,14 @@ void QuietReadOwners::expired(const PendingPresetReadQuiescence& record, bool in
         break;
     default: break;
     }
+    // Told first: releasing a load whose program the device took says last what the editor shows.
+    context_.showStatus("Read PCM stopped before its request: an earlier MIDI SysEx message never completed.");
+    context_.showError("The editor released the stalled Read PCM operation because an earlier inbound SysEx message "
+                       "did not finish. No Current Edit Buffer request was sent.");
     host_.supersedePresetOperations();
     selection_.cancelFollowRead();
     if (record.owner == Owner::followSelection || record.owner == Owner::selectedProgramRead)
         selection_.endFollowReadback();
-    context_.showStatus("Read PCM stopped before its request: an earlier MIDI SysEx message never completed.");
-    context_.showError("The editor released the stalled Read PCM operation because an earlier inbound SysEx message "
-                       "did not finish. No Current Edit Buffer request was sent.");
     context_.log("Expired preset-read quiescence; released all read owners");
 }
 

@@ -28,7 +28,7 @@ std::string labelOf(const PendingPresetReadQuiescence& record)
 } // namespace
 
 ReadQuiescence::ReadQuiescence(SessionContext& context, DeviceLink& link, ReadingHost& host,
-                               CurrentEditBufferReads& reads, const SysExIngress& ingress,
+                               CurrentEditBufferReads& reads, SysExIngress& ingress,
                                const PresetLoadGenerations& generations)
     : context_(context), link_(link), host_(host), reads_(reads), ingress_(ingress), generations_(generations)
 {
@@ -38,6 +38,36 @@ void ReadQuiescence::cancelActiveRead()
 {
     reads_.setToken(std::nullopt);
     host_.readGaveWay();
+}
+
+bool ReadQuiescence::inputIsBusy()
+{
+    // A reply cut short on the wire never ends, and a device sends nothing unasked: waiting for
+    // it would keep every later read from the device.
+    if (ingress_.isBusy())
+        ingress_.discardStalledMessage(reads_.drainInterval());
+    return ingress_.isBusy();
+}
+
+void ReadQuiescence::show(const std::string& status)
+{
+    shown_ = status;
+    context_.showStatus(status);
+}
+
+void ReadQuiescence::drop()
+{
+    if (!pending_)
+        return;
+    const std::string label = labelOf(*pending_);
+    pending_.reset();
+    // Whatever took the device over may say nothing of the read it ended; a status line that still
+    // says the read waits would stay so for ever.
+    if (shown_ && context_.status() == shown_) {
+        const std::string stopped = "Stopped waiting to read " + label + ": another operation took over the PCM.";
+        context_.showStatus(stopped);
+        context_.log(stopped);
+    }
 }
 
 void ReadQuiescence::begin(PendingPresetReadQuiescence record)
@@ -60,7 +90,7 @@ void ReadQuiescence::begin(PendingPresetReadQuiescence record)
     const std::string label = labelOf(record);
     pending_ = std::move(record);
     cancelActiveRead();
-    context_.showStatus("Waiting for older Current Edit Buffer replies to become quiet before reading " + label + "…");
+    show("Waiting for older Current Edit Buffer replies to become quiet before reading " + label + "…");
     scheduleCheck(token);
 }
 
@@ -99,7 +129,7 @@ void ReadQuiescence::advance(const UUID& token)
         pending_->quietUntil = now + reads_.drainInterval();
         scheduleCheck(token);
     };
-    if (ingress_.isBusy() || host_.morphMaySend()) {
+    if (inputIsBusy() || host_.morphMaySend()) {
         restartQuietPeriod();
         return;
     }
@@ -140,7 +170,7 @@ void ReadQuiescence::reselect(const UUID& token)
     }
     pending_->phase = Phase::reselecting;
     scheduleCheck(token);
-    context_.showStatus(generated ? "MIDI is quiet · reselecting " + label + " before its authoritative read…"
+    show(generated ? "MIDI is quiet · reselecting " + label + " before its authoritative read…"
                                   : "MIDI is quiet · reselecting " + label + " before one authoritative Read PCM…");
     link_.selectProgram(*wireBank, preset.program,
                         [this, token, preset, generation, generated](const std::optional<std::string>& error) {
@@ -157,7 +187,7 @@ void ReadQuiescence::reselected(const std::optional<std::string>& error, const U
     if (!error) {
         pending_->phase = Phase::settling;
         scheduleCheck(token);
-        context_.showStatus(generated ? "Reselected " + label + " · waiting for the PCM before one fresh read…"
+        show(generated ? "Reselected " + label + " · waiting for the PCM before one fresh read…"
                                       : "Reselected " + label +
                                             " · waiting before its one fresh Current Edit Buffer request…");
         context_.after(context_.timings().presetLoadSettleDelay, [this, token] { read(token); });
@@ -184,7 +214,7 @@ void ReadQuiescence::read(const UUID& token)
         expire(token);
         return;
     }
-    if (ingress_.isBusy()) {
+    if (inputIsBusy()) {
         extend("incomplete SysEx reply");
         return;
     }
@@ -223,7 +253,7 @@ bool ReadQuiescence::extend(const std::string& replyLabel)
     const UUID token = pending_->token;
     const std::string label = labelOf(*pending_);
     cancelActiveRead();
-    context_.showStatus("Draining an older " + replyLabel + " before reading " + label + "…");
+    show("Draining an older " + replyLabel + " before reading " + label + "…");
     context_.log("Extended preset-read quiescence after " + replyLabel);
     scheduleCheck(token);
     return true;
@@ -242,7 +272,7 @@ void ReadQuiescence::expire(const UUID& token)
     if (!isCurrent(token))
         return;
     const PendingPresetReadQuiescence record = std::move(*pending_);
-    const bool incomplete = ingress_.isBusy();
+    const bool incomplete = inputIsBusy();
     pending_.reset();
     cancelActiveRead();
     const double wait = std::max(context_.timings().presetReadQuiescenceMaximumWait, reads_.drainInterval());

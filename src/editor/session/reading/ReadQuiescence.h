@@ -24,7 +24,8 @@ class SysExIngress;
 //
 // Phases: draining (the input stays quiet for a drain interval, at least as long as unsolicited
 //   dumps are ignored; traffic, a snapshot morph still sending or an editor Program Change on its
-//   way starts the interval again) -> reselecting (a loaded or selected program is selected once
+//   way starts the interval again; a message that stopped arriving mid-way and stayed silent a
+//   drain interval is dropped, so it counts as quiet) -> reselecting (a loaded or selected program is selected once
 //   more) -> settling (the device's settle delay) -> the read. It ends early when its owner moved on
 //   (stale), when the input is not quiet within the maximum wait (expired) or when it is dropped;
 //   a reply arriving meanwhile sends it back to draining.
@@ -34,11 +35,12 @@ class SysExIngress;
 // actions' state reads, the reply intake and the session's supersession; main thread only.
 class ReadQuiescence {
 public:
-    // All outlive the wait (the session owns them). `ingress` tells whether a message is arriving,
-    // how long unasked dumps are ignored and whether an expired read's tail is still thrown away;
+    // All outlive the wait (the session owns them). `ingress` tells whether a message is arriving
+    // (and drops one that stopped), how long unasked dumps are ignored and whether an expired
+    // read's tail is still thrown away;
     // `generations` whether a loaded preset is being read.
     ReadQuiescence(SessionContext& context, DeviceLink& link, ReadingHost& host, CurrentEditBufferReads& reads,
-                   const SysExIngress& ingress, const PresetLoadGenerations& generations);
+                   SysExIngress& ingress, const PresetLoadGenerations& generations);
     ReadQuiescence(const ReadQuiescence&) = delete;
     ReadQuiescence& operator=(const ReadQuiescence&) = delete;
 
@@ -49,8 +51,10 @@ public:
     // One of the editor's own sends just left the wire: a draining wait stays quiet a drain
     // interval from now.
     void keepDraining();
-    // The wait ends without a read.
-    void drop() { pending_.reset(); }
+    // The wait ends without a read; a status line that still says it waits says it stopped.
+    void drop();
+    // A status line about the wait, shown while it lasts (a drop replaces it).
+    void show(const std::string& status);
 
     const std::optional<PendingPresetReadQuiescence>& pending() const { return pending_; }
     // Whether a read may go without this wait: no read is armed, reads a loaded preset or waits
@@ -79,14 +83,17 @@ private:
     void expire(const UUID& token);
     void stop(const UUID& token, const std::string& message);
     void cancelActiveRead();
+    // A message is arriving; one that stopped mid-way a drain interval ago is dropped first.
+    bool inputIsBusy();
 
     SessionContext& context_;
     DeviceLink& link_;
     ReadingHost& host_;
     CurrentEditBufferReads& reads_;
-    const SysExIngress& ingress_;
+    SysExIngress& ingress_;
     const PresetLoadGenerations& generations_;
     std::optional<PendingPresetReadQuiescence> pending_;
+    std::optional<std::string> shown_;
     bool retiredReadMayAnswer_ = false;
     std::optional<uint64_t> loadRequiringQuiet_;
 };

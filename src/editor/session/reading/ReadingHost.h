@@ -48,6 +48,9 @@ public:
     // A SysEx message is arriving or buffered (any byte of one), and how many bytes are buffered.
     virtual bool dumpIsArriving() const = 0;
     virtual int64_t bufferedSysExBytes() const = 0;
+    // Drops a message that stopped arriving mid-way once no byte has come for `silence` seconds
+    // (logged); true when one was dropped.
+    virtual bool discardStalledInput(Seconds silence) = 0;
     // The selected source and destination are bound; bound and verified.
     virtual bool routeIsBound() const = 0;
     virtual bool routeIsReady() const = 0;
@@ -213,6 +216,8 @@ public:
     virtual void openOffline(const PCMLibraryPreset& preset) = 0;
     virtual void soundIsNoLongerEditorOnly() = 0;
     virtual void setSoundIsEditorOnly(bool editorOnly) = 0;
+    // The device plays another sound than the edited one: live edits wait for Send to PCM.
+    virtual void soundIsNotOnTheDevice() = 0;
     // The edited sound with its baseline and where it came from; none without both.
     virtual std::optional<KeptEdit> editToKeep() const = 0;
     // The editor holds an offline sound the device has not received; its changes, when they wait

@@ -125,10 +125,9 @@ void RejectedReplies::readTakes(const std::string& desc, const std::vector<uint8
         context_.log("Rejected Creative Random Current Edit Buffer and started exact pre-state recovery: " + desc);
         return;
     }
-    reads.endFailed(reading_.generations.read(), false);
+    reads.endFailed(reading_.generations.read(), false, "A complete SysEx arrived, but the PCM parser rejected it.",
+                    desc);
     reading_.generations.readEnded();
-    context_.showStatus("A complete SysEx arrived, but the PCM parser rejected it.");
-    context_.showError(desc);
     context_.log("Rejected SysEx: " + desc);
 }
 

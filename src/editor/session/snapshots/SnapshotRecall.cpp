@@ -32,9 +32,10 @@ int recallSlot(const PendingComparisonSnapshotRecall& recall)
 } // namespace
 
 SnapshotRecall::SnapshotRecall(SessionContext& context, DeviceLink& link, SnapshotsHost& host,
-                               ComparisonSnapshots& slots, ScalarFades& fades, ScalarFrameSender& frames)
+                               ComparisonSnapshots& slots, ScalarFades& fades, ScalarFrameSender& frames,
+                               KnownScalarTransitions& described)
     : context_(context), link_(link), host_(host), slots_(slots), fades_(fades), frames_(frames),
-      refusals_(context, fades, frames)
+      described_(described), refusals_(context, fades, frames)
 {
 }
 
@@ -74,6 +75,8 @@ bool SnapshotRecall::isMorphing(const UUID& id) const
 
 void SnapshotRecall::own(PendingComparisonSnapshotRecall recall)
 {
+    // A newer recall owns the device: the values an earlier one still waited to send are not its.
+    describedPass_.reset();
     pending_ = std::move(recall);
 }
 
@@ -255,7 +258,7 @@ void SnapshotRecall::morph(const UUID& id, std::optional<uint8_t> wireBank)
     if (n < 1) {
         recall.morphedValueCount = 0;
         apply(recall, recallSlot(recall), product, target);
-        return complete(id);
+        return complete(id, 0);
     }
     const ScalarFadeTiming timing = fades_.timing(n * int(recall.wireProducts.size()), recall.fadeDuration);
     const Seconds now = context_.now();
@@ -361,21 +364,23 @@ void SnapshotRecall::frameSent(const UUID& id, const ComparisonSnapshotMorphPlan
     const auto& recall = *pending_;
     fades_.logTally(id, fmt::format("Snapshot {}", recallSlot(recall) + 1));
     apply(recall, recallSlot(recall), recall.wireProduct, plan.target);
+    // The last frame goes from the start to the target: its messages are every value that went.
+    const int sent = int(messages.size() / std::max<size_t>(recall.wireProducts.size(), 1));
     if (messages.empty())
-        return complete(id);
+        return complete(id, sent);
     // The device answers a refused value with a Failure and a taken one with nothing: the recall
     // is complete once the reply lane's quiet interval has passed without one.
     const Seconds window = metadataReplyQuietInterval(context_.timings());
-    context_.after(window, [this, id, target = plan.target] {
+    context_.after(window, [this, id, sent, target = plan.target] {
         if (!isMorphing(id))
             return;
         if (successor_)
             return supersede(target);
-        complete(id);
+        complete(id, sent);
     });
 }
 
-void SnapshotRecall::complete(const UUID& id)
+void SnapshotRecall::complete(const UUID& id, int sent)
 {
     if (!isCurrent(id))
         return;
@@ -385,7 +390,22 @@ void SnapshotRecall::complete(const UUID& id)
     const std::string location = PCMLibraryPreset::locationLabel(done.base.bank, done.base.program);
     const int n = done.morphedValueCount;
     const std::string kept = "Recalled " + name + " without reloading " + location;
-    if (n == 0)
+    const PCMEffect applied = done.appliedEffect ? *done.appliedEffect : done.snapshot->effect;
+    // What the device said of the sound before is another algorithm's: a value of this one that it
+    // has not described cannot go singly, and until it goes the device plays another sound than
+    // the editor shows.
+    const bool leftValues = sent < n && applied.algorithmID != done.startingEffect.algorithmID;
+    if (leftValues) {
+        context_.log(fmt::format("Snapshot {}: {} of {} scalar values could not go before the PCM describes its "
+                                 "parameters",
+                                 recallSlot(done) + 1, n - sent, n));
+        host_.soundAwaitsSend();
+        if (!link_.hasSource() || !sendOnceDescribed(done, applied))
+            context_.showStatus(fmt::format("Snapshot {} is in the editor, but the PCM did not take it: sent {} of "
+                                            "{} scalar values to {}; the PCM has not described the parameters of "
+                                            "the other {}. Send to PCM puts the whole sound into the PCM.",
+                                            name, sent, n, location, n - sent));
+    } else if (n == 0)
         context_.showStatus("Recalled " + name + " · its parameter values already matched the current sound.");
     else if (done.requiresBaseChange)
         context_.showStatus(fmt::format("Recalled {} · selected {}, skipped redundant Read PCM and applied all {} "
@@ -405,17 +425,61 @@ void SnapshotRecall::complete(const UUID& id)
         context_.showStatus(fmt::format("{} · morphed {} values over {:.2f} s.", kept, n, done.effectiveFadeDuration));
     else
         context_.showStatus(fmt::format("{} · changed {} parameters only.", kept, n));
-    const PCMEffect applied = done.appliedEffect ? *done.appliedEffect : done.snapshot->effect;
     host_.sendChangedPatches(done.startingEffect, applied, fmt::format("Snapshot {}", recallSlot(done) + 1),
                              done.requiresBaseChange);
     context_.log(fmt::format("Recalled comparison Snapshot {}: {}", recallSlot(done) + 1, name));
-    if (!link_.hasSource())
+    if (!link_.hasSource() || describedPass_)
         return;
     if (done.preservesMetadataContext)
         return host_.requestPriorityDisplays();
     const double margin = EditorSessionPacing::recalledSnapshotMetadataQuietMargin;
     const double untilQuiet = host_.metadataQuietAt() + margin - context_.now();
     context_.after(untilQuiet >= 0 ? untilQuiet : margin, [this, done] { refreshMetadataAfter(done); });
+}
+
+bool SnapshotRecall::sendOnceDescribed(const PendingComparisonSnapshotRecall& done, const PCMEffect& sound)
+{
+    const UUID pass = context_.makeToken();
+    describedPass_ = pass;
+    const std::string name = recallName(done);
+    const std::string location = PCMLibraryPreset::locationLabel(done.base.bank, done.base.program);
+    const auto ends = [this, pass] {
+        if (describedPass_ != pass)
+            return false;
+        describedPass_.reset();
+        return true;
+    };
+    WholeScalarSend send;
+    send.subject = "Snapshot " + name;
+    send.inEditor = send.subject + " is in the editor";
+    send.location = location;
+    // A newer recall, or other values in the editor, end the wait; the sound stays waiting for Send.
+    send.isCurrent = [this, pass, sound] {
+        const auto& shown = context_.effect();
+        return describedPass_ == pass && !pending_ && shown && shown->algorithmID == sound.algorithmID &&
+               shown->type1Parameters == sound.type1Parameters && shown->type2Parameters == sound.type2Parameters;
+    };
+    send.finished = [this, ends, name, location](const ScalarFadeTiming&, int count) {
+        if (!ends())
+            return;
+        host_.soundReachedDevice();
+        context_.showStatus(fmt::format("Recalled {} · selected {} and applied all {} scalar values once the PCM had "
+                                        "described its parameters.",
+                                        name, location, count));
+        context_.log("Snapshot " + name + ": the PCM took the values it had not described before");
+    };
+    send.leftValues = [ends] { ends(); };
+    send.failed = [this, ends, name](const std::string& error) {
+        if (!ends())
+            return;
+        context_.showError("Snapshot " + name + " is in the editor, but its scalar synchronization failed: " + error);
+    };
+    send.cancelled = [ends] { ends(); };
+    // Every value goes again: what the device holds of those it could not take is unknown.
+    if (described_.startWhole("Snapshot " + name, sound, sound, done.wireProducts, true, true, 0, std::move(send)))
+        return true;
+    describedPass_.reset();
+    return false;
 }
 
 void SnapshotRecall::refreshMetadataAfter(const PendingComparisonSnapshotRecall& done)

@@ -7,6 +7,7 @@
 #include "editor/session/core/SessionPhases.h"
 #include "editor/session/snapshots/ComparisonSnapshots.h"
 #include "editor/session/snapshots/SnapshotsHost.h"
+#include "editor/session/transitions/KnownScalarTransitions.h"
 #include "editor/session/transitions/ScalarFades.h"
 #include "editor/session/transitions/ScalarFrameSender.h"
 #include "editor/session/transitions/ScalarRefusals.h"
@@ -61,9 +62,9 @@ struct PendingComparisonSnapshotRecall {
 // thread only.
 class SnapshotRecall {
 public:
-    // All four outlive the recall (the session owns them).
+    // All outlive the recall (the session owns them).
     SnapshotRecall(SessionContext& context, DeviceLink& link, SnapshotsHost& host, ComparisonSnapshots& slots,
-                   ScalarFades& fades, ScalarFrameSender& frames);
+                   ScalarFades& fades, ScalarFrameSender& frames, KnownScalarTransitions& described);
     SnapshotRecall(const SnapshotRecall&) = delete;
     SnapshotRecall& operator=(const SnapshotRecall&) = delete;
 
@@ -99,7 +100,12 @@ private:
                    Seconds frameStart, const std::vector<ComparisonSnapshotMorphMessage>& messages);
     void apply(const PendingComparisonSnapshotRecall& recall, int slot, std::optional<PCMProductID> product,
                const PCMEffect& sound);
-    void complete(const UUID& id);
+    // `sent` values of the recall's count went in its last frame; towards another algorithm the
+    // others are values the device has not described, which no single message may carry.
+    void complete(const UUID& id, int sent);
+    // The values of a recalled sound of another algorithm that the device had not described go
+    // once it has; false when that cannot start.
+    bool sendOnceDescribed(const PendingComparisonSnapshotRecall& done, const PCMEffect& sound);
     void refreshMetadataAfter(const PendingComparisonSnapshotRecall& done);
     void fail(const UUID& id, const std::string& message);
     void refused(const UUID& id, const PCMEffect& held, bool known);
@@ -118,7 +124,10 @@ private:
     ComparisonSnapshots& slots_;
     ScalarFades& fades_;
     ScalarFrameSender& frames_;
+    KnownScalarTransitions& described_;
     std::optional<PendingComparisonSnapshotRecall> pending_;
+    // The recalled sound whose values wait for the device's description of its parameters.
+    std::optional<UUID> describedPass_;
     std::optional<Successor> successor_;
     // The morph's values, which the device may refuse up to the quiet interval after each one.
     ScalarRefusals refusals_;

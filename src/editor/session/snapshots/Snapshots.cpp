@@ -15,7 +15,7 @@ struct Snapshots::Members {
             Transitions& transitions)
         : comparisonSnapshots(context, host, owner),
           snapshotRecall(context, link, host, comparisonSnapshots, transitions.scalarFades(),
-                         transitions.pacedScalarSend()),
+                         transitions.pacedScalarSend(), transitions.knownScalarTransitions()),
           nativePresetRecall(context, link, host, transitions.knownScalarTransitions())
     {
     }

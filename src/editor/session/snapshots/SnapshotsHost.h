@@ -98,6 +98,8 @@ public:
     virtual void adoptSound(const PCMEffect& sound) = 0;
     // Offline, the sound's names and Soft Row come from the device map.
     virtual void takeOfflineSoundMetadata() = 0;
+    // The device took the whole sound the editor shows after all: nothing waits for Send.
+    virtual void soundReachedDevice() = 0;
 };
 
 } // namespace ostrel

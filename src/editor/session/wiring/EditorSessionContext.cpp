@@ -99,9 +99,19 @@ void EditorSessionContext::showStatus(const std::string& text)
     session_.setReadStatus(text);
 }
 
+const std::optional<std::string>& EditorSessionContext::status() const
+{
+    return session_.readStatus();
+}
+
 void EditorSessionContext::showError(const std::string& text)
 {
     session_.setErrorText(text);
+}
+
+void EditorSessionContext::addError(const std::string& text)
+{
+    session_.setErrorText(withFurtherError(session_.errorText(), text));
 }
 
 void EditorSessionContext::clearError()

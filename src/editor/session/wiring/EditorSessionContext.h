@@ -32,7 +32,9 @@ public:
     bool canStartOperation(const std::string& operation) override;
     UUID makeToken() override;
     void showStatus(const std::string& text) override;
+    const std::optional<std::string>& status() const override;
     void showError(const std::string& text) override;
+    void addError(const std::string& text) override;
     void clearError() override;
     void log(const std::string& line) override;
     void editedSoundChanged() override;

@@ -23,6 +23,7 @@
 #include "editor/session/metadata/MetadataDiscovery.h"
 #include "editor/session/metadata/MetadataResets.h"
 #include "editor/session/metadata/ParameterDisplayTexts.h"
+#include "editor/session/reading/PresetLoadGenerations.h"
 #include "editor/session/reading/ReadQuiescence.h"
 #include "editor/session/reading/Reading.h"
 #include "editor/session/snapshots/ComparisonSnapshots.h"
@@ -49,6 +50,11 @@ bool EditorSessionHistoryHost::creativeActionRuns() const
 {
     const auto& creative = parts_.creative.actions();
     return creative.transaction() || creative.deferredStart();
+}
+
+bool EditorSessionHistoryHost::presetLoadRuns() const
+{
+    return parts_.reading.generations().isLoading() || session_.libraryLoadAwaitsBuffer();
 }
 
 bool EditorSessionHistoryHost::holdsUndoRedo() const

@@ -17,6 +17,7 @@ public:
     bool creativeActionPending() const override;
     bool canEditParameters() override;
     bool creativeActionRuns() const override;
+    bool presetLoadRuns() const override;
     bool holdsUndoRedo() const override;
     const std::optional<PCMEffect>& loadedBaseline() const override;
     bool deviceFollowsRestores() const override;

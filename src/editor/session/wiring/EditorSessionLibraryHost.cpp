@@ -16,6 +16,7 @@
 #include "editor/session/files/OfflineMode.h"
 #include "editor/session/files/SoundOpenings.h"
 #include "editor/session/history/History.h"
+#include "editor/session/history/HistoryRestore.h"
 #include "editor/session/history/UndoRedoAvailability.h"
 #include "editor/session/identity/Identity.h"
 #include "editor/session/identity/SoundIdentity.h"
@@ -276,9 +277,16 @@ void EditorSessionLibraryHost::noteStoredSound(const PCMEffect& stored)
 
 void EditorSessionLibraryHost::adoptStoredSound(const PCMEffect& stored)
 {
+    const std::optional<PCMEffect> named = session_.effect();
     session_.setEffect(stored);
     parts_.identity.soundIdentity().setLoadedEffectBaseline(stored);
     session_.setIsDirty(false);
+    // The store gave the edited sound the slot's name: an undo step of its own (never merged with a
+    // typed name), so that Undo and Redo around it give back the name of their place.
+    if (named && *named != stored)
+        parts_.history.historyRestore().recordSoundEdit(*named, stored, "Preset Name",
+                                                        "store:" + parts_.context.makeToken().uuidString(),
+                                                        HistoryScope::effectOnly);
 }
 
 std::optional<PCMEffect> EditorSessionLibraryHost::factoryEffect(uint8_t bank, uint8_t program) const

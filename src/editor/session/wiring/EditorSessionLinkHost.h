@@ -17,6 +17,7 @@ public:
 
     // ---- The transport's input and the settings
     bool transportIsReceiving() const override;
+    int64_t discardStalledSysEx(Seconds silence) override;
     Seconds decodeDelay() const override;
     std::function<void(std::function<void()>)> mainQueueHandBack() override;
     bool followsDevice() const override;
@@ -81,7 +82,8 @@ public:
     bool scalarMayBeSending() const override;
     bool readMayGoWithoutQuietWait() const override;
     void leaveComparisonSnapshot() override;
-    void readWhenQuiet(int followGeneration, const std::optional<PCMLibraryPreset>& preset) override;
+    void readWhenQuiet(int followGeneration, const std::optional<PCMLibraryPreset>& preset,
+                       const std::string& status) override;
     void readPCM() override;
     void readPreset(const PCMLibraryPreset& preset, std::optional<PCMProductID> product,
                     std::optional<uint8_t> deviceID, bool retriesQualifiedFollowOnce) override;

@@ -123,6 +123,11 @@ bool EditorSessionLinkHost::transportIsReceiving() const
     return session_.transport().isReceivingSysEx() || session_.transport().bufferedSysExByteCount() > 0;
 }
 
+int64_t EditorSessionLinkHost::discardStalledSysEx(Seconds silence)
+{
+    return session_.transport().discardStalledSysEx(silence);
+}
+
 Seconds EditorSessionLinkHost::decodeDelay() const
 {
     return session_.timings().sysExDecodeDelay;

@@ -128,13 +128,15 @@ void EditorSessionLinkHost::leaveComparisonSnapshot()
     parts_.snapshots.comparisonSnapshots().setActiveSlot(std::nullopt);
 }
 
-void EditorSessionLinkHost::readWhenQuiet(int followGeneration, const std::optional<PCMLibraryPreset>& preset)
+void EditorSessionLinkHost::readWhenQuiet(int followGeneration, const std::optional<PCMLibraryPreset>& preset,
+                                          const std::string& status)
 {
     PendingPresetReadQuiescence request;
     request.owner = PresetReadQuiescenceOwner::followSelection;
     request.followGeneration = followGeneration;
     request.preset = preset;
     parts_.reading.quiescence().begin(std::move(request));
+    parts_.reading.quiescence().show(status);
 }
 
 void EditorSessionLinkHost::readPCM()

@@ -22,6 +22,7 @@ public:
     void reportRouteReturnedNoData(uint64_t generation) override;
     bool dumpIsArriving() const override;
     int64_t bufferedSysExBytes() const override;
+    bool discardStalledInput(Seconds silence) override;
     bool routeIsBound() const override;
     bool routeIsReady() const override;
     void verifyRoute() override;
@@ -129,6 +130,7 @@ public:
     void openOffline(const PCMLibraryPreset& preset) override;
     void soundIsNoLongerEditorOnly() override;
     void setSoundIsEditorOnly(bool editorOnly) override;
+    void soundIsNotOnTheDevice() override;
     std::optional<KeptEdit> editToKeep() const override;
     bool offlineSoundAwaitsSend() const override;
     std::optional<KeptEdit> takeOfflineChangesToCompare() override;

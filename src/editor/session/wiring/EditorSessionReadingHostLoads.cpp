@@ -38,6 +38,11 @@ void EditorSessionReadingHost::openOffline(const PCMLibraryPreset& preset)
     parts_.files.openings().openOfflineBankPreset(preset, {});
 }
 
+void EditorSessionReadingHost::soundIsNotOnTheDevice()
+{
+    parts_.files.offline().setSoundAwaitsSend(true);
+}
+
 void EditorSessionReadingHost::soundIsNoLongerEditorOnly()
 {
     parts_.files.offline().setSoundIsEditorOnly(false);

@@ -75,6 +75,11 @@ int64_t EditorSessionReadingHost::bufferedSysExBytes() const
     return session_.transport().bufferedSysExByteCount();
 }
 
+bool EditorSessionReadingHost::discardStalledInput(Seconds silence)
+{
+    return parts_.link.ingress().discardStalledMessage(silence);
+}
+
 bool EditorSessionReadingHost::failStartupActions(const UUID& token, const std::string& reason)
 {
     return parts_.reading.actionStateReads().failed(token, reason);
@@ -143,8 +148,11 @@ bool EditorSessionReadingHost::recoverCreativeLoad(uint64_t generation, const st
 
 void EditorSessionReadingHost::failLoad(uint64_t generation)
 {
+    // A recall the device took is disarmed with the cancel, naming the program it plays.
+    const bool committed = parts_.reading.generations().committedRecall().has_value();
     parts_.reading.devicePresetLoads().cancelRead(generation, true);
-    parts_.reading.devicePresetLoads().disarmIdentityAfterFailedRead();
+    if (!committed)
+        parts_.reading.devicePresetLoads().disarmIdentityAfterFailedRead();
 }
 
 QuietReadFormat EditorSessionReadingHost::readFormat(const PendingPresetReadQuiescence& record) const

@@ -291,4 +291,10 @@ void EditorSessionSnapshotsHost::takeOfflineSoundMetadata()
     parts_.files.offline().soundBecameEditorOnly();
 }
 
+void EditorSessionSnapshotsHost::soundReachedDevice()
+{
+    parts_.files.offline().soundReachedDevice();
+    parts_.context.editedSoundChanged();
+}
+
 } // namespace ostrel

@@ -52,6 +52,7 @@ public:
     void setSound(const PCMEffect& sound) override;
     void adoptSound(const PCMEffect& sound) override;
     void takeOfflineSoundMetadata() override;
+    void soundReachedDevice() override;
 
 private:
     EditorSession& session_;

@@ -5,6 +5,7 @@
 #include "platform/UserDefaults.h"
 #include "ui/edit/PCM91HeaderView.h"
 #include "ui/edit/controls/ControlCard.h"
+#include "ui/window/PCM91ZoomCornerControl.h"
 
 namespace ostrel {
 namespace {
@@ -122,7 +123,8 @@ void ControlsView::resized()
         header_->setBounds(top.reduced(headerInset, 0));
     }
     band_.setBounds(area.removeFromTop(PageTitleBand::height));
-    viewport_.setBounds(area);
+    // The cards scroll above the window's zoom corner, which stands over the bottom right.
+    viewport_.setBounds(area.withBottom(std::max(area.getY(), getHeight() - PCM91ZoomCornerControl::side - 8)));
     layOutCards();
 }
 

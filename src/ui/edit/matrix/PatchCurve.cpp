@@ -81,7 +81,13 @@ void PatchCurve::setPatch(const PCMPatch& patch, MovePivot movePivot)
 
 juce::Rectangle<int> PatchCurve::drawingArea() const
 {
-    return getLocalBounds().reduced(margin);
+    return getLocalBounds().reduced(margin).withTrimmedBottom(axisLabelHeight);
+}
+
+juce::Rectangle<int> PatchCurve::axisLabelArea() const
+{
+    const auto plot = drawingArea();
+    return {plot.getX() + 5, plot.getBottom() + 2, plot.getWidth() - 10, axisLabelHeight};
 }
 
 PatchCurveGeometry PatchCurve::geometry() const
@@ -106,9 +112,10 @@ void PatchCurve::paint(juce::Graphics& g)
 
     g.setColour(secondary);
     g.setFont(PCM91Theme::captionFont(false).withHeight(11.0f));
-    const auto labels = frame.reduced(5.0f);
-    g.drawText("Source 0", labels, juce::Justification::bottomLeft, false);
-    g.drawText("127", labels, juce::Justification::bottomRight, false);
+    // Under the plot: a pivot at Source 0 or 127 lies in the plot's bottom corners.
+    const auto labels = axisLabelArea().toFloat();
+    g.drawText("Source 0", labels, juce::Justification::centredLeft, false);
+    g.drawText("127", labels, juce::Justification::centredRight, false);
 
     const auto geo = geometry();
     const int count = std::min<int>(patch_.pointCount, int(patch_.points.size()));

@@ -28,6 +28,8 @@ public:
     Hand shownHand() const { return hand_; }
     // The drawing area inside the frame's margin.
     juce::Rectangle<int> drawingArea() const;
+    // Where "Source 0" and "127" stand: under the plot, which the curve reaches to its corners.
+    juce::Rectangle<int> axisLabelArea() const;
     PatchCurveGeometry geometry() const;
 
     void paint(juce::Graphics&) override;
@@ -38,7 +40,8 @@ public:
     void mouseUp(const juce::MouseEvent&) override;
 
     static constexpr int margin = 10;
-    static constexpr int preferredHeight = int(PatchCurveGeometry::drawingHeight) + 2 * margin;
+    static constexpr int axisLabelHeight = 13;
+    static constexpr int preferredHeight = int(PatchCurveGeometry::drawingHeight) + 2 * margin + axisLabelHeight;
     static constexpr const char* dragHelp = "Drag a pivot: across for its Source, up and down for its Target.";
 
 private:

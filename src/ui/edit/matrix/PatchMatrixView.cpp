@@ -4,6 +4,7 @@
 #include "editor/session/EditorSessionView.h"
 #include "platform/UserDefaults.h"
 #include "ui/edit/matrix/PatchCard.h"
+#include "ui/window/PCM91ZoomCornerControl.h"
 
 namespace ostrel {
 namespace {
@@ -118,7 +119,8 @@ void PatchMatrixView::resized()
     noEffect_.setBounds(getLocalBounds());
     auto area = getLocalBounds();
     band_.setBounds(area.removeFromTop(PageTitleBand::height));
-    viewport_.setBounds(area);
+    // The cards scroll above the window's zoom corner, which stands over the bottom right.
+    viewport_.setBounds(area.withBottom(std::max(area.getY(), getHeight() - PCM91ZoomCornerControl::side - 8)));
     layOutCards();
 }
 

@@ -164,6 +164,15 @@ public:
     std::shared_ptr<EditorSessionViewAdapter> adapter;
 };
 
+// The session's log, oldest line last as it keeps it, for a failing check to print.
+inline std::string logText(const EmulatorSession& h)
+{
+    std::string text;
+    for (const auto& line : h.view().eventLogBuffer())
+        text += line + "\n";
+    return text;
+}
+
 // The wire bank and program of every Program Change the device heard since `from`.
 inline std::vector<std::pair<int, int>> programSelections(const EmulatorSession& h, size_t from)
 {

@@ -18,14 +18,6 @@ namespace ostrel {
 namespace {
 using namespace e2e;
 
-std::string logText(const EmulatorSession& h)
-{
-    std::string text;
-    for (const auto& line : h.view().eventLogBuffer())
-        text += line + "\n";
-    return text;
-}
-
 // The editor's values are the device's: every Type 1 and Type 2 value, the custom controls and ADJUST.
 void expectShowsWhatTheDeviceHolds(const EmulatorSession& h)
 {

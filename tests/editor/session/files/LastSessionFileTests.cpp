@@ -144,6 +144,17 @@ TEST(LastSessionFile, EveryDamagedOrUnreadableFileIsKeptAsideAndNeverOverwritten
     damages.push_back({"without a required member", [](const fs::path& f) {
                            testsupport::writeBytes(f, R"({"schemaVersion": 2, "deviceID": 0})");
                        }});
+    // No version of the program writes a schema version below the first.
+    for (const int64_t version : {int64_t(0), int64_t(-1)}) {
+        auto record = valid;
+        record.schemaVersion = version;
+        const auto bytes = record.encoded();
+        damages.push_back({"schema version " + std::to_string(version),
+                           [text = std::string(bytes.begin(), bytes.end())](const fs::path& f) {
+                               testsupport::writeBytes(f, text);
+                           },
+                           "(schema version " + std::to_string(version) + ")"});
+    }
     for (const auto& damage : damages) {
         SCOPED_TRACE(damage.name);
         if (damage.needsOrdinaryUser && ::geteuid() == 0)

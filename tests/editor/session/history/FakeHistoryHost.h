@@ -23,6 +23,7 @@ public:
     std::optional<int> activeSlot;             // the comparison snapshot active in the editor
     bool creativePending = false;
     bool creativeRuns = false;
+    bool presetLoads = false;
     bool undoRedoHeld = false;
     bool editable = true;
     std::optional<PCMEffect> baseline; // the sound as it was loaded
@@ -43,6 +44,7 @@ public:
 
     bool creativeActionPending() const override { return creativePending; }
     bool creativeActionRuns() const override { return creativeRuns; }
+    bool presetLoadRuns() const override { return presetLoads; }
     bool holdsUndoRedo() const override { return undoRedoHeld; }
     bool canEditParameters() override { return editable; }
     bool deviceFollowsRestores() const override { return follows && !soundAwaitsSend; }

@@ -67,6 +67,7 @@ TEST(LoadedPresetRevert, IsRefusedWhileSomethingElseOwnsTheEditor)
         {"another operation owns the device", [](Fixture& f) { f.context.operationsAllowed = false; }, std::nullopt},
         {"the edit gate is closed", [](Fixture& f) { f.editor.editable = false; }, std::nullopt},
         {"a Creative action runs", [](Fixture& f) { f.editor.creativeRuns = true; }, wait},
+        {"a preset load moves the device", [](Fixture& f) { f.editor.presetLoads = true; }, wait},
         {"a program recall runs",
          [](Fixture& f) {
              f.restoreEditor.follows = true;

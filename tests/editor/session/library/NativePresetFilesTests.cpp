@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <fstream>
 #include <chrono>
@@ -175,9 +177,14 @@ TEST(NativePresetFiles, LaterListingsFollowWhatChangedInTheFolders)
     f.write("Top Again", "Top");
     f.write("Hidden", ".Drafts/Hidden");
     std::ofstream(f.folder / "Halls" / "Notes.txt") << "notes";
+    ASSERT_EQ(::mkfifo((f.folder / "New" / "Pipe.pcm91native").c_str(), 0600), 0);
     f.files.scan();
     EXPECT_EQ(f.listed(),
               (std::vector<std::string>{":Top Again", "Halls:Hall", "Halls:Warm", "New/Deeper:Deep"}));
+    // What is no file to read, in a folder made since, is told once while it stays.
+    std::ofstream(f.folder / "New" / "Notes.txt") << "notes";
+    f.files.scan();
+    EXPECT_EQ(f.leftOutLines("Pipe.pcm91native"), 1u);
 
     fs::rename(f.folder / "Halls", f.folder / "Rooms");
     fs::remove_all(f.folder / "New");

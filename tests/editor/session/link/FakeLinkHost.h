@@ -29,6 +29,9 @@ public:
 
     // ---- The transport's input and the settings
     bool receiving = false; // a SysEx message is on the wire or buffered
+    // How long no byte has come, and the bytes of the partial message the transport holds.
+    Seconds inputSilence = 0;
+    int64_t partialBytes = 0;
     Seconds delay = 0;
     std::deque<std::function<void()>> mainQueue; // work handed back, run when the test says so
     bool follows = true;
@@ -48,6 +51,13 @@ public:
     }
 
     bool transportIsReceiving() const override { return receiving; }
+    int64_t discardStalledSysEx(Seconds silence) override
+    {
+        if (!receiving || partialBytes <= 0 || inputSilence < silence)
+            return 0;
+        receiving = false;
+        return std::exchange(partialBytes, 0);
+    }
     Seconds decodeDelay() const override { return delay; }
     std::function<void(std::function<void()>)> mainQueueHandBack() override
     {
@@ -208,7 +218,7 @@ public:
     bool scalarMayBeSending() const override { return scalarSending; }
     bool readMayGoWithoutQuietWait() const override { return laneIdle; }
     void leaveComparisonSnapshot() override {}
-    void readWhenQuiet(int followGeneration, const std::optional<PCMLibraryPreset>&) override
+    void readWhenQuiet(int followGeneration, const std::optional<PCMLibraryPreset>&, const std::string&) override
     {
         followQuietReads.push_back(followGeneration);
     }

@@ -176,7 +176,9 @@ TEST(ActionStateReads, UnlocatedReadsEndAndTheirRepliesAreIgnoredForAsLongAsThey
     // readTimeoutDelay 2, automaticReadDelay 1 (below)
     const Case cases[] = {
         {"nothing", false, false, false, false, 0, {}},
-        {"a quiet wait", true, false, false, false, 2, {quietLog}},
+        // The wait's own status still shows: it says the wait stopped.
+        {"a quiet wait", true, false, false, false, 2,
+         {"Stopped waiting to read PCM: another operation took over the PCM.", quietLog}},
         {"a scheduled start-up read", false, true, false, false, 3, {scheduledLog}},
         {"a running read", false, false, true, false, 2, {readLog}},
         {"the reading flag alone", false, false, false, true, 2, {readLog}},
@@ -285,7 +287,7 @@ TEST(ActionStateReads, WhatTheActionsSeeOfReadsAndLoads)
     const uint64_t generation = f.generations.startLoad();
     const UUID token = f.armRead();
     EXPECT_FALSE(f.actionReads.readsLoad(token, generation)) << "its Program Change has not gone out";
-    f.generations.commitRecall(generation);
+    f.generations.commitRecall(generation, PCMLibraryPreset{2, 5, "Target", "Hall"});
     EXPECT_TRUE(f.actionReads.readsLoad(token, generation));
     EXPECT_FALSE(f.actionReads.readsLoad(f.context.makeToken(), generation));
     EXPECT_FALSE(f.actionReads.readsLoad(token, generation + 1));

@@ -326,13 +326,33 @@ TEST(DevicePresetLoads, CancellingAReadEndsOnlyTheCurrentLoad)
 
 TEST(DevicePresetLoads, AFailedReadAfterAProgramChangeDisarmsThePresetsIdentity)
 {
-    Fixture f;
-    f.loads.disarmIdentityAfterFailedRead();
-    EXPECT_EQ(f.editor.calls, (Calls{"forget loaded preset", "forget device preset", "forget register",
-                                     "forget factory base", "leave snapshot"}));
-    EXPECT_EQ(f.context.statuses.back(), "Preset changed in PCM, but its edit buffer was not received. Local sound "
-                                         "preserved; Save current is disarmed.");
-    EXPECT_TRUE(f.context.logged("Disarmed preset identity after failed post-Program-Change read"));
+    const std::string disarmed =
+        "Preset changed in PCM, but its edit buffer was not received. Local sound preserved; Save current is disarmed.";
+    const Calls forgotten{"forget loaded preset", "forget device preset", "forget register", "forget factory base",
+                          "leave snapshot"};
+    {
+        SCOPED_TRACE("the program the device plays is not known");
+        Fixture f;
+        f.loads.disarmIdentityAfterFailedRead();
+        EXPECT_EQ(f.editor.calls, forgotten);
+        EXPECT_EQ(f.context.statuses.back(), disarmed);
+        EXPECT_TRUE(f.context.logged("Disarmed preset identity after failed post-Program-Change read"));
+        EXPECT_FALSE(f.selection.isAwaitingReadback());
+    }
+    {
+        SCOPED_TRACE("the device plays the loaded program");
+        Fixture f;
+        f.loads.disarmIdentityAfterFailedRead(hall);
+        Calls calls = forgotten;
+        calls.push_back("sound not on the device");
+        EXPECT_EQ(f.editor.calls, calls);
+        EXPECT_EQ(f.context.statuses.back(), disarmed + " The PCM plays P1 0.5, which the editor has not read: edits "
+                                                        "stay in the editor until Read PCM or Send to PCM.");
+        EXPECT_TRUE(f.context.logged("Disarmed preset identity after failed post-Program-Change read; the PCM plays "
+                                     "P1 0.5, not the edited sound, until Read PCM or Send to PCM"));
+        EXPECT_TRUE(f.selection.isAwaitingReadback());
+        EXPECT_EQ(f.selection.deviceOnlySelection(), hall) << "Read PCM reads the program that plays";
+    }
 }
 
 } // namespace

@@ -40,6 +40,8 @@ public:
     std::vector<uint64_t> deadRoutes;
     bool dumpArriving = false;
     int64_t buffered = 0;
+    // The arriving message stopped: dropped when asked after this much silence (none: never).
+    std::optional<Seconds> stalledFor;
     bool bound = true;
     bool ready = true;
     int verifications = 0;
@@ -64,6 +66,15 @@ public:
     void reportRouteReturnedNoData(uint64_t g) override { deadRoutes.push_back(g); }
     bool dumpIsArriving() const override { return dumpArriving; }
     int64_t bufferedSysExBytes() const override { return buffered; }
+    bool discardStalledInput(Seconds silence) override
+    {
+        if (!dumpArriving || !stalledFor || *stalledFor < silence)
+            return false;
+        calls.push_back("discarded stalled input");
+        dumpArriving = false;
+        buffered = 0;
+        return true;
+    }
     bool routeIsBound() const override { return bound; }
     bool routeIsReady() const override { return bound && ready; }
     void verifyRoute() override { ++verifications; }
@@ -375,6 +386,7 @@ public:
     void openOffline(const PCMLibraryPreset& preset) override { calls.push_back("open offline " + preset.name); }
     void soundIsNoLongerEditorOnly() override { calls.push_back("device sound"); }
     void setSoundIsEditorOnly(bool only) override { editorOnly = only; }
+    void soundIsNotOnTheDevice() override { calls.push_back("sound not on the device"); }
     std::optional<KeptEdit> editToKeep() const override { return edit; }
     bool offlineSoundAwaitsSend() const override { return offlineSound; }
     std::optional<KeptEdit> takeOfflineChangesToCompare() override

@@ -14,7 +14,7 @@ struct Fixture : QuietReadSetup {
     uint64_t loadAndRead()
     {
         const uint64_t generation = generations.startLoad();
-        generations.commitRecall(generation);
+        generations.commitRecall(generation, PCMLibraryPreset{2, 5, "Target", "Hall"});
         generations.readStarted(generation);
         return generation;
     }
@@ -34,6 +34,7 @@ TEST(PresetLoadGenerations, ALoadRunsInTheCurrentGenerationUntilItIsSuperseded)
     EXPECT_EQ(first, f.generations.current());
     EXPECT_EQ(f.generations.inFlight(), first);
     EXPECT_EQ(f.generations.committedRecall(), first);
+    EXPECT_EQ(f.generations.committedPreset(), (PCMLibraryPreset{2, 5, "Target", "Hall"}));
     EXPECT_EQ(f.generations.read(), first);
     EXPECT_TRUE(f.generations.isLoading());
     f.quiescence.setLoadRequiringQuiet(first);
@@ -42,6 +43,7 @@ TEST(PresetLoadGenerations, ALoadRunsInTheCurrentGenerationUntilItIsSuperseded)
     EXPECT_EQ(f.generations.current(), first + 1);
     EXPECT_FALSE(f.generations.inFlight());
     EXPECT_FALSE(f.generations.committedRecall());
+    EXPECT_FALSE(f.generations.committedPreset());
     EXPECT_FALSE(f.generations.read());
     EXPECT_FALSE(f.generations.isLoading());
     EXPECT_FALSE(f.quiescence.loadRequiringQuiet());
@@ -76,6 +78,7 @@ TEST(PresetLoadGenerations, FinishingEndsOnlyTheLoadInFlightOrBeingRead)
         f.generations.finish(finished);
         EXPECT_EQ(f.generations.isLoading(), !c.ends);
         EXPECT_EQ(f.generations.read().has_value(), !c.ends);
+        EXPECT_EQ(f.generations.committedPreset().has_value(), !c.ends && !c.readOnly);
     }
 }
 

@@ -127,6 +127,59 @@ TEST(ReadQuiescence, AWaitThatIsNeverQuietOrWhoseOwnerMovedOnEndsWithoutARead)
     }
 }
 
+TEST(ReadQuiescence, AMessageThatStoppedArrivingIsDroppedOnceSilentForADrainInterval)
+{
+    struct Case {
+        Seconds silence; // since the message's last byte
+        bool reads;
+    };
+    for (const Case c : {Case{3.4, false}, Case{3.5, true}}) {
+        SCOPED_TRACE(c.silence);
+        Fixture f;
+        f.ingressEditor.receiving = true;
+        f.ingressEditor.partialBytes = 1172;
+        f.ingressEditor.inputSilence = c.silence;
+        f.begin(Owner::manualRead);
+        f.queue.advance(7.1);
+        EXPECT_EQ(f.editor.armed.size(), c.reads ? 1u : 0u);
+        EXPECT_EQ(f.context.logged("Discarded an incomplete SysEx message of 1172 bytes: no MIDI byte arrived for "
+                                   "3.50 s, so its end will never come; the input is quiet again · route=test"),
+                  c.reads);
+        ASSERT_EQ(f.editor.expiries.size(), c.reads ? 0u : 1u);
+        if (!c.reads)
+            EXPECT_TRUE(f.editor.expiries[0].incomplete);
+    }
+}
+
+TEST(ReadQuiescence, AWaitDroppedWithoutAWordDoesNotStaySaidToWait)
+{
+    const std::string stopped = "Stopped waiting to read PCM: another operation took over the PCM.";
+    struct Case {
+        const char* name;
+        std::optional<std::string> shownMeanwhile; // by whatever took the device over
+        std::string status;
+    };
+    const Case cases[] = {
+        {"the wait's own status still shows", std::nullopt, stopped},
+        {"another status took its place", std::string("Library scan started"), "Library scan started"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Fixture f;
+        f.begin(Owner::manualRead);
+        if (c.shownMeanwhile)
+            f.context.showStatus(*c.shownMeanwhile);
+        f.quiescence.drop();
+        EXPECT_FALSE(f.quiescence.pending());
+        EXPECT_EQ(f.context.status(), c.status);
+        EXPECT_EQ(f.context.logged(stopped), !c.shownMeanwhile);
+        f.queue.advance(10);
+        EXPECT_TRUE(f.editor.armed.empty());
+        f.quiescence.drop(); // nothing waits: nothing more is said
+        EXPECT_EQ(f.context.status(), c.status);
+    }
+}
+
 TEST(ReadQuiescence, ASelectedProgramIsSelectedAgainAndReadAfterItsSettleDelay)
 {
     Fixture f;

@@ -5,6 +5,7 @@
 #include "editor/session/snapshots/SnapshotsHost.h"
 #include "editor/session/transitions/ScalarFrameSender.h"
 
+#include <algorithm>
 #include <functional>
 #include <optional>
 #include <set>
@@ -71,6 +72,7 @@ public:
     int wireLeftByEndedRecall = 0;
     int metadataRefreshes = 0;
     int offlineMetadata = 0;
+    int awaitingSends = 0;
 
     std::pair<std::optional<PCMLibraryPreset>, bool> startingPreset() const override
     {
@@ -126,8 +128,6 @@ public:
 
     void showTarget(const PCMEffect& sound, PCMProductID, bool) override { shown.push_back(sound); }
     void showFrame(const PCMEffect& sound) override { shown.push_back(sound); }
-    int awaitingSend = 0;
-    void soundAwaitsSend() override { ++awaitingSend; }
     void adoptRecalledSound(const PCMEffect& sound, const PCMLibraryPreset& base, PCMProductID product,
                             bool keepsSoftRowMetadata, bool hardwareConfirmed) override
     {
@@ -140,14 +140,18 @@ public:
     void setSound(const PCMEffect& sound) override { sounds.push_back(sound); }
     void adoptSound(const PCMEffect& sound) override { adoptedSound = sound; }
     void takeOfflineSoundMetadata() override { ++offlineMetadata; }
+    void soundAwaitsSend() override { ++awaitingSends; }
+    void soundReachedDevice() override { --awaitingSends; }
 
-    // The last frame sent goes out whole: every message completes and the device holds it.
-    void finishFrame(Seconds now)
+    // The last frame sent goes out whole: every message completes and the device holds it. It
+    // carries one message, or `values` for each product of the plan.
+    void finishFrame(Seconds now, std::optional<int> values = std::nullopt)
     {
         SentFrame frame = frames.back();
         const ComparisonSnapshotMorphMessage message{{0xF0, 0xF7}, "Type 2 #0"};
+        const size_t count = values ? size_t(*values) * std::max<size_t>(frame.plan.products.size(), 1) : 1;
         if (frame.on.messageCompleted(message, std::nullopt, false))
-            frame.on.frameSent(frame.plan.target, now, {message});
+            frame.on.frameSent(frame.plan.target, now, std::vector<ComparisonSnapshotMorphMessage>(count, message));
     }
 };
 

@@ -55,7 +55,8 @@ struct Fixture {
     FakeTransitionsHost link;
     ScalarFades fades{context, link};
     FakeSnapshotsHost editor;
-    SnapshotRecall recall{context, editor, editor, slots, fades, editor};
+    KnownScalarTransitions described{context, link, link, fades, link};
+    SnapshotRecall recall{context, editor, editor, slots, fades, editor, described};
 };
 
 TEST(SnapshotRecall, TheDeviceMustSelectTheBaseUnlessItHoldsTheSnapshotsOwnStart)
@@ -170,6 +171,43 @@ TEST(SnapshotRecall, OnAnotherBaseItSelectsTheBaseLetsItSettleSendsEveryValueAnd
     f.context.sound = f.editor.adopted[0].sound;
     f.context.advance(0.05);
     EXPECT_EQ(f.editor.metadataRefreshes, 1) << "the device holds the recalled sound on its base";
+}
+
+// The device took one of the three values: towards a sound of another algorithm than the one it
+// described, the other two are values it has not described, and with no MIDI input to hear its
+// description the recall says so and leaves the sound to Send to PCM; within one algorithm the
+// recall reads as before.
+TEST(SnapshotRecall, ValuesLeftOutTowardsAnotherAlgorithmAreReportedAndTheSoundAwaitsSend)
+{
+    struct Case {
+        uint8_t editedAlgorithm;
+        std::string status;
+        int awaitingSends;
+    };
+    const Case cases[] = {
+        {3,
+         "Snapshot Warm is in the editor, but the PCM did not take it: sent 1 of 3 scalar values to P2 1.5; the "
+         "PCM has not described the parameters of the other 2. Send to PCM puts the whole sound into the PCM.",
+         1},
+        {1, "Recalled Warm · selected P2 1.5, skipped redundant Read PCM and applied all 3 scalar values.", 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(int(c.editedAlgorithm));
+        Fixture f;
+        f.hold(2, "Warm", brightHall);
+        f.context.sound->algorithmID = c.editedAlgorithm;
+        f.editor.starting = smallRoom;
+        f.recall.recall(2, 0);
+        f.editor.selections[0].selected(std::nullopt);
+        f.context.advance(f.context.sessionTimings.comparisonSnapshotBaseSettleDelay + 0.01);
+        ASSERT_EQ(f.editor.frames.size(), 1u);
+        f.editor.finishFrame(f.context.now(), 1);
+        f.context.advance(metadataReplyQuietInterval(f.context.timings()));
+        EXPECT_FALSE(f.recall.isRunning());
+        EXPECT_EQ(f.context.statuses.back(), c.status);
+        EXPECT_EQ(f.editor.awaitingSends, c.awaitingSends);
+        EXPECT_EQ(f.context.logLines.back(), "Recalled comparison Snapshot 3: Warm");
+    }
 }
 
 TEST(SnapshotRecall, AFailureStopsTheRecallAndForgetsWhichPresetTheDeviceHolds)

@@ -95,7 +95,7 @@ TEST(CreativeRecovery, AReadFailureEndsOnlyTheActionWhoseReadFailed)
     const auto arrange = [](FailingAction& a) {
         auto& generations = partsOf(a.s).reading.generations();
         const uint64_t generation = generations.startLoad();
-        generations.commitRecall(generation);
+        generations.commitRecall(generation, PCMLibraryPreset{2, 5, "Target", "Hall"});
         generations.readStarted(generation);
         partsOf(a.s).reading.reads().setToken(a.s.makeToken());
         partsOf(a.s).creative.actions().bindTransaction(a.id, factorySlot(1, 3), 1, generation);

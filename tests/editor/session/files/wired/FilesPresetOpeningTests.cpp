@@ -27,7 +27,9 @@
 #include "editor/session/wiring/EditorSessionContext.h"
 #include "editor/session/wiring/EditorSessionParts.h"
 #include "editor/session/wiring/EditorSessionPartsAccess.h"
+#include <algorithm>
 #include <fstream>
+#include <sys/stat.h>
 
 namespace ostrel {
 namespace {
@@ -197,6 +199,54 @@ TEST(FilesNativePresets, ADamagedPresetIsLeftOutAndLoggedOnce)
     for (const auto& line : s->eventLog().lines())
         lines += line.find("Native Presets: “Broken.pcm91native” was left out: ") != std::string::npos;
     EXPECT_EQ(lines, 1u);
+}
+
+// Something named like a preset that is no file to read is told too, with what it is, once while
+// it stays; a folder so named is still looked into.
+TEST(FilesNativePresets, WhatIsNoPresetFileIsLeftOutAndLoggedOnceWithWhatItIs)
+{
+    SessionHarness h;
+    auto s = h.injected();
+    UserDefaults defaults(h.paths.defaultsFile());
+    const auto folder = PresetLibraryFolders(h.paths, defaults).nativePresets();
+    ASSERT_EQ(::mkfifo((folder / "Pipe.pcm91native").c_str(), 0600), 0);
+    std::filesystem::create_symlink("/dev/null", folder / "Device.pcm91native");
+    std::filesystem::create_symlink(folder / "nowhere", folder / "Gone.pcm91native");
+    std::filesystem::create_directory(folder / "Halls.pcm91native");
+    std::filesystem::create_directory_symlink(folder / "Halls.pcm91native", folder / "Shortcut.pcm91native");
+    const auto inside = NativePresetFileDocument::encodePreset(nativePreset("Warm", 0, 3));
+    std::ofstream(folder / "Halls.pcm91native" / "Warm.pcm91native", std::ios::binary)
+        .write(reinterpret_cast<const char*>(inside.data()), std::streamsize(inside.size()));
+
+    auto& files = partsOf(*s).library.nativePresetFiles();
+    files.scan();
+    std::ofstream(folder / "Later.txt") << "a change in the folder: it is walked again";
+    files.scan();
+    ASSERT_EQ(files.list().items().size(), 1u);
+    EXPECT_EQ(files.list().items()[0].document.preset.name, "Warm");
+    const std::pair<const char*, const char*> told[] = {
+        {"Pipe.pcm91native", "it is a named pipe (FIFO), not a preset file"},
+        {"Device.pcm91native", "it is a link to a device, not a preset file"},
+        {"Gone.pcm91native", "it is a link to nothing that exists"},
+        {"Halls.pcm91native", "it is a folder, not a preset file"},
+        {"Shortcut.pcm91native", "it is a link to a folder, not a preset file"},
+    };
+    const auto times = [&](const std::string& text) {
+        return std::count_if(s->eventLog().lines().begin(), s->eventLog().lines().end(),
+                             [&](const auto& line) { return line.find(text) != std::string::npos; });
+    };
+    for (const auto& [name, reason] : told) {
+        const std::string line = std::string("Native Presets: “") + name + "” was left out: " + reason;
+        EXPECT_EQ(times(line), 1) << line;
+    }
+
+    // Gone and back again: told again.
+    std::filesystem::remove(folder / "Pipe.pcm91native");
+    files.scan();
+    ASSERT_EQ(::mkfifo((folder / "Pipe.pcm91native").c_str(), 0600), 0);
+    files.scan();
+    const std::string pipe = "Native Presets: “Pipe.pcm91native” was left out: it is a named pipe (FIFO), not a preset file";
+    EXPECT_EQ(times(pipe), 2);
 }
 
 // ---- Opening slots and backups without MIDI

@@ -351,8 +351,21 @@ TEST(KeptSessionFiles, EveryDamageStartsTheSessionAndKeepsTheUsersBytesAside)
     cache.banks = {{9, at(2026, 8, 1, 10, 0, 0), registerBank(9, "r0 ")}};
     const auto cacheBytes = cache.encoded();
     const std::string validCache(cacheBytes.begin(), cacheBytes.end());
-    const auto sessionDamages = testsupport::keptFileDamages(validSession, LastSessionFile::maximumFileBytes);
-    const auto cacheDamages = testsupport::keptFileDamages(validCache, RegisterBankCache::maximumFileBytes);
+    auto sessionDamages = testsupport::keptFileDamages(validSession, LastSessionFile::maximumFileBytes);
+    auto cacheDamages = testsupport::keptFileDamages(validCache, RegisterBankCache::maximumFileBytes);
+    // A schema version that no version of the program writes is damage, not a newer version's file.
+    for (const int version : {0, -1}) {
+        auto session = minimalRecord();
+        session["schemaVersion"] = version;
+        sessionDamages.push_back({"schema version " + std::to_string(version),
+                                  [text = session.dump(2)](const fs::path& f) { testsupport::writeBytes(f, text); },
+                                  "(schema version " + std::to_string(version) + ")"});
+        auto cacheRecord = nlohmann::json::parse(validCache);
+        cacheRecord["schemaVersion"] = version;
+        cacheDamages.push_back({"schema version " + std::to_string(version),
+                                [text = cacheRecord.dump()](const fs::path& f) { testsupport::writeBytes(f, text); },
+                                "Unsupported register-bank cache version."});
+    }
     ASSERT_EQ(sessionDamages.size(), cacheDamages.size());
     for (size_t i = 0; i < sessionDamages.size(); ++i) {
         SCOPED_TRACE(sessionDamages[i].name);
@@ -370,9 +383,15 @@ TEST(KeptSessionFiles, EveryDamageStartsTheSessionAndKeepsTheUsersBytesAside)
         EXPECT_TRUE(logContains(*session, "Could not restore the last session: "));
         EXPECT_TRUE(logContains(*session, "Could not restore saved R0/R1 dumps: "));
         EXPECT_TRUE(logContains(*session, sessionDamages[i].said));
+        EXPECT_TRUE(logContains(*session, cacheDamages[i].said));
         ASSERT_TRUE(session->errorText());
-        EXPECT_NE(session->errorText()->find("Last Session (damaged).json"), std::string::npos)
-            << *session->errorText();
+        // Both are told in the window, each once.
+        const auto& told = *session->errorText();
+        EXPECT_NE(told.find("The last session could not be restored: "), std::string::npos) << told;
+        EXPECT_NE(told.find("Last Session (damaged).json"), std::string::npos) << told;
+        EXPECT_NE(told.find("The saved R0/R1 dumps could not be restored: "), std::string::npos) << told;
+        EXPECT_NE(told.find("Register Banks (damaged).json"), std::string::npos) << told;
+        EXPECT_EQ(told.find("Register Banks (damaged).json"), told.rfind("Register Banks (damaged).json")) << told;
         EXPECT_EQ(testsupport::fingerprint(folder / "Last Session (damaged).json"), sessionBefore);
         EXPECT_EQ(testsupport::fingerprint(folder / "Register Banks (damaged).json"), cacheBefore);
 
@@ -390,6 +409,37 @@ TEST(KeptSessionFiles, EveryDamageStartsTheSessionAndKeepsTheUsersBytesAside)
     }
 }
 
+// A write cut short (the program killed, the disk full) leaves its temporary file beside the kept
+// file; the next start clears those old enough to be nobody's write in progress.
+TEST(KeptSessionFiles, WhatInterruptedWritesLeftBesideThemGoesAtTheNextStart)
+{
+    SessionHarness h;
+    const auto folder = h.paths.applicationSupport();
+    fs::create_directories(folder);
+    const auto twentyMinutesAgo = fs::file_time_type::clock::now() - std::chrono::minutes(20);
+    std::vector<fs::path> stale, kept;
+    for (const auto* name : {"Last Session.json", "Register Banks.json"}) {
+        stale.push_back(folder / ("." + std::string(name) + ".0123456789abcdef.tmp"));
+        kept.push_back(folder / ("." + std::string(name) + ".fedcba9876543210.tmp")); // being written now
+        kept.push_back(folder / ("." + std::string(name) + ".notours.tmp"));
+    }
+    for (const auto& path : stale)
+        testsupport::writeBytes(path, "{\"schemaVersion\": 2");
+    for (const auto& path : kept)
+        testsupport::writeBytes(path, "{");
+    for (const auto& path : stale)
+        fs::last_write_time(path, twentyMinutesAgo);
+    fs::last_write_time(kept[1], twentyMinutesAgo);
+    fs::last_write_time(kept[3], twentyMinutesAgo);
+
+    auto session = h.application();
+    for (const auto& path : stale)
+        EXPECT_FALSE(fs::exists(path)) << path;
+    for (const auto& path : kept)
+        EXPECT_TRUE(fs::exists(path)) << path;
+    EXPECT_FALSE(session->errorText()) << "left-overs are no damage to tell";
+}
+
 // The cache's messages say what happened, not only that the format was wrong.
 TEST(RegisterBankCache, ACacheThatCannotBeReadSaysWhy)
 {
@@ -399,6 +449,11 @@ TEST(RegisterBankCache, ACacheThatCannotBeReadSaysWhy)
     EXPECT_TRUE(logContains(*session, "Could not restore saved R0/R1 dumps: The file “Register Banks.json” couldn’t be "
                                       "opened: Is a directory."));
     EXPECT_TRUE(logContains(*session, "Kept the unreadable R0/R1 dump cache as "));
+    // The window tells it too: the Library starts without the dumps it showed last time.
+    const auto aside = h.paths.applicationSupport() / "Register Banks (damaged).json";
+    EXPECT_EQ(session->errorText(), "The saved R0/R1 dumps could not be restored: The file “Register Banks.json” "
+                                    "couldn’t be opened: Is a directory. The file was kept as “" +
+                                        aside.string() + "”.");
 }
 
 TEST(RegisterBankCache, SnapshotStatusNamesWhatTheSessionHolds)

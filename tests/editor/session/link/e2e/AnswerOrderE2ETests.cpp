@@ -19,14 +19,6 @@ using namespace e2e;
 
 constexpr uint8_t softRowDisplayID = PCM91SysEx::softRowDisplayMessageID;
 
-std::string logText(EmulatorSession& h)
-{
-    std::string text;
-    for (const auto& line : h.view().eventLogBuffer())
-        text += line + "\n";
-    return text;
-}
-
 // The device declines the first metadata request of the discovery after a read (it has no Soft Row
 // catalogue), but takes `delay` to say so; everything it answers after that decline comes behind it.
 void readAndSlowlyDeclineTheCatalogue(EmulatorSession& h, Seconds delay)

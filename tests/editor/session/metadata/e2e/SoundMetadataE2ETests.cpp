@@ -17,14 +17,6 @@ namespace ostrel {
 namespace {
 using namespace e2e;
 
-std::string logText(EmulatorSession& h)
-{
-    std::string text;
-    for (const auto& line : h.view().eventLogBuffer())
-        text += line + "\n";
-    return text;
-}
-
 // A sound whose first Soft Row position shows custom control `control`, named `name`.
 PCMEffect withNamedControl(const std::string& sound, uint8_t algorithm, int control, const std::string& name)
 {

@@ -73,7 +73,7 @@ CreativeLoad pendCreativeLoad(EditorSession& s, uint8_t wireBank, uint8_t expect
     // Its Program Change went out and its read stands for its generation.
     auto& generations = partsOf(s).reading.generations();
     CreativeLoad load{s.makeToken(), generations.startLoad()};
-    generations.commitRecall(load.generation);
+    generations.commitRecall(load.generation, pending);
     generations.readStarted(load.generation);
     auto& creative = partsOf(s).creative.actions();
     const UUID id = creative.beginTransaction(

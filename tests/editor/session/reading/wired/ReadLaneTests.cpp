@@ -2,6 +2,7 @@
 
 #include "midi/MIDITransportError.h"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include "editor/session/files/DeviceSettings.h"
@@ -185,9 +186,10 @@ TEST(CurrentEditBufferRead, TheTimeoutSaysWhatReallyHappenedOnTheWire)
          },
          30, "Timed out after 4 unconfirmed Current Edit Buffer request attempt(s).",
          unconfirmed + " The MIDI transport returned no send confirmation." + notBlamed},
+        // Each half answer is dropped once it has been silent a drain interval: nothing is held at the end.
         {"cut-off replies", [](ReadingHarness& h) { h.device.truncateNextReplies(10); }, 60,
          "After the first Current Edit Buffer request was enqueued, 2344 raw bytes arrived but SysEx is incomplete "
-         "(1172 buffered).",
+         "(0 buffered).",
          "MIDI data arrived (2344 bytes after the first request was enqueued), but no complete F0…F7 SysEx was "
          "assembled. At least one Current Edit Buffer request was later confirmed sent. Keep MD-BT01 connected and "
          "try VOR 91 Dump Speed = Slow."},
@@ -242,17 +244,38 @@ TEST(CurrentEditBufferRead, ATimeoutBeforeAnyRequestBlamesNothingOnTheDevice)
     EXPECT_TRUE(h.bufferRequests().empty()); // the verbose-mode continuation finds the read gone
 }
 
-TEST(CurrentEditBufferRead, AWiderGapWhileADumpStillArrives)
+TEST(CurrentEditBufferRead, AWiderGapWhileADumpStillArrivesButNotForOneThatStopped)
 {
-    ReadingHarness h;
-    h.device.truncateNextReplies(1); // the first answer stops half way: its bytes stay buffered
-    partsOf(h.s()).reading.reads().arm(std::nullopt, std::nullopt, false);
-    h.advance(1.8);
-    EXPECT_EQ(h.s().readStatus(), "Receiving PCM dump… 1172 bytes buffered");
-    h.advance(11.9); // 1.75 s + 24 waits of 0.5 s
-    EXPECT_EQ(h.bufferRequests().size(), 1u);
-    h.advance(0.2);
-    EXPECT_EQ(h.bufferRequests().size(), 2u);
+    struct Case {
+        const char* name;
+        bool keepsArriving; // a byte a second, or the answer stops half way and nothing follows
+        double heldUntil;   // the next request waits this long after the first
+        int64_t bufferedAt1_8;
+    };
+    const Case cases[] = {
+        {"still arriving", true, 13.75, 5}, // 1.75 s + 24 waits of 0.5 s
+        {"stopped", false, 3.75, 1172},     // dropped once silent for the read timeout
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ReadingHarness h;
+        if (c.keepsArriving) {
+            h.device.dropNextReplies(1);
+            h.queue.asyncAfter(0.5, [&h] { h.wire->receiveFragment({0xF0, 0x06, 0x11, 0x00}); });
+            for (int second = 1; second <= 20; ++second)
+                h.queue.asyncAfter(0.5 + second * 1.0, [&h] { h.wire->receiveFragment({0x01}); });
+        } else {
+            h.device.truncateNextReplies(1);
+        }
+        partsOf(h.s()).reading.reads().arm(std::nullopt, std::nullopt, false);
+        h.advance(1.8);
+        EXPECT_EQ(h.s().readStatus(), fmt::format("Receiving PCM dump… {} bytes buffered", c.bufferedAt1_8));
+        h.advance(c.heldUntil - 1.8 - 0.05);
+        EXPECT_EQ(h.bufferRequests().size(), 1u);
+        h.advance(0.1);
+        EXPECT_EQ(h.bufferRequests().size(), 2u);
+        EXPECT_EQ(logContains(h.s(), "Discarded an incomplete SysEx message of 1172 bytes"), !c.keepsArriving);
+    }
 }
 
 TEST(CurrentEditBufferRead, VerboseModeTroubleAndARouteChangeStopTheReadBeforeItsRequest)
