@@ -68,6 +68,20 @@ const std::string& NativePresetFileList::derivedText(size_t index, const Derivat
     return *texts[index];
 }
 
+void NativePresetFileList::prefetchTexts(size_t index) const
+{
+    // Three steps ahead, each one pointer deeper: the entry, its list of texts, their characters.
+    constexpr size_t step = 4;
+    const auto& entries = storage_->entries;
+    if (index + 3 * step < entries.size())
+        __builtin_prefetch(&entries[index + 3 * step]->texts);
+    if (index + 2 * step < entries.size())
+        __builtin_prefetch(entries[index + 2 * step]->texts.data());
+    if (index + step < entries.size())
+        if (const auto& texts = entries[index + step]->texts; !texts.empty())
+            __builtin_prefetch(texts.front().second.data());
+}
+
 bool operator==(const NativePresetFileList& a, const NativePresetFileList& b)
 {
     if (a.storage_ == b.storage_)

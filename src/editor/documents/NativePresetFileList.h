@@ -91,6 +91,10 @@ public:
     // The text of `derivation` for the item at `index`: the one made with its entry, or one made
     // on the first call for this purpose on this listing and kept with it. Main thread only.
     const std::string& derivedText(size_t index, const Derivation& derivation) const;
+    // Asks the memory early for what derivedText() reads of the entries a few places after
+    // `index`: a search that visits every file's text in turn waits for the memory once, not once
+    // per file and pointer (each entry, its texts and their characters lie apart).
+    void prefetchTexts(size_t index) const;
 
     // The same listing, or one with equal items.
     friend bool operator==(const NativePresetFileList& a, const NativePresetFileList& b);

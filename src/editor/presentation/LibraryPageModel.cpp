@@ -88,6 +88,8 @@ LibraryPageModel::LibraryPageModel(Inputs inputs)
         const auto& files = inputs_.nativeFiles;
         visibleNatives_.reserve(files.size());
         for (size_t i = 0; i < files.size(); ++i) {
+            if (!tokens_.empty())
+                files.prefetchTexts(i);
             const auto& item = files[i];
             if (s == LibraryScope::favorites &&
                 !favorites_.contains(LibraryStoredLists::nativeRowID(item.url.string())))
