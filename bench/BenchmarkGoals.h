@@ -34,12 +34,16 @@ inline Goal atLeast(const char* counter, double value, double limit)
     return {counter, value, Goal::Bound::atLeast, limit};
 }
 
-inline void labelGoals(benchmark::State& state, std::initializer_list<Goal> goals)
+template <class Goals> void labelGoals(benchmark::State& state, const Goals& goals)
 {
     std::string label;
     for (const auto& goal : goals)
         label += (label.empty() ? "" : " · ") + goal.text();
     state.SetLabel(label);
+}
+inline void labelGoals(benchmark::State& state, std::initializer_list<Goal> goals)
+{
+    labelGoals<std::initializer_list<Goal>>(state, goals);
 }
 
 } // namespace ostrel::bench

@@ -20,6 +20,12 @@ const json& member(const json& object, const char* key)
     return *it;
 }
 
+const json* present(const json& object, const char* key)
+{
+    const auto it = object.find(key);
+    return it == object.end() ? nullptr : &*it;
+}
+
 int64_t integer(const json& value, int64_t minimum, int64_t maximum)
 {
     int64_t result = 0;
@@ -97,6 +103,11 @@ std::vector<uint16_t> wordArray(const json& value)
     for (const auto& element : value)
         result.push_back(word(element));
     return result;
+}
+
+void refuse(const json& value, const std::string& why)
+{
+    throw json::other_error::create(501, why, &value);
 }
 
 } // namespace ostrel::jsonfields

@@ -13,6 +13,7 @@ namespace ostrel::jsonfields {
 // 256 wrapping to 0 in a byte) would otherwise let a damaged document read as different values.
 
 const nlohmann::json& member(const nlohmann::json& object, const char* key); // throws when missing
+const nlohmann::json* present(const nlohmann::json& object, const char* key); // nullptr when missing
 int64_t integer(const nlohmann::json& value, int64_t minimum, int64_t maximum);
 uint8_t byte(const nlohmann::json& value);
 uint16_t word(const nlohmann::json& value);
@@ -22,6 +23,14 @@ std::string text(const nlohmann::json& value);
 const nlohmann::json& array(const nlohmann::json& value);
 std::vector<uint8_t> byteArray(const nlohmann::json& value);
 std::vector<uint16_t> wordArray(const nlohmann::json& value);
+// Refuses a value that has the right JSON type but means nothing (the JSON library's error 501).
+[[noreturn]] void refuse(const nlohmann::json& value, const std::string& why);
+
+// A record read by its own strict from_json.
+template <typename T> T record(const nlohmann::json& value)
+{
+    return value.get<T>();
+}
 
 // An array of records, each read by its own strict from_json.
 template <typename T> std::vector<T> recordArray(const nlohmann::json& value)
@@ -30,7 +39,7 @@ template <typename T> std::vector<T> recordArray(const nlohmann::json& value)
     std::vector<T> result;
     result.reserve(elements.size());
     for (const auto& element : elements)
-        result.push_back(element.get<T>());
+        result.push_back(record<T>(element));
     return result;
 }
 

@@ -1,6 +1,7 @@
 #include "protocol/PCMCustomControl.h"
 
 #include "protocol/JSONFields.h"
+#include "protocol/QuickJSON.h"
 
 #include <nlohmann/json.hpp>
 
@@ -18,7 +19,9 @@ void to_json(nlohmann::json& j, const PCMCustomControl& control)
                        {"lowRangeLabel", control.lowRangeLabel}};
 }
 
-void from_json(const nlohmann::json& j, PCMCustomControl& control)
+namespace {
+
+template <class Json> PCMCustomControl readControl(const Json& j)
 {
     using namespace jsonfields;
     PCMCustomControl result;
@@ -30,7 +33,19 @@ void from_json(const nlohmann::json& j, PCMCustomControl& control)
     result.midLabel = text(member(j, "midLabel"));
     result.highRangeLabel = text(member(j, "highRangeLabel"));
     result.lowRangeLabel = text(member(j, "lowRangeLabel"));
-    control = std::move(result);
+    return result;
+}
+
+} // namespace
+
+void from_json(const nlohmann::json& j, PCMCustomControl& control)
+{
+    control = readControl(j);
+}
+
+void readQuickly(const jsonfields::QuickValue& j, PCMCustomControl& control)
+{
+    control = readControl(j);
 }
 
 } // namespace ostrel

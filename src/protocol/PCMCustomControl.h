@@ -6,6 +6,9 @@
 #include <nlohmann/json_fwd.hpp>
 
 namespace ostrel {
+namespace jsonfields {
+class QuickValue;
+}
 
 // One of the four preset-specific custom controls, or the front-panel ADJUST knob, which has the
 // same shape. Texts are limited by the binary form (20 characters for the name, 16 for each
@@ -27,5 +30,6 @@ struct PCMCustomControl {
 
 void to_json(nlohmann::json& j, const PCMCustomControl& control);
 void from_json(const nlohmann::json& j, PCMCustomControl& control);
+void readQuickly(const jsonfields::QuickValue& j, PCMCustomControl& control);
 
 } // namespace ostrel

@@ -1,6 +1,7 @@
 #include "protocol/PCMEffect.h"
 
 #include "protocol/JSONFields.h"
+#include "protocol/QuickJSON.h"
 
 #include <nlohmann/json.hpp>
 
@@ -45,7 +46,9 @@ void to_json(nlohmann::json& j, const PCMEffect& effect)
                        {"adjust", effect.adjust}};
 }
 
-void from_json(const nlohmann::json& j, PCMEffect& effect)
+namespace {
+
+template <class Json> PCMEffect readEffect(const Json& j)
 {
     using namespace jsonfields;
     PCMEffect result;
@@ -59,8 +62,20 @@ void from_json(const nlohmann::json& j, PCMEffect& effect)
     result.type1Parameters = recordArray<PCMParameterValue>(member(j, "type1Parameters"));
     result.patches = recordArray<PCMPatch>(member(j, "patches"));
     result.customControls = recordArray<PCMCustomControl>(member(j, "customControls"));
-    result.adjust = member(j, "adjust").get<PCMCustomControl>();
-    effect = std::move(result);
+    result.adjust = record<PCMCustomControl>(member(j, "adjust"));
+    return result;
+}
+
+} // namespace
+
+void from_json(const nlohmann::json& j, PCMEffect& effect)
+{
+    effect = readEffect(j);
+}
+
+void readQuickly(const jsonfields::QuickValue& j, PCMEffect& effect)
+{
+    effect = readEffect(j);
 }
 
 } // namespace ostrel

@@ -11,6 +11,9 @@
 #include <nlohmann/json_fwd.hpp>
 
 namespace ostrel {
+namespace jsonfields {
+class QuickValue;
+}
 
 // One complete effect as the device stores it: algorithm, name, keywords, Soft Row, every
 // parameter value, the ten patches, the four custom controls and ADJUST. The record checks
@@ -54,5 +57,7 @@ struct PCMEffect {
 // Every key is required; unknown keys are ignored. Array lengths are not checked here.
 void to_json(nlohmann::json& j, const PCMEffect& effect);
 void from_json(const nlohmann::json& j, PCMEffect& effect);
+// The same, from a quick reading (protocol/QuickJSON.h).
+void readQuickly(const jsonfields::QuickValue& j, PCMEffect& effect);
 
 } // namespace ostrel

@@ -1,6 +1,7 @@
 #include "protocol/PCMParameterValue.h"
 
 #include "protocol/JSONFields.h"
+#include "protocol/QuickJSON.h"
 
 #include <nlohmann/json.hpp>
 
@@ -90,21 +91,33 @@ void to_json(nlohmann::json& j, const PCMParameterValue& value)
         j[storedTempoFormKey] = true;
 }
 
-void from_json(const nlohmann::json& j, PCMParameterValue& value)
+namespace {
+
+template <class Json> PCMParameterValue readValue(const Json& j)
 {
     using namespace jsonfields;
     const bool tempoMode = boolean(member(j, "tempoMode"));
     const uint8_t lowByte = byte(member(j, "lowByte"));
     const uint8_t highByte = byte(member(j, "highByte"));
     bool storedForm = false;
-    if (auto marker = j.find(storedTempoFormKey); marker != j.end())
+    if (const auto marker = present(j, storedTempoFormKey))
         storedForm = boolean(*marker);
-    if (tempoMode && highByte >= 4 && !storedForm) {
-        // Written before tempo values were kept packed: lowByte the numerator, highByte the denominator.
-        value = PCMParameterValue::fromTempo(lowByte, highByte);
-        return;
-    }
-    value = PCMParameterValue{tempoMode, lowByte, highByte};
+    // Written before tempo values were kept packed: lowByte the numerator, highByte the denominator.
+    if (tempoMode && highByte >= 4 && !storedForm)
+        return PCMParameterValue::fromTempo(lowByte, highByte);
+    return PCMParameterValue{tempoMode, lowByte, highByte};
+}
+
+} // namespace
+
+void from_json(const nlohmann::json& j, PCMParameterValue& value)
+{
+    value = readValue(j);
+}
+
+void readQuickly(const jsonfields::QuickValue& j, PCMParameterValue& value)
+{
+    value = readValue(j);
 }
 
 } // namespace ostrel

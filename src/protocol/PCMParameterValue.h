@@ -5,6 +5,9 @@
 #include <nlohmann/json_fwd.hpp>
 
 namespace ostrel {
+namespace jsonfields {
+class QuickValue;
+}
 
 // One Type 1 parameter value as the effect stores it. The stored quantity S is
 // highByte * 256 + lowByte: a plain value is S itself, a tempo value packs
@@ -45,5 +48,6 @@ inline constexpr const char* storedTempoFormKey = "storedTempoForm";
 
 void to_json(nlohmann::json& j, const PCMParameterValue& value);
 void from_json(const nlohmann::json& j, PCMParameterValue& value);
+void readQuickly(const jsonfields::QuickValue& j, PCMParameterValue& value); // the same, read quickly
 
 } // namespace ostrel

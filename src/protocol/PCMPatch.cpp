@@ -1,6 +1,7 @@
 #include "protocol/PCMPatch.h"
 
 #include "protocol/JSONFields.h"
+#include "protocol/QuickJSON.h"
 
 #include <nlohmann/json.hpp>
 
@@ -11,10 +12,39 @@ void to_json(nlohmann::json& j, const PCMStoredPatchPoint& point)
     j = nlohmann::json{{"position", point.position}, {"value", point.value}};
 }
 
-void from_json(const nlohmann::json& j, PCMStoredPatchPoint& point)
+namespace {
+
+template <class Json> PCMStoredPatchPoint readPoint(const Json& j)
 {
     using namespace jsonfields;
-    point = PCMStoredPatchPoint{byte(member(j, "position")), word(member(j, "value"))};
+    return PCMStoredPatchPoint{byte(member(j, "position")), word(member(j, "value"))};
+}
+
+template <class Json> PCMPatch readPatch(const Json& j)
+{
+    using namespace jsonfields;
+    PCMPatch result;
+    result.id = machineInteger(member(j, "id"));
+    result.isConnected = boolean(member(j, "isConnected"));
+    result.tempoMode = boolean(member(j, "tempoMode"));
+    result.sourceIndex = byte(member(j, "sourceIndex"));
+    result.destinationListID = byte(member(j, "destinationListID"));
+    result.destinationListIndex = word(member(j, "destinationListIndex"));
+    result.pointCount = byte(member(j, "pointCount"));
+    result.points = recordArray<PCMStoredPatchPoint>(member(j, "points"));
+    return result;
+}
+
+} // namespace
+
+void from_json(const nlohmann::json& j, PCMStoredPatchPoint& point)
+{
+    point = readPoint(j);
+}
+
+void readQuickly(const jsonfields::QuickValue& j, PCMStoredPatchPoint& point)
+{
+    point = readPoint(j);
 }
 
 void to_json(nlohmann::json& j, const PCMPatch& patch)
@@ -31,17 +61,12 @@ void to_json(nlohmann::json& j, const PCMPatch& patch)
 
 void from_json(const nlohmann::json& j, PCMPatch& patch)
 {
-    using namespace jsonfields;
-    PCMPatch result;
-    result.id = machineInteger(member(j, "id"));
-    result.isConnected = boolean(member(j, "isConnected"));
-    result.tempoMode = boolean(member(j, "tempoMode"));
-    result.sourceIndex = byte(member(j, "sourceIndex"));
-    result.destinationListID = byte(member(j, "destinationListID"));
-    result.destinationListIndex = word(member(j, "destinationListIndex"));
-    result.pointCount = byte(member(j, "pointCount"));
-    result.points = recordArray<PCMStoredPatchPoint>(member(j, "points"));
-    patch = std::move(result);
+    patch = readPatch(j);
+}
+
+void readQuickly(const jsonfields::QuickValue& j, PCMPatch& patch)
+{
+    patch = readPatch(j);
 }
 
 } // namespace ostrel

@@ -6,6 +6,9 @@
 #include <nlohmann/json_fwd.hpp>
 
 namespace ostrel {
+namespace jsonfields {
+class QuickValue;
+}
 
 // One breakpoint of a patch's transfer curve; its position on the source axis is its identity.
 struct PCMStoredPatchPoint {
@@ -38,7 +41,9 @@ struct PCMPatch {
 
 void to_json(nlohmann::json& j, const PCMStoredPatchPoint& point);
 void from_json(const nlohmann::json& j, PCMStoredPatchPoint& point);
+void readQuickly(const jsonfields::QuickValue& j, PCMStoredPatchPoint& point);
 void to_json(nlohmann::json& j, const PCMPatch& patch);
 void from_json(const nlohmann::json& j, PCMPatch& patch);
+void readQuickly(const jsonfields::QuickValue& j, PCMPatch& patch);
 
 } // namespace ostrel

@@ -1,6 +1,7 @@
 #include "protocol/PCMProductID.h"
 
 #include "protocol/JSONFields.h"
+#include "protocol/QuickJSON.h"
 
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
@@ -12,13 +13,27 @@ void to_json(nlohmann::json& j, const PCMProductID& product)
     j = rawValue(product);
 }
 
-void from_json(const nlohmann::json& j, PCMProductID& product)
+namespace {
+
+template <class Json> PCMProductID readProduct(const Json& j)
 {
     const auto raw = jsonfields::byte(j);
     const auto known = pcmProductIDFromRaw(raw);
     if (!known)
-        throw nlohmann::json::other_error::create(501, fmt::format("no product has the ID {}", raw), &j);
-    product = *known;
+        jsonfields::refuse(j, fmt::format("no product has the ID {}", raw));
+    return *known;
+}
+
+} // namespace
+
+void from_json(const nlohmann::json& j, PCMProductID& product)
+{
+    product = readProduct(j);
+}
+
+void readQuickly(const jsonfields::QuickValue& j, PCMProductID& product)
+{
+    product = readProduct(j);
 }
 
 } // namespace ostrel

@@ -7,6 +7,9 @@
 #include <nlohmann/json_fwd.hpp>
 
 namespace ostrel {
+namespace jsonfields {
+class QuickValue;
+}
 
 // The device model: the product byte of every SysEx header, and the source product of a document.
 enum class PCMProductID : uint8_t {
@@ -33,5 +36,6 @@ constexpr uint8_t rawValue(PCMProductID product)
 // Written as the bare product byte (8 or 17); reading refuses any other number.
 void to_json(nlohmann::json& j, const PCMProductID& product);
 void from_json(const nlohmann::json& j, PCMProductID& product);
+void readQuickly(const jsonfields::QuickValue& j, PCMProductID& product);
 
 } // namespace ostrel

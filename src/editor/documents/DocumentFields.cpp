@@ -1,7 +1,9 @@
 #include "editor/documents/DocumentFields.h"
+#include "editor/documents/QuickDocumentFields.h"
 
 #include "editor/documents/DocumentError.h"
 #include "protocol/JSONFields.h"
+#include "protocol/QuickJSON.h"
 
 #include <limits>
 
@@ -10,13 +12,27 @@
 
 namespace ostrel::documentfields {
 
-TimePoint timestamp(const nlohmann::json& value)
+namespace {
+
+template <class Json> TimePoint readTimestamp(const Json& value)
 {
     const std::string text = jsonfields::text(value);
     const auto parsed = parseISO8601(text);
     if (!parsed)
-        throw nlohmann::json::other_error::create(501, fmt::format("not an ISO 8601 date-time: \"{}\"", text), &value);
+        jsonfields::refuse(value, fmt::format("not an ISO 8601 date-time: \"{}\"", text));
     return *parsed;
+}
+
+} // namespace
+
+TimePoint timestamp(const nlohmann::json& value)
+{
+    return readTimestamp(value);
+}
+
+TimePoint timestamp(const jsonfields::QuickValue& value)
+{
+    return readTimestamp(value);
 }
 
 const nlohmann::json* optionalMember(const nlohmann::json& object, const char* key)
@@ -30,6 +46,11 @@ const nlohmann::json* optionalMember(const nlohmann::json& object, const char* k
 }
 
 int64_t int64(const nlohmann::json& value)
+{
+    return jsonfields::integer(value, std::numeric_limits<int64_t>::min(), std::numeric_limits<int64_t>::max());
+}
+
+int64_t int64(const jsonfields::QuickValue& value)
 {
     return jsonfields::integer(value, std::numeric_limits<int64_t>::min(), std::numeric_limits<int64_t>::max());
 }

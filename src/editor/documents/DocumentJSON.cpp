@@ -10,6 +10,7 @@
 #include "platform/FileIO.h"
 #include "protocol/PCM91PresetDocument.h"
 #include "platform/JsonNesting.h"
+#include "protocol/QuickJSON.h"
 
 #include <new>
 
@@ -46,9 +47,20 @@ std::vector<uint8_t> DocumentJSON::encode(const Record& record, const WallClock&
     return encodeDocument(nlohmann::json(record), now());
 }
 
+// Records with a quick reader: a library of thousands of Native Presets is read in a fraction of
+// the time, each file first quickly and, should that miss, the usual way.
+template <class Record>
+concept QuicklyReadable = requires(const jsonfields::QuickValue& value, Record& record) { readQuickly(value, record); };
+
 template <class Record>
 Record DocumentJSON::decodeRecord(std::span<const uint8_t> bytes)
 {
+    if constexpr (QuicklyReadable<Record>) {
+        if (auto quick = jsonfields::quickly(bytes, [](const jsonfields::QuickValue& value) {
+                return jsonfields::record<Record>(value);
+            }))
+            return std::move(*quick);
+    }
     const nlohmann::json document = parseDocument(bytes);
     try {
         return document.get<Record>();

@@ -48,12 +48,12 @@ std::optional<PCM91NativePreset> readPreset(const fs::path& file, std::string& r
 
 // Every entry under `folder`, in pre-order, hidden entries and their contents skipped, symbolic
 // links to folders not followed; a folder that cannot be listed is passed over. `visit` gets the
-// open folder, the entry's name, the folder's path (ending in "/"), its path relative to `folder`
-// ("Halls/Large") and whether the entry is a folder, which is then walked into. Names are taken as
-// the folder lists them, each folder opened relative to its parent, so no path is resolved again
-// per file.
+// open folder, the entry's name, the folder's path (ending in "/"), its path relative to the
+// scanned folder ("Halls/Large"), `folder` itself being at `relative`, and whether the entry is a
+// folder, which is then walked into. Names are taken as the folder lists them, each folder opened
+// relative to its parent, so no path is resolved again per file.
 template <class Entering, class Visit>
-void walk(const fs::path& folder, Entering&& entering, Visit&& visit)
+void walk(const fs::path& folder, const std::string& relative, Entering&& entering, Visit&& visit)
 {
     struct Open {
         DIR* dir;
@@ -69,12 +69,12 @@ void walk(const fs::path& folder, Entering&& entering, Visit&& visit)
                 ::closedir(open.dir);
         }
     } closeAll{stack};
-    const auto open = [&](int fd, std::string path, std::string relative) {
+    const auto open = [&](int fd, std::string path, std::string relativePath) {
         if (fd < 0)
             return;
-        entering(path);
+        entering(path, relativePath);
         if (DIR* dir = ::fdopendir(fd))
-            stack.push_back({dir, std::move(path), std::move(relative)});
+            stack.push_back({dir, std::move(path), std::move(relativePath)});
         else
             ::close(fd);
     };
@@ -83,7 +83,7 @@ void walk(const fs::path& folder, Entering&& entering, Visit&& visit)
         return;
     if (top.back() != '/')
         top += '/';
-    open(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC), top, {});
+    open(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC), top, relative);
     while (!stack.empty()) {
         // The rest of a folder that cannot be read is passed over with its end.
         const dirent* entry = ::readdir(stack.back().dir);
@@ -105,9 +105,9 @@ void walk(const fs::path& folder, Entering&& entering, Visit&& visit)
         if (isFolder) {
             const auto& parent = stack.back();
             std::string path = parent.path + std::string(name) + "/";
-            std::string relative = parent.relative.empty() ? std::string(name) : parent.relative + "/" + std::string(name);
+            std::string inner = parent.relative.empty() ? std::string(name) : parent.relative + "/" + std::string(name);
             open(::openat(fd, entry->d_name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC), std::move(path),
-                 std::move(relative));
+                 std::move(inner));
         }
     }
 }
@@ -125,61 +125,88 @@ std::string notAFile(const struct stat& target, const struct stat& own)
     return std::string(link ? "it is a link to " : "it is ") + what + ", not a preset file";
 }
 
+// An entry named like a native preset, `name` in the open folder `fd` whose path is `path`: the
+// file to read, or why it is none. A folder so named is still walked into by the caller.
+NativePresetLibraryItem::Looked lookAtEntry(int fd, const char* name, const std::string& path,
+                                            const std::string& relative, bool isFolder)
+{
+    NativePresetLibraryItem::Looked looked;
+    const auto passOver = [&](std::string reason) {
+        looked.passedOver = NativePresetLibraryItem::PassedOver{fs::path(path + name), std::move(reason)};
+    };
+    struct stat own {};
+    if (isFolder) {
+        // The folder itself is no preset.
+        own.st_mode = S_IFDIR;
+        passOver(notAFile(own, own));
+        return looked;
+    }
+    // One status call gives the kind, size and time (through a link, as reading would).
+    struct stat status {};
+    if (::fstatat(fd, name, &status, 0) != 0) {
+        const int error = errno;
+        const bool dangling = ::fstatat(fd, name, &own, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(own.st_mode);
+        passOver(dangling ? std::string("it is a link to nothing that exists") : std::generic_category().message(error));
+        return looked;
+    }
+    // Only regular files: a folder or a pipe named like a preset is passed over, never opened.
+    if (!S_ISREG(status.st_mode)) {
+        if (::fstatat(fd, name, &own, AT_SYMLINK_NOFOLLOW) != 0)
+            own = status;
+        passOver(notAFile(status, own));
+        return looked;
+    }
+    const auto modified = fs::file_time_type(std::chrono::duration_cast<fs::file_time_type::duration>(
+        std::chrono::seconds(status.st_mtim.tv_sec) + std::chrono::nanoseconds(status.st_mtim.tv_nsec)));
+    looked.file = NativePresetLibraryItem::FoundFile{fs::path(path + name), relative, uintmax_t(status.st_size),
+                                                     modified};
+    return looked;
+}
+
 } // namespace
 
 std::vector<NativePresetLibraryItem::FoundFile>
-NativePresetLibraryItem::find(const fs::path& folder, const std::function<void(const std::string& folder)>& entering,
-                              std::vector<PassedOver>* passedOver)
+NativePresetLibraryItem::find(const fs::path& folder, const Entering& entering, std::vector<PassedOver>* passedOver,
+                              const std::string& relative)
 {
     std::vector<FoundFile> found;
     try {
         const auto& type = LibraryFileType::nativePreset();
-        const auto enter = [&](const std::string& path) {
+        const auto enter = [&](const std::string& path, const std::string& relativePath) {
             if (entering)
-                entering(path);
+                entering(path, relativePath);
         };
-        const auto passOver = [&](const std::string& path, const char* name, std::string reason) {
-            if (passedOver)
-                passedOver->push_back({fs::path(path + name), std::move(reason)});
-        };
-        walk(folder, enter,
-             [&](int fd, const char* name, const std::string& path, const std::string& relative, bool isFolder) {
-            if (!type.matches(fs::path(name)))
-                return;
-            struct stat own {};
-            if (isFolder) {
-                // Its contents are walked like any folder's; the folder itself is no preset.
-                own.st_mode = S_IFDIR;
-                passOver(path, name, notAFile(own, own));
-                return;
-            }
-            // One status call gives the kind, size and time (through a link, as reading would).
-            struct stat status {};
-            if (::fstatat(fd, name, &status, 0) != 0) {
-                const int error = errno;
-                const bool dangling = ::fstatat(fd, name, &own, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(own.st_mode);
-                passOver(path, name,
-                         dangling ? std::string("it is a link to nothing that exists")
-                                  : std::generic_category().message(error));
-                return;
-            }
-            // Only regular files: a folder or a pipe named like a preset is passed over, never opened.
-            if (!S_ISREG(status.st_mode)) {
-                if (::fstatat(fd, name, &own, AT_SYMLINK_NOFOLLOW) != 0)
-                    own = status;
-                passOver(path, name, notAFile(status, own));
-                return;
-            }
-            const auto modified = fs::file_time_type(std::chrono::duration_cast<fs::file_time_type::duration>(
-                std::chrono::seconds(status.st_mtim.tv_sec) + std::chrono::nanoseconds(status.st_mtim.tv_nsec)));
-            found.push_back({fs::path(path + name), relative, uintmax_t(status.st_size), modified});
-        });
+        walk(folder, relative, enter,
+             [&](int fd, const char* name, const std::string& path, const std::string& inner, bool isFolder) {
+                 if (!type.matches(fs::path(name)))
+                     return;
+                 auto looked = lookAtEntry(fd, name, path, inner, isFolder);
+                 if (looked.file)
+                     found.push_back(std::move(*looked.file));
+                 else if (looked.passedOver && passedOver)
+                     passedOver->push_back(std::move(*looked.passedOver));
+             });
     } catch (const std::bad_alloc&) {
         throw;
     } catch (const std::exception&) {
         // A file system that fails in an unforeseen way ends the walk with what it found.
     }
     return found;
+}
+
+NativePresetLibraryItem::Looked NativePresetLibraryItem::lookAt(const fs::path& entry, const std::string& relative)
+{
+    try {
+        // Nothing there, not even a link: neither a file nor an entry to pass over.
+        struct stat own {};
+        if (::fstatat(AT_FDCWD, entry.c_str(), &own, AT_SYMLINK_NOFOLLOW) != 0)
+            return {};
+        return lookAtEntry(AT_FDCWD, entry.c_str(), {}, relative, S_ISDIR(own.st_mode));
+    } catch (const std::bad_alloc&) {
+        throw;
+    } catch (const std::exception&) {
+        return {};
+    }
 }
 
 std::optional<NativePresetLibraryItem> NativePresetLibraryItem::read(const FoundFile& file, std::string* whyNot)

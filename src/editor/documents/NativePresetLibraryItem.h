@@ -45,12 +45,21 @@ struct NativePresetLibraryItem {
         friend bool operator==(const PassedOver&, const PassedOver&) = default;
     };
     // The scan's first half: every regular file named as a native preset under `folder`, in walk
-    // order, with its size and time, nothing read. `entering` is told each folder's path before
-    // the folder is listed; `passedOver`, when given, gets the entries named as presets that are
-    // not regular files. Never throws.
-    static std::vector<FoundFile> find(const std::filesystem::path& folder,
-                                       const std::function<void(const std::string& folder)>& entering = {},
-                                       std::vector<PassedOver>* passedOver = nullptr);
+    // order, with its size and time, nothing read. `entering` is told each folder's path (ending
+    // in "/") and its path relative to the scanned folder before the folder is listed; `relative`
+    // is `folder`'s own, for a walk of one of the scanned folder's sub-folders; `passedOver`, when
+    // given, gets the entries named as presets that are not regular files. Never throws.
+    using Entering = std::function<void(const std::string& folder, const std::string& relative)>;
+    static std::vector<FoundFile> find(const std::filesystem::path& folder, const Entering& entering = {},
+                                       std::vector<PassedOver>* passedOver = nullptr,
+                                       const std::string& relative = {});
+    // One entry named as a native preset looked at again, its folder being `relative`: the file
+    // the scan would read, or why it is no file to read; neither when nothing is there.
+    struct Looked {
+        std::optional<FoundFile> file;
+        std::optional<PassedOver> passedOver;
+    };
+    static Looked lookAt(const std::filesystem::path& entry, const std::string& relative);
     // The scan's second half for one file: none when it cannot be read or fails the checks, with
     // why in `whyNot` when given.
     static std::optional<NativePresetLibraryItem> read(const FoundFile& file, std::string* whyNot = nullptr);

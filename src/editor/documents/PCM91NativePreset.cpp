@@ -1,7 +1,9 @@
 #include "editor/documents/PCM91NativePreset.h"
 
 #include "editor/documents/DocumentFields.h"
+#include "editor/documents/QuickDocumentFields.h"
 #include "protocol/JSONFields.h"
+#include "protocol/QuickJSON.h"
 
 #include <nlohmann/json.hpp>
 
@@ -20,7 +22,9 @@ void to_json(nlohmann::json& j, const PCM91NativePreset& preset)
                        {"effect", preset.effect}};
 }
 
-void from_json(const nlohmann::json& j, PCM91NativePreset& preset)
+namespace {
+
+template <class Json> PCM91NativePreset readPreset(const Json& j)
 {
     using namespace jsonfields;
     using namespace documentfields;
@@ -32,9 +36,21 @@ void from_json(const nlohmann::json& j, PCM91NativePreset& preset)
     result.baseFactoryBank = byte(member(j, "baseFactoryBank"));
     result.baseFactoryProgram = byte(member(j, "baseFactoryProgram"));
     result.baseFactoryName = text(member(j, "baseFactoryName"));
-    result.sourceProduct = member(j, "sourceProduct").get<PCMProductID>();
-    result.effect = member(j, "effect").get<PCMEffect>();
-    preset = std::move(result);
+    result.sourceProduct = record<PCMProductID>(member(j, "sourceProduct"));
+    result.effect = record<PCMEffect>(member(j, "effect"));
+    return result;
+}
+
+} // namespace
+
+void from_json(const nlohmann::json& j, PCM91NativePreset& preset)
+{
+    preset = readPreset(j);
+}
+
+void readQuickly(const jsonfields::QuickValue& j, PCM91NativePreset& preset)
+{
+    preset = readPreset(j);
 }
 
 } // namespace ostrel

@@ -10,6 +10,9 @@
 #include <nlohmann/json_fwd.hpp>
 
 namespace ostrel {
+namespace jsonfields {
+class QuickValue;
+}
 
 // One stored sound of the user's library (.pcm91native): the edited effect with the factory
 // preset it was built from.
@@ -29,5 +32,6 @@ struct PCM91NativePreset {
 
 void to_json(nlohmann::json& j, const PCM91NativePreset& preset);
 void from_json(const nlohmann::json& j, PCM91NativePreset& preset); // every member required
+void readQuickly(const jsonfields::QuickValue& j, PCM91NativePreset& preset);
 
 } // namespace ostrel

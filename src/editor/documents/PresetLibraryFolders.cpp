@@ -5,9 +5,14 @@
 #include "platform/AppPaths.h"
 #include "platform/CanonicalText.h"
 #include "platform/FileIO.h"
+#include "platform/FolderChangeWatch.h"
 #include "platform/UserDefaults.h"
 
 #include <ctime>
+#include <set>
+#include <utility>
+
+#include <dirent.h>
 #include <optional>
 #include <vector>
 
@@ -71,6 +76,35 @@ void copyWithoutReplacing(const fs::path& from, const fs::path& to)
     fs::copy(from, to, fs::copy_options::recursive | fs::copy_options::copy_symlinks, error);
 }
 
+// A copy the tidying up makes when its target's name is free: from, to.
+using Copy = std::pair<fs::path, fs::path>;
+
+// Makes each copy; the ones that failed (the source still there, the name still free) in `failed`.
+void copyEach(const std::vector<Copy>& copies, std::vector<Copy>& failed)
+{
+    for (const auto& [from, to] : copies) {
+        copyWithoutReplacing(from, to);
+        if (!itemExists(to) && itemExists(from))
+            failed.emplace_back(from, to);
+    }
+}
+
+// The names of a folder's visible entries, as the folder lists them; nullopt when it cannot be
+// listed. Only names: a folder of thousands is listed without a path made for each.
+template <class Visit> bool forEachVisibleName(const fs::path& folder, Visit&& visit)
+{
+    DIR* dir = ::opendir(folder.c_str());
+    if (!dir)
+        return false;
+    while (const dirent* entry = ::readdir(dir)) {
+        const std::string_view name(entry->d_name);
+        if (!name.empty() && name.front() != '.')
+            visit(name);
+    }
+    ::closedir(dir);
+    return true;
+}
+
 // The suffixes are ASCII; no other character lower-cases to one of their letters.
 bool endsWithIgnoringCase(std::string_view name, std::string_view lowerSuffix)
 {
@@ -122,10 +156,127 @@ void rewriteNativeFavorites(const fs::path& legacy, const fs::path& root, UserDe
     defaults.set(PresetLibraryFolders::favoritesKey, rewritten);
 }
 
+// The name a type-suffixed file is repaired to: "<base>.<fileExtension>".
+std::string repairedName(std::string_view name, std::string_view suffix, std::string_view fileExtension)
+{
+    return fmt::format("{}.{}", name.substr(0, name.size() - suffix.size()), fileExtension);
+}
+
+constexpr std::string_view nativeSuffix = ".com.cantorel.native-preset";
+constexpr std::string_view nativeExtension = "pcm91native";
+
+// The copies from the old "Presets" folder that its native presets ask for.
+std::vector<Copy> legacyCopies(const fs::path& legacy, const fs::path& native)
+{
+    std::vector<Copy> copies;
+    if (const auto legacyPresets = visibleEntries(legacy))
+        for (const fs::path& entry : *legacyPresets)
+            if (LibraryFileType::nativePreset().matches(entry))
+                copies.emplace_back(entry, native / entry.filename());
+    return copies;
+}
+
 } // namespace
 
+// What the Native Presets folder's tidying up heard of: the top folder, the old "Presets" folder
+// and the library root (where "Presets" may appear) watched, the type-suffixed files of the top
+// folder known by name, and the copies that failed, tried again at every request.
+struct PresetLibraryFolders::NativeTidy {
+    FolderChangeWatch watch;
+    bool watching = false;
+    fs::path native;
+    int nativeWatch = -1, legacyWatch = -1, rootWatch = -1;
+    std::set<std::string> typeSuffixed;
+    std::vector<Copy> failed;
+
+    void watchLegacy(const fs::path& legacy)
+    {
+        std::error_code error;
+        legacyWatch = fs::is_directory(legacy, error) ? watch.watch(legacy.string()) : -1;
+    }
+
+    // Everything afresh: the watches first, so that nothing done after them is missed.
+    void tidyWhole(const fs::path& root, const fs::path& folder)
+    {
+        watch.restart();
+        watching = true;
+        native = folder;
+        rootWatch = watch.watch(root.string());
+        watchLegacy(root / "Presets");
+        nativeWatch = watch.watch(folder.string());
+        typeSuffixed.clear();
+        std::vector<Copy> copies = legacyCopies(root / "Presets", folder);
+        forEachVisibleName(folder, [&](std::string_view name) {
+            if (!endsWithIgnoringCase(name, nativeSuffix))
+                return;
+            typeSuffixed.emplace(name);
+            copies.emplace_back(folder / name, folder / repairedName(name, nativeSuffix, nativeExtension));
+        });
+        failed.clear();
+        copyEach(copies, failed);
+    }
+
+    void tidy(const fs::path& root, const fs::path& folder)
+    {
+        const auto heard = watch.take();
+        if (!watching || folder != native || !heard.complete) {
+            tidyWhole(root, folder);
+            return;
+        }
+        std::vector<Copy> copies = std::move(failed);
+        failed.clear();
+        bool legacyChanged = false;
+        std::vector<std::string> freed; // names that left the top folder
+        for (const auto& change : heard.changes) {
+            if (change.folder == rootWatch) {
+                if (change.name == "Native Presets") {
+                    tidyWhole(root, folder);
+                    return;
+                }
+                if (change.name == "Presets") {
+                    watchLegacy(root / "Presets");
+                    legacyChanged = true;
+                }
+            } else if (change.folder == legacyWatch) {
+                legacyChanged = true;
+            } else if (change.folder == nativeWatch) {
+                if (change.name.empty() || (change.kind & (FolderChangeWatch::Change::folderGone |
+                                                           FolderChangeWatch::Change::watchEnded))) {
+                    tidyWhole(root, folder);
+                    return;
+                }
+                if (change.name.front() == '.')
+                    continue;
+                const bool suffixed = endsWithIgnoringCase(change.name, nativeSuffix);
+                if (change.kind & FolderChangeWatch::Change::left) {
+                    typeSuffixed.erase(change.name);
+                    freed.push_back(change.name);
+                } else if (suffixed) {
+                    typeSuffixed.insert(change.name);
+                    copies.emplace_back(folder / change.name,
+                                        folder / repairedName(change.name, nativeSuffix, nativeExtension));
+                }
+            }
+        }
+        if (legacyChanged) {
+            auto fromLegacy = legacyCopies(root / "Presets", folder);
+            copies.insert(copies.end(), fromLegacy.begin(), fromLegacy.end());
+        }
+        // A name that came free is taken again by the file it was a copy of.
+        for (const auto& name : freed) {
+            if (const fs::path old = root / "Presets" / name; LibraryFileType::nativePreset().matches(old))
+                copies.emplace_back(old, folder / name);
+            for (const auto& source : typeSuffixed)
+                if (repairedName(source, nativeSuffix, nativeExtension) == name)
+                    copies.emplace_back(folder / source, folder / name);
+        }
+        copyEach(copies, failed);
+    }
+};
+
+
 PresetLibraryFolders::PresetLibraryFolders(const AppPaths& paths, UserDefaults& defaults)
-    : root_(paths.libraryFolder())
+    : root_(paths.libraryFolder()), nativeTidy_(std::make_shared<NativeTidy>())
 {
     migrateLegacyRoot(paths.documents / "VOR 91", root_, defaults);
 }
@@ -175,13 +326,7 @@ fs::path PresetLibraryFolders::nativePresets() const
 {
     const fs::path native = folder("Native Presets");
     // Native presets of earlier versions stay where they are; a copy appears while the name is free.
-    if (const auto legacyPresets = visibleEntries(root_ / "Presets")) {
-        for (const fs::path& entry : *legacyPresets) {
-            if (LibraryFileType::nativePreset().matches(entry))
-                copyWithoutReplacing(entry, native / entry.filename());
-        }
-    }
-    repairTypeSuffixedFiles(native, ".com.cantorel.native-preset", "pcm91native");
+    nativeTidy_->tidy(root_, native);
     return native;
 }
 
@@ -212,16 +357,13 @@ fs::path PresetLibraryFolders::snapshots() const
 void PresetLibraryFolders::repairTypeSuffixedFiles(const fs::path& folder, std::string_view suffix,
                                                    std::string_view fileExtension)
 {
-    const auto entries = visibleEntries(folder);
-    if (!entries)
-        return;
-    for (const fs::path& entry : *entries) {
-        const std::string name = entry.filename().string();
-        if (!endsWithIgnoringCase(name, suffix))
-            continue;
-        const std::string base = name.substr(0, name.size() - suffix.size());
-        copyWithoutReplacing(entry, folder / fmt::format("{}.{}", base, fileExtension));
-    }
+    std::vector<Copy> copies;
+    forEachVisibleName(folder, [&](std::string_view name) {
+        if (endsWithIgnoringCase(name, suffix))
+            copies.emplace_back(folder / name, folder / repairedName(name, suffix, fileExtension));
+    });
+    std::vector<Copy> failed;
+    copyEach(copies, failed);
 }
 
 fs::path PresetLibraryFolders::normalizedSnapshotURL(const fs::path& file)

@@ -3,6 +3,7 @@
 #include "platform/ISO8601.h"
 
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -27,7 +28,10 @@ public:
     // Each creates its folder (intermediate folders too) when missing and returns it; throws
     // std::filesystem::filesystem_error when it cannot be created.
     std::filesystem::path folder(std::string_view name) const;
-    std::filesystem::path nativePresets() const;   // also copies from the old "Presets" folder and repairs names
+    // Also copies from the old "Presets" folder and repairs names; after the first time only where
+    // the kernel noted a change in either folder since (a copy that failed is tried again each
+    // time), so asking costs nothing however many presets the folder holds. Main thread only.
+    std::filesystem::path nativePresets() const;
     std::filesystem::path offlinePresets() const;  // also repairs names
     std::filesystem::path pcmBackups() const;
     std::filesystem::path offlineProjects() const;
@@ -53,7 +57,10 @@ public:
     static std::string defaultProjectName(TimePoint date); // "VOR 91 Project 2026-08-31"
 
 private:
+    struct NativeTidy;
+
     std::filesystem::path root_;
+    std::shared_ptr<NativeTidy> nativeTidy_;
 };
 
 } // namespace ostrel

@@ -3,6 +3,7 @@
 #include "editor/catalog/ParameterCatalog.h"
 #include "editor/documents/NativePresetFolderGroup.h"
 #include "editor/presentation/LibraryStoredLists.h"
+#include "editor/session/library/NativePresetSearchTexts.h"
 #include "platform/TextFolding.h"
 #include "platform/UnicodeText.h"
 #include "platform/Utf8.h"
@@ -55,18 +56,6 @@ std::string joined(const std::vector<std::string>& texts)
     return LibraryStoredLists::joined(texts, ' ');
 }
 
-// What a Native Preset file is found by: its name, file name, folder, factory base and algorithm.
-std::string nativeSearchText(const NativePresetLibraryItem& item)
-{
-    const auto& preset = item.document.preset;
-    return foldForComparison(
-        joined({preset.name, item.url.stem().string(), item.folder, preset.baseFactoryName,
-                PCMLibraryPreset::locationLabel(preset.baseFactoryBank, preset.baseFactoryProgram),
-                ParameterCatalog::algorithmName(preset.effect.algorithmID), "native custom document file"}));
-}
-
-constexpr const char* nativeSearchPurpose = "library-page-search";
-
 } // namespace
 
 std::vector<PCMLibraryPreset> offlineLibraryPresets(const std::vector<PCMLibraryPreset>& presets,
@@ -97,19 +86,21 @@ LibraryPageModel::LibraryPageModel(Inputs inputs)
     const auto s = scope();
     if (s == LibraryScope::all || s == LibraryScope::favorites) {
         const auto& files = inputs_.nativeFiles;
-        // Without a search no text is needed, so none is folded.
-        const std::vector<std::string>* texts =
-            tokens_.empty() ? nullptr : &files.derivedTexts(nativeSearchPurpose, nativeSearchText);
+        visibleNatives_.reserve(files.size());
         for (size_t i = 0; i < files.size(); ++i) {
+            if (!tokens_.empty())
+                files.prefetchTexts(i);
             const auto& item = files[i];
             if (s == LibraryScope::favorites &&
                 !favorites_.contains(LibraryStoredLists::nativeRowID(item.url.string())))
                 continue;
             const auto& preset = item.document.preset;
-            // The factory texts are looked up only when Full text searches them.
-            if (texts && !foldedTextMatches((*texts)[i], inputs_.fullTextSearch ? detail(preset.baseFactoryBank,
-                                                                                         preset.baseFactoryProgram)
-                                                                                  : nullptr))
+            // Without a search no text is needed; the factory texts are looked up only when Full
+            // text searches them.
+            if (!tokens_.empty() &&
+                !foldedTextMatches(files.derivedText(i, NativePresetSearchTexts::libraryPage),
+                                   inputs_.fullTextSearch ? detail(preset.baseFactoryBank, preset.baseFactoryProgram)
+                                                          : nullptr))
                 continue;
             visibleNatives_.push_back(&item);
         }

@@ -28,26 +28,31 @@ std::vector<PCM91NativePresetMenuItems::Entry> PCM91NativePresetMenuItems::entri
     std::vector<Entry> menu;
     menu.push_back({"Open Native Preset\u2026", "folder", true, false, commands.open, {}});
     if (!files.empty()) {
-        const auto fileEntry = [this](const NativePresetLibraryItem& item) {
-            return Entry{item.document.preset.name,
+        const auto fileEntry = [this](const NativePresetLibraryItem* item) {
+            return Entry{item->document.preset.name,
                          {},
                          true,
                          false,
-                         [load = load, item] {
+                         [load = load, shared = files.share(*item)] {
                              if (load)
-                                 load(item);
+                                 load(*shared);
                          },
                          {}};
         };
         Entry saved{"Saved Native Presets", "music.note.list", true, false, {}, {}};
-        for (const auto& group : NativePresetFolderGroup::grouped(files)) {
-            if (group.folder.empty()) {
-                for (const auto& item : group.items)
+        std::vector<const NativePresetLibraryItem*> items;
+        items.reserve(files.size());
+        for (const auto& item : files)
+            items.push_back(&item);
+        for (const auto& [folderName, members] : NativePresetFolderGroup::groupedBy(
+                 items, [](const NativePresetLibraryItem* item) -> const std::string& { return item->folder; })) {
+            if (folderName.empty()) {
+                for (const auto* item : members)
                     saved.children.push_back(fileEntry(item));
                 continue;
             }
-            Entry folder{nativePresetFolderTitle(group.folder), "folder", true, false, {}, {}};
-            for (const auto& item : group.items)
+            Entry folder{nativePresetFolderTitle(folderName), "folder", true, false, {}, {}};
+            for (const auto* item : members)
                 folder.children.push_back(fileEntry(item));
             saved.children.push_back(std::move(folder));
         }

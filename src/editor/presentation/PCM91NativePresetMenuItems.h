@@ -1,5 +1,6 @@
 #pragma once
 
+#include "editor/documents/NativePresetFileList.h"
 #include "editor/documents/NativePresetLibraryItem.h"
 
 #include <functional>
@@ -31,7 +32,7 @@ struct PCM91NativePresetMenuItems {
         std::vector<Entry> children;  // a submenu when not empty
     };
 
-    std::vector<NativePresetLibraryItem> files;
+    NativePresetFileList files; // shared with the session, never copied
     int downloading = 0;
     bool hasEffect = false;
     PCM91NativePresetCommands commands;

@@ -1,6 +1,7 @@
 #include "editor/presentation/QuickLibraryModel.h"
 
 #include "editor/presentation/LibraryStoredLists.h"
+#include "editor/session/library/NativePresetSearchTexts.h"
 #include "platform/TextFolding.h"
 #include "platform/UnicodeText.h"
 
@@ -34,21 +35,11 @@ QuickLibraryModel::QuickLibraryModel(Inputs inputs)
     const std::string folded = foldForComparison(query_);
     // Each text folded apart, the texts kept apart by a character no typed query holds, so the query
     // still has to occur within one of them.
-    const auto& texts = files.derivedTexts("quick-library-search", [](const NativePresetLibraryItem& item) {
-        const auto& preset = item.document.preset;
-        std::string all;
-        for (const auto& text : {preset.name, item.folder, preset.baseFactoryName,
-                                 PCMLibraryPreset::locationLabel(preset.baseFactoryBank, preset.baseFactoryProgram)}) {
-            all += foldForComparison(text);
-            all += '\0';
-        }
-        return all;
-    });
     for (size_t i = 0; i < files.size(); ++i) {
         const auto& item = files[i];
         if (s == LibraryScope::favorites && !favorites_.contains(LibraryStoredLists::nativeRowID(item.url.string())))
             continue;
-        if (query_.empty() || texts[i].find(folded) != std::string::npos)
+        if (query_.empty() || files.derivedText(i, NativePresetSearchTexts::quickLibrary).find(folded) != std::string::npos)
             natives_.push_back(&item);
     }
 }

@@ -571,7 +571,14 @@ void LibraryView::rebuildItems()
         else if (folder.empty())
             header.notice = listingNotice;
         items_.push_back(std::move(header));
-        for (const auto* file : files) {
+        for (size_t i = 0; i < files.size(); ++i) {
+            // Each row's ID is made from its file's path, and the files lie apart in memory: the
+            // ones a few rows on are asked for early, the file first and then its path's characters.
+            if (i + 8 < files.size())
+                __builtin_prefetch(&files[i + 8]->url);
+            if (i + 4 < files.size())
+                __builtin_prefetch(files[i + 4]->url.native().data());
+            const auto* file = files[i];
             Item row;
             row.kind = Item::Kind::native;
             row.rowID = LibraryStoredLists::nativeRowID(file->url.string());

@@ -8,7 +8,10 @@
 #include "editor/documents/SnapshotFileDocument.h"
 #include "editor/documents/SnapshotSetFileDocument.h"
 
+#include "platform/JsonNesting.h"
+
 #include <fcntl.h>
+#include <variant>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -459,6 +462,77 @@ TEST(DocumentFiles, AnInterruptedWriteLeavesThePreviousFileByteIdentical)
     // Without a writer of its own the real atomic write replaces the file whole.
     DocumentJSON::write(file, renamed, fixedClock(writeTime));
     EXPECT_EQ(NativePresetFileDocument::decodePreset(DocumentJSON::readRegularFile(file)).name, "Bigger Hall");
+}
+
+// A Native Preset is read first by the quick reader and, when that misses, the usual way: for any
+// text the outcome is the usual reading's, the same preset or the same error. The texts are those
+// where two JSON libraries may part: a member named twice, numbers written as fractions or beyond
+// 64 bits, escapes, a lone surrogate, a byte order mark, trailing text, deep nesting.
+TEST(NativePresetFileDocument, ReadsEveryTextAsTheUsualReadingDoes)
+{
+    const auto encoded = NativePresetFileDocument::encodePreset(sampleNativePreset("A"), fixedClock(writeTime));
+    const std::string pretty(encoded.begin(), encoded.end());
+    const std::string compact = jsonOf(bytesOf(pretty)).dump();
+    const auto replaced = [&](const std::string& from, const std::string& to) {
+        std::string text = compact;
+        const auto at = text.find(from);
+        EXPECT_NE(at, std::string::npos) << from;
+        return at == std::string::npos ? text : text.replace(at, from.size(), to);
+    };
+    std::string deep = compact;
+    deep.insert(1, "\"deep\":" + std::string(200, '[') + std::string(200, ']') + ",");
+    std::string nulInside = compact;
+    nulInside.insert(1, std::string(1, '\0'));
+    const std::pair<const char*, std::string> texts[] = {
+        {"pretty", pretty},
+        {"compact", compact},
+        {"a member named twice", replaced("{", "{\"name\":\"First\",")},
+        {"a member named twice in the effect", replaced("\"effect\":{", "\"effect\":{\"algorithmID\":7,")},
+        {"a fraction that is whole", replaced("\"baseFactoryProgram\":12", "\"baseFactoryProgram\":12.0")},
+        {"an exponent", replaced("\"baseFactoryProgram\":12", "\"baseFactoryProgram\":1.2e1")},
+        {"minus zero", replaced("\"baseFactoryProgram\":12", "\"baseFactoryProgram\":-0")},
+        {"a fraction", replaced("\"baseFactoryProgram\":12", "\"baseFactoryProgram\":12.5")},
+        {"beyond 64 bits", replaced("\"baseFactoryProgram\":12", "\"baseFactoryProgram\":18446744073709551616")},
+        {"beyond signed 64 bits", replaced("\"schemaVersion\":1", "\"schemaVersion\":9223372036854775808")},
+        {"the lowest 64-bit number", replaced("\"schemaVersion\":1", "\"schemaVersion\":-9223372036854775808")},
+        {"escapes", replaced("\"name\":\"A\"", "\"name\":\"Caf\\u00e9 \\\"Hall\\\" \\ud83c\\udfb9\\n\"")},
+        {"a lone surrogate", replaced("\"name\":\"A\"", "\"name\":\"\\ud800\"")},
+        {"a tempo marker named twice",
+         replaced("\"highByte\":", "\"storedTempoForm\":false,\"storedTempoForm\":true,\"highByte\":")},
+        {"a byte order mark", "\xEF\xBB\xBF" + compact},
+        {"trailing text", compact + " x"},
+        {"a second document", compact + " {}"},
+        {"nested two hundred deep", deep},
+        {"a NUL byte", nulInside},
+        {"not UTF-8 in a name", replaced("\"name\":\"A\"", "\"name\":\"\xC3\x28\"")},
+        {"members of a later version", replaced("{", "{\"comment\":[1,{\"a\":null},\"x\"],")},
+    };
+    using Outcome = std::variant<PCM91NativePreset, std::string>;
+    const auto usually = [](const std::string& text) -> Outcome {
+        if (jsonNestsDeeperThan(text))
+            return DocumentError::nestedTooDeep().detail();
+        try {
+            auto preset = json::parse(text).get<PCM91NativePreset>();
+            if (preset.schemaVersion != 1 || preset.baseFactoryBank > 8 || preset.baseFactoryProgram > 49)
+                return std::string("unknown");
+            return preset;
+        } catch (const json::exception& e) {
+            return std::string(e.what());
+        }
+    };
+    const auto read = [](const std::string& text) -> Outcome {
+        try {
+            return NativePresetFileDocument::decodePreset(bytesOf(text));
+        } catch (const DocumentError& e) {
+            if (e.kind() == Kind::fileReadUnknown)
+                return std::string("unknown");
+            return e.detail();
+        }
+    };
+    for (const auto& [what, text] : texts)
+        EXPECT_EQ(read(text), usually(text)) << what;
+    EXPECT_TRUE(std::holds_alternative<PCM91NativePreset>(read(replaced("{", "{\"name\":\"First\","))));
+    EXPECT_EQ(std::get<PCM91NativePreset>(read(replaced("{", "{\"name\":\"First\","))).name, "A");
 }
 
 TEST(PCM91SnapshotBank, OnlyFiftyEffectsHaveRegisterSlots)

@@ -178,6 +178,46 @@ TEST_F(PresetLibraryFoldersTest, NativePresetsOfTheOldPresetsFolderAreCopiedWhil
     EXPECT_TRUE(fs::exists(root / "Native Presets/Old.PCM91NATIVE"));
 }
 
+// After the first request the tidying up acts on what changed since: an old "Presets" folder made
+// later, a type-suffixed file saved later, a copy removed while its original remains; a folder
+// whose contents did not change is not listed again, yet nothing is missed.
+TEST_F(PresetLibraryFoldersTest, WhatChangesLaterIsTidiedAtTheNextRequest)
+{
+    const PresetLibraryFolders folders(paths, defaults);
+    writeText(root / "Native Presets/Mine.pcm91native", "mine");
+    folders.nativePresets();
+
+    writeText(root / "Presets/Late.pcm91native", "late");
+    writeText(root / "Native Presets/Pad.com.cantorel.native-preset", "pad");
+    folders.nativePresets();
+    EXPECT_EQ(readText(root / "Native Presets/Late.pcm91native"), "late");
+    EXPECT_EQ(readText(root / "Native Presets/Pad.pcm91native"), "pad");
+
+    writeText(root / "Presets/Later.PCM91NATIVE", "later");
+    fs::remove(root / "Native Presets/Pad.pcm91native");
+    fs::remove(root / "Native Presets/Late.pcm91native");
+    folders.nativePresets();
+    EXPECT_EQ(readText(root / "Native Presets/Later.PCM91NATIVE"), "later");
+    EXPECT_EQ(readText(root / "Native Presets/Pad.pcm91native"), "pad");
+    EXPECT_EQ(readText(root / "Native Presets/Late.pcm91native"), "late");
+
+    // Once the type-suffixed original is gone, its copy is the user's to remove.
+    fs::remove(root / "Native Presets/Pad.com.cantorel.native-preset");
+    folders.nativePresets();
+    fs::remove(root / "Native Presets/Pad.pcm91native");
+    EXPECT_EQ(folders.nativePresets(), root / "Native Presets");
+    EXPECT_FALSE(fs::exists(root / "Native Presets/Pad.pcm91native"));
+    EXPECT_EQ(readText(root / "Native Presets/Mine.pcm91native"), "mine");
+
+    // The folder removed and made again by the request is tidied whole.
+    fs::remove_all(root / "Native Presets");
+    writeText(root / "Presets/Pad.com.cantorel.native-preset", "not native: only copied by its type");
+    folders.nativePresets();
+    EXPECT_EQ(readText(root / "Native Presets/Late.pcm91native"), "late");
+    EXPECT_EQ(readText(root / "Native Presets/Later.PCM91NATIVE"), "later");
+    EXPECT_FALSE(fs::exists(root / "Native Presets/Pad.com.cantorel.native-preset"));
+}
+
 TEST_F(PresetLibraryFoldersTest, TypeSuffixedNamesGetACopyWithTheirExtension)
 {
     const PresetLibraryFolders folders(paths, defaults);

@@ -1,50 +1,56 @@
 #include "editor/session/library/NativePresetFiles.h"
 
+#include "editor/documents/LibraryFileType.h"
+#include "editor/session/library/NativePresetSearchTexts.h"
+
 #include <algorithm>
 #include <chrono>
 #include <exception>
-#include <unordered_set>
+#include <iterator>
 #include <string>
+#include <unordered_set>
 #include <utility>
 
 namespace ostrel {
 
-namespace {
-
-using FoundFile = NativePresetLibraryItem::FoundFile;
-
-} // namespace
-
-// A listing handed to its own thread: what it reads, the files read before (moved in and back),
-// and what it makes.
+// A listing handed to its own threads: the files it reads, the entries they replace, the listing
+// they change, and what it makes.
 struct NativePresetFiles::Job {
-    std::vector<FoundFile> found;
-    std::vector<size_t> toRead; // positions in `found`
-    KnownFiles known;
+    std::vector<FoundFile> toRead;
+    std::vector<SharedEntry> dropped;
     NativePresetFileList previous;
-    std::vector<NativePresetLibraryItem> items;
-    std::vector<NativePresetFiles::LeftOut> leftOut;
+    std::vector<SharedEntry> entries; // one per file read; none where it was left out
+    std::vector<std::string> whyNot;
+    std::vector<SharedEntry> listed;
     std::atomic<int> read{0};
 };
 
 namespace {
 
-// Reads the files of `toRead`; more than a few on several threads, since each costs a read and a
-// parse. `progress` is called on the calling thread only, `read` counts the files read on all.
-template <class Progress>
-std::vector<std::optional<NativePresetLibraryItem>> readFiles(const std::vector<FoundFile>& found,
-                                                              const std::vector<size_t>& toRead,
-                                                              std::vector<std::string>& whyNot,
-                                                              const std::atomic<bool>& stopping,
-                                                              std::atomic<int>& read, Progress&& progress)
+using SharedEntry = NativePresetFileList::SharedEntry;
+
+bool entryPrecedes(const SharedEntry& a, const SharedEntry& b)
 {
-    std::vector<std::optional<NativePresetLibraryItem>> items(toRead.size());
+    return NativePresetLibraryItem::precedes(a->item, b->item);
+}
+
+// Reads the files of `toRead`, each with its search texts; more than a few on several threads,
+// since each costs a read, a parse and the folding of its texts. `progress` is called on the
+// calling thread only, `read` counts the files read on all. An entry is empty where its file was
+// left out, with why in `whyNot`.
+template <class Progress>
+std::vector<SharedEntry> readFiles(const std::vector<NativePresetLibraryItem::FoundFile>& toRead,
+                                   std::vector<std::string>& whyNot, const std::atomic<bool>& stopping,
+                                   std::atomic<int>& read, Progress&& progress)
+{
+    std::vector<SharedEntry> entries(toRead.size());
     whyNot.assign(toRead.size(), {});
     std::atomic<size_t> next{0};
     const auto readSome = [&](bool reports) {
         for (size_t i = next++; i < toRead.size() && !stopping; i = next++) {
             try {
-                items[i] = NativePresetLibraryItem::read(found[toRead[i]], &whyNot[i]);
+                if (auto item = NativePresetLibraryItem::read(toRead[i], &whyNot[i]))
+                    entries[i] = NativePresetFileList::makeEntry(std::move(*item), NativePresetSearchTexts::all());
             } catch (const std::exception& error) {
                 // Out of memory on a helper thread: this file is left out, as an unreadable one.
                 whyNot[i] = error.what();
@@ -56,57 +62,62 @@ std::vector<std::optional<NativePresetLibraryItem>> readFiles(const std::vector<
     };
     const size_t helpers = toRead.size() <= NativePresetFiles::filesReadAtOnce
                                ? 0
-                               : std::min<size_t>(3, std::max(1u, std::thread::hardware_concurrency()) - 1);
+                               : std::min<size_t>(7, std::max(1u, std::thread::hardware_concurrency()) - 1);
     std::vector<std::thread> threads;
     for (size_t i = 0; i < helpers; ++i)
         threads.emplace_back(readSome, false);
     readSome(true);
     for (auto& thread : threads)
         thread.join();
-    return items;
+    return entries;
 }
 
-// The listing of `found`: the previous listing's items that are still there unchanged, merged in
-// library order with the files of `toRead`, which are read now (and noted in `known`; those that
-// fail, with why, in `leftOut`). `previous` is in library order already, so only the files read
-// are sorted.
-template <class Known, class Progress>
-std::vector<NativePresetLibraryItem> relist(const std::vector<NativePresetLibraryItem>& previous,
-                                            const std::vector<FoundFile>& found, const std::vector<size_t>& toRead,
-                                            Known& known, std::vector<NativePresetFiles::LeftOut>& leftOut,
-                                            const std::atomic<bool>& stopping, std::atomic<int>& read,
-                                            Progress&& progress)
+// The listing `previous` (in library order) without the `dropped` entries and with the `added`
+// ones, in library order: the entries kept come before added ones that rank alike, the added ones
+// keep their order among themselves. Only the added entries are sorted and each is placed by a
+// search, so a few changed files cost a few comparisons, not a sort of the library.
+std::vector<SharedEntry> relisted(const std::vector<SharedEntry>& previous, const std::vector<SharedEntry>& dropped,
+                                  std::vector<SharedEntry> added)
 {
-    std::unordered_set<std::string> present, reread;
-    present.reserve(found.size());
-    for (const auto& file : found)
-        present.insert(file.url.native());
-    std::vector<std::string> whyNot;
-    auto readItems = readFiles(found, toRead, whyNot, stopping, read, progress);
-    if (stopping)
-        return {};
-    std::vector<NativePresetLibraryItem> added;
-    for (size_t i = 0; i < toRead.size(); ++i) {
-        const auto& file = found[toRead[i]];
-        reread.insert(file.url.native());
-        known[file.url.native()] = {file.size, file.modified};
-        if (readItems[i])
-            added.push_back(std::move(*readItems[i]));
-        else
-            leftOut.push_back({file.url, std::move(whyNot[i])});
+    std::vector<size_t> drops;
+    drops.reserve(dropped.size());
+    for (const auto& entry : dropped) {
+        const auto [first, last] = std::equal_range(previous.begin(), previous.end(), entry, entryPrecedes);
+        if (const auto at = std::find(first, last, entry); at != last)
+            drops.push_back(size_t(at - previous.begin()));
     }
-    std::erase_if(known, [&](const auto& entry) { return !present.contains(entry.first); });
+    std::sort(drops.begin(), drops.end());
+    std::vector<SharedEntry> kept;
+    kept.reserve(previous.size() - std::min(previous.size(), drops.size()));
+    auto drop = drops.begin();
+    for (size_t i = 0; i < previous.size(); ++i) {
+        if (drop != drops.end() && *drop == i) {
+            while (drop != drops.end() && *drop == i)
+                ++drop;
+            continue;
+        }
+        kept.push_back(previous[i]);
+    }
+    if (added.empty())
+        return kept;
+    std::stable_sort(added.begin(), added.end(), entryPrecedes);
+    std::vector<SharedEntry> listed;
+    listed.reserve(kept.size() + added.size());
+    auto from = kept.begin();
+    for (auto& entry : added) {
+        const auto at = std::upper_bound(from, kept.end(), entry, entryPrecedes);
+        listed.insert(listed.end(), std::make_move_iterator(from), std::make_move_iterator(at));
+        listed.push_back(std::move(entry));
+        from = at;
+    }
+    listed.insert(listed.end(), std::make_move_iterator(from), std::make_move_iterator(kept.end()));
+    return listed;
+}
 
-    std::vector<NativePresetLibraryItem> items;
-    items.reserve(previous.size() + added.size());
-    for (const auto& item : previous)
-        if (present.contains(item.url.native()) && !reread.contains(item.url.native()))
-            items.push_back(item);
-    const auto kept = std::ptrdiff_t(items.size());
-    std::stable_sort(added.begin(), added.end(), NativePresetLibraryItem::precedes);
-    std::move(added.begin(), added.end(), std::back_inserter(items));
-    std::inplace_merge(items.begin(), items.begin() + kept, items.end(), NativePresetLibraryItem::precedes);
-    return items;
+std::vector<SharedEntry> withoutEmpty(std::vector<SharedEntry> entries)
+{
+    std::erase(entries, nullptr);
+    return entries;
 }
 
 } // namespace
@@ -137,9 +148,9 @@ void NativePresetFiles::scan()
         folder = folder_();
     } catch (const std::exception& error) {
         watchedFolder_.clear();
-        found_.clear();
         passedOver_.clear();
         known_.clear();
+        folders_.clear();
         files_.setIfChanged({});
         if (downloading_ != 0) {
             context_.log("Native Presets: every file from iCloud has arrived");
@@ -148,40 +159,190 @@ void NativePresetFiles::scan()
         context_.log(std::string("Could not scan Native Presets folder: ") + error.what());
         return;
     }
-    if (folder == watchedFolder_ && !watch_.mayHaveChanged())
+    downloading_.setIfChanged(0);
+    Look look;
+    const auto heard = watch_.take();
+    if (heard.empty() && folder == watchedFolder_)
         return;
+    if (folder != watchedFolder_ || !lookAtChanges(heard, look)) {
+        look = {};
+        lookAtEverything(folder, look);
+    }
+    apply(std::move(look));
+}
+
+void NativePresetFiles::lookAtEverything(const std::filesystem::path& folder, Look& look)
+{
+    watch_.restart();
+    folders_.clear();
     watchedFolder_ = folder;
-    watch_.beginLook();
     std::vector<NativePresetLibraryItem::PassedOver> passedOver;
     auto found = NativePresetLibraryItem::find(
-        folder, [this](const std::string& path) { watch_.watch(path); }, &passedOver);
-    logPassedOver(std::move(passedOver));
-    downloading_.setIfChanged(0);
-    if (found == found_)
-        return;
-
-    std::vector<size_t> toRead;
-    for (size_t i = 0; i < found.size(); ++i) {
-        const auto known = known_.find(found[i].url.native());
-        if (known == known_.end() || known->second.size != found[i].size ||
-            known->second.modified != found[i].modified)
-            toRead.push_back(i);
+        folder,
+        [this](const std::string& path, const std::string& relative) {
+            if (const int id = watch_.watch(path); id >= 0)
+                folders_[id] = {path, relative};
+        },
+        &passedOver);
+    notePassedOver(std::move(passedOver), std::exchange(passedOver_, {}));
+    std::unordered_set<std::string> present;
+    present.reserve(found.size());
+    for (auto& file : found) {
+        present.insert(file.url.native());
+        const auto known = known_.find(file.url.native());
+        if (known == known_.end() || known->second.size != file.size || known->second.modified != file.modified)
+            look.toRead.push_back(std::move(file));
     }
-    if (toRead.size() <= filesReadAtOnce) {
+    for (const auto& [path, known] : known_)
+        if (!present.contains(path))
+            look.gone.push_back(path);
+}
+
+bool NativePresetFiles::lookAtChanges(const FolderChangeWatch::Changes& heard, Look& look)
+{
+    using Change = FolderChangeWatch::Change;
+    if (!heard.complete)
+        return false;
+    // The files to look at again, in the order they were heard of, each once.
+    std::vector<std::string> candidates;
+    std::unordered_set<std::string> seen;
+    const auto consider = [&](const std::string& path) {
+        if (seen.insert(path).second)
+            candidates.push_back(path);
+    };
+    const auto& type = LibraryFileType::nativePreset();
+    // A sub-folder that came, went or changed its attributes: its files are looked at again, the
+    // ones it holds now and the ones it held.
+    const auto rewalk = [&](const std::string& path, const std::string& relative, bool gone, bool arrived) {
+        PassedOverByPath told;
+        if (gone) {
+            forgetUnder(path);
+            told = takePassedOverUnder(path);
+        }
+        if (arrived) {
+            std::vector<NativePresetLibraryItem::PassedOver> passedOver;
+            for (const auto& file : NativePresetLibraryItem::find(
+                     path,
+                     [this](const std::string& inner, const std::string& innerRelative) {
+                         if (const int id = watch_.watch(inner); id >= 0)
+                             folders_[id] = {inner, innerRelative};
+                     },
+                     &passedOver, relative))
+                consider(file.url.native());
+            notePassedOver(std::move(passedOver), told);
+        }
+        if (gone)
+            for (const auto& [file, known] : known_)
+                if (file.starts_with(path))
+                    consider(file);
+    };
+    for (const auto& change : heard.changes) {
+        const auto watched = folders_.find(change.folder);
+        if (watched == folders_.end())
+            continue; // a folder no longer watched
+        const Folder folder = watched->second;
+        const bool top = folder.relative.empty();
+        if (change.kind & Change::watchEnded) {
+            if (top)
+                return false;
+            folders_.erase(watched);
+            continue;
+        }
+        if (change.kind & Change::folderGone) {
+            // A sub-folder's going is told by its parent, which lists it no more.
+            if (top)
+                return false;
+            continue;
+        }
+        if (change.name.empty()) {
+            // The folder's own attributes: it may have become readable, or unreadable.
+            if (top)
+                return false;
+            rewalk(folder.path, folder.relative, true, true);
+            continue;
+        }
+        if (change.name.front() == '.')
+            continue; // hidden entries are never listed
+        const std::string path = folder.path + change.name;
+        if (change.isFolder) {
+            const std::string relative = top ? change.name : folder.relative + "/" + change.name;
+            const bool gone = (change.kind & (Change::left | Change::written)) != 0;
+            const bool arrived = (change.kind & (Change::arrived | Change::written)) != 0;
+            rewalk(path + "/", relative, gone, arrived);
+        }
+        if (type.matches(std::filesystem::path(change.name)))
+            consider(path);
+    }
+    // A file's folder relative to the Native Presets folder, from its path, as the walk names it.
+    std::string top = watchedFolder_.native();
+    if (top.empty() || top.back() != '/')
+        top += '/';
+    const auto relativeOf = [&](const std::string& path) {
+        const size_t slash = path.rfind('/');
+        return slash == std::string::npos || slash < top.size() ? std::string() : path.substr(top.size(), slash - top.size());
+    };
+    for (const auto& path : candidates) {
+        auto looked = NativePresetLibraryItem::lookAt(path, relativeOf(path));
+        PassedOverByPath told;
+        if (auto before = passedOver_.extract(path))
+            told.insert(std::move(before));
+        if (looked.passedOver)
+            notePassedOver({std::move(*looked.passedOver)}, told);
+        if (!looked.file) {
+            if (known_.contains(path))
+                look.gone.push_back(path);
+            continue;
+        }
+        const auto known = known_.find(path);
+        if (known != known_.end() && known->second.size == looked.file->size &&
+            known->second.modified == looked.file->modified)
+            continue;
+        look.toRead.push_back(std::move(*looked.file));
+    }
+    return true;
+}
+
+void NativePresetFiles::forgetUnder(const std::string& prefix)
+{
+    for (auto it = folders_.begin(); it != folders_.end();) {
+        if (it->second.path.starts_with(prefix)) {
+            watch_.forget(it->first);
+            it = folders_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+void NativePresetFiles::apply(Look look)
+{
+    if (look.toRead.empty() && look.gone.empty())
+        return;
+    std::vector<SharedEntry> dropped;
+    for (const auto& path : look.gone) {
+        const auto known = known_.find(path);
+        if (known == known_.end())
+            continue;
+        if (known->second.entry)
+            dropped.push_back(known->second.entry);
+        known_.erase(known);
+    }
+    for (const auto& file : look.toRead)
+        if (const auto known = known_.find(file.url.native()); known != known_.end() && known->second.entry)
+            dropped.push_back(known->second.entry);
+
+    if (look.toRead.size() <= filesReadAtOnce) {
         std::atomic<int> read{0};
-        std::vector<LeftOut> leftOut;
-        auto items = relist(files_.get().items(), found, toRead, known_, leftOut, stopping_, read, [] {});
-        found_ = std::move(found);
-        publish(std::move(items));
-        logLeftOut(leftOut);
+        std::vector<std::string> whyNot;
+        auto entries = readFiles(look.toRead, whyNot, stopping_, read, [] {});
+        auto listed = relisted(files_.get().entries(), dropped, withoutEmpty(entries));
+        finish(look.toRead, std::move(entries), std::move(whyNot), std::move(listed));
         return;
     }
 
     auto job = std::make_shared<Job>();
-    job->found = std::move(found);
-    job->toRead = std::move(toRead);
-    job->known = std::move(known_);
-    known_.clear();
+    job->toRead = std::move(look.toRead);
+    job->dropped = std::move(dropped);
     job->previous = files_.get();
     job_ = job;
     const int total = int(job->toRead.size());
@@ -191,8 +352,7 @@ void NativePresetFiles::scan()
         worker_.join();
     worker_ = std::thread([this, job, total, alive = std::weak_ptr<int>(lifetime_)] {
         auto last = std::chrono::steady_clock::now();
-        job->items = relist(job->previous.items(), job->found, job->toRead, job->known, job->leftOut, stopping_,
-                            job->read, [&] {
+        job->entries = readFiles(job->toRead, job->whyNot, stopping_, job->read, [&] {
             const auto now = std::chrono::steady_clock::now();
             if (now - last < EditorSessionPacing::nativePresetListingProgressInterval)
                 return;
@@ -202,11 +362,13 @@ void NativePresetFiles::scan()
                     listing_.setIfChanged(NativePresetListingProgress{job->read, total});
             });
         });
-        if (!stopping_)
-            queue_.async([this, job, alive] {
-                if (!alive.expired())
-                    finishJob(job);
-            });
+        if (stopping_)
+            return;
+        job->listed = relisted(job->previous.entries(), job->dropped, withoutEmpty(job->entries));
+        queue_.async([this, job, alive] {
+            if (!alive.expired())
+                finishJob(job);
+        });
     });
 }
 
@@ -217,38 +379,52 @@ void NativePresetFiles::finishJob(const std::shared_ptr<Job>& job)
     if (worker_.joinable())
         worker_.join();
     job_.reset();
-    known_ = std::move(job->known);
-    found_ = std::move(job->found);
     listing_ = std::nullopt;
-    publish(std::move(job->items));
-    logLeftOut(job->leftOut);
+    finish(job->toRead, std::move(job->entries), std::move(job->whyNot), std::move(job->listed));
     if (scanAgain_) {
         scanAgain_ = false;
         scan();
     }
 }
 
-void NativePresetFiles::logLeftOut(const std::vector<LeftOut>& leftOut)
+void NativePresetFiles::finish(const std::vector<FoundFile>& read, std::vector<SharedEntry> entries,
+                               std::vector<std::string> whyNot, std::vector<SharedEntry> listed)
 {
+    std::vector<LeftOut> leftOut;
+    for (size_t i = 0; i < read.size(); ++i) {
+        known_[read[i].url.native()] = {read[i].size, read[i].modified, entries[i]};
+        if (!entries[i])
+            leftOut.push_back({read[i].url, std::move(whyNot[i])});
+    }
+    if (NativePresetFileList list(std::move(listed)); !(list == files_.get()))
+        files_ = std::move(list);
     // A file is read again only when it changes, so each damaged one is told once per change.
     for (const auto& file : leftOut)
         context_.log("Native Presets: “" + file.url.filename().string() + "” was left out: " + file.reason);
 }
 
-void NativePresetFiles::logPassedOver(std::vector<NativePresetLibraryItem::PassedOver> passedOver)
+void NativePresetFiles::notePassedOver(std::vector<NativePresetLibraryItem::PassedOver> passedOver,
+                                       const PassedOverByPath& told)
 {
-    // Told once while it stays so: the folder is walked again on every change in it.
-    for (const auto& entry : passedOver)
-        if (std::find(passedOver_.begin(), passedOver_.end(), entry) == passedOver_.end())
+    for (auto& entry : passedOver) {
+        if (const auto before = told.find(entry.url.native()); before == told.end() || before->second != entry.reason)
             context_.log("Native Presets: “" + entry.url.filename().string() + "” was left out: " + entry.reason);
-    passedOver_ = std::move(passedOver);
+        passedOver_[entry.url.native()] = std::move(entry.reason);
+    }
 }
 
-void NativePresetFiles::publish(std::vector<NativePresetLibraryItem> items)
+NativePresetFiles::PassedOverByPath NativePresetFiles::takePassedOverUnder(const std::string& prefix)
 {
-    if (items == files_.get().items())
-        return;
-    files_ = NativePresetFileList(std::move(items));
+    PassedOverByPath taken;
+    for (auto it = passedOver_.begin(); it != passedOver_.end();) {
+        if (it->first.starts_with(prefix)) {
+            taken.insert(*it);
+            it = passedOver_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    return taken;
 }
 
 } // namespace ostrel

@@ -4,18 +4,18 @@
 #include "editor/documents/NativePresetLibraryItem.h"
 #include "editor/session/core/LibraryRecords.h"
 #include "editor/session/core/SessionContext.h"
-#include "editor/session/library/FolderChangeWatch.h"
+#include "platform/FolderChangeWatch.h"
 #include "platform/MainQueue.h"
 #include "platform/Published.h"
 
 #include <atomic>
 #include <filesystem>
 #include <functional>
-#include <unordered_map>
 #include <memory>
 #include <optional>
 #include <string>
 #include <thread>
+#include <unordered_map>
 #include <vector>
 
 namespace ostrel {
@@ -23,16 +23,18 @@ namespace ostrel {
 // The Native Preset files the Library lists beside the device's slots, as the folder holds them.
 // Files live on the local disk here: none is ever waiting for a download.
 //
-// Phases: listed at start-up, then again whenever a view or a restore asks. A listing asked for
-// when the kernel noted no change in the folders since the last one costs nothing; else it walks
-// the folder and reads only the files that are new or whose size or modification time changed since
-// they were last read; when nothing changed it publishes nothing. A few files to read are read at
-// once; many (a first listing of a large folder) are read on threads of their own while the
-// window stays usable, with the progress published, and a listing asked for meanwhile follows
-// when that one is over. An unreadable folder lists nothing.
+// Phases: listed at start-up, then again whenever a view or a restore asks. The first listing
+// walks the folder and reads every file; later ones hear from the kernel which entries of which
+// folders changed since, and look only at those: a listing asked for when nothing changed costs
+// nothing, one after a file was saved costs that file. A file is read again only when its size or
+// modification time changed; when nothing listed changed nothing is published. Where the kernel's
+// notes are incomplete the folder is walked whole again. A few files to read are read at once;
+// many (a first listing of a large folder) are read on threads of their own while the window stays
+// usable, with the progress published, and a listing asked for meanwhile follows when that one is
+// over. Each file's search texts are made as it is read. An unreadable folder lists nothing.
 //
 // Called by the session's start-up, the Library views and the restore of a Native Preset; main
-// thread only (the reading thread touches only what it was handed).
+// thread only (the reading threads touch only what they were handed).
 class NativePresetFiles {
 public:
     // `folder` finds the Native Presets folder, or throws when it cannot; `owner` announces the
@@ -64,17 +66,41 @@ public:
     };
 
 private:
-    // A file as it was when last read (listed or, failing the checks, left out).
+    using FoundFile = NativePresetLibraryItem::FoundFile;
+    using SharedEntry = NativePresetFileList::SharedEntry;
+    // A file as it was when last read, and what it gave (none: it failed the checks).
     struct Known {
         uintmax_t size = 0;
         std::filesystem::file_time_type modified;
+        SharedEntry entry;
     };
-    using KnownFiles = std::unordered_map<std::string, Known>; // by path
+    // A watched folder: its path (ending in "/") and its path relative to the Native Presets folder.
+    struct Folder {
+        std::string path;
+        std::string relative;
+    };
+    // What a look found: the files to read (new, or changed) and the files gone, by path.
+    struct Look {
+        std::vector<FoundFile> toRead;
+        std::vector<std::string> gone;
+    };
     struct Job;
 
-    void publish(std::vector<NativePresetLibraryItem> items);
-    void logLeftOut(const std::vector<LeftOut>& leftOut);
-    void logPassedOver(std::vector<NativePresetLibraryItem::PassedOver> passedOver);
+    void lookAtEverything(const std::filesystem::path& folder, Look& look);
+    // False when the changes cannot be followed one by one and the folder must be walked whole.
+    bool lookAtChanges(const FolderChangeWatch::Changes& heard, Look& look);
+    // Stops watching the folders under `prefix` (a path ending in "/").
+    void forgetUnder(const std::string& prefix);
+    void apply(Look look);
+    void finish(const std::vector<FoundFile>& read, std::vector<SharedEntry> entries, std::vector<std::string> whyNot,
+                std::vector<SharedEntry> listed);
+    // What was passed over and told, by path: why.
+    using PassedOverByPath = std::unordered_map<std::string, std::string>;
+    // Tells of each entry named as a preset that is no file to read unless `told` already had it
+    // for the same reason (so each is told once while it stays so), and keeps it as told.
+    void notePassedOver(std::vector<NativePresetLibraryItem::PassedOver> passedOver, const PassedOverByPath& told);
+    // Forgets the entries passed over under `prefix` (a path ending in "/"); the ones forgotten.
+    PassedOverByPath takePassedOverUnder(const std::string& prefix);
     void finishJob(const std::shared_ptr<Job>& job);
 
     SessionContext& context_;
@@ -83,14 +109,13 @@ private:
     Published<NativePresetFileList> files_;
     Published<int> downloading_;
     Published<std::optional<NativePresetListingProgress>> listing_;
-    // What the last listing found and read, in walk order; the files it read, by path.
-    std::vector<NativePresetLibraryItem::FoundFile> found_;
-    KnownFiles known_;
-    // What the last walk passed over, as it told it.
-    std::vector<NativePresetLibraryItem::PassedOver> passedOver_;
+    // Every file the last look found, read or left out, by path.
+    std::unordered_map<std::string, Known> known_;
+    PassedOverByPath passedOver_;
     FolderChangeWatch watch_;
-    std::filesystem::path watchedFolder_; // the folder the watch looked at last
-    std::shared_ptr<Job> job_; // the listing on its own thread, while one runs
+    std::unordered_map<int, Folder> folders_;  // by watch
+    std::filesystem::path watchedFolder_;      // the folder the watches are for
+    std::shared_ptr<Job> job_;                 // the listing on its own thread, while one runs
     bool scanAgain_ = false;
     std::thread worker_;
     std::atomic<bool> stopping_{false};

@@ -8,7 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <fstream>
 #include <chrono>
 #include <thread>
 #include <stdexcept>
@@ -36,9 +39,24 @@ struct Fixture {
         preset.baseFactoryBank = 1;
         preset.baseFactoryProgram = 3;
         preset.effect = VOR91Emulator::makeEffect(name);
-        ASSERT_FALSE(
-            writeFileAtomically(folder / ((file.empty() ? name : file) + ".pcm91native"),
-                                NativePresetFileDocument::encodePreset(preset, [] { return TimePoint{}; })));
+        const auto path = folder / ((file.empty() ? name : file) + ".pcm91native");
+        std::error_code ignored;
+        fs::create_directories(path.parent_path(), ignored);
+        ASSERT_FALSE(writeFileAtomically(path, NativePresetFileDocument::encodePreset(preset, [] { return TimePoint{}; })));
+    }
+    // Each listed preset as "folder:name".
+    std::vector<std::string> listed() const
+    {
+        std::vector<std::string> all;
+        for (const auto& item : files.list())
+            all.push_back(item.folder + ":" + item.document.preset.name);
+        return all;
+    }
+    size_t leftOutLines(const std::string& file) const
+    {
+        return size_t(std::ranges::count_if(context.logLines, [&](const std::string& line) {
+            return line.starts_with("Native Presets: “" + file + "” was left out");
+        }));
     }
     std::vector<std::string> names() const
     {
@@ -139,6 +157,53 @@ TEST(NativePresetFiles, AListingOfManyFilesReadsOnItsOwnThreadAndAnotherFollowsI
     EXPECT_FALSE(f.files.listing().get().has_value());
     EXPECT_EQ(f.names().front(), "Added");
     EXPECT_EQ(f.names().back(), "Hall " + std::to_string(1000 + many - 1));
+}
+
+// After the first listing only what changed is looked at: folders made, renamed and removed with
+// their files, a file saved again, hidden and foreign files passed over. A damaged file is read
+// again only when it changes, so the log tells of it once however much else changes beside it.
+TEST(NativePresetFiles, LaterListingsFollowWhatChangedInTheFolders)
+{
+    Fixture f;
+    f.write("Top");
+    f.write("Hall", "Halls/Hall");
+    std::ofstream(f.folder / "Halls" / "Broken.pcm91native") << "{ not json";
+    f.files.scan();
+    ASSERT_EQ(f.listed(), (std::vector<std::string>{":Top", "Halls:Hall"}));
+    ASSERT_EQ(f.leftOutLines("Broken.pcm91native"), 1u);
+
+    f.write("Deep", "New/Deeper/Deep");
+    f.write("Warm", "Halls/Warm");
+    f.write("Top Again", "Top");
+    f.write("Hidden", ".Drafts/Hidden");
+    std::ofstream(f.folder / "Halls" / "Notes.txt") << "notes";
+    ASSERT_EQ(::mkfifo((f.folder / "New" / "Pipe.pcm91native").c_str(), 0600), 0);
+    f.files.scan();
+    EXPECT_EQ(f.listed(),
+              (std::vector<std::string>{":Top Again", "Halls:Hall", "Halls:Warm", "New/Deeper:Deep"}));
+    // What is no file to read, in a folder made since, is told once while it stays.
+    std::ofstream(f.folder / "New" / "Notes.txt") << "notes";
+    f.files.scan();
+    EXPECT_EQ(f.leftOutLines("Pipe.pcm91native"), 1u);
+
+    fs::rename(f.folder / "Halls", f.folder / "Rooms");
+    fs::remove_all(f.folder / "New");
+    f.files.scan();
+    EXPECT_EQ(f.listed(), (std::vector<std::string>{":Top Again", "Rooms:Hall", "Rooms:Warm"}));
+    // The moved folder's files are read at their new place, the damaged one too.
+    EXPECT_EQ(f.leftOutLines("Broken.pcm91native"), 2u);
+
+    f.write("Cold", "Rooms/Warm");
+    fs::create_directories(f.folder / "Rooms" / "Inner");
+    f.write("Inner", "Rooms/Inner/Inner");
+    f.files.scan();
+    EXPECT_EQ(f.listed(), (std::vector<std::string>{":Top Again", "Rooms:Cold", "Rooms:Hall", "Rooms/Inner:Inner"}));
+    EXPECT_EQ(f.leftOutLines("Broken.pcm91native"), 2u);
+
+    // A folder given back under its old name lists its files there again.
+    fs::rename(f.folder / "Rooms", f.folder / "Halls");
+    f.files.scan();
+    EXPECT_EQ(f.listed(), (std::vector<std::string>{":Top Again", "Halls:Cold", "Halls:Hall", "Halls/Inner:Inner"}));
 }
 
 } // namespace
