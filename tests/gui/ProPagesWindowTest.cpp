@@ -277,6 +277,64 @@ TEST_F(ProPagesFixture, TempoOnWritesOneToOneAndTempoOffReturnsThePlainValue)
     EXPECT_EQ(onDeviceValue().absoluteValue(), 30);
 }
 
+// The grid of "Tempo & modulation" keeps the same margin on its right as on its left, beside the
+// scroll bar when the chosen group is taller than the view and without it when it is not, at the
+// full size and at the smallest window that shows Pro.
+TEST_F(ProPagesFixture, TheTempoPagesGridKeepsItsRightMarginBesideTheScrollBar)
+{
+    auto* edit = dynamic_cast<EffectEditorView*>(shell->content().page());
+    ASSERT_NE(edit, nullptr);
+    click(edit->pageButton(1));
+    ASSERT_TRUE(runMessageLoopUntil([&] { return pages()->page() == 1 && sections() && !sections()->cards().empty(); },
+                                    5.0));
+    const int groups = sections()->groupMenu().getNumItems();
+    ASSERT_GE(groups, 3) << "groups short and tall enough to show and hide the scroll bar";
+
+    for (const auto& [width, height] : {std::pair{1440, 900}, std::pair{1072, 724}}) {
+        shell->window().setSize(width, height);
+        ASSERT_TRUE(runMessageLoopUntil(
+            [&, width = width] { return shell->content().getWidth() == width && pages() && pages()->isShowing(); },
+            5.0))
+            << width << " shows no Pro page";
+        // Every group in turn and back to the first: the scroll bar comes and goes with the height.
+        bool barShown = false, barHidden = false;
+        for (int step = 0; step <= groups; ++step) {
+            const int index = step % groups;
+            auto& menu = sections()->groupMenu();
+            menu.setSelectedItemIndex(index, juce::sendNotificationSync);
+            const auto name = menu.getItemText(index).toStdString();
+            SCOPED_TRACE(fmt::format("{}x{}, {}", width, height, name));
+            auto& viewport = pages()->viewport();
+            const auto cardFrames = [&] {
+                std::vector<juce::Rectangle<int>> frames;
+                for (auto* card : sections()->cards())
+                    if (card->isShowing())
+                        frames.push_back(viewport.getLocalArea(card, card->getLocalBounds()));
+                return frames;
+            };
+            ASSERT_TRUE(runMessageLoopUntil(
+                [&] {
+                    return sections()->selectedGroup() == name && !cardFrames().empty() &&
+                           cardFrames().size() == sections()->cards().size();
+                },
+                5.0));
+            int left = viewport.getWidth(), right = 0;
+            for (const auto& frame : cardFrames()) {
+                left = std::min(left, frame.getX());
+                right = std::max(right, frame.getRight());
+            }
+            auto& bar = viewport.getVerticalScrollBar();
+            const int edge = bar.isVisible() ? bar.getX() : viewport.getWidth();
+            (bar.isVisible() ? barShown : barHidden) = true;
+            EXPECT_EQ(edge - right, left) << "the cards span " << left << "…" << right << ", the "
+                                          << (bar.isVisible() ? "scroll bar starts at " : "view ends at ") << edge;
+        }
+        if (width == 1440)
+            EXPECT_TRUE(barShown && barHidden) << "the groups did not both show and hide the scroll bar";
+        screenshot(fmt::format("pro-tempo-grid-{}x{}.png", width, height).c_str());
+    }
+}
+
 TEST_F(ProPagesFixture, TheRawInspectorPagesBothTypesInTwelvesReadOnlyUntilTheDeviceDescribesThem)
 {
     click(dynamic_cast<EffectEditorView*>(shell->content().page())->pageButton(2));

@@ -173,44 +173,61 @@ void ProPagesView::visibilityChanged()
 
 void ProPagesView::layoutContent()
 {
-    const int width = std::max(1, viewport_.getMaximumVisibleWidth() - 2 * margin);
-    int y = margin;
-    if (above_.component) {
+    if (above_.component)
         above_.component->setVisible(page_ == 0 && session_->effect());
-        if (above_.component->isVisible()) {
-            const int h = above_.height(width);
-            above_.component->setBounds(margin, y, width, h);
-            y += h + 6;
-        }
+    // The scroll bar takes its place beside the page whenever the page is taller than the view, so
+    // that the grid keeps its right margin beside it; the width is decided before the viewport
+    // shows or hides the bar, which does not lay the page out again.
+    int width = std::max(1, viewport_.getWidth());
+    int height = stackContent(width, false);
+    if (height > viewport_.getHeight()) {
+        width = std::max(1, width - viewport_.getScrollBarThickness());
+        height = stackContent(width, false);
+    }
+    stackContent(width, true);
+    if (content_->getWidth() != width || content_->getHeight() != height)
+        content_->setSize(width, height);
+}
+
+int ProPagesView::stackContent(int contentWidth, bool place)
+{
+    const int width = std::max(1, contentWidth - 2 * margin);
+    const auto put = [place](juce::Component& c, juce::Rectangle<int> bounds) {
+        if (place)
+            c.setBounds(bounds);
+    };
+    int y = margin;
+    if (above_.component && above_.component->isVisible()) {
+        const int h = above_.height(width);
+        put(*above_.component, {margin, y, width, h});
+        y += h + 6;
     }
     if (sections_) {
         const int h = sections_->getHeightForWidth(width);
-        sections_->setBounds(margin, y, width, h);
+        put(*sections_, {margin, y, width, h});
         y += h;
     }
     if (offlineNote_.isVisible()) {
-        offlineNote_.setBounds(margin, y, width, 36);
+        put(offlineNote_, {margin, y, width, 36});
         y += 36;
     }
     if (inspector_) {
         const int h = inspector_->getHeightForWidth(width);
-        inspector_->setBounds(margin, y, width, h);
+        put(*inspector_, {margin, y, width, h});
         y += h;
     }
     if (caption_.isVisible()) {
         y += 8;
-        caption_.setBounds(margin, y, width, 18);
+        put(caption_, {margin, y, width, 18});
         y += 18;
     }
     if (below_.component) {
         y += 4 + 1 + 4;
         const int h = below_.height(width);
-        below_.component->setBounds(margin, y, width, h);
+        put(*below_.component, {margin, y, width, h});
         y += h + 4;
     }
-    const int height = y + margin;
-    if (content_->getWidth() != width + 2 * margin || content_->getHeight() != height)
-        content_->setSize(width + 2 * margin, height);
+    return y + margin;
 }
 
 void ProPagesView::resized()

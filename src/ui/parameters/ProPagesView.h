@@ -67,6 +67,9 @@ private:
 
     std::vector<EditorParameterMetadata> pageParameters() const;
     void layoutContent();
+    // Lays the page's parts out one under the other in a content as wide as `contentWidth` (only
+    // measures unless `place`) and returns the content's height.
+    int stackContent(int contentWidth, bool place);
     void updateNavigatorScope();
 
     std::shared_ptr<EditorSessionView> session_;
