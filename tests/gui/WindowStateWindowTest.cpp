@@ -9,7 +9,7 @@
 #include "MessageLoop.h"
 #include "X11Display.h"
 
-#include "ui/main/MainWindow.h"
+#include "ui/window/MainWindow.h"
 
 #include <memory>
 #include <optional>

@@ -8,7 +8,7 @@
 #include "editor/benchmarks/SessionPublishTrace.h"
 #include "editor/benchmarks/StartupReadTrafficReplay.h"
 #include "editor/session/EditorSession.h"
-#include "ui/main/MainWindow.h"
+#include "ui/window/MainWindow.h"
 
 #include <fmt/format.h>
 

@@ -1,6 +1,6 @@
 #include "ui/main/PCM91ToolbarFileMenus.h"
 
-#include "ui/main/PCM91NativePresetMenu.h"
+#include "ui/commands/PCM91NativePresetMenu.h"
 
 namespace ostrel {
 

@@ -1,4 +1,4 @@
-#include "ui/shell/PCM91UpdateBadgeView.h"
+#include "ui/main/PCM91UpdateBadgeView.h"
 
 namespace ostrel {
 

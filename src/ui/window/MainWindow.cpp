@@ -1,4 +1,4 @@
-#include "ui/main/MainWindow.h"
+#include "ui/window/MainWindow.h"
 
 namespace ostrel {
 
