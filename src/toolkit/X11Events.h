@@ -12,6 +12,17 @@ namespace ostrel::x11 {
 // Once per process; does nothing without an X display.
 void dispatchEventsReadDuringCalls();
 
+// The toolkit asks the X server whether a window is minimised (its WM_STATE property) each time
+// a view of the shown window moves or changes size: a round trip to the server, and the frame
+// waits for it, for every one of the hundred views a frame of a live resize lays out. The window
+// manager alone changes that property, and the server tells the window each time (the toolkit
+// listens for its property changes): from this call on, each answer about one of the toolkit's
+// windows is kept until the server says the property changed or a window was mapped, unmapped,
+// reparented or destroyed. Where the toolkit started before any window manager made the WM_STATE
+// atom, it asks about the property None, which the server always refuses: that is not sent at all.
+// Once per process; does nothing without an X display.
+void keepWindowStatesUntilChanged();
+
 // Gives the window's title as _NET_WM_NAME in UTF-8, which the toolkit leaves out: window lists,
 // taskbars and `wmctrl` read the title there. Kept on every X window the toolkit makes for the
 // window (a change of frame makes a new one) and through every change of its name.

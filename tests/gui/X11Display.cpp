@@ -49,6 +49,15 @@ void X11Display::createWindowManagerAtoms()
     XSync(display_, False);
 }
 
+void X11Display::setWindowManagerState(unsigned long window, bool iconic)
+{
+    const Atom state = XInternAtom(display_, "WM_STATE", False);
+    const long value[2] = {iconic ? IconicState : NormalState, None};
+    XChangeProperty(display_, window, state, state, 32, PropModeReplace, reinterpret_cast<const unsigned char*>(value),
+                    2);
+    XSync(display_, False);
+}
+
 bool X11Display::hasWindowManager()
 {
     const Atom check = XInternAtom(display_, "_NET_SUPPORTING_WM_CHECK", True);

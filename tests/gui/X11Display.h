@@ -46,6 +46,10 @@ public:
     // Whether a window manager has announced itself on the screen (_NET_SUPPORTING_WM_CHECK).
     bool hasWindowManager();
 
+    // Sets the window's WM_STATE as a window manager does when it iconifies the window
+    // (`iconic`) or shows it again, and waits until the server has it.
+    void setWindowManagerState(unsigned long window, bool iconic);
+
     // Every window below `root` (the screen's root window when 0), depth first.
     std::vector<WindowInfo> windows(unsigned long root = 0);
     // The viewable windows whose _NET_WM_PID is `pid`.

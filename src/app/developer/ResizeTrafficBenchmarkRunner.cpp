@@ -8,6 +8,7 @@
 #include "editor/benchmarks/SessionPublishTrace.h"
 #include "editor/benchmarks/StartupReadTrafficReplay.h"
 #include "editor/session/EditorSession.h"
+#include "ui/window/MainWindow.h"
 
 #include <fmt/format.h>
 
@@ -38,18 +39,24 @@ std::string publishIntervalsLine(std::vector<Seconds> durations)
                        durations.size(), durations[durations.size() / 2] * 1000.0, durations.back() * 1000.0);
 }
 
+std::string realWindowName(Tier tier, std::optional<AppSection> page)
+{
+    return tierName(tier) + " real window " + (page ? std::string(rawValue(*page)) : "Rotating");
+}
+
 struct Run {
     std::ostream& out;
     MainQueue& queue;
+    const AppPaths& paths;
+    const std::map<std::string, std::string>& developer;
     std::shared_ptr<UserDefaults> defaults;
     Settings settings;
 
     void print(const std::string& line) { out << line << '\n' << std::flush; }
 
-    // `realWindow`: the host is a window on the desktop, resized through its peer, each frame
-    // timed until the display server has it; else it draws off the screen.
-    Measurement measure(Tier tier, const std::shared_ptr<EditorSession>& session, StartupReadTrafficReplay* replay,
-                        bool realWindow = false)
+    // The editor's views off the screen, resized in bursts of five sizes twice a second, each
+    // drawn whole into an image.
+    Measurement measure(Tier tier, const std::shared_ptr<EditorSession>& session, StartupReadTrafficReplay* replay)
     {
         const std::string name = tierName(tier);
         // Each publish is a "SessionPublish" interval that ends when the main queue comes round.
@@ -60,11 +67,6 @@ struct Run {
                                  baseSize(tier));
         print("[AE1] " + name + " root created");
         print("[AE1] " + name + " hosting view created");
-        if (realWindow) {
-            host.setName("Ostrel 91");
-            host.addToDesktop(juce::ComponentPeer::windowHasTitleBar | juce::ComponentPeer::windowIsResizable);
-            host.setVisible(true);
-        }
         print("[AE1] " + name + " window created");
         host.render();
         runMessageLoop(0.2);
@@ -87,7 +89,7 @@ struct Run {
         size_t rotationIndex = 0;
         int skip = 0;
         std::optional<double> completedAt;
-        std::vector<double> samples, layoutSamples, paintSamples;
+        std::vector<double> samples;
         for (;;) {
             runMessageLoop(std::max(0.0, tickAt - secondsSince(start)));
             const double now = secondsSince(start);
@@ -109,20 +111,12 @@ struct Run {
             views.probe(); // a new page, new cards
             for (const auto& size : trajectory(tier)) {
                 const auto before = Clock::now();
-                RealWindowFrame::Times times;
-                if (realWindow)
-                    times = RealWindowFrame::resize(host, int(size.width), int(size.height));
-                else
-                    host.resizeAndRender(size);
+                host.resizeAndRender(size);
                 const double milliseconds = std::chrono::duration<double, std::milli>(Clock::now() - before).count();
                 if (skip > 0) {
                     --skip;
                 } else {
                     samples.push_back(milliseconds);
-                    if (realWindow) {
-                        layoutSamples.push_back(times.layoutMilliseconds);
-                        paintSamples.push_back(times.paintMilliseconds);
-                    }
                 }
             }
             // A fixed grid: a burst that ran late skips the slots it missed instead of bunching them.
@@ -146,9 +140,6 @@ struct Run {
         m.hasTraffic = replay != nullptr;
         m.elapsed = secondsSince(start);
         m.samples = std::move(samples);
-        m.realWindow = realWindow;
-        m.layoutSamples = std::move(layoutSamples);
-        m.paintSamples = std::move(paintSamples);
         m.counts = views.draws();
         m.counts.sessionPublishCount = trace->sessionPublishCount();
         print("[AE1] " + name + " " + publishIntervalsLine(trace->durations()));
@@ -158,6 +149,104 @@ struct Run {
         if (m.samples.empty())
             throw TrafficBenchmarkError::noFrameSamples(name + (replay ? " traffic" : " quiet"));
         return m;
+    }
+
+    // The application's window on the desktop during the replayed startup read, each packet of the
+    // cable handed to the session as a MIDI interface hands it on, the window's edge dragged as a
+    // user drags it: one new size on every tick of a 120 Hz display (a frame that runs late
+    // skips the ticks it missed), the session's traffic handled between and within the frames, as
+    // the window's message loop handles it. `page`: that page throughout; none: the pages in turn.
+    Measurement measureRealWindow(Tier tier, std::optional<AppSection> page)
+    {
+        const std::string name = realWindowName(tier, page);
+        auto replay = makeReplay(StartupReadTrafficReplay::Delivery::eachPacket);
+        const auto& session = replay->session();
+        auto owned = std::make_unique<BenchmarkEditorHost>(session, *defaults, defaults, queue,
+                                                           page.value_or(AppSection::edit), baseSize(tier));
+        auto& host = *owned;
+        MainWindow window(std::move(owned), [] {});
+        window.setSize(int(baseSize(tier).width), int(baseSize(tier).height));
+        window.setVisible(true);
+        print("[AE1] " + name + " window created");
+        host.render();
+        runMessageLoop(0.2);
+        RealWindowFrame::present(window);
+        print("[AE1] " + name + " initial layout settled");
+
+        BenchmarkViewCounters views(host);
+        views.probe();
+        replay->start();
+        print("[AE1] " + name + " replay started");
+
+        const auto start = Clock::now();
+        const auto& sizes = trajectory(tier);
+        double nextTick = realWindowFramePeriodSeconds;
+        double nextRotation = page ? std::numeric_limits<double>::infinity() : 5.0;
+        size_t rotationIndex = 0, step = 0;
+        bool skip = false;
+        std::optional<double> completedAt;
+        Measurement m;
+        for (;;) {
+            // Until the tick the loop handles what comes in, as the window's loop does between frames.
+            if (const double wait = nextTick - secondsSince(start); wait > 0.002)
+                juce::MessageManager::getInstance()->runDispatchLoopUntil(int(wait * 1000) - 1);
+            while (secondsSince(start) < nextTick)
+                dispatchPendingMessages();
+            const double now = secondsSince(start);
+            if (now >= settings.cap)
+                break;
+            if (now >= nextRotation) {
+                rotationIndex = (rotationIndex + 1) % rotation().size();
+                host.content().state().select(rotation()[rotationIndex]);
+                nextRotation += 5.0;
+                skip = true; // the first frame of a new page is its first layout, not a resize
+                views.probe(); // a new page, new cards
+            }
+            const auto& size = sizes[step++ % sizes.size()];
+            const auto before = Clock::now();
+            const auto times = RealWindowFrame::resize(window, int(size.width), int(size.height));
+            const double milliseconds = std::chrono::duration<double, std::milli>(Clock::now() - before).count();
+            if (skip) {
+                skip = false;
+            } else {
+                m.samples.push_back(milliseconds);
+                m.layoutSamples.push_back(times.layoutMilliseconds);
+                m.paintSamples.push_back(times.paintMilliseconds);
+            }
+            // A fixed grid of ticks: a frame that ran late skips the ticks it missed.
+            const double then = secondsSince(start);
+            nextTick += realWindowFramePeriodSeconds;
+            if (then >= nextTick)
+                nextTick += realWindowFramePeriodSeconds *
+                            (std::floor((then - nextTick) / realWindowFramePeriodSeconds) + 1);
+            if (!completedAt && replay->summary().isStartupReadComplete())
+                completedAt = then;
+            if (completedAt && then - *completedAt >= 0.25)
+                break;
+        }
+        m.tier = tier;
+        m.pageLabel = page ? std::string(rawValue(*page)) : "Rotating";
+        m.hasTraffic = true;
+        m.realWindow = true;
+        m.elapsed = secondsSince(start);
+        m.counts = views.draws();
+        m.layouts = views.layouts();
+        m.replaySummary = replay->summary();
+        if (m.samples.empty())
+            throw TrafficBenchmarkError::noFrameSamples(name);
+        return m;
+    }
+
+    // A session on the replayed capture, the device's startup read to come.
+    std::shared_ptr<StartupReadTrafficReplay>
+    makeReplay(StartupReadTrafficReplay::Delivery delivery = StartupReadTrafficReplay::Delivery::tenthSecondSlices)
+    {
+        EditorSessionEnvironment environment;
+        environment.mainQueue = &queue;
+        environment.paths = paths;
+        environment.defaults = defaults;
+        environment.developerEnvironment = developer;
+        return StartupReadTrafficReplay::create(std::move(environment), settings.capture, delivery);
     }
 };
 
@@ -169,7 +258,7 @@ void run(const std::map<std::string, std::string>& developer, MainQueue& queue, 
     const auto traffic = developer.find("PCM91_RESIZE_BENCHMARK_TRAFFIC");
     if (traffic == developer.end() || traffic->second != "1")
         throw TrafficBenchmarkError::instrumentationDisabled();
-    Run r{out, queue, std::make_shared<UserDefaults>(paths.defaultsFile()), readSettings(developer)};
+    Run r{out, queue, paths, developer, std::make_shared<UserDefaults>(paths.defaultsFile()), readSettings(developer)};
 
     BenchmarkDefaults saved(*r.defaults, {"cantorelViewMode", "cantorelDetailMode", "cantorelPage",
                                           "cantorelHeaderHeight", "cantorelHeaderCollapsed"});
@@ -181,20 +270,11 @@ void run(const std::map<std::string, std::string>& developer, MainQueue& queue, 
 
     for (const auto& line : headerLines(r.settings))
         r.print(line);
-    // A session on the replayed capture, the device's startup read to come.
-    const auto makeReplay = [&] {
-        EditorSessionEnvironment environment;
-        environment.mainQueue = &queue;
-        environment.paths = paths;
-        environment.defaults = r.defaults;
-        environment.developerEnvironment = developer;
-        return StartupReadTrafficReplay::create(std::move(environment), r.settings.capture);
-    };
     std::vector<Measurement> results;
     for (const auto tier : r.settings.tiers) {
         const std::string name = tierName(tier);
         r.print("[AE1] " + name + " with traffic started");
-        auto replay = makeReplay();
+        auto replay = r.makeReplay();
         r.print("[AE1] capture source: " + replay->summary().captureSourcePath);
         auto withTraffic = r.measure(tier, replay->session(), replay.get());
         validate(withTraffic);
@@ -205,15 +285,17 @@ void run(const std::map<std::string, std::string>& developer, MainQueue& queue, 
         results.push_back(r.measure(tier, replay->session(), nullptr));
         r.print("[AE1] " + name + " without traffic completed");
     }
-    // The real window at Full size with the same traffic, frames through its peer.
-    std::optional<Measurement> real;
-    if (std::find(r.settings.tiers.begin(), r.settings.tiers.end(), Tier::full) != r.settings.tiers.end()) {
-        r.print("[AE1] Full real window with traffic started");
-        auto replay = makeReplay();
-        real = r.measure(Tier::full, replay->session(), replay.get(), true);
-        validate(*real);
-        r.print("[AE1] Full real window with traffic completed");
-    }
+    // The application's window on the desktop with the same traffic, each tier on the pages in
+    // turn and on the Edit page throughout, frames through its peer at a display's pace.
+    std::vector<Measurement> real;
+    for (const auto tier : r.settings.tiers)
+        for (const auto page : {std::optional<AppSection>(), std::optional(AppSection::edit)}) {
+            const auto name = realWindowName(tier, page);
+            r.print("[AE1] " + name + " with traffic started");
+            real.push_back(r.measureRealWindow(tier, page));
+            validate(real.back());
+            r.print("[AE1] " + name + " with traffic completed");
+        }
     r.print("");
     r.print(resultsHeading(r.settings));
     r.print(columnHeading());
@@ -228,10 +310,10 @@ void run(const std::map<std::string, std::string>& developer, MainQueue& queue, 
         r.print(layoutRow(m));
     r.print("Counted: the session's publishes, and each probed view's draws (above) and layouts; a view never "
             "shown reads n/a");
-    if (real) {
+    if (!real.empty())
         r.print("");
-        r.print(realWindowLine(*real));
-    }
+    for (const auto& m : real)
+        r.print(realWindowLine(m));
 }
 
 } // namespace ostrel::ResizeTrafficBenchmarkRunner

@@ -217,15 +217,16 @@ std::string replayLine(const Measurement& m)
 std::string realWindowLine(const Measurement& m)
 {
     const auto frames = statistics(m.samples);
-    return fmt::format("[Real window] {} {} {} traffic · {} frames through the peer · layout p95 {:.2f} ms · refreshes, paint "
-                       "and blit p95 {:.2f} ms · frame mean/p95/max {:.2f}/{:.2f}/{:.2f} ms (goal p95 ≤ {:.1f} ms, aim "
-                       "≤ {:.0f} ms) · {}",
+    const auto verdict = [](double value, double goal) { return value <= goal ? "met" : "not met"; };
+    return fmt::format("[Real window] {} {} {} traffic · {} frames through the peer, one per {:.1f} ms tick · layout p95 "
+                       "{:.2f} ms · refreshes, paint and blit p95 {:.2f} ms · frame p50/mean {:.2f}/{:.2f} ms · frame "
+                       "p95 {:.2f} ms (goal ≤ {:.1f} ms) {} · frame max {:.2f} ms (goal ≤ {:.1f} ms) {}",
                        tierName(m.tier), m.pageLabel, m.hasTraffic ? "with" : "without", frames.count,
-                       statistics(m.layoutSamples).p95, statistics(m.paintSamples).p95, frames.mean, frames.p95,
-                       frames.max, realWindowFrameGoalMilliseconds, realWindowFrameAimMilliseconds,
-                       frames.p95 <= realWindowFrameAimMilliseconds      ? "aim met"
-                       : frames.p95 <= realWindowFrameGoalMilliseconds ? "goal met"
-                                                                         : "goal not met");
+                       realWindowFramePeriodSeconds * 1000.0, statistics(m.layoutSamples).p95,
+                       statistics(m.paintSamples).p95, ResizeBenchmark::percentile(m.samples, 0.5), frames.mean,
+                       frames.p95, realWindowFrameP95GoalMilliseconds,
+                       verdict(frames.p95, realWindowFrameP95GoalMilliseconds), frames.max,
+                       realWindowFrameMaxGoalMilliseconds, verdict(frames.max, realWindowFrameMaxGoalMilliseconds));
 }
 
 std::string detailLine(const Measurement& m)

@@ -76,9 +76,12 @@ std::string resultRow(const Measurement& measurement);
 std::string layoutsHeading();
 std::string layoutRow(const Measurement& measurement);
 std::string replayLine(const Measurement& measurement); // for a run with traffic
-// A real-window run: its frames' p95 (layout, paint and blit, the whole frame) beside the goal.
-inline constexpr double realWindowFrameGoalMilliseconds = 1000.0 / 60.0;
-inline constexpr double realWindowFrameAimMilliseconds = 8.0;
+// A real-window run: one frame on every tick of a 120 Hz display, as a drag of the window's edge
+// brings them; its frames' p50, p95 and longest (layout, paint and blit, the whole frame), the p95
+// and the longest beside their goals: within a 120 Hz frame, and never a 60 Hz frame missed.
+inline constexpr double realWindowFramePeriodSeconds = 1.0 / 120.0;
+inline constexpr double realWindowFrameP95GoalMilliseconds = 8.0;
+inline constexpr double realWindowFrameMaxGoalMilliseconds = 1000.0 / 60.0;
 std::string realWindowLine(const Measurement& measurement);
 std::string detailLine(const Measurement& measurement);
 // A run with traffic whose replayed startup read did not complete fails with its detail line.

@@ -42,11 +42,12 @@ bool StartupReadTrafficReplay::Summary::isStartupReadComplete() const
 }
 
 std::shared_ptr<StartupReadTrafficReplay> StartupReadTrafficReplay::create(EditorSessionEnvironment environment,
-                                                                           const std::optional<std::string>& capturePath)
+                                                                           const std::optional<std::string>& capturePath,
+                                                                           Delivery delivery)
 {
     auto timeline = StartupReadCaptureTimeline::load(capturePath);
     std::shared_ptr<StartupReadTrafficReplay> replay(
-        new StartupReadTrafficReplay(*environment.mainQueue, std::move(timeline)));
+        new StartupReadTrafficReplay(*environment.mainQueue, std::move(timeline), delivery));
     replay->transport_ = StartupReadBenchmarkTransport::create(replay->queue_);
     replay->session_ = EditorSession::create(std::move(environment), replay->transport_);
     std::weak_ptr<StartupReadTrafficReplay> weak = replay;
@@ -57,8 +58,10 @@ std::shared_ptr<StartupReadTrafficReplay> StartupReadTrafficReplay::create(Edito
     return replay;
 }
 
-StartupReadTrafficReplay::StartupReadTrafficReplay(MainQueue& queue, StartupReadCaptureTimeline timeline)
-    : queue_(queue), timeline_(std::move(timeline)), responseLaneAvailableAt_(nanoseconds(queue.now()))
+StartupReadTrafficReplay::StartupReadTrafficReplay(MainQueue& queue, StartupReadCaptureTimeline timeline,
+                                                   Delivery delivery)
+    : queue_(queue), timeline_(std::move(timeline)), delivery_(delivery),
+      responseLaneAvailableAt_(nanoseconds(queue.now()))
 {
 }
 
@@ -101,8 +104,10 @@ void StartupReadTrafficReplay::handleSentMessage(const std::vector<uint8_t>& byt
                      std::make_shared<const std::vector<uint8_t>>(found->second.completeMessage), id);
 }
 
-std::vector<StartupReadTrafficReplay::CapturedBatch> StartupReadTrafficReplay::capturedBatches(const Packets& packets)
+std::vector<StartupReadTrafficReplay::CapturedBatch> StartupReadTrafficReplay::capturedBatches(const Packets& packets,
+                                                                                              Delivery delivery)
 {
+    const double span = delivery == Delivery::eachPacket ? 0.0 : batchSpan;
     std::vector<CapturedBatch> batches;
     if (packets.empty())
         return batches;
@@ -116,7 +121,7 @@ std::vector<StartupReadTrafficReplay::CapturedBatch> StartupReadTrafficReplay::c
             runningTotal += int64_t(packet.bytes.size());
             ++batch.packetCount;
             batch.delayAfterRequest = packet.delayAfterRequest;
-            if (next == packets.size() || packet.delayAfterRequest - reference >= batchSpan - batchSpanTolerance)
+            if (next == packets.size() || packet.delayAfterRequest - reference >= span - batchSpanTolerance)
                 break;
         }
         batch.completesMessage = next == packets.size();
@@ -131,7 +136,7 @@ void StartupReadTrafficReplay::scheduleResponse(std::shared_ptr<const Packets> p
                                                 std::shared_ptr<const std::vector<uint8_t>> message, uint8_t messageID)
 {
     const uint64_t now = nanoseconds(queue_.now());
-    const auto batches = capturedBatches(*packets);
+    const auto batches = capturedBatches(*packets, delivery_);
     if (batches.empty())
         return;
     const auto offset = [&](const CapturedBatch& batch) { return nanoseconds(batch.delayAfterRequest); };

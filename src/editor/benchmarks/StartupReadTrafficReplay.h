@@ -57,14 +57,19 @@ public:
         bool completesMessage = false;
     };
     using Packets = std::vector<StartupReadCaptureTimeline::Packet>;
-    // Cuts an answer into slices of at least 0.1 s of captured time, each delivered when its last
-    // packet was captured.
-    static std::vector<CapturedBatch> capturedBatches(const Packets& packets);
+    // How an answer reaches the session: in slices of at least 0.1 s of captured time, or each
+    // packet on its own, as a MIDI interface hands the cable's packets to a user's session.
+    enum class Delivery { tenthSecondSlices, eachPacket };
+    // Cuts an answer into the batches `delivery` asks for, each delivered when its last packet was
+    // captured.
+    static std::vector<CapturedBatch> capturedBatches(const Packets& packets,
+                                                      Delivery delivery = Delivery::tenthSecondSlices);
 
     // Loads the capture (StartupReadCaptureTimeline::load) and builds the session on a benchmark
     // transport; a capture that does not load ends the creation with its error.
     static std::shared_ptr<StartupReadTrafficReplay> create(EditorSessionEnvironment environment,
-                                                            const std::optional<std::string>& capturePath);
+                                                            const std::optional<std::string>& capturePath,
+                                                            Delivery delivery = Delivery::tenthSecondSlices);
     ~StartupReadTrafficReplay();
 
     // Lets the session watch its route and start its startup read; later calls do nothing.
@@ -74,7 +79,7 @@ public:
     StartupReadBenchmarkTransport& transport() { return *transport_; }
 
 private:
-    StartupReadTrafficReplay(MainQueue& queue, StartupReadCaptureTimeline timeline);
+    StartupReadTrafficReplay(MainQueue& queue, StartupReadCaptureTimeline timeline, Delivery delivery);
     void handleSentMessage(const std::vector<uint8_t>& bytes);
     void scheduleResponse(std::shared_ptr<const Packets> packets, std::shared_ptr<const std::vector<uint8_t>> message,
                           uint8_t messageID);
@@ -84,6 +89,7 @@ private:
     std::shared_ptr<StartupReadBenchmarkTransport> transport_;
     std::shared_ptr<EditorSession> session_;
     StartupReadCaptureTimeline timeline_;
+    Delivery delivery_;
     std::map<uint8_t, int> requestsByMessageID_;
     std::map<uint8_t, int> responsesByMessageID_;
     int deliveredFragments_ = 0;

@@ -7,6 +7,9 @@ MainWindow::MainWindow(std::unique_ptr<juce::Component> content, std::function<v
                            juce::DocumentWindow::allButtons, false),
       onClose_(std::move(onClose))
 {
+    // A live resize moves every view of the window, and each move would ask the X server whether
+    // the window is minimised.
+    x11::keepWindowStatesUntilChanged();
     // The desktop's window manager draws the frame, as for every other program on Linux.
     setUsingNativeTitleBar(true);
     content->setLookAndFeel(&theme_);

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <tuple>
+#include <vector>
+
 namespace ostrel {
 namespace {
 
@@ -119,27 +123,41 @@ TEST(ResizeTrafficBenchmarkReport, ARunWhoseReplayedReadDidNotCompleteFailsWithW
     EXPECT_NO_THROW(validate(m));
 }
 
-// The real window's line: the p95 of each part and of the whole frame, judged against the aim and
-// the one-frame goal at their edges.
-TEST(ResizeTrafficBenchmarkReport, TheRealWindowLineJudgesTheFramesP95AgainstTheAimAndTheGoal)
+// The real window's line: the p95 of each part and the whole frame's p50, p95 and longest, the
+// p95 judged against a 120 Hz frame and the longest against a 60 Hz frame, each at its edge.
+TEST(ResizeTrafficBenchmarkReport, TheRealWindowLineJudgesTheFramesP95AndLongestAgainstTheirGoals)
 {
     Measurement m;
-    m.tier = Tier::full;
-    m.pageLabel = "Rotating";
+    m.tier = Tier::compact;
+    m.pageLabel = "Edit";
     m.hasTraffic = true;
     m.realWindow = true;
     m.layoutSamples = {1, 2, 3};
     m.paintSamples = {4, 5, 6};
     m.samples = {5, 7, 8};
-    EXPECT_EQ(realWindowLine(m), "[Real window] Full Rotating with traffic · 3 frames through the peer · layout p95 "
-                                 "3.00 ms · refreshes, paint and blit p95 6.00 ms · frame mean/p95/max "
-                                 "6.67/8.00/8.00 ms (goal p95 ≤ 16.7 ms, aim ≤ 8 ms) · aim met");
-    const std::vector<std::pair<std::vector<double>, std::string>> verdicts{
-        {{8.01}, "goal met"}, {{16.6}, "goal met"}, {{16.7}, "goal not met"}, {{1, 40}, "goal not met"}};
-    for (const auto& [frames, verdict] : verdicts) {
-        m.samples = frames;
+    EXPECT_EQ(realWindowLine(m), "[Real window] Compact Edit with traffic · 3 frames through the peer, one per 8.3 ms "
+                                 "tick · layout p95 3.00 ms · refreshes, paint and blit p95 6.00 ms · frame p50/mean "
+                                 "7.00/6.67 ms · frame p95 8.00 ms (goal ≤ 8.0 ms) met · frame max 8.00 ms (goal ≤ "
+                                 "16.7 ms) met");
+    // Forty frames: the thirty-ninth in ascending order is the p95, the fortieth the longest.
+    const auto frames = [](double p95, double longest) {
+        std::vector<double> samples(38, 1.0);
+        samples.push_back(p95);
+        samples.push_back(longest);
+        return samples;
+    };
+    const std::vector<std::tuple<std::vector<double>, std::string, std::string>> verdicts{
+        {frames(8.0, 16.6), "met", "met"},
+        {frames(8.01, 16.6), "not met", "met"},
+        {frames(7.5, 16.7), "met", "not met"},
+        {frames(8.5, 40), "not met", "not met"},
+    };
+    for (const auto& [samples, p95, longest] : verdicts) {
+        m.samples = samples;
         const auto line = realWindowLine(m);
-        EXPECT_EQ(line.substr(line.rfind(" · ") + std::string(" · ").size()), verdict) << line;
+        EXPECT_NE(line.find("(goal ≤ 8.0 ms) " + p95 + " · frame max"), std::string::npos) << line;
+        EXPECT_EQ(line.substr(line.rfind("(goal ≤ 16.7 ms) ") + std::string("(goal ≤ 16.7 ms) ").size()), longest)
+            << line;
     }
 }
 

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <tuple>
 
 namespace ostrel {
 namespace {
@@ -50,6 +51,26 @@ TEST(StartupReadTrafficReplay, DeliversAnAnswerInSlicesOfAtLeastATenthOfASecond)
             EXPECT_EQ(batches[i].completesMessage, expected[i].completes) << i;
         }
     }
+}
+
+// Packet by packet, as a MIDI interface hands them on: each at its captured time, the bytes still
+// buffered counted until the last packet completes the message.
+TEST(StartupReadTrafficReplay, DeliversEachPacketOnItsOwnWhenAskedTo)
+{
+    const auto batches =
+        Replay::capturedBatches(packetsAt({{0.02, 64}, {0.02, 64}, {0.06, 30}}), Replay::Delivery::eachPacket);
+    ASSERT_EQ(batches.size(), 3u);
+    const std::vector<std::tuple<double, int64_t, int64_t, bool>> expected{
+        {0.02, 64, 64, false}, {0.02, 64, 128, false}, {0.06, 30, 0, true}};
+    for (size_t i = 0; i < batches.size(); ++i) {
+        const auto& [delay, bytes, buffered, completes] = expected[i];
+        EXPECT_DOUBLE_EQ(batches[i].delayAfterRequest, delay) << i;
+        EXPECT_EQ(batches[i].rawByteCount, bytes) << i;
+        EXPECT_EQ(batches[i].packetCount, 1) << i;
+        EXPECT_EQ(batches[i].bufferedByteCount, buffered) << i;
+        EXPECT_EQ(batches[i].completesMessage, completes) << i;
+    }
+    EXPECT_TRUE(Replay::capturedBatches({}, Replay::Delivery::eachPacket).empty());
 }
 
 // A parameter specification as the device answers it: type, offset, flags, names, range.

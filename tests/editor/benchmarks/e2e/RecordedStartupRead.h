@@ -2,6 +2,7 @@
 
 #include "editor/session/EditorSession.h"
 #include "editor/session/EditorSessionViewAdapter.h"
+#include "emulator/DescribedParameters.h"
 #include "emulator/StartupReadCaptureRecorder.h"
 #include "emulator/VOR91Emulator.h"
 #include "platform/ManualMainQueue.h"
@@ -34,7 +35,8 @@ inline EditorSessionEnvironment benchmarkEnvironment(MainQueue& queue, const std
 
 // Records a session's startup read of the emulated VOR 91 (algorithm 1, over a MIDI cable) and
 // the metadata discovery after it, until the device has heard nothing for a second, and writes
-// the capture into `folder`. Returns the capture's traffic file.
+// the capture into `folder`. The device describes every parameter of the algorithm, as a real
+// VOR 91 does, so the capture holds what a user's session is sent. Returns the capture's traffic file.
 inline std::filesystem::path recordStartupRead(const std::filesystem::path& folder,
                                                const std::string& presetName = "Deep Blue")
 {
@@ -42,6 +44,7 @@ inline std::filesystem::path recordStartupRead(const std::filesystem::path& fold
     VOR91Emulator device(queue);
     device.currentEditBuffer = VOR91Emulator::makeEffect(presetName, 1);
     StartupReadCaptureRecorder::prepareForStartupRead(device);
+    describeEveryParameter(device, device.currentEditBuffer);
     StartupReadCaptureRecorder recorder(queue, device);
     auto session = EditorSession::create(benchmarkEnvironment(queue, folder / "recording"), recorder.transport());
     // As a window does: it follows the route's readiness, which starts the read.
