@@ -270,14 +270,6 @@ EffectEditorView::~EffectEditorView()
     navigator.activeScope.reset();
 }
 
-std::vector<EditorParameterMetadata> EffectEditorView::activeParameters(const std::vector<EditorParameterMetadata>& list)
-{
-    std::vector<EditorParameterMetadata> active;
-    std::copy_if(list.begin(), list.end(), std::back_inserter(active),
-                 [](const EditorParameterMetadata& m) { return m.isActive(); });
-    return active;
-}
-
 bool EffectEditorView::carriesAutomationMarkers() const
 {
     return services_.window && services_.window->flavor == EditorFlavor::plugin;

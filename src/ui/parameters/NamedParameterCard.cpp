@@ -261,7 +261,7 @@ void NamedParameterCard::refresh()
     current_ = session_.parameterValue(type, key.offset);
     const auto currentOrZero = current_.value_or(PCMParameterValue{});
     const auto displayText = session_.parameterDisplayText(key, currentOrZero);
-    active_ = (metadata.cameFromDevice || metadata.cameFromDeviceMap) && metadata.isActive();
+    active_ = metadata.isEditableLive();
     tempoShown_ = !previewAbsoluteValue_ && currentOrZero.tempoMode;
     const bool editable = active_ && !tempoShown_;
 

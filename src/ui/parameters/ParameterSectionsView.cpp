@@ -279,7 +279,7 @@ void ParameterSectionsView::editingChanged()
 
 bool ParameterSectionsView::isNavigable(const EditorParameterMetadata& metadata)
 {
-    if (!(metadata.cameFromDevice || metadata.cameFromDeviceMap) || !metadata.isActive())
+    if (!metadata.isEditableLive())
         return false;
     if (!session_.offlineValueTexts(metadata.key))
         return false;

@@ -5,7 +5,6 @@
 #include "platform/UserDefaults.h"
 #include "ui/controls/PCM91Theme.h"
 #include "ui/controls/TempoPlainScalarObserver.h"
-#include "ui/edit/EffectEditorView.h"
 #include "ui/parameters/ParameterSectionsView.h"
 #include "ui/parameters/RawParameterInspectorView.h"
 
@@ -119,7 +118,7 @@ std::vector<EditorParameterMetadata> ProPagesView::pageParameters() const
 {
     const auto type = page_ == 0 ? PCMParameterType::patchable : PCMParameterType::nonPatchable;
     std::vector<EditorParameterMetadata> result;
-    for (auto& m : EffectEditorView::activeParameters(session_->editorMetadata()))
+    for (auto& m : EditorParameterMetadata::activeParameters(session_->editorMetadata()))
         if (m.key.type == uint8_t(type))
             result.push_back(std::move(m));
     return result;
