@@ -1,6 +1,7 @@
 #include "ui/main/ContentView.h"
 
 #include "editor/catalog/TempoPlainScalarMemory.h"
+#include "editor/controls/PCM91Palette.h"
 #include "editor/presentation/CantorelKeyHooks.h"
 #include "editor/presentation/CantorelMenuMnemonics.h"
 #include "editor/presentation/ContentViewDocuments.h"
@@ -47,10 +48,10 @@ namespace ostrel {
 
 namespace {
 
-const juce::Colour windowBackground = juce::Colour::fromFloatRGBA(0.018f, 0.023f, 0.032f, 1.0f);
-const juce::Colour detailBackground = juce::Colour::fromFloatRGBA(0.028f, 0.04f, 0.061f, 1.0f);
-const juce::Colour accentBlue = juce::Colour::fromFloatRGBA(0.04f, 0.365f, 0.79f, 1.0f);
-const juce::Colour separatorBlue = juce::Colour::fromFloatRGBA(0.09f, 0.415f, 0.76f, 1.0f);
+const juce::Colour windowBackground = PCM91Theme::colour(PCM91Palette::backgroundDeep);
+const juce::Colour detailBackground = PCM91Theme::colour(PCM91Palette::backgroundPanel);
+const juce::Colour accentBlue = PCM91Theme::colour(PCM91Palette::accentBlue);
+const juce::Colour separatorBlue = PCM91Theme::colour(PCM91Palette::borderBlue);
 
 // The start-up layout is applied once per run, however often a window shows its content.
 bool startupLayoutApplied = false;

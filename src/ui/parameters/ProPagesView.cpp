@@ -1,5 +1,6 @@
 #include "ui/parameters/ProPagesView.h"
 
+#include "editor/controls/PCM91Palette.h"
 #include "editor/presentation/PCM91DisplayFieldNavigator.h"
 #include "editor/session/EditorSessionView.h"
 #include "platform/UserDefaults.h"
@@ -244,7 +245,7 @@ void ProPagesView::resized()
 
 void ProPagesView::paint(juce::Graphics& g)
 {
-    g.fillAll(juce::Colour::fromFloatRGBA(0.028f, 0.04f, 0.061f, 1.0f));
+    g.fillAll(PCM91Theme::colour(PCM91Palette::backgroundPanel));
 }
 
 } // namespace ostrel
