@@ -4,7 +4,7 @@
 #include "app/developer/Ostrel91DeveloperTools.h"
 #include "protocol/PCM91DeveloperEnvironment.h"
 #include "ui/controls/ResolvedTypefaces.h"
-#include "ui/main/MainWindow.h"
+#include "ui/window/MainWindow.h"
 #include "ui/shell/Ostrel91Shell.h"
 
 #include <utility>

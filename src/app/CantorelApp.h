@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/InstanceActivationSocket.h"
-#include "ui/JuceMainQueue.h"
+#include "toolkit/JuceMainQueue.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

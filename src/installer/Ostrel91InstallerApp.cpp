@@ -1,5 +1,5 @@
 #include "installer/Ostrel91InstallerApp.h"
-#include "ui/window/X11Events.h"
+#include "toolkit/X11Events.h"
 
 #include "installer/view/InstallerView.h"
 

@@ -2,7 +2,7 @@
 
 #include "installer/engine/InstallerModel.h"
 #include "platform/SerialQueue.h"
-#include "ui/JuceMainQueue.h"
+#include "toolkit/JuceMainQueue.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

@@ -7,7 +7,7 @@
 #include "plugin/shared/Ostrel91PluginHost.h"
 #include "plugin/shared/Ostrel91PreviewSink.h"
 #include "ui/preview/IRPreviewSharedPlayer.h"
-#include "ui/JuceMainQueue.h"
+#include "toolkit/JuceMainQueue.h"
 
 #include <juce_events/juce_events.h>
 

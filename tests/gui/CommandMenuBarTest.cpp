@@ -6,7 +6,7 @@
 #include "midi/FakePCM91Transport.h"
 #include "platform/SerialQueue.h"
 #include "platform/UserDefaults.h"
-#include "ui/JuceMainQueue.h"
+#include "toolkit/JuceMainQueue.h"
 #include "ui/commands/CantorelMenuBarModel.h"
 #include "ui/commands/JuceMenuNodes.h"
 

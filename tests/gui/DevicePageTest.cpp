@@ -11,7 +11,7 @@
 #include "midi/FakePCM91Transport.h"
 #include "platform/UserDefaults.h"
 #include "protocol/PCM91SysEx.h"
-#include "ui/JuceMainQueue.h"
+#include "toolkit/JuceMainQueue.h"
 #include "ui/controls/PCM91Theme.h"
 #include "ui/device/ConnectionBar.h"
 #include "ui/device/DeviceView.h"

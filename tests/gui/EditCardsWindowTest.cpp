@@ -12,7 +12,7 @@
 #include "emulator/VOR91Emulator.h"
 #include "platform/UserDefaults.h"
 #include "protocol/PCM91SysEx.h"
-#include "ui/JuceMainQueue.h"
+#include "toolkit/JuceMainQueue.h"
 #include "ui/controls/PCM91Knob.h"
 #include "ui/controls/PCM91Slider.h"
 #include "ui/edit/EffectEditorView.h"
@@ -23,7 +23,7 @@
 #include "ui/edit/matrix/PatchCard.h"
 #include "ui/edit/matrix/PatchMatrixView.h"
 #include "ui/main/ContentView.h"
-#include "ui/main/MainWindow.h"
+#include "ui/window/MainWindow.h"
 #include "ui/parameters/NamedParameterCard.h"
 #include "ui/shell/Ostrel91Shell.h"
 

@@ -12,7 +12,7 @@
 #include "emulator/VOR91Emulator.h"
 #include "platform/FileIO.h"
 #include "platform/UserDefaults.h"
-#include "ui/JuceMainQueue.h"
+#include "toolkit/JuceMainQueue.h"
 #include "ui/controls/PCM91Slider.h"
 #include "ui/edit/ComparisonSnapshotsView.h"
 #include "ui/edit/CreativeRandomControls.h"
@@ -36,8 +36,8 @@
 #include "ui/parameters/NamedParameterCard.h"
 #include "ui/parameters/ProPagesView.h"
 #include "ui/main/ContentView.h"
-#include "ui/main/MainWindow.h"
-#include "ui/main/PCM91NativePresetMenu.h"
+#include "ui/window/MainWindow.h"
+#include "ui/commands/PCM91NativePresetMenu.h"
 #include "ui/shell/Ostrel91Shell.h"
 
 #include <gtest/gtest.h>

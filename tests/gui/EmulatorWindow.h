@@ -11,9 +11,9 @@
 #include "editor/shell/HTTPSFetcher.h"
 #include "emulator/DescribedParameters.h"
 #include "emulator/VOR91Emulator.h"
-#include "ui/JuceMainQueue.h"
+#include "toolkit/JuceMainQueue.h"
 #include "ui/main/ContentView.h"
-#include "ui/main/MainWindow.h"
+#include "ui/window/MainWindow.h"
 #include "ui/shell/Ostrel91Shell.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "ui/JuceMainQueue.h"
+#include "toolkit/JuceMainQueue.h"
 #include "MessageLoop.h"
 
 #include <gtest/gtest.h>

@@ -16,9 +16,9 @@
 #include "platform/FileIO.h"
 #include "platform/UnicodeText.h"
 #include "platform/UserDefaults.h"
-#include "ui/JuceMainQueue.h"
+#include "toolkit/JuceMainQueue.h"
 #include "ui/device/ConnectionBar.h"
-#include "ui/edit/EffectAboutPopover.h"
+#include "ui/library/EffectAboutPopover.h"
 #include "ui/library/LibraryView.h"
 #include "ui/library/LoadPresetFileSheet.h"
 #include "ui/library/OfflineRegisterSendButton.h"
@@ -27,7 +27,7 @@
 #include "ui/library/QuickLibrarySearchField.h"
 #include "ui/library/StoreSheet.h"
 #include "ui/main/ContentView.h"
-#include "ui/main/MainWindow.h"
+#include "ui/window/MainWindow.h"
 #include "ui/shell/Ostrel91Shell.h"
 
 #include <gtest/gtest.h>

@@ -13,13 +13,13 @@
 #include "editor/shell/PCM91UpdateCheck.h"
 #include "emulator/VOR91Emulator.h"
 #include "platform/UserDefaults.h"
-#include "ui/JuceMainQueue.h"
+#include "toolkit/JuceMainQueue.h"
 #include "ui/controls/PCM91Theme.h"
 #include "ui/device/ConnectionBar.h"
 #include "ui/main/ContentView.h"
-#include "ui/main/MainWindow.h"
+#include "ui/window/MainWindow.h"
 #include "ui/shell/Ostrel91Shell.h"
-#include "ui/shell/PCM91UpdateBadgeView.h"
+#include "ui/main/PCM91UpdateBadgeView.h"
 #include "ui/window/PCM91ZoomCornerControl.h"
 
 #include <gtest/gtest.h>

@@ -17,7 +17,7 @@
 #include "plugin/shared/Ostrel91Control.h"
 #include "plugin/shared/Ostrel91PluginHost.h"
 #include "plugin/shared/Ostrel91PluginInstance.h"
-#include "ui/JuceMainQueue.h"
+#include "toolkit/JuceMainQueue.h"
 #include "ui/controls/Ostrel91AutomationMarker.h"
 #include "ui/device/DeviceView.h"
 #include "ui/edit/ComparisonSnapshotsView.h"

@@ -10,7 +10,7 @@
 #include "midi/FakePCM91Transport.h"
 #include "platform/SerialQueue.h"
 #include "platform/UserDefaults.h"
-#include "ui/JuceMainQueue.h"
+#include "toolkit/JuceMainQueue.h"
 #include "ui/commands/CantorelKeyboardMonitor.h"
 #include "ui/commands/PCM91QuickLibraryPresenceProbe.h"
 #include "ui/commands/PCM91SnapshotKeyEntryHUD.h"

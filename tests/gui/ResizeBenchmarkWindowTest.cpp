@@ -1,7 +1,7 @@
 #include "app/developer/ResizeBenchmarkRunner.h"
 #include "devicemap/ScratchFolder.h"
 #include "platform/UserDefaults.h"
-#include "ui/JuceMainQueue.h"
+#include "toolkit/JuceMainQueue.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 #include "editor/session/EditorSession.h"
 #include "editor/session/EditorSessionViewAdapter.h"
 #include "ui/edit/EffectEditorView.h"
-#include "ui/main/MainWindow.h"
+#include "ui/window/MainWindow.h"
 
 #include <fmt/format.h>
 

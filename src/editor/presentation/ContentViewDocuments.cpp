@@ -315,6 +315,53 @@ void ContentViewDocuments::reloadFromPCM()
     session.readPCM();
 }
 
+void ContentViewDocuments::importDump()
+{
+    // Dumps are the user's files: the panel starts in the documents folder, not wherever the
+    // program was started from.
+    const auto documents = session_->documentFolder(DocumentFolder::root).parent_path();
+    openPanel({false, "Import PCM 90/91 SysEx or MIDI Dump", documents, "*.syx;*.mid;*.midi;*"}, "Dump import failed: ",
+              [this](const fs::path& file, const std::vector<uint8_t>& bytes) {
+                  auto pending = PendingDumpImport::decode(file, bytes);
+                  if (hooks_.chooseDump)
+                      hooks_.chooseDump(std::move(pending));
+              });
+}
+
+void ContentViewDocuments::exportCurrentEffectAsSysEx()
+{
+    auto& session = *session_;
+    std::vector<uint8_t> bytes;
+    try {
+        bytes = session.sysExExportDocument();
+    } catch (const std::exception& error) {
+        session.setErrorText(std::string("SysEx export failed: ") + error.what());
+        return;
+    }
+    const auto& effect = session.effect();
+    fs::path folder;
+    try {
+        folder = session.nativePresetsFolder().parent_path();
+    } catch (const std::exception&) {
+        // The panel starts where it likes.
+    }
+    show({true, "Export Current Effect as Standard SysEx", folder / sysExExportFileName(effect ? &effect->name : nullptr),
+          "*.syx"},
+         [bytes](auto& self, const fs::path& chosen) {
+             self.writeChosen(chosen, withSysExExtension(chosen),
+                              [&self, bytes](const fs::path& file) { self.writeExport(file, bytes); });
+         });
+}
+
+void ContentViewDocuments::writeExport(const fs::path& file, const std::vector<uint8_t>& bytes)
+{
+    if (const auto error = hooks_.writer ? hooks_.writer(file, bytes) : writeFileAtomically(file, bytes)) {
+        session_->setErrorText("SysEx export failed: " + error.message());
+        return;
+    }
+    session_->setReadStatus("Exported byte-exact Current Edit Buffer to " + file.filename().string() + ".");
+}
+
 void ContentViewDocuments::showEditor()
 {
     hooks_.resetTempoMemory();

@@ -3,6 +3,7 @@
 #include "editor/presentation/AppSection.h"
 #include "editor/presentation/FilePanels.h"
 #include "editor/presentation/PCM91NativePresetMenuItems.h"
+#include "editor/presentation/PendingDumpImport.h"
 #include "editor/documents/DocumentJSON.h"
 #include "editor/session/EditorSessionView.h"
 
@@ -16,8 +17,8 @@ namespace ostrel {
 class MainQueue;
 
 // The main window's document commands: the open and save panels of offline presets, Native
-// Presets, PCM backups and offline projects, what is done with the chosen file, Show Folder and
-// Reload from PCM. Success is reported in the session's status line, failure in its error text;
+// Presets, PCM backups, offline projects and SysEx dumps, what is done with the chosen file, Show
+// Folder and Reload from PCM. Success is reported in the session's status line, failure in its error text;
 // nothing here throws to its caller. Main thread only.
 class ContentViewDocuments {
 public:
@@ -29,6 +30,8 @@ public:
         std::function<void(const std::filesystem::path& file, std::function<void()> replace)> askToReplace;
         // Reload from PCM would drop changes the device has not received: ask first.
         std::function<void(const std::string& informative, std::function<void()> reload)> askToReload;
+        // An imported file's dumps, for the user to choose the one to open.
+        std::function<void(PendingDumpImport)> chooseDump;
         // Shows the folder selected in the file manager; the error text when it could not.
         std::function<std::optional<std::string>(const std::filesystem::path&)> reveal;
         FileWriter writer;          // empty: atomic writes
@@ -62,6 +65,9 @@ public:
     void saveOfflineProject();
     void openOfflineProject();
     void reloadFromPCM();
+    // Dumps: import a .syx or .mid file and choose among its dumps; export the edited sound.
+    void importDump();
+    void exportCurrentEffectAsSysEx();
     // The Quick Snapshots as a set file: saved only with one captured or more; an opened set or
     // backup starts the tempo memory afresh.
     void saveSnapshotSet();
@@ -86,6 +92,7 @@ private:
     void savePanel(DocumentFolder which, std::string title, const std::string& proposedName, std::string extension,
                    Write write);
     bool writeDocument(const std::filesystem::path& file, const std::vector<uint8_t>& bytes);
+    void writeExport(const std::filesystem::path& file, const std::vector<uint8_t>& bytes);
     void markSaved(const PCMEffect& saved);
     // The folder, or none with the failure's text in the error line.
     std::optional<std::filesystem::path> folder(DocumentFolder which);

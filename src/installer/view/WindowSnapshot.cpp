@@ -3,7 +3,7 @@
 #include "installer/view/InstallerView.h"
 #include "platform/FileIO.h"
 #include "platform/SerialQueue.h"
-#include "ui/JuceMainQueue.h"
+#include "toolkit/JuceMainQueue.h"
 
 namespace ostrel {
 

@@ -3,7 +3,7 @@
 #include "editor/presentation/PCM91ConnectionBarState.h"
 #include "ui/CoalescedRefresh.h"
 #include "ui/controls/ControlGroup.h"
-#include "ui/device/LeadingSymbolButton.h"
+#include "ui/controls/LeadingSymbolButton.h"
 #include "ui/device/PCM91ConnectionReadStateDot.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>

@@ -10,7 +10,7 @@
 #include "ui/controls/CachedTextLayout.h"
 #include "ui/controls/PCM91Theme.h"
 #include "ui/edit/SnapshotRenameSheet.h"
-#include "ui/main/ContentView.h"
+#include "ui/window/ContentHost.h"
 
 namespace ostrel {
 namespace {
@@ -148,8 +148,9 @@ private:
     CachedTextLayout numberText_, nameText_, baseText_;
 };
 
-ComparisonSnapshotsView::ComparisonSnapshotsView(EditorSessionView& session, UserDefaults& defaults, MainQueue& queue)
-    : session_(session), defaults_(defaults), refresh_(std::make_unique<CoalescedRefresh>(queue, [this] { refresh(); }))
+ComparisonSnapshotsView::ComparisonSnapshotsView(EditorSessionView& session, UserDefaults& defaults, MainQueue& queue,
+                                                 ContentHost* host)
+    : session_(session), defaults_(defaults), host_(host), refresh_(std::make_unique<CoalescedRefresh>(queue, [this] { refresh(); }))
 {
     gridArea_.setInterceptsMouseClicks(false, false);
     gridArea_.setAccessible(false);
@@ -335,7 +336,7 @@ juce::PopupMenu ComparisonSnapshotsView::fadeMenu()
 void ComparisonSnapshotsView::rename(int position)
 {
     const auto model = cardModel(position);
-    auto* content = findParentComponentOfClass<ContentView>();
+    auto* content = host_;
     if (!model.snapshot || !content)
         return;
     juce::Component::SafePointer<ComparisonSnapshotsView> safe(this);

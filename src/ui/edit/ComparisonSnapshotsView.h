@@ -13,6 +13,7 @@
 
 namespace ostrel {
 
+class ContentHost;
 class EditorSessionView;
 class MainQueue;
 class Ostrel91AutomationMarker;
@@ -26,7 +27,9 @@ class UserDefaults;
 // Main thread only.
 class ComparisonSnapshotsView final : public juce::Component {
 public:
-    ComparisonSnapshotsView(EditorSessionView& session, UserDefaults& defaults, MainQueue& queue);
+    // `host`: the window, for the rename sheet; none outside a window.
+    ComparisonSnapshotsView(EditorSessionView& session, UserDefaults& defaults, MainQueue& queue,
+                            ContentHost* host = nullptr);
     ~ComparisonSnapshotsView() override;
 
     void refresh();
@@ -57,6 +60,7 @@ private:
 
     EditorSessionView& session_;
     UserDefaults& defaults_;
+    ContentHost* host_ = nullptr;
     juce::Label title_;
     juce::Label subtitle_;
     // Fade, the set's name, Open Set and Save Set, in the header's trailing corner.

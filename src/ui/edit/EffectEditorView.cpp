@@ -21,8 +21,8 @@
 #include "ui/edit/PCM91MetadataStatusStrip.h"
 #include "ui/edit/SimpleSoftRowView.h"
 #include "ui/edit/SoftRowControlCard.h"
-#include "ui/main/ContentView.h"
-#include "ui/main/PCM91NativePresetMenu.h"
+#include "ui/window/ContentHost.h"
+#include "ui/commands/PCM91NativePresetMenu.h"
 #include "ui/device/PCM91ReadProgressBar.h"
 #include "ui/device/PCM91ReadStateDot.h"
 #include "ui/parameters/ProPagesView.h"
@@ -232,7 +232,7 @@ EffectEditorView::EffectEditorView(Services services)
     addChildComponent(compactDescription_);
 
     go_ = std::make_unique<SimpleSoftRowView>(session, defaults, *services_.mainQueue, tempoMemory_,
-                                              [this] { state_->openExpert(); });
+                                              [this] { state_->openExpert(); }, services_.host);
     go_->setComponentID("content");
     // The Go page's tempo switches return to the plain values of the sound now shown.
     goTempoObserver_ = std::make_unique<TempoPlainScalarObserver>(
@@ -356,8 +356,8 @@ bool EffectEditorView::handleEscape()
 // page learns of when it next looks.
 void EffectEditorView::settleQuickLibrary()
 {
-    auto* content = findParentComponentOfClass<ContentView>();
-    if (quickLibraryOpenedHere_ && (!content || !content->quickLibrary())) {
+    auto* content = services_.host;
+    if (quickLibraryOpenedHere_ && (!content || !content->isQuickLibraryShown())) {
         quickLibraryOpenedHere_ = false;
         if (state_->showingQuickLibrary.get())
             state_->showingQuickLibrary = false;
@@ -378,7 +378,7 @@ PCM91NativePresetMenuItems EffectEditorView::nativePresetMenuItems()
     items.files = session.nativePresetFiles();
     items.downloading = session.nativePresetsDownloading();
     items.hasEffect = session.effect().has_value();
-    if (auto* content = findParentComponentOfClass<ContentView>())
+    if (auto* content = services_.host)
         items.commands = content->documents().nativePresetCommands();
     items.load = [safe = juce::Component::SafePointer<EffectEditorView>(this)](const NativePresetLibraryItem& item) {
         if (!safe)
@@ -393,10 +393,10 @@ PCM91NativePresetMenuItems EffectEditorView::nativePresetMenuItems()
 
 void EffectEditorView::showQuickLibrary(bool show)
 {
-    auto* content = findParentComponentOfClass<ContentView>();
+    auto* content = services_.host;
     if (!content)
         return;
-    if (show && !content->quickLibrary()) {
+    if (show && !content->isQuickLibraryShown()) {
         quickLibraryOpenedHere_ = true;
         const auto safe = juce::Component::SafePointer<EffectEditorView>(this);
         content->showQuickLibrary(
@@ -434,7 +434,8 @@ void EffectEditorView::materializePro()
     pro_ = std::make_unique<ProPagesView>(services_.session, services_.defaults, *services_.mainQueue, tempoMemory_);
     pro_->setShowsPagePicker(false);
     proAdjust_ = std::make_unique<ProAdjustBlock>(session);
-    proSnapshots_ = std::make_unique<ComparisonSnapshotsView>(session, *services_.defaults, *services_.mainQueue);
+    proSnapshots_ =
+        std::make_unique<ComparisonSnapshotsView>(session, *services_.defaults, *services_.mainQueue, services_.host);
     if (carriesAutomationMarkers()) {
         proAdjustMarker_ = Ostrel91AutomationMarker::attach(proAdjust_->card(), PCM91PluginAutomationTarget::adjust());
         proSnapshots_->setCarriesAutomationMarker(true);
@@ -571,7 +572,7 @@ void EffectEditorView::showEffectInfo(bool show)
                                                  facts.factoryPresetAdjustDescription};
     if (!effectInfo_) {
         // Over the window's content, so that it lies above every page and the plug-in places it too.
-        juce::Component* parent = findParentComponentOfClass<ContentView>();
+        juce::Component* parent = services_.host ? &services_.host->overlayParent() : nullptr;
         if (!parent)
             parent = getTopLevelComponent();
         effectInfo_ = std::make_unique<PCM91EffectInfoPopover>(inputs, [this] { state_->closeEffectInfo(); });

@@ -6,7 +6,7 @@
 #include "ui/CoalescedRefresh.h"
 #include "ui/controls/ContentUnavailableView.h"
 #include "ui/controls/LayoutRegion.h"
-#include "ui/device/LeadingSymbolButton.h"
+#include "ui/controls/LeadingSymbolButton.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -19,6 +19,7 @@ namespace ostrel {
 
 class CantorelPresentationModel;
 class ComparisonSnapshotsView;
+class ContentHost;
 class ContentViewState;
 class CreativeRandomControls;
 class EditorSessionView;
@@ -50,6 +51,8 @@ public:
         ContentViewState* window = nullptr; // holds the pending view request
         // The window's, which its file commands reset; none: one of the page's own.
         std::shared_ptr<TempoPlainScalarMemory> tempoMemory;
+        // The window's sheets, Quick Library, documents and popover layer; none outside a window.
+        ContentHost* host = nullptr;
     };
 
     explicit EffectEditorView(Services services);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/edit/PresetGuidePanel.h"
+#include "ui/controls/PresetGuidePanel.h"
 
 #include <functional>
 #include <optional>

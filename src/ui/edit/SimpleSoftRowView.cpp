@@ -322,7 +322,7 @@ private:
 
 SimpleSoftRowView::SimpleSoftRowView(EditorSessionView& session, UserDefaults& defaults, MainQueue& queue,
                                      std::shared_ptr<TempoPlainScalarMemory> tempoMemory,
-                                     std::function<void()> openExpert)
+                                     std::function<void()> openExpert, ContentHost* host)
     : session_(session), defaults_(defaults), queue_(queue), tempoMemory_(std::move(tempoMemory)),
       openExpert_(std::move(openExpert)), refresh_(queue, [this] { refresh(); })
 {
@@ -352,7 +352,7 @@ SimpleSoftRowView::SimpleSoftRowView(EditorSessionView& session, UserDefaults& d
     source_.setComponentID("simple.soft-row-source");
     addChildComponent(source_);
     addChildComponent(catalogue_);
-    snapshots_ = std::make_unique<ComparisonSnapshotsView>(session_, defaults_, queue_);
+    snapshots_ = std::make_unique<ComparisonSnapshotsView>(session_, defaults_, queue_, host);
     snapshots_->setComponentID("simple.quick-snapshots");
     addAndMakeVisible(*snapshots_);
 

@@ -15,6 +15,7 @@
 namespace ostrel {
 
 class ComparisonSnapshotsView;
+class ContentHost;
 class EditorSessionView;
 class MainQueue;
 class NamedParameterCard;
@@ -38,8 +39,10 @@ public:
         friend bool operator==(const Options&, const Options&) = default;
     };
 
+    // `host`: the window, for the snapshots' rename sheet; none outside a window.
     SimpleSoftRowView(EditorSessionView& session, UserDefaults& defaults, MainQueue& queue,
-                      std::shared_ptr<TempoPlainScalarMemory> tempoMemory, std::function<void()> openExpert);
+                      std::shared_ptr<TempoPlainScalarMemory> tempoMemory, std::function<void()> openExpert,
+                      ContentHost* host = nullptr);
     ~SimpleSoftRowView() override;
 
     void setOptions(const Options& options);

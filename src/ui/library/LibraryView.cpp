@@ -5,9 +5,9 @@
 #include "editor/documents/SnapshotFadeDuration.h"
 #include "editor/presentation/CantorelKeyHooks.h"
 #include "editor/presentation/LibraryCommandHooks.h"
+#include "editor/presentation/LibraryPresetFiles.h"
 #include "editor/presentation/LibraryStoredLists.h"
 #include "editor/presentation/PCM91NativePresetMenuItems.h"
-#include "editor/presentation/PanelFileName.h"
 #include "editor/preview/FavoritePresets.h"
 #include "editor/preview/IRPreviewPlayer.h"
 #include "editor/session/EditorSessionLibraryView.h"
@@ -17,15 +17,15 @@
 #include "platform/UserDefaults.h"
 #include "protocol/PCM91SysEx.h"
 #include "ui/controls/PCM91Theme.h"
-#include "ui/edit/EffectAboutPopover.h"
+#include "ui/library/EffectAboutPopover.h"
 #include "ui/library/LibraryLook.h"
 #include "ui/library/LibraryViewCommon.h"
+#include "ui/library/LibraryViewRows.h"
 #include "ui/library/LoadPresetFileSheet.h"
 #include "ui/library/PCM91InlineNameField.h"
 #include "ui/library/QuickLibrarySearchField.h"
 #include "ui/library/RowComponentListModel.h"
 #include "ui/preview/IRPreviewControls.h"
-#include "ui/sheets/FilePanels.h"
 
 #include <fmt/format.h>
 
@@ -40,15 +40,6 @@ namespace {
 constexpr const char* scopeKey = "pcm91LibraryScope";
 constexpr const char* searchKey = "pcm91LibrarySearch";
 constexpr const char* fullTextKey = "pcm91LibraryFullTextSearch";
-constexpr int rowHeight = 28;
-
-// The rows' tints as they stand over the list's background, worked out once: an opaque fill costs
-// a fraction of a blended one, and nothing under the row needs drawing first.
-const juce::Colour listBackground = librarylook::darkestPanel;
-const juce::Colour presetFill = listBackground.overlaidWith(librarylook::panel.withAlpha(0.82f));
-const juce::Colour selectedFill = listBackground.overlaidWith(librarylook::blue.withAlpha(0.55f));
-const juce::Colour storeSelectionFill = listBackground.overlaidWith(librarylook::cyan.withAlpha(0.28f));
-const juce::Colour nativeFill = listBackground.overlaidWith(juce::Colours::yellow.withAlpha(0.08f));
 
 } // namespace
 
@@ -57,298 +48,22 @@ int LibraryView::doubleClickMilliseconds()
     return juce::MouseEvent::getDoubleClickTimeout();
 }
 
-// One line of the list: a section header or a row.
-struct LibraryView::Item {
-    enum class Kind { nativeHeader, native, bankHeader, preset };
-    Kind kind = Kind::preset;
-    std::string rowID;
-    PCMLibraryPreset preset;
-    std::shared_ptr<const NativePresetLibraryItem> native; // one of the shared list's files
-    std::string title, detail, trailing, notice;
-    bool warning = false;
-};
-
-// The five scopes as one segmented row.
-class LibraryView::ScopePicker final : public juce::Component {
-public:
-    explicit ScopePicker(std::function<void(LibraryScope)> choose)
-    {
-        for (const auto scope : allLibraryScopes) {
-            auto& button = buttons_.emplace_back(std::make_unique<juce::TextButton>(rawValue(scope)));
-            button->setClickingTogglesState(false);
-            button->setColour(juce::TextButton::buttonOnColourId, librarylook::blue);
-            button->onClick = [choose, scope] { choose(scope); };
-            addAndMakeVisible(*button);
-        }
-    }
-    void show(LibraryScope scope)
-    {
-        for (size_t i = 0; i < buttons_.size(); ++i)
-            buttons_[i]->setToggleState(allLibraryScopes[i] == scope, juce::dontSendNotification);
-    }
-    juce::TextButton& button(LibraryScope scope) { return *buttons_[size_t(scope)]; }
-    void resized() override
-    {
-        auto area = getLocalBounds();
-        const int w = area.getWidth() / int(buttons_.size());
-        for (auto& b : buttons_)
-            b->setBounds(area.removeFromLeft(w));
-    }
-
-private:
-    std::vector<std::unique_ptr<juce::TextButton>> buttons_;
-};
-
-// A row of the list. Its click is the page's: a single click acts after the double-click time
-// unless a second click came; the right button opens the row's menu.
-class LibraryView::Row final : public juce::Component, public juce::SettableTooltipClient {
-public:
-    explicit Row(LibraryView& owner) : owner_(owner)
-    {
-        // Every row covers itself with a colour of its own: nothing behind it is drawn.
-        setOpaque(true);
-        load_.setButtonText(juce::String::fromUTF8("\xe2\x96\xb6"));
-        load_.onClick = [this] { owner_.common_.library().loadPresetInPCM(item().preset); };
-        store_.setButtonText(juce::String::fromUTF8("\xe2\xac\x87"));
-        store_.onClick = [this] { owner_.storeCurrentEdit(item().preset.bank, item().preset.program); };
-        // The buttons sit in a strip of their own that keeps its size and follows the row's right
-        // edge by a translation: a live resize then moves nothing by its bounds, and each bounds
-        // change would ask the X server whether the window is minimised, once per row per frame.
-        buttons_.setInterceptsMouseClicks(false, true);
-        buttons_.addChildComponent(load_);
-        buttons_.addChildComponent(store_);
-        addAndMakeVisible(buttons_);
-    }
-
-    void show(int index)
-    {
-        index_ = index;
-        const auto& it = item();
-        const bool presetRow = it.kind == Item::Kind::preset;
-        load_.setVisible(presetRow);
-        load_.setEnabled(presetRow && owner_.common_.destinationRule());
-        store_.setVisible(presetRow && isRegisterBank(it.preset.bank));
-        store_.setEnabled(store_.isVisible() && owner_.common_.storeRule());
-        if (presetRow) {
-            const auto slot = PCMLibraryPreset::locationLabel(it.preset.bank, it.preset.program);
-            load_.setTooltip(text("Load " + slot + " in the VOR 91"));
-            store_.setTooltip(
-                text("Store the current edit buffer to " + owner_.storeTargetText(it.preset.bank, it.preset.program)));
-            setTooltip(owner_.shown_->rowHelpText(it.preset));
-        } else if (it.kind == Item::Kind::native) {
-            setTooltip(text(owner_.shown_->nativeRowHelpText(*it.native)));
-        } else {
-            setTooltip({});
-        }
-        setComponentID(text(it.rowID));
-        const bool renaming = presetRow && owner_.renamingPresetID_ == it.preset.id();
-        if (renaming && !field_) {
-            const auto preset = it.preset;
-            field_ = std::make_unique<PCM91InlineNameField>(
-                owner_.queue_, owner_.renameText_, [this](const std::string& t) { owner_.renameText_ = t; },
-                [this, preset](int direction, const std::string& name) {
-                    // The field goes with this row's refresh; the commit runs after its key press.
-                    owner_.queue_.async(
-                        [owner = &owner_, alive = std::weak_ptr<int>(owner_.lifetime_), preset, direction, name] {
-                            if (!alive.expired())
-                                owner->commitRename(preset, direction, name);
-                        });
-                },
-                [this](bool escape) {
-                    owner_.queue_.async([owner = &owner_, alive = std::weak_ptr<int>(owner_.lifetime_), escape] {
-                        if (!alive.expired())
-                            owner->endRename(escape);
-                    });
-                });
-            field_->setTooltip("Return keeps the name, Tab keeps it and goes on to the next slot, Esc keeps the old "
-                               "name. 12 characters.");
-            addAndMakeVisible(*field_);
-            owner_.renameField_ = field_.get();
-        } else if (!renaming && field_) {
-            if (owner_.renameField_ == field_.get())
-                owner_.renameField_ = nullptr;
-            field_.reset();
-        }
-        resized();
-        repaint();
-    }
-
-    const Item& item() const { return owner_.items_[size_t(index_)]; }
-
-    void resized() override
-    {
-        const auto area = getLocalBounds().reduced(4, 2);
-        constexpr int buttonWidth = 26;
-        buttons_.setBounds(0, area.getY(), 2 * buttonWidth, area.getHeight());
-        auto strip = buttons_.getLocalBounds();
-        if (store_.isVisible())
-            store_.setBounds(strip.removeFromRight(buttonWidth));
-        if (load_.isVisible())
-            load_.setBounds(strip.removeFromRight(buttonWidth));
-        buttons_.setTransform(juce::AffineTransform::translation(float(area.getRight() - 2 * buttonWidth), 0.0f));
-        if (field_)
-            field_->setBounds(area.withX(84).withWidth(170));
-    }
-
-    void paint(juce::Graphics& g) override
-    {
-        const auto& it = item();
-        auto area = getLocalBounds().reduced(8, 0);
-        if (it.kind == Item::Kind::bankHeader || it.kind == Item::Kind::nativeHeader) {
-            g.fillAll(listBackground);
-            const bool native = it.kind == Item::Kind::nativeHeader;
-            g.setFont(juce::Font(13.0f, juce::Font::bold));
-            g.setColour(native ? juce::Colours::yellow : librarylook::cyan);
-            const auto titleWidth =
-                std::min(area.getWidth() / 2, g.getCurrentFont().getStringWidth(text(it.title)) + 10);
-            g.drawText(text(it.title), area.removeFromLeft(titleWidth), juce::Justification::centredLeft);
-            g.setFont(juce::Font(12.0f));
-            g.setColour(librarylook::secondary);
-            g.drawText(text(it.trailing), area.removeFromRight(110), juce::Justification::centredRight);
-            if (!it.notice.empty()) {
-                g.setColour(it.warning ? juce::Colours::orange : librarylook::secondary);
-                g.drawText(text(it.notice), area.removeFromRight(260), juce::Justification::centredRight);
-            }
-            g.setColour(librarylook::secondary);
-            g.drawText(text(it.detail), area, juce::Justification::centredLeft);
-            return;
-        }
-        const bool selected = owner_.selectedRowID_ == it.rowID;
-        if (it.kind == Item::Kind::native) {
-            g.fillAll(selected ? selectedFill : nativeFill);
-            const auto& preset = it.native->document.preset;
-            g.setColour(juce::Colours::yellow);
-            g.setFont(juce::Font(14.0f, juce::Font::bold));
-            g.drawText(text(preset.name), area.removeFromLeft(area.getWidth() / 2), juce::Justification::centredLeft);
-            g.setFont(juce::Font(11.0f, juce::Font::bold));
-            g.drawText("NOT STORED IN PCM", area.removeFromRight(130), juce::Justification::centredRight);
-            g.setFont(juce::Font(12.0f));
-            g.setColour(librarylook::secondary);
-            g.drawText(text("Native file \u00B7 based on " +
-                            PCMLibraryPreset::locationLabel(preset.baseFactoryBank, preset.baseFactoryProgram) + " " +
-                            preset.baseFactoryName),
-                       area, juce::Justification::centredLeft);
-            return;
-        }
-        const auto& preset = it.preset;
-        g.fillAll(owner_.inStoreSelection(preset) ? storeSelectionFill : selected ? selectedFill : presetFill);
-        area.removeFromRight(load_.isVisible() ? 30 + (store_.isVisible() ? 26 : 0) : 0);
-        g.setFont(monospaced());
-        g.setColour(librarylook::cyan);
-        g.drawText(text(PCMLibraryPreset::locationLabel(preset.bank, preset.program)), area.removeFromLeft(70),
-                   juce::Justification::centredLeft);
-        const bool offlineDiffers =
-            owner_.session_->offlineMode() && owner_.common_.library().offlineSlotDiffersFromPCM(preset.bank, preset.program);
-        auto nameArea = area.removeFromLeft(std::max(0, area.getWidth() / 2));
-        if (!field_) {
-            g.setFont(juce::Font(14.0f, juce::Font::plain).withExtraKerningFactor(0.0f));
-            g.setColour(offlineDiffers                                                  ? librarylook::amber
-                        : isRegisterBank(preset.bank) && preset.name == "Register slot" ? juce::Colours::orange
-                                                                                        : juce::Colours::white);
-            const int nameWidth =
-                std::min(nameArea.getWidth(), g.getCurrentFont().getStringWidth(text(preset.name)) + 8);
-            g.drawText(text(preset.name), nameArea.removeFromLeft(nameWidth), juce::Justification::centredLeft);
-            if (owner_.shown_->isFavorite(preset.id())) {
-                g.setColour(juce::Colours::yellow);
-                g.drawText(juce::String::fromUTF8("\xe2\x98\x85"), nameArea.removeFromLeft(16),
-                           juce::Justification::centred);
-            }
-            if (offlineDiffers) {
-                g.setColour(librarylook::amber);
-                g.setFont(juce::Font(11.0f, juce::Font::bold));
-                g.drawText("NOT IN PCM", nameArea.removeFromLeft(80), juce::Justification::centredLeft);
-            }
-        }
-        g.setFont(juce::Font(12.0f));
-        g.setColour(librarylook::secondary);
-        g.drawText(text(preset.algorithmName), area, juce::Justification::centredRight);
-    }
-
-    void mouseDown(const juce::MouseEvent& event) override
-    {
-        if (event.mods.isPopupMenu())
-            owner_.queue_.async([owner = &owner_, alive = std::weak_ptr<int>(owner_.lifetime_), it = item()] {
-                if (alive.expired())
-                    return;
-                if (it.kind == Item::Kind::preset)
-                    owner->presetMenu(it.preset).showMenuAsync(juce::PopupMenu::Options(),
-                                                               [owner, alive, preset = it.preset](int chosen) {
-                                                                   if (!alive.expired() && chosen > 0)
-                                                                       owner->choosePresetMenuItem(preset, chosen);
-                                                               });
-                else if (it.kind == Item::Kind::native)
-                    owner->showNativeMenu(*it.native);
-            });
-    }
-
-    void mouseUp(const juce::MouseEvent& event) override
-    {
-        if (event.mods.isPopupMenu() || !event.mouseWasClicked())
-            return;
-        const auto& it = item();
-        if (it.kind != Item::Kind::preset && it.kind != Item::Kind::native)
-            return;
-        if (it.kind == Item::Kind::preset && owner_.rangeMode_ && isRegisterBank(it.preset.bank)) {
-            owner_.chooseRangeSlot(it.preset, event.mods.isShiftDown(), event.mods.isCommandDown());
-            return;
-        }
-        if (owner_.pendingClick_)
-            owner_.pendingClick_->cancel();
-        owner_.pendingClick_.reset();
-        const auto act = [owner = &owner_, it](bool doubleClick) {
-            if (it.kind == Item::Kind::native)
-                owner->openNativeRow(*it.native, doubleClick);
-            else
-                owner->presetRowClicked(it.preset, doubleClick);
-        };
-        if (event.getNumberOfClicks() >= 2) {
-            act(true);
-            return;
-        }
-        owner_.pendingClick_ = owner_.queue_.asyncAfter(LibraryView::doubleClickMilliseconds() / 1000.0,
-                                                        [act, alive = std::weak_ptr<int>(owner_.lifetime_)] {
-                                                            if (!alive.expired())
-                                                                act(false);
-                                                        });
-    }
-
-private:
-    static juce::Font monospaced() { return juce::Font(juce::Font::getDefaultMonospacedFontName(), 13.0f, 0); }
-
-    LibraryView& owner_;
-    int index_ = 0;
-    juce::Component buttons_;
-    juce::TextButton load_;
-    juce::TextButton store_;
-    std::unique_ptr<PCM91InlineNameField> field_;
-};
-
 // ---- The page
-
-// The library's list, whose keys go to the page first: the page keeps its own selection.
-class LibraryView::KeyedList final : public juce::ListBox {
-public:
-    KeyedList(const juce::String& name, juce::ListBoxModel* model, std::function<bool(const juce::KeyPress&)> keys)
-        : juce::ListBox(name, model), keys_(std::move(keys))
-    {
-    }
-    bool keyPressed(const juce::KeyPress& key) override
-    {
-        if (key.isKeyCode(juce::KeyPress::upKey) || key.isKeyCode(juce::KeyPress::downKey) ||
-            key.isKeyCode(juce::KeyPress::returnKey) || key.getTextCharacter() == 3)
-            return keys_(key);
-        return juce::ListBox::keyPressed(key);
-    }
-
-private:
-    std::function<bool(const juce::KeyPress&)> keys_;
-};
 
 LibraryView::LibraryView(std::shared_ptr<EditorSessionView> session, std::shared_ptr<UserDefaults> defaults,
                          MainQueue& queue, Callbacks callbacks)
     : session_(std::move(session)), defaults_(std::move(defaults)), queue_(queue), callbacks_(std::move(callbacks)),
       preview_(IRPreviewPlayer::shared()), refresh_(queue, [this] { refresh(); })
 {
+    presetFiles_ = std::make_unique<LibraryPresetFiles>(
+        session_, callbacks_.filePanels, [this](const PCMLibraryPreset& destination, PresetFileDocument document) {
+            if (callbacks_.presentSheet)
+                callbacks_.presentSheet(
+                    std::make_unique<LoadPresetFileSheet>(session_, destination, std::move(document), [this] {
+                        if (callbacks_.closeSheet)
+                            callbacks_.closeSheet();
+                    }));
+        });
     // The page covers itself (paint): the window's background is not drawn under it.
     setOpaque(true);
     PCM91Theme::setProminent(readButton_, true);
@@ -734,175 +449,7 @@ void LibraryView::cycleScope()
     setScope(nextLibraryScope(scope()));
 }
 
-// ---- Rename
-
-void LibraryView::beginRename(const PCMLibraryPreset& preset)
-{
-    if (!common_.library().registerSlotHasDumpedEffect(preset.bank, preset.program))
-        return;
-    selectedRowID_ = LibraryStoredLists::presetRowID(preset.bank, preset.program);
-    renameText_ = preset.name;
-    renamingPresetID_ = preset.id();
-    common_.keyHooks().inlineRenameEscape = [this, alive = std::weak_ptr<int>(lifetime_)] {
-        return !alive.expired() && cancelRenameIfActive();
-    };
-    refresh();
-}
-
-void LibraryView::commitRename(const PCMLibraryPreset& preset, int direction, const std::string& name)
-{
-    if (renamingPresetID_ != preset.id())
-        return;
-    const auto newName = PCM91SysEx::sanitizedLexiconText(name, 12);
-    std::optional<PCMLibraryPreset> next;
-    if (direction != 0) {
-        const auto m = model();
-        std::vector<PCMLibraryPreset> order;
-        for (const auto& bank : common_.library().libraryBanks())
-            for (const auto& p : m.visiblePresets(bank.id))
-                if (p.id() == preset.id() || common_.library().registerSlotHasDumpedEffect(p.bank, p.program))
-                    order.push_back(p);
-        const auto found =
-            std::ranges::find_if(order, [&](const PCMLibraryPreset& p) { return p.id() == preset.id(); });
-        if (found != order.end()) {
-            const auto position = (found - order.begin()) + direction;
-            if (position >= 0 && position < std::ptrdiff_t(order.size()))
-                next = order[size_t(position)];
-        }
-    }
-    const auto trimmedNew = trimmingSpaces(newName);
-    if (!trimmedNew.empty() && trimmedNew != trimmingSpaces(preset.name))
-        common_.library().renameRegisterPreset(preset, newName);
-    if (next)
-        beginRename(*next);
-    else
-        endRename(true);
-}
-
-void LibraryView::endRename(bool refocusList)
-{
-    if (!renamingPresetID_)
-        return;
-    renamingPresetID_.reset();
-    common_.keyHooks().inlineRenameEscape = nullptr;
-    refresh();
-    if (refocusList && list_->isShowing())
-        list_->grabKeyboardFocus();
-}
-
-bool LibraryView::cancelRenameIfActive()
-{
-    if (!renamingPresetID_)
-        return false;
-    // The field goes once the key that ended it is over.
-    queue_.async([this, alive = std::weak_ptr<int>(lifetime_)] {
-        if (!alive.expired())
-            endRename(true);
-    });
-    return true;
-}
-
-// ---- Preset files
-
-void LibraryView::exportRegisterPresetFile(const PCMLibraryPreset& preset)
-{
-    auto document = common_.library().registerPresetFileDocument(preset.bank, preset.program);
-    if (!document || !callbacks_.filePanels)
-        return;
-    const auto proposed =
-        panelFileName(preset.name, PCMLibraryPreset::locationLabel(preset.bank, preset.program), "pcm91preset");
-    FilePanels::Request request;
-    request.save = true;
-    request.title = "Save Preset File";
-    request.start = session_->nativePresetsFolder().parent_path() / proposed;
-    request.patterns = "*.pcm91preset";
-    callbacks_.filePanels->show(std::move(request), [this, alive = std::weak_ptr<int>(lifetime_),
-                                                     doc = *document](std::optional<std::filesystem::path> file) {
-        if (alive.expired() || !file)
-            return;
-        try {
-            doc.write(withFileExtension(*file, "pcm91preset"));
-        } catch (const std::exception& error) {
-            session_->setErrorText(error.what());
-        }
-    });
-}
-
-void LibraryView::importRegisterPresetFile(const PCMLibraryPreset& destination)
-{
-    if (!callbacks_.filePanels)
-        return;
-    FilePanels::Request request;
-    request.title = "Load Preset File";
-    request.patterns = "*.pcm91preset;*.json";
-    callbacks_.filePanels->show(std::move(request), [this, alive = std::weak_ptr<int>(lifetime_),
-                                                     destination](std::optional<std::filesystem::path> file) {
-        if (alive.expired() || !file)
-            return;
-        try {
-            auto document = PresetFileDocument::read(*file);
-            if (callbacks_.presentSheet)
-                callbacks_.presentSheet(
-                    std::make_unique<LoadPresetFileSheet>(session_, destination, std::move(document), [this] {
-                        if (callbacks_.closeSheet)
-                            callbacks_.closeSheet();
-                    }));
-        } catch (const std::exception& error) {
-            session_->setErrorText(error.what());
-        }
-    });
-}
-
-// ---- Menus
-
-LibraryViewCommon::Actions LibraryView::actions()
-{
-    return {[this] { refresh(); }, callbacks_.showEditor, callbacks_.copyToRegister, callbacks_.reveal};
-}
-
-juce::PopupMenu LibraryView::presetMenu(const PCMLibraryPreset& preset)
-{
-    juce::PopupMenu menu;
-    common_.addLoadItems(menu, model().isFavorite(preset.id()));
-    menu.addSeparator();
-    menu.addItem(8, "Show Info");
-    if (!isRegisterBank(preset.bank))
-        return menu;
-    menu.addSeparator();
-    menu.addItem(10, juce::String::fromUTF8("Save Preset File\xe2\x80\xa6"),
-                 common_.library().registerSlotInReceivedDump(preset.bank, preset.program));
-    menu.addItem(11, juce::String::fromUTF8("Load Preset File Here\xe2\x80\xa6"), common_.destinationRule());
-    const bool dumped = common_.library().registerSlotHasDumpedEffect(preset.bank, preset.program);
-    menu.addItem(12,
-                 text(session_->offlineMode() || dumped ? "Rename\u2026" : "Rename\u2026 (Read all PCM presets first)"),
-                 dumped);
-    menu.addItem(13,
-                 text(inStoreSelection(preset) ? "Store Current Edit to " + storeTargetText(preset.bank, preset.program)
-                                               : std::string("Store Current Edit Here")),
-                 common_.storeRule());
-    return menu;
-}
-
-void LibraryView::choosePresetMenuItem(const PCMLibraryPreset& preset, int itemID)
-{
-    if (common_.chooseLoadItem(preset, itemID, actions()))
-        return;
-    switch (itemID) {
-    case 8: showInfo(LibraryStoredLists::presetRowID(preset.bank, preset.program), preset, true); break;
-    case 10: exportRegisterPresetFile(preset); break;
-    case 11: importRegisterPresetFile(preset); break;
-    case 12: beginRename(preset); break;
-    case 13: storeCurrentEdit(preset.bank, preset.program); break;
-    default: break;
-    }
-}
-
-juce::PopupMenu LibraryView::nativeMenu(const NativePresetLibraryItem& item)
-{
-    const auto id = LibraryStoredLists::nativeRowID(item.url.string());
-    return common_.nativeMenu(item, model().isFavorite(id), actions(),
-                              [this, item, id] { showInfo(id, LibraryPageModel::nativeInfoPreset(item), false); });
-}
+// ---- Menus (the row menus and the rename are in LibraryViewMenus.cpp)
 
 std::vector<std::string> LibraryView::sectionHeaders() const
 {
@@ -912,11 +459,6 @@ std::vector<std::string> LibraryView::sectionHeaders() const
             headers.push_back(item.title + " | " + item.detail + " | " + item.trailing +
                               (item.notice.empty() ? "" : " | " + item.notice));
     return headers;
-}
-
-void LibraryView::showNativeMenu(const NativePresetLibraryItem& item)
-{
-    nativeMenu(item).showMenuAsync(juce::PopupMenu::Options());
 }
 
 void LibraryView::showHistoryMenu()

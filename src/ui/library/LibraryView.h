@@ -7,7 +7,7 @@
 #include "platform/UUID.h"
 #include "ui/CoalescedRefresh.h"
 #include "ui/controls/LayoutRegion.h"
-#include "ui/device/LeadingSymbolButton.h"
+#include "ui/controls/LeadingSymbolButton.h"
 #include "ui/library/LibraryViewCommon.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -24,6 +24,7 @@ class EditorSessionView;
 class FilePanels;
 class IRPreviewControls;
 class IRPreviewPlayer;
+class LibraryPresetFiles;
 class EffectAboutPopover;
 class PCM91InlineNameField;
 class QuickLibrarySearchField;
@@ -146,6 +147,7 @@ private:
     std::shared_ptr<UserDefaults> defaults_;
     MainQueue& queue_;
     Callbacks callbacks_;
+    std::unique_ptr<LibraryPresetFiles> presetFiles_; // Save Preset File…, Load Preset File Here…
     std::shared_ptr<IRPreviewPlayer> preview_;
     LibraryViewCommon common_{session_, defaults_, preview_};
 

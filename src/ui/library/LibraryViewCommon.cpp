@@ -8,7 +8,7 @@
 #include "editor/session/EditorSessionLibraryView.h"
 #include "editor/session/EditorSessionView.h"
 #include "platform/UserDefaults.h"
-#include "ui/edit/EffectAboutPopover.h"
+#include "ui/library/EffectAboutPopover.h"
 #include "ui/library/LibraryLook.h"
 
 #include <algorithm>

@@ -15,7 +15,7 @@
 #include "platform/UserDefaults.h"
 #include "ui/commands/PCM91QuickLibraryPresenceProbe.h"
 #include "ui/controls/PCM91Theme.h"
-#include "ui/edit/EffectAboutPopover.h"
+#include "ui/library/EffectAboutPopover.h"
 #include "ui/library/LibraryLook.h"
 #include "ui/library/LibraryViewCommon.h"
 #include "ui/library/QuickLibrarySearchField.h"

@@ -4,7 +4,7 @@
 #include "editor/presentation/QuickLibraryModel.h"
 #include "platform/UUID.h"
 #include "ui/CoalescedRefresh.h"
-#include "ui/device/LeadingSymbolButton.h"
+#include "ui/controls/LeadingSymbolButton.h"
 #include "ui/library/LibraryViewCommon.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>

@@ -10,6 +10,7 @@
 #include "ui/commands/CantorelWindowAddressee.h"
 #include "ui/controls/LayoutRegion.h"
 #include "ui/controls/PCM91Theme.h"
+#include "ui/window/ContentHost.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -21,14 +22,19 @@
 
 namespace ostrel {
 
+class AlertOverlay;
 class CantorelKeyboardMonitor;
 class ConnectionBar;
 class ContentViewDocuments;
 class TempoPlainScalarMemory;
 class DeviceView;
 class FilePanels;
+class LibraryCommands;
 class LibraryView;
 class QuickLibraryPopover;
+class SheetHost;
+class Sidebar;
+class TopStrip;
 struct PCM91StoreRequest;
 struct PCM91UpdateAlert;
 class PCM91StartupRoutingCoordinator;
@@ -48,7 +54,7 @@ class UserDefaults;
 // chosen section), and over it the zoom corner, the snapshot number display and the sheets. Its
 // components live as long as the window and refresh from the published state once per turn of
 // the main queue. Main thread only.
-class ContentView final : public juce::Component, public CantorelWindowAddressee {
+class ContentView final : public juce::Component, public CantorelWindowAddressee, public ContentHost {
 public:
     // The user-defaults key of the section the window showed last.
     static constexpr const char* sectionKey = "cantorelMainWindowSection";
@@ -141,8 +147,8 @@ public:
 
     // A sheet over the content: while one is up the window takes no editor command. `close`
     // ends it; the returned component is shown centred until then.
-    void presentSheet(std::unique_ptr<juce::Component> sheet);
-    void closeSheet();
+    void presentSheet(std::unique_ptr<juce::Component> sheet) override;
+    void closeSheet() override;
     bool isSheetShown() const { return sheet_ != nullptr; }
     juce::Component* sheet();
 
@@ -154,7 +160,7 @@ public:
     void showDeviceMapInfo();
     void showPluginInstaller();
     // The editor's own documents: panels, Show Folder, Reload from PCM.
-    ContentViewDocuments& documents() { return *documents_; }
+    ContentViewDocuments& documents() override { return *documents_; }
     // The plain values the tempo switches return to start again from the sound now edited.
     void resetTempoMemory();
     const TempoPlainScalarMemory& tempoMemory() const { return *tempoMemory_; }
@@ -166,9 +172,11 @@ public:
     // opens at once.
     void presentStoreSheet(const PCM91StoreRequest& request);
     void showQuickLibrary(std::function<void()> onLoaded = {},
-                          std::function<void(std::function<void()>)> closeThen = {});
-    void closeQuickLibrary();
-    QuickLibraryPopover* quickLibrary() { return quickLibrary_.get(); }
+                          std::function<void(std::function<void()>)> closeThen = {}) override;
+    void closeQuickLibrary() override;
+    QuickLibraryPopover* quickLibrary();
+    bool isQuickLibraryShown() const override;
+    juce::Component& overlayParent() override { return *this; }
     LibraryView* libraryView();
     // Show in File Manager of the library's files: the file selected, or the error line says why not.
     void revealInFileManager(const std::filesystem::path& file);
@@ -187,17 +195,11 @@ public:
     static constexpr int sidebarWidth = 128;
 
 private:
-    class Sidebar;
-    class TopStrip;
-    class AlertOverlay;
-    class SheetHost;
-
     void refresh();
     void showPage(AppSection section);
     void showErrorAlert(const std::string& message);
     void showDecisionAlert(const StartupCreativeRandomDecision& decision);
     void refreshQuestions();
-    void writeExport(const std::filesystem::path& file, const std::vector<uint8_t>& bytes);
     void askToReplace(const std::filesystem::path& file, std::function<void()> replace);
     void askToReload(const std::string& informative, std::function<void()> reload);
     bool runDocumentCommand(const CantorelCommand& command);
@@ -216,8 +218,6 @@ private:
     void applyStartupLayout(PCM91StartupLayout layout);
     void logStartupLayout(PCM91StartupLayout layout, const std::string& phase);
     void requestSize(CantorelSize size);
-    std::unique_ptr<juce::Component> makeLibraryView();
-    bool handleLibraryCommand(const CantorelCommand& command);
 
     Services services_;
     // The section's page and the line under the connection strip, for layout measurements.
@@ -256,7 +256,7 @@ private:
     std::optional<UUID> recoveryID_;
     std::optional<UUID> decisionID_;
     std::unique_ptr<SheetHost> sheet_;
-    std::unique_ptr<QuickLibraryPopover> quickLibrary_;
+    std::unique_ptr<LibraryCommands> library_; // holds the Quick Library
     std::unique_ptr<juce::TooltipWindow> tooltips_;
 
     bool started_ = false;

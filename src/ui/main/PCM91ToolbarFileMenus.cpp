@@ -1,8 +1,8 @@
 #include "ui/main/PCM91ToolbarFileMenus.h"
 
 #include "editor/controls/PCM91Palette.h"
+#include "ui/commands/PCM91NativePresetMenu.h"
 #include "ui/controls/PCM91Theme.h"
-#include "ui/main/PCM91NativePresetMenu.h"
 
 namespace ostrel {
 

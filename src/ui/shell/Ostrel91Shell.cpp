@@ -1,5 +1,5 @@
 #include "ui/shell/Ostrel91Shell.h"
-#include "ui/window/X11Events.h"
+#include "toolkit/X11Events.h"
 
 #include "editor/presentation/CantorelKeyCommands.h"
 #include "editor/presentation/EditMenuCleanup.h"
@@ -12,7 +12,7 @@
 #include "platform/UserDefaults.h"
 #include "ui/commands/CantorelMenuBarModel.h"
 #include "ui/main/ContentView.h"
-#include "ui/main/MainWindow.h"
+#include "ui/window/MainWindow.h"
 #include "ui/main/Ostrel91MenuBarModel.h"
 #include "ui/preview/IRPreviewSharedPlayer.h"
 #include "ui/shell/PCM91PluginInstaller.h"

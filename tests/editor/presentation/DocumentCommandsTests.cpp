@@ -1,4 +1,5 @@
 #include "FakeEditorSessionView.h"
+#include "ScriptedPanels.h"
 
 #include "devicemap/ScratchFolder.h"
 #include "editor/documents/NativePresetFileDocument.h"
@@ -6,6 +7,7 @@
 #include "editor/presentation/ContentViewDocuments.h"
 #include "emulator/VOR91Emulator.h"
 #include "platform/FileIO.h"
+#include "protocol/PCM91SysEx.h"
 
 #include <gtest/gtest.h>
 
@@ -14,27 +16,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using presentationtest::FakeEditorSessionView;
-
-// Panels a test answers: the request stays open until the test chooses a file or cancels.
-class ScriptedPanels final : public FilePanels {
-public:
-    std::optional<Request> open;
-    Done done;
-    bool show(Request request, Done answer) override
-    {
-        if (open)
-            return false;
-        open = std::move(request);
-        done = std::move(answer);
-        return true;
-    }
-    void answer(std::optional<fs::path> file)
-    {
-        auto d = std::move(done);
-        open.reset();
-        d(std::move(file));
-    }
-};
+using presentationtest::ScriptedPanels;
 
 struct DocumentsFixture : ::testing::Test {
     testsupport::ScratchFolder home;
@@ -62,6 +44,9 @@ struct DocumentsFixture : ::testing::Test {
         hooks.reveal = [this](const fs::path& folder) -> std::optional<std::string> {
             events.push_back("reveal " + folder.filename().string());
             return std::nullopt;
+        };
+        hooks.chooseDump = [this](PendingDumpImport pending) {
+            events.push_back("choose " + pending.filename + " " + std::to_string(pending.dumps.size()));
         };
         hooks.now = [] { return TimePoint(std::chrono::seconds(1'788'000'000)); };
         documents = std::make_unique<ContentViewDocuments>(session, queue, panels, std::move(hooks));
@@ -328,6 +313,117 @@ TEST_F(DocumentsFixture, FoldersThatCannotBeMadeStopThePanelOrMoveItsStart)
     session->failingFolders.clear();
     documents->showNativePresetsFolder();
     EXPECT_EQ(events, (std::vector<std::string>{"reveal Native Presets"}));
+}
+
+// The export proposes the sound's name, gives a typed name its .syx, asks before a repaired name
+// replaces another file, and says what went wrong when nothing could be written.
+TEST_F(DocumentsFixture, TheSysExExportRepairsTheNameAsksBeforeReplacingAndReportsTheWrite)
+{
+    session->effectValue = VOR91Emulator::makeEffect("A/B:C");
+    session->exportBytes = {0xF0, 0x06, 0x11, 0xF7};
+    session->presetsFolder = home.path() / "Native Presets";
+    ASSERT_FALSE(writeFileAtomically(home.path() / "taken.syx", std::string_view("old")));
+    fs::create_directories(home.path() / "folder.syx");
+
+    const std::string written = "Exported byte-exact Current Edit Buffer to ";
+    struct Case {
+        std::string typed;
+        std::string file;                 // the file the bytes go to
+        std::vector<std::string> events;  // what the window was asked
+        std::string status;               // empty: none
+        std::string error;                // the error text's start; empty: none
+    };
+    const Case cases[] = {
+        {"plain", "plain.syx", {}, written + "plain.syx.", ""},
+        {"Loud.SYX", "Loud.SYX", {}, written + "Loud.SYX.", ""},
+        {"notes.txt", "notes.txt.syx", {}, written + "notes.txt.syx.", ""},
+        {"taken", "taken.syx", {"replace? taken.syx"}, written + "taken.syx.", ""},
+        {"folder.syx", "folder.syx", {}, "", "SysEx export failed: "}, // a folder of that name
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        events.clear();
+        session->readStatusValue = std::nullopt;
+        session->errorTextValue = std::nullopt;
+        documents->exportCurrentEffectAsSysEx();
+        ASSERT_TRUE(panels->open);
+        EXPECT_EQ(panels->open->title, "Export Current Effect as Standard SysEx");
+        EXPECT_TRUE(panels->open->save);
+        EXPECT_EQ(panels->open->start, home.path() / "A-B-C.syx");
+        EXPECT_EQ(panels->open->patterns, "*.syx");
+        panels->answer(home.path() / c.typed);
+        EXPECT_EQ(events, c.events);
+        if (!c.events.empty()) {
+            // Nothing is written before the user agrees.
+            EXPECT_EQ(bytesOf(home.path() / c.file), (std::vector<uint8_t>{'o', 'l', 'd'}));
+            EXPECT_FALSE(session->readStatus());
+            pendingReplace();
+        }
+        EXPECT_EQ(session->readStatus().value_or(""), c.status);
+        if (c.error.empty()) {
+            EXPECT_FALSE(session->errorText());
+            EXPECT_EQ(bytesOf(home.path() / c.file), session->exportBytes);
+        } else {
+            ASSERT_TRUE(session->errorText());
+            EXPECT_EQ(session->errorText()->rfind(c.error, 0), 0u) << *session->errorText();
+            EXPECT_GT(session->errorText()->size(), c.error.size());
+        }
+    }
+
+    // A sound the session cannot export opens no panel and says why.
+    session->errorTextValue = std::nullopt;
+    session->exportFailure = "No effect is loaded.";
+    documents->exportCurrentEffectAsSysEx();
+    EXPECT_FALSE(panels->open);
+    EXPECT_EQ(session->errorText(), "SysEx export failed: No effect is loaded.");
+}
+
+// An imported file's dumps go to the window for the user's choice; a file that holds none, or
+// cannot be read, says so after "Dump import failed: " and offers nothing.
+TEST_F(DocumentsFixture, AnImportedFilesDumpsAreOfferedAndAFileWithoutOneSaysWhy)
+{
+    const auto dump = PCM91SysEx::singleEffectDump(VOR91Emulator::makeEffect("Cathedral"), 0, PCMProductID::pcm91, 127, 127);
+    const auto write = [&](const std::string& name, const std::vector<uint8_t>& bytes) {
+        const auto file = home.path() / name;
+        EXPECT_FALSE(writeFileAtomically(file, bytes));
+        return file;
+    };
+    const auto whole = write("Hall.syx", dump);
+    const auto cut = write("cut.syx", std::vector<uint8_t>(dump.begin(), dump.begin() + long(dump.size() / 2)));
+    const auto text = write("notes.txt", dump);
+
+    struct Case {
+        fs::path file;
+        std::vector<std::string> events;
+        bool fails;
+    };
+    const Case cases[] = {
+        {whole, {"choose Hall.syx 1"}, false},
+        {cut, {}, true},
+        {text, {}, true},
+        {home.path() / "gone.syx", {}, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file.filename().string());
+        events.clear();
+        session->errorTextValue = std::nullopt;
+        documents->importDump();
+        ASSERT_TRUE(panels->open);
+        EXPECT_EQ(panels->open->title, "Import PCM 90/91 SysEx or MIDI Dump");
+        EXPECT_FALSE(panels->open->save);
+        // Dumps are the user's files: the panel starts in the documents folder.
+        EXPECT_EQ(panels->open->start, home.path());
+        panels->answer(c.file);
+        EXPECT_EQ(events, c.events);
+        EXPECT_TRUE(session->calls.empty()) << "nothing is opened before the user chooses";
+        if (c.fails) {
+            ASSERT_TRUE(session->errorText());
+            EXPECT_EQ(session->errorText()->rfind("Dump import failed: ", 0), 0u) << *session->errorText();
+            EXPECT_GT(session->errorText()->size(), std::string("Dump import failed: ").size());
+        } else {
+            EXPECT_FALSE(session->errorText());
+        }
+    }
 }
 
 TEST_F(DocumentsFixture, ReloadFromPCMReadsAtOnceAsksOrRefusesAsTheSoundAndRouteRequire)

@@ -143,7 +143,13 @@ public:
     {
         calls.push_back("load " + preset.name);
     }
-    std::vector<uint8_t> sysExExportDocument() const override { return exportBytes; }
+    std::optional<std::string> exportFailure; // what the export throws instead
+    std::vector<uint8_t> sysExExportDocument() const override
+    {
+        if (exportFailure)
+            throw std::runtime_error(*exportFailure);
+        return exportBytes;
+    }
     void importDumpFile(const PCMImportedDump& dump) override { calls.push_back("import " + dump.name()); }
     // The documents: folders under `libraryRoot` (those in `failingFolders` cannot be made), what
     // the session would save, and what it was asked to open.

@@ -1,4 +1,4 @@
-#include "ui/shell/PCM91UpdateBadgeView.h"
+#include "ui/main/PCM91UpdateBadgeView.h"
 
 #include "editor/controls/PCM91Palette.h"
 #include "ui/controls/PCM91Theme.h"

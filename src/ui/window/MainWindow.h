@@ -1,7 +1,7 @@
 #pragma once
 
 #include "ui/controls/PCM91Theme.h"
-#include "ui/window/X11Events.h"
+#include "toolkit/X11Events.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

@@ -1,4 +1,4 @@
-#include "ui/edit/EffectAboutPopover.h"
+#include "ui/library/EffectAboutPopover.h"
 
 #include "editor/session/PCMFactoryPresetDetail.h"
 

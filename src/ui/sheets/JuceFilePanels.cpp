@@ -1,4 +1,4 @@
-#include "ui/sheets/FilePanels.h"
+#include "ui/sheets/JuceFilePanels.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

@@ -1,4 +1,4 @@
-#include "ui/edit/PresetGuidePanel.h"
+#include "ui/controls/PresetGuidePanel.h"
 
 #include "editor/controls/PCM91Palette.h"
 #include "ui/controls/PCM91Theme.h"

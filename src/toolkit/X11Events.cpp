@@ -5,7 +5,7 @@
 
 #include <juce_events/native/juce_linux_EventLoopInternal.h>
 
-#include "ui/window/X11Events.h"
+#include "toolkit/X11Events.h"
 
 #include <atomic>
 

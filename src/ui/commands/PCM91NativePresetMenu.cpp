@@ -1,4 +1,4 @@
-#include "ui/main/PCM91NativePresetMenu.h"
+#include "ui/commands/PCM91NativePresetMenu.h"
 
 namespace ostrel {
 

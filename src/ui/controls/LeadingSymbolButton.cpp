@@ -1,4 +1,4 @@
-#include "ui/device/LeadingSymbolButton.h"
+#include "ui/controls/LeadingSymbolButton.h"
 
 #include <algorithm>
 

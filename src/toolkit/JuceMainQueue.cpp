@@ -1,4 +1,4 @@
-#include "ui/JuceMainQueue.h"
+#include "toolkit/JuceMainQueue.h"
 
 #include <juce_events/juce_events.h>
 

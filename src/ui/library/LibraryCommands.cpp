@@ -1,6 +1,7 @@
-#include "ui/main/ContentView.h"
+#include "ui/library/LibraryCommands.h"
 
 #include "editor/presentation/CantorelPresentationModel.h"
+#include "editor/presentation/ContentViewState.h"
 #include "editor/presentation/LibraryCommandHooks.h"
 #include "editor/presentation/StoreSheetModel.h"
 #include "editor/session/EditorSessionLibraryView.h"
@@ -12,26 +13,25 @@
 #include "ui/library/LoadPresetFileSheet.h"
 #include "ui/library/QuickLibraryPopover.h"
 #include "ui/library/StoreSheet.h"
-#include "ui/sheets/FilePanels.h"
-
-// The main window's side of the library views: the Library page with its callbacks, the store
-// sheet for every store and copy request, the Quick Library over the page, the store back into
-// the opened register, and the library commands of the menus and keys.
+#include "ui/window/ContentHost.h"
 
 namespace ostrel {
 
+LibraryCommands::LibraryCommands(Services services) : services_(std::move(services)) {}
 
-std::unique_ptr<juce::Component> ContentView::makeLibraryView()
+LibraryCommands::~LibraryCommands() = default;
+
+std::unique_ptr<juce::Component> LibraryCommands::makeLibraryView()
 {
     LibraryView::Callbacks callbacks;
     callbacks.openNative = [this] {
-        state_->execute(CantorelCommand::plain(CantorelCommand::Kind::openNativePreset).value());
+        services_.state->execute(CantorelCommand::plain(CantorelCommand::Kind::openNativePreset).value());
     };
     // A sound loaded from the library starts the tempo switches' memory afresh.
-    callbacks.didLoadPreset = [this] { resetTempoMemory(); };
+    callbacks.didLoadPreset = [this] { services_.resetTempoMemory(); };
     callbacks.showEditor = [this] {
-        resetTempoMemory();
-        state_->select(AppSection::edit);
+        services_.resetTempoMemory();
+        services_.state->select(AppSection::edit);
     };
     callbacks.storeHere = [this](uint8_t bank, uint8_t program) {
         presentStoreSheet({UUID::random(), bank, program, std::nullopt, std::nullopt});
@@ -46,15 +46,17 @@ std::unique_ptr<juce::Component> ContentView::makeLibraryView()
         const auto [bank, program] = StoreSheetModel::lastStoreSlot(*services_.defaults);
         presentStoreSheet({UUID::random(), bank, program, preset, std::nullopt});
     };
-    callbacks.presentSheet = [this](std::unique_ptr<juce::Component> sheet) { presentSheet(std::move(sheet)); };
-    callbacks.closeSheet = [this] { closeSheetSoon(); };
+    callbacks.presentSheet = [this](std::unique_ptr<juce::Component> sheet) {
+        services_.host->presentSheet(std::move(sheet));
+    };
+    callbacks.closeSheet = [this] { services_.closeSheetSoon(); };
     callbacks.filePanels = services_.filePanels;
     callbacks.reveal = [this](const std::filesystem::path& file) { revealInFileManager(file); };
     return std::make_unique<LibraryView>(services_.session, services_.defaults, *services_.mainQueue,
                                          std::move(callbacks));
 }
 
-void ContentView::revealInFileManager(const std::filesystem::path& file)
+void LibraryCommands::revealInFileManager(const std::filesystem::path& file)
 {
     // The file manager shows the file selected; GIO and D-Bus take the path as one argument.
     const auto result = DesktopOpener::revealInFolder(file);
@@ -63,20 +65,16 @@ void ContentView::revealInFileManager(const std::filesystem::path& file)
                                         result.error + ").");
 }
 
-LibraryView* ContentView::libraryView()
-{
-    return dynamic_cast<LibraryView*>(page_.get());
-}
-
-void ContentView::presentStoreSheet(const PCM91StoreRequest& request)
+void LibraryCommands::presentStoreSheet(const PCM91StoreRequest& request)
 {
     if (!EditorSessionLibraryView::of(*services_.session))
         return;
-    presentSheet(std::make_unique<StoreSheet>(services_.session, services_.defaults, *services_.mainQueue, request,
-                                              [this] { closeSheetSoon(); }));
+    services_.host->presentSheet(std::make_unique<StoreSheet>(services_.session, services_.defaults,
+                                                              *services_.mainQueue, request,
+                                                              [this] { services_.closeSheetSoon(); }));
 }
 
-void ContentView::showQuickLibrary(std::function<void()> onLoaded,
+void LibraryCommands::showQuickLibrary(std::function<void()> onLoaded,
                                    std::function<void(std::function<void()>)> closeThen)
 {
     if (quickLibrary_ || !EditorSessionLibraryView::of(*services_.session))
@@ -118,19 +116,20 @@ void ContentView::showQuickLibrary(std::function<void()> onLoaded,
                                  services_.presentation->effectiveViewMode.get() == CantorelViewMode::expert;
     quickLibrary_ = std::make_unique<QuickLibraryPopover>(services_.session, services_.defaults, *services_.mainQueue,
                                                           showsReadStatus, std::move(callbacks));
-    addAndMakeVisible(*quickLibrary_);
-    resized();
+    auto& content = services_.host->overlayParent();
+    content.addAndMakeVisible(*quickLibrary_);
+    content.resized();
 }
 
-void ContentView::closeQuickLibrary()
+void LibraryCommands::closeQuickLibrary()
 {
     if (!quickLibrary_)
         return;
-    removeChildComponent(quickLibrary_.get());
+    services_.host->overlayParent().removeChildComponent(quickLibrary_.get());
     quickLibrary_.reset();
 }
 
-void ContentView::storeBackToOpenedRegister()
+void LibraryCommands::storeBackToOpenedRegister()
 {
     auto* library = EditorSessionLibraryView::of(*services_.session);
     const auto destination = services_.session->confirmedLoadedRegisterPreset();
@@ -140,21 +139,20 @@ void ContentView::storeBackToOpenedRegister()
         library->storeToOpenedRegister();
         return;
     }
-    presentSheet(std::make_unique<OverwriteLoadedRegisterSheet>(
+    services_.host->presentSheet(std::make_unique<OverwriteLoadedRegisterSheet>(
         services_.session, *destination,
         [defaults = services_.defaults](bool warn) { defaults->set(OverwriteLoadedRegisterSheet::warnKey, warn); },
-        [this] { closeSheetSoon(); }));
+        [this] { services_.closeSheetSoon(); }));
 }
 
-// The library commands go to the Quick Library while one is on screen, else to the Library page
-// while it is shown; Effect Info falls back to the loaded effect's.
-bool ContentView::handleLibraryCommand(const CantorelCommand& command)
+// Effect Info falls back to the loaded effect's.
+bool LibraryCommands::handle(const CantorelCommand& command)
 {
     using Kind = CantorelCommand::Kind;
     auto& quick = QuickLibraryCommandHooks::of(services_.session->commandKey());
     auto& page = LibraryCommandHooks::of(services_.session->commandKey());
-    const bool quickShown = PCM91QuickLibraryPresenceProbe::isQuickLibraryVisible(*this);
-    const bool libraryShown = shownSection_ == AppSection::library;
+    const bool quickShown = PCM91QuickLibraryPresenceProbe::isQuickLibraryVisible(services_.host->overlayParent());
+    const bool libraryShown = services_.libraryShown();
     switch (command.kind()) {
     case Kind::focusLibrarySearch:
         if (quickShown && quick.focusSearch)

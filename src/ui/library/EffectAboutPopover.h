@@ -2,7 +2,7 @@
 
 #include "editor/presentation/PCM91PresetHeaderModel.h"
 #include "editor/session/core/PCMLibraryPreset.h"
-#include "ui/edit/PresetGuidePanel.h"
+#include "ui/controls/PresetGuidePanel.h"
 
 #include <functional>
 

@@ -1,4 +1,4 @@
-#include "ui/main/MainWindow.h"
+#include "ui/window/MainWindow.h"
 
 #include "editor/controls/PCM91Palette.h"
 #include "ui/controls/PCM91Theme.h"
