@@ -15,9 +15,11 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
-#include <complex>
 #include <cstring>
+#include <future>
+#include <memory>
 #include <random>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -151,12 +153,12 @@ const LongPreview& longPreview()
     return fixture;
 }
 
-// The least any FFT convolution of the long preview can cost on one thread: one transform of the
-// whole signal, and for each side of the response one transform, the scaled product, one
-// transform back and the result copied out as a channel of its own, at the smallest length FFTW
-// factors well, with measured plans made beforehand. The channels are handed back together, as a
-// stereo result must be. No reading, no mixing. The preview transforms the two sides of the
-// response at once, so its convolution alone may come in under this.
+// The least any FFT convolution of the long preview can cost on the threads the render uses: one
+// transform of the whole signal, then for each side of the response, on a thread of its own, one
+// transform, the scaled product, one transform back and the result copied out as a channel of its
+// own, with measured plans made beforehand, at whichever transform length FFTW runs fastest. The
+// channels are handed back together, as a stereo result must be. No reading, no converting, no
+// mixing.
 class ConvolutionFloor {
 public:
     ConvolutionFloor(const std::vector<float>& signal, const std::vector<std::vector<float>>& responses)
@@ -165,79 +167,144 @@ public:
         size_t longest = 0;
         for (const auto& r : responses)
             longest = std::max(longest, r.size());
-        size_ = smoothSizeAtLeast(signal.size() + longest - 1);
-        bins_ = size_ / 2 + 1;
-        time_ = static_cast<float*>(fftwf_malloc(sizeof(float) * size_));
-        spectrum_ = static_cast<fftwf_complex*>(fftwf_malloc(sizeof(fftwf_complex) * bins_));
-        signalSpectrum_ = static_cast<fftwf_complex*>(fftwf_malloc(sizeof(fftwf_complex) * bins_));
         // FFTW's planner is not re-entrant: the preview's own measuring must be over first.
         IRPreviewFFTPlans::finishMeasuring(120.0);
-        fftwf_set_timelimit(20.0);
-        forward_ = fftwf_plan_dft_r2c_1d(int(size_), time_, spectrum_, FFTW_MEASURE);
-        inverse_ = fftwf_plan_dft_c2r_1d(int(size_), spectrum_, time_, FFTW_MEASURE);
-    }
-    ~ConvolutionFloor()
-    {
-        fftwf_destroy_plan(forward_);
-        fftwf_destroy_plan(inverse_);
-        fftwf_free(time_);
-        fftwf_free(spectrum_);
-        fftwf_free(signalSpectrum_);
-    }
-
-    size_t size() const { return size_; }
-
-    // One convolution: a channel for each side of the response.
-    std::vector<std::vector<float>> run()
-    {
-        load(signal_);
-        fftwf_execute_dft_r2c(forward_, time_, signalSpectrum_);
-        const float scale = 1.0f / float(size_);
-        std::vector<std::vector<float>> channels;
-        channels.reserve(responses_.size());
-        for (const auto& response : responses_) {
-            load(response);
-            fftwf_execute(forward_);
-            for (size_t i = 0; i < bins_; ++i) {
-                const std::complex<float> a(spectrum_[i][0], spectrum_[i][1]);
-                const std::complex<float> b(signalSpectrum_[i][0], signalSpectrum_[i][1]);
-                const auto c = a * b * scale;
-                spectrum_[i][0] = c.real();
-                spectrum_[i][1] = c.imag();
+        double fastest = 0;
+        for (const size_t candidate : candidateSizes(signal.size() + longest - 1)) {
+            Plans plans(candidate, responses.size());
+            double best = 0;
+            for (int round = 0; round < 5; ++round) {
+                const auto start = std::chrono::steady_clock::now();
+                benchmark::DoNotOptimize(plans.run(signal_, responses_));
+                const double taken = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+                best = round == 0 ? taken : std::min(best, taken);
             }
-            fftwf_execute(inverse_);
-            channels.emplace_back(time_, time_ + signal_.size() + response.size() - 1);
+            if (!plans_ || best < fastest) {
+                fastest = best;
+                plans_ = std::make_unique<Plans>(std::move(plans));
+            }
         }
-        return channels;
     }
+
+    size_t size() const { return plans_->size; }
+    std::vector<std::vector<float>> run() { return plans_->run(signal_, responses_); }
 
 private:
-    static size_t smoothSizeAtLeast(size_t n)
+    // The lengths FFTW factors well from `n` up: the smallest with no prime factor above 7, 5 and 3,
+    // the preview's own lengths within a quarter above `n`, and the next power of two.
+    static std::vector<size_t> candidateSizes(size_t n)
     {
-        for (size_t candidate = n;; ++candidate) {
-            size_t rest = candidate;
-            for (const size_t f : {2, 3, 5, 7})
-                while (rest % f == 0)
-                    rest /= f;
-            if (rest == 1)
-                return candidate;
+        const auto smoothAtLeast = [n](std::initializer_list<size_t> factors) {
+            for (size_t candidate = n;; ++candidate) {
+                size_t rest = candidate;
+                for (const size_t f : factors)
+                    while (rest % f == 0)
+                        rest /= f;
+                if (rest == 1)
+                    return candidate;
+            }
+        };
+        std::vector<size_t> sizes{smoothAtLeast({2, 3, 5, 7}), smoothAtLeast({2, 3, 5}), smoothAtLeast({2, 3})};
+        for (size_t scale = 1; scale * 128 <= n * 2; scale *= 2)
+            for (const size_t step : {128, 144, 150, 160, 180, 192, 200, 225, 240})
+                if (step * scale >= n && step * scale <= n + n / 4)
+                    sizes.push_back(step * scale);
+        size_t power = 1;
+        while (power < n)
+            power *= 2;
+        sizes.push_back(power);
+        std::sort(sizes.begin(), sizes.end());
+        sizes.erase(std::unique(sizes.begin(), sizes.end()), sizes.end());
+        return sizes;
+    }
+
+    struct Free {
+        void operator()(void* memory) const { fftwf_free(memory); }
+    };
+    template <class T> using Buffer = std::unique_ptr<T[], Free>;
+    template <class T> static Buffer<T> allocate(size_t count)
+    {
+        return Buffer<T>(static_cast<T*>(fftwf_malloc(sizeof(T) * count)));
+    }
+
+    // One length's plans and buffers: a time and a spectrum buffer for each side, so that the sides
+    // transform at once, and the signal's spectrum.
+    struct Plans {
+        size_t size = 0;
+        size_t bins = 0;
+        std::vector<Buffer<float>> time;
+        std::vector<Buffer<fftwf_complex>> spectrum;
+        Buffer<fftwf_complex> signalSpectrum;
+        fftwf_plan forward = nullptr;
+        fftwf_plan inverse = nullptr;
+
+        Plans(size_t points, size_t sides) : size(points), bins(points / 2 + 1)
+        {
+            for (size_t side = 0; side < std::max<size_t>(sides, 1); ++side) {
+                time.push_back(allocate<float>(size));
+                spectrum.push_back(allocate<fftwf_complex>(bins));
+            }
+            signalSpectrum = allocate<fftwf_complex>(bins);
+            fftwf_set_timelimit(2.0);
+            forward = fftwf_plan_dft_r2c_1d(int(size), time[0].get(), spectrum[0].get(), FFTW_MEASURE);
+            inverse = fftwf_plan_dft_c2r_1d(int(size), spectrum[0].get(), time[0].get(), FFTW_MEASURE);
         }
-    }
-    void load(const std::vector<float>& source)
-    {
-        std::memcpy(time_, source.data(), sizeof(float) * source.size());
-        std::fill(time_ + source.size(), time_ + size_, 0.0f);
-    }
+        Plans(Plans&& other) noexcept
+            : size(other.size), bins(other.bins), time(std::move(other.time)), spectrum(std::move(other.spectrum)),
+              signalSpectrum(std::move(other.signalSpectrum)), forward(std::exchange(other.forward, nullptr)),
+              inverse(std::exchange(other.inverse, nullptr))
+        {
+        }
+        ~Plans()
+        {
+            if (forward)
+                fftwf_destroy_plan(forward);
+            if (inverse)
+                fftwf_destroy_plan(inverse);
+        }
+
+        void load(float* to, const std::vector<float>& source) const
+        {
+            std::memcpy(to, source.data(), sizeof(float) * source.size());
+            std::fill(to + source.size(), to + size, 0.0f);
+        }
+
+        std::vector<std::vector<float>> run(const std::vector<float>& signal,
+                                            const std::vector<std::vector<float>>& responses)
+        {
+            load(time[0].get(), signal);
+            fftwf_execute_dft_r2c(forward, time[0].get(), signalSpectrum.get());
+            const float scale = 1.0f / float(size);
+            std::vector<std::vector<float>> channels(responses.size());
+            const auto side = [&](size_t c) {
+                float* t = time[c].get();
+                fftwf_complex* s = spectrum[c].get();
+                load(t, responses[c]);
+                fftwf_execute_dft_r2c(forward, t, s);
+                const fftwf_complex* by = signalSpectrum.get();
+                for (size_t i = 0; i < bins; ++i) {
+                    const float a = s[i][0], b = s[i][1], e = by[i][0], d = by[i][1];
+                    s[i][0] = (a * e - b * d) * scale;
+                    s[i][1] = (a * d + b * e) * scale;
+                }
+                fftwf_execute_dft_c2r(inverse, s, t);
+                channels[c].assign(t, t + signal.size() + responses[c].size() - 1);
+            };
+            if (responses.size() == 2) {
+                auto second = std::async(std::launch::async, [&] { side(1); });
+                side(0);
+                second.get();
+            } else {
+                for (size_t c = 0; c < responses.size(); ++c)
+                    side(c);
+            }
+            return channels;
+        }
+    };
 
     const std::vector<float>& signal_;
     const std::vector<std::vector<float>>& responses_;
-    size_t size_ = 0;
-    size_t bins_ = 0;
-    float* time_ = nullptr;
-    fftwf_complex* spectrum_ = nullptr;
-    fftwf_complex* signalSpectrum_ = nullptr;
-    fftwf_plan forward_ = nullptr;
-    fftwf_plan inverse_ = nullptr;
+    std::unique_ptr<Plans> plans_;
 };
 
 // The render and the floor, alternately in the same run, so that both see the same machine; each
@@ -245,9 +312,11 @@ private:
 // during one part of one iteration does not move as it moves a ratio of sums.
 // realtimeFactor: seconds of sample per second of rendering from the files (goal ≥ 100);
 // renderFloorRatio: the whole render from the files (both read and decoded, converted, convolved,
-// mixed and limited: what the user waits for) over the floor (goal ≤ 1.3); floorRatio: the
-// render's convolution alone over the floor's (goal ≤ 1.2); cachedRenderFloorRatio: a preview
-// with the sample already decoded (the response read, convolved, mixed and limited) over the floor.
+// mixed and limited: what the user waits for) over the floor (goal ≤ 1.3), for a sample recorded at
+// the library's 48 kHz and, renderFloorRatio44k, for the same sample recorded at 44.1 kHz, which
+// reading converts (goal ≤ 1.3); floorRatio: the render's convolution alone over the floor's
+// (goal ≤ 1.2); cachedRenderFloorRatio: a preview with the sample already decoded (the response
+// read, convolved, mixed and limited) over the floor.
 void BM_PreviewRenderLongSample(benchmark::State& state)
 {
     using Clock = std::chrono::steady_clock;
@@ -259,8 +328,10 @@ void BM_PreviewRenderLongSample(benchmark::State& state)
     auto cached = fixture.input;
     cached.cachedSample =
         std::make_shared<const IRPreviewClip>(IRPreviewClip::read(cached.sampleFile, rate, previewSampleSeconds));
-    double render = 0, cachedRender = 0, convolution = 0, floorTime = 0;
-    std::vector<double> renderRatios, cachedRatios, convolutionRatios;
+    auto converting = fixture.input;
+    converting.sampleFile = fixture.sampleAt44100();
+    double render = 0, render44 = 0, cachedRender = 0, convolution = 0, floorTime = 0;
+    std::vector<double> renderRatios, render44Ratios, cachedRatios, convolutionRatios;
     for (auto _ : state) {
         const auto t0 = Clock::now();
         auto fromFiles = renderPreview(fixture.input, [] { return true; });
@@ -271,18 +342,23 @@ void BM_PreviewRenderLongSample(benchmark::State& state)
         const auto t3 = Clock::now();
         auto floorChannels = floor.run();
         const auto t4 = Clock::now();
+        auto converted = renderPreview(converting, [] { return true; });
+        const auto t5 = Clock::now();
         benchmark::DoNotOptimize(fromFiles);
         benchmark::DoNotOptimize(again);
         benchmark::DoNotOptimize(wet);
         benchmark::DoNotOptimize(floorChannels);
+        benchmark::DoNotOptimize(converted);
         state.SetIterationTime(seconds(t0, t1));
         render += seconds(t0, t1);
         cachedRender += seconds(t1, t2);
         convolution += seconds(t2, t3);
         floorTime += seconds(t3, t4);
+        render44 += seconds(t4, t5);
         renderRatios.push_back(seconds(t0, t1) / seconds(t3, t4));
         cachedRatios.push_back(seconds(t1, t2) / seconds(t3, t4));
         convolutionRatios.push_back(seconds(t2, t3) / seconds(t3, t4));
+        render44Ratios.push_back(seconds(t4, t5) / seconds(t3, t4));
     }
     const auto median = [](std::vector<double> values) {
         std::sort(values.begin(), values.end());
@@ -290,17 +366,22 @@ void BM_PreviewRenderLongSample(benchmark::State& state)
         return values.size() % 2 == 1 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
     };
     const double renderFloorRatio = median(renderRatios), floorRatio = median(convolutionRatios);
+    const double render44FloorRatio = median(render44Ratios);
     const double iterations = double(state.iterations());
     state.counters["renderMilliseconds"] = 1000 * render / iterations;
+    state.counters["render44kMilliseconds"] = 1000 * render44 / iterations;
     state.counters["realtimeFactor"] = 20.0 * iterations / render;
     state.counters["cachedRenderMilliseconds"] = 1000 * cachedRender / iterations;
     state.counters["convolutionMilliseconds"] = 1000 * convolution / iterations;
     state.counters["floorMilliseconds"] = 1000 * floorTime / iterations;
+    state.counters["floorSize"] = double(floor.size());
     state.counters["floorRatio"] = floorRatio;
     state.counters["renderFloorRatio"] = renderFloorRatio;
+    state.counters["renderFloorRatio44k"] = render44FloorRatio;
     state.counters["cachedRenderFloorRatio"] = median(cachedRatios);
     bench::labelGoals(state, {bench::atLeast("realtimeFactor", 20.0 * iterations / render, 100),
                               bench::atMost("renderFloorRatio", renderFloorRatio, 1.3),
+                              bench::atMost("renderFloorRatio44k", render44FloorRatio, 1.3),
                               bench::atMost("floorRatio", floorRatio, 1.2)});
 }
 BENCHMARK(BM_PreviewRenderLongSample)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);

@@ -1,10 +1,13 @@
 #include "devicemap/DeviceMap.h"
 
+#include "platform/ConcurrentJobs.h"
 #include "platform/FileIO.h"
 #include "platform/Sha256.h"
 
 #include <algorithm>
 #include <chrono>
+#include <exception>
+#include <future>
 #include <mutex>
 
 #include <fmt/format.h>
@@ -20,6 +23,9 @@ constexpr const char* manifestFileName = "device-map-manifest.json";
 constexpr const char* mapUnavailableLayerReason = "The device map is unavailable.";
 
 using Clock = std::chrono::steady_clock;
+
+// The load's checks and indexes are shared by this many threads at most.
+constexpr size_t loadingThreads = 4;
 
 double millisecondsSince(Clock::time_point start)
 {
@@ -40,10 +46,10 @@ std::shared_ptr<const DeviceMap>& sharedMapSlot()
 
 // Reads the whole file into memory. A mapped file that another program truncates while it is
 // read would end the process; a copy cannot.
-std::vector<uint8_t> readWholeFile(const fs::path& path)
+std::vector<uint8_t> readWholeFile(const fs::path& path, size_t trailingZeros = 0)
 {
     std::error_code error;
-    auto bytes = readFileBytes(path, error);
+    auto bytes = readFileBytes(path, error, uintmax_t(1) << 30, trailingZeros);
     if (!bytes)
         throw DeviceMap::LoadFailure(
             fmt::format("The file \u201C{}\u201D could not be read: {}.", path.filename().string(), error.message()));
@@ -149,7 +155,9 @@ std::shared_ptr<const DeviceMap> DeviceMap::load(const fs::path& mapPath, const 
 {
     const auto start = Clock::now();
     try {
-        auto mapBytes = readWholeFile(mapPath);
+        // Read with the JSON reader's padding after it, so that it is parsed where it lies.
+        auto mapBytes = readWholeFile(mapPath, DeviceMapDocument::readingPadding);
+        const std::span<const uint8_t> mapFile(mapBytes.data(), mapBytes.size() - DeviceMapDocument::readingPadding);
         const auto manifestBytes = readWholeFile(manifestPath);
         auto manifest = DeviceMapManifest::decode(manifestBytes);
         if (manifest.schemaVersion != 1)
@@ -158,24 +166,47 @@ std::shared_ptr<const DeviceMap> DeviceMap::load(const fs::path& mapPath, const 
                                         [](const auto& item) { return item.path == mapFileName; });
         if (entry == manifest.outputs.end())
             throw LoadFailure("The manifest does not contain the SHA-256 for device-map.json.");
-        auto digest = sha256Hex(std::span<const uint8_t>(mapBytes));
+        // The file is proved and decoded at once; a map whose digest differs is refused for that,
+        // whatever its decoding found.
+        auto hashing = std::async(std::launch::async | std::launch::deferred,
+                                  [mapFile] { return sha256Hex(mapFile); });
+        std::optional<DeviceMapDocument> decoded;
+        std::exception_ptr decodeFailure;
+        try {
+            decoded = DeviceMapDocument::decodeFollowedByPadding(mapFile);
+        } catch (...) {
+            decodeFailure = std::current_exception();
+        }
+        auto digest = hashing.get();
         if (digest != entry->sha256)
             throw LoadFailure(fmt::format("The device-map SHA-256 does not match the manifest (expected {}, read {}).",
                                           entry->sha256, digest));
-        auto document = DeviceMapDocument::decode(mapBytes);
+        if (decodeFailure)
+            std::rethrow_exception(decodeFailure);
+        auto document = std::move(*decoded);
+        decoded.reset();
         mapBytes = {};
-        validateStructure(document, manifest, constants.approvedDataset);
 
+        // The checks read the document only, each its own part of it; a structural failure is the
+        // one reported, as if the layers had not been looked at.
         Loaded loaded;
         loaded.status = DeviceMapLoadStatus::available();
-        if (auto reason = calibratedSettleFailure(document, manifest))
-            loaded.valueTextStatus = DeviceMapLoadStatus::degraded(std::move(*reason));
         const auto& digests = constants.layerDigests;
-        loaded.factoryEditBufferStatus = statusOfLayerCheck(&validateFactoryEditBuffers, document, digests);
-        loaded.tempoValueTextStatus = statusOfLayerCheck(&validateTempoValueText, document, digests);
-        loaded.displayDependencyStatus = statusOfLayerCheck(&validateDisplayDependencies, document, digests);
-        loaded.displayFormulaStatus = statusOfLayerCheck(&validateDisplayFormulas, document, digests);
-        loaded.independentDisplayStatus = statusOfLayerCheck(&validateIndependentDisplays, document, digests);
+        std::optional<std::string> settleFailure;
+        ConcurrentJobs checks;
+        checks.add([&] { validateStructure(document, manifest, constants.approvedDataset); });
+        checks.add([&] { settleFailure = calibratedSettleFailure(document, manifest); });
+        const std::pair<DeviceMapLoadStatus*, void (*)(const DeviceMapDocument&, const DeviceMapLayerDigests&)>
+            layers[] = {{&loaded.factoryEditBufferStatus, &validateFactoryEditBuffers},
+                        {&loaded.tempoValueTextStatus, &validateTempoValueText},
+                        {&loaded.displayDependencyStatus, &validateDisplayDependencies},
+                        {&loaded.displayFormulaStatus, &validateDisplayFormulas},
+                        {&loaded.independentDisplayStatus, &validateIndependentDisplays}};
+        for (const auto& [status, check] : layers)
+            checks.add([&, status = status, check = check] { *status = statusOfLayerCheck(check, document, digests); });
+        checks.run(ConcurrentJobs::threadsFor(loadingThreads));
+        if (settleFailure)
+            loaded.valueTextStatus = DeviceMapLoadStatus::degraded(std::move(*settleFailure));
         loaded.loadDurationMilliseconds = millisecondsSince(start);
         loaded.document = std::move(document);
         loaded.manifest = std::move(manifest);
@@ -214,59 +245,69 @@ void DeviceMap::buildIndexes()
         return;
     const auto& document = *document_;
 
-    algorithmsByID_.reserve(document.algorithms.size());
-    for (const auto& algorithm : document.algorithms) {
-        algorithmsByID_.emplace(algorithm.id, &algorithm);
-        std::vector<bool> listed(type1ParameterCount, false);
-        for (const auto& parameter : algorithm.parameters)
-            if (parameter.type == rawValue(PCMParameterType::patchable) && parameter.offset < type1ParameterCount)
-                listed[parameter.offset] = true;
-        std::vector<int> unlisted;
-        for (int offset = 0; offset < type1ParameterCount; ++offset)
-            if (!listed[offset])
-                unlisted.push_back(offset);
-        unlistedType1OffsetsByAlgorithm_.emplace(algorithm.id, std::move(unlisted));
-    }
+    // Each index is built by a job of its own: they are independent and the map is not shared yet.
+    ConcurrentJobs jobs;
+    jobs.add([&] {
+        algorithmsByID_.reserve(document.algorithms.size());
+        for (const auto& algorithm : document.algorithms) {
+            algorithmsByID_.emplace(algorithm.id, &algorithm);
+            std::vector<bool> listed(type1ParameterCount, false);
+            for (const auto& parameter : algorithm.parameters)
+                if (parameter.type == rawValue(PCMParameterType::patchable) && parameter.offset < type1ParameterCount)
+                    listed[parameter.offset] = true;
+            std::vector<int> unlisted;
+            for (int offset = 0; offset < type1ParameterCount; ++offset)
+                if (!listed[offset])
+                    unlisted.push_back(offset);
+            unlistedType1OffsetsByAlgorithm_.emplace(algorithm.id, std::move(unlisted));
+        }
+        presetsByAddress_.reserve(document.presets.size());
+        for (const auto& preset : document.presets)
+            presetsByAddress_.emplace(presetAddress(preset.bank, preset.program), &preset);
+    });
 
-    presetsByAddress_.reserve(document.presets.size());
-    for (const auto& preset : document.presets)
-        presetsByAddress_.emplace(presetAddress(preset.bank, preset.program), &preset);
+    jobs.add([&] {
+        tablesByKey_.reserve(document.valueText.tables.size());
+        for (const auto& table : document.valueText.tables)
+            tablesByKey_.emplace(ValueTableKey{table.algorithmID, table.group, table.name, table.maximum}, &table);
+    });
 
-    tablesByKey_.reserve(document.valueText.tables.size());
-    for (const auto& table : document.valueText.tables)
-        tablesByKey_.emplace(ValueTableKey{table.algorithmID, table.group, table.name, table.maximum}, &table);
+    jobs.add([&] {
+        if (factoryEditBufferStatus_.isAvailable() && document.factoryEditBuffers) {
+            for (const auto& buffer : document.factoryEditBuffers->presets)
+                factoryEditBuffersByAddress_.emplace(presetAddress(buffer.bank, buffer.program), &buffer);
+        }
 
-    if (factoryEditBufferStatus_.isAvailable() && document.factoryEditBuffers) {
-        for (const auto& buffer : document.factoryEditBuffers->presets)
-            factoryEditBuffersByAddress_.emplace(presetAddress(buffer.bank, buffer.program), &buffer);
-    }
+        if (tempoValueTextStatus_.isAvailable() && document.tempoValueText) {
+            for (const auto& parameter : document.tempoValueText->parameters)
+                tempoParametersByAddress_.emplace(
+                    TempoParameterKey{parameter.algorithmID, parameter.type, parameter.offset}, &parameter);
+            for (const auto& table : document.tempoValueText->tables)
+                tempoTablesByID_.emplace(table.id, &table);
+        }
 
-    if (tempoValueTextStatus_.isAvailable() && document.tempoValueText) {
-        for (const auto& parameter : document.tempoValueText->parameters)
-            tempoParametersByAddress_.emplace(
-                TempoParameterKey{parameter.algorithmID, parameter.type, parameter.offset}, &parameter);
-        for (const auto& table : document.tempoValueText->tables)
-            tempoTablesByID_.emplace(table.id, &table);
-    }
+        if (displayDependencyStatus_.isAvailable() && document.displayDependencies) {
+            for (const auto& entry : document.displayDependencies->algorithms)
+                for (const auto& display : entry.displays)
+                    displayInfluencersByKey_.emplace(
+                        TempoParameterKey{entry.algorithmID, display.type, display.offset}, &display.influencedBy);
+        }
+    });
 
-    if (displayDependencyStatus_.isAvailable() && document.displayDependencies) {
-        for (const auto& entry : document.displayDependencies->algorithms)
-            for (const auto& display : entry.displays)
-                displayInfluencersByKey_.emplace(TempoParameterKey{entry.algorithmID, display.type, display.offset},
-                                                 &display.influencedBy);
-    }
+    jobs.add([&] {
+        if (displayFormulaStatus_.isAvailable() && document.displayFormulas) {
+            for (const auto& formula : document.displayFormulas->parameters)
+                displayFormulasByKey_.emplace(TempoParameterKey{formula.algorithmID, formula.type, formula.offset},
+                                              &formula);
+            displayFormulaResolver_.emplace(*document.displayFormulas);
+        }
 
-    if (displayFormulaStatus_.isAvailable() && document.displayFormulas) {
-        for (const auto& formula : document.displayFormulas->parameters)
-            displayFormulasByKey_.emplace(TempoParameterKey{formula.algorithmID, formula.type, formula.offset},
-                                          &formula);
-        displayFormulaResolver_.emplace(*document.displayFormulas);
-    }
-
-    if (independentDisplayStatus_.isAvailable() && document.independentDisplays) {
-        for (const auto& display : document.independentDisplays->parameters)
-            independentDisplayKeys_.insert(TempoParameterKey{display.algorithmID, display.type, display.offset});
-    }
+        if (independentDisplayStatus_.isAvailable() && document.independentDisplays) {
+            for (const auto& display : document.independentDisplays->parameters)
+                independentDisplayKeys_.insert(TempoParameterKey{display.algorithmID, display.type, display.offset});
+        }
+    });
+    jobs.run(ConcurrentJobs::threadsFor(loadingThreads));
 }
 
 std::optional<DeviceMapPreset> DeviceMap::preset(uint8_t bank, uint8_t program) const

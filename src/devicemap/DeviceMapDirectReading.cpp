@@ -1,9 +1,11 @@
 #include "devicemap/DeviceMapDirectReading.h"
 
 #include "devicemap/DeviceMapRecordFields.h"
+#include "platform/ConcurrentJobs.h"
 
 #include <simdjson.h>
 
+#include <algorithm>
 #include <array>
 #include <limits>
 #include <string>
@@ -197,20 +199,106 @@ template <class T, class Enable> struct Direct {
     }
 };
 
+// Records: every type read through fields(); lists of them are where a map's bulk lies.
+template <class T> struct IsList : std::false_type {
+};
+template <class T> struct IsList<std::vector<T>> : std::true_type {
+};
+template <class T>
+constexpr bool isRecord = std::is_class_v<T> && !std::is_same_v<T, std::string> && !IsList<T>::value;
+template <class T> struct IsListOfRecords : std::false_type {
+};
+template <class T> struct IsListOfRecords<std::vector<T>> : std::bool_constant<isRecord<T>> {
+};
+
+// Most of a map is long lists of records (value-text tables, presets, parameters): each is read in
+// pieces of this many, so that a few threads share them.
+constexpr size_t recordsPerPiece = 64;
+constexpr size_t readingThreads = 4;
+
+// Reads a record as FieldReader does, but leaves the bulk to jobs: each list of records in pieces,
+// each record within it the same way, the other values where they stand. Every job writes a place
+// of its own, which exists before the jobs run; the pieces read what the tree holds, which no one
+// changes while they run.
+class SectionReader {
+public:
+    SectionReader(const Keys& keys, ConcurrentJobs& jobs) : keys_(keys), jobs_(jobs) {}
+
+    template <class T> void operator()(const char* key, T& field)
+    {
+        const auto value = keys_.find(key);
+        if (!value)
+            throw LeaveToGeneralReader{};
+        read(*value, field);
+    }
+    template <class T> void operator()(const char* key, std::optional<T>& field)
+    {
+        const auto value = keys_.find(key);
+        if (!value) {
+            field.reset();
+            return;
+        }
+        read(*value, field.emplace());
+    }
+
+private:
+    template <class T> void read(Element e, T& field)
+    {
+        if constexpr (isRecord<T>) {
+            const Keys keys(e);
+            SectionReader inner(keys, jobs_);
+            fields(inner, field);
+        } else if constexpr (IsListOfRecords<T>::value) {
+            readInPieces(e, field);
+        } else {
+            Direct<T>::read(e, field);
+        }
+    }
+
+    template <class T> void readInPieces(Element e, std::vector<T>& out)
+    {
+        simdjson::dom::array array;
+        if (e.type() != Kind::ARRAY || e.get_array().get(array))
+            throw LeaveToGeneralReader{};
+        out.clear();
+        out.resize(array.size());
+        auto element = array.begin();
+        for (size_t first = 0; first < out.size(); first += recordsPerPiece) {
+            const size_t last = std::min(out.size(), first + recordsPerPiece);
+            jobs_.add([element, first, last, &out] {
+                auto at = element;
+                for (size_t index = first; index < last; ++index, ++at)
+                    Direct<T>::read(*at, out[index]);
+            });
+            for (size_t index = first; index < last; ++index)
+                ++element;
+        }
+    }
+
+    const Keys& keys_;
+    ConcurrentJobs& jobs_;
+};
+
 } // namespace
 
-std::optional<DeviceMapDocument> readDeviceMapDocumentDirectly(std::span<const uint8_t> bytes)
+static_assert(DeviceMapDocument::readingPadding >= simdjson::SIMDJSON_PADDING);
+
+std::optional<DeviceMapDocument> readDeviceMapDocumentDirectly(std::span<const uint8_t> bytes, bool followedByPadding)
 {
     // An empty file's span has no data pointer, which the parser copies from; it is no map either.
     if (bytes.empty())
         return std::nullopt;
     simdjson::dom::parser parser;
     Element root;
-    if (parser.parse(bytes.data(), bytes.size()).get(root))
+    if (parser.parse(bytes.data(), bytes.size(), !followedByPadding).get(root))
         return std::nullopt;
     try {
         DeviceMapDocument document;
-        Direct<DeviceMapDocument>::read(root, document);
+        ConcurrentJobs jobs;
+        const Keys keys(root);
+        SectionReader reader(keys, jobs);
+        fields(reader, document);
+        jobs.run(ConcurrentJobs::threadsFor(readingThreads));
         return document;
     } catch (const LeaveToGeneralReader&) {
         return std::nullopt;

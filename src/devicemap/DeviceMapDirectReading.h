@@ -12,7 +12,9 @@ namespace ostrel {
 // start-up path. It reads only what it can read exactly as the strict general reader would: a
 // well-formed map whose every object lists its keys once, in sorted order (as the map's canonical
 // form does). For anything else, a map that fails included, it gives nothing, and the general
-// reader decides and words the failure.
-std::optional<DeviceMapDocument> readDeviceMapDocumentDirectly(std::span<const uint8_t> bytes);
+// reader decides and words the failure. With `followedByPadding`, the bytes are followed in memory
+// by DeviceMapDocument::readingPadding more that may be read, and are parsed where they lie.
+std::optional<DeviceMapDocument> readDeviceMapDocumentDirectly(std::span<const uint8_t> bytes,
+                                                               bool followedByPadding = false);
 
 } // namespace ostrel

@@ -60,13 +60,27 @@ nlohmann::json parseDeviceMapJson(std::span<const uint8_t> bytes)
     }
 }
 
-DeviceMapDocument DeviceMapDocument::decode(std::span<const uint8_t> bytes)
+namespace {
+
+DeviceMapDocument decodeDocument(std::span<const uint8_t> bytes, bool followedByPadding)
 {
     // A well-formed map, read at every start, is read without a general JSON tree; the general
     // reader decides everything else and words every failure.
-    if (auto document = readDeviceMapDocumentDirectly(bytes))
+    if (auto document = readDeviceMapDocumentDirectly(bytes, followedByPadding))
         return std::move(*document);
     return devicemapjson::decode<DeviceMapDocument>(parseDeviceMapJson(bytes));
+}
+
+} // namespace
+
+DeviceMapDocument DeviceMapDocument::decode(std::span<const uint8_t> bytes)
+{
+    return decodeDocument(bytes, false);
+}
+
+DeviceMapDocument DeviceMapDocument::decodeFollowedByPadding(std::span<const uint8_t> bytes)
+{
+    return decodeDocument(bytes, true);
 }
 
 } // namespace ostrel

@@ -89,6 +89,10 @@ struct DeviceMapDocument {
     // Reads the whole document from the bytes of device-map.json. Throws DeviceMapDecodingError
     // (also for bytes that are not JSON); nothing of a failed document survives.
     static DeviceMapDocument decode(std::span<const uint8_t> bytes);
+    // decode() of bytes that are followed in memory by at least `readingPadding` more bytes that
+    // may be read: the reader then works on the bytes where they lie instead of on a copy.
+    static constexpr size_t readingPadding = 64;
+    static DeviceMapDocument decodeFollowedByPadding(std::span<const uint8_t> bytes);
 
     friend bool operator==(const DeviceMapDocument&, const DeviceMapDocument&) = default;
 };

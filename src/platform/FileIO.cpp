@@ -160,7 +160,8 @@ std::error_code make_error_code(FileReadError error)
     return {static_cast<int>(error), fileReadCategory()};
 }
 
-std::optional<std::vector<uint8_t>> readFileBytes(const fs::path& path, std::error_code& error, uintmax_t maximumBytes)
+std::optional<std::vector<uint8_t>> readFileBytes(const fs::path& path, std::error_code& error, uintmax_t maximumBytes,
+                                                  size_t trailingZeros)
 {
     error.clear();
     // Non-blocking, so that a FIFO put in a file's place cannot hold the caller in open().
@@ -183,11 +184,17 @@ std::optional<std::vector<uint8_t>> readFileBytes(const fs::path& path, std::err
         return fail(FileReadError::notRegularFile);
     if (uintmax_t(st.st_size) > maximumBytes)
         return fail(std::make_error_code(std::errc::file_too_large));
+    // Straight into the result; the file may grow or shrink while it is read. One byte more than
+    // its size at the open finds its end without moving what was read.
+    constexpr size_t step = 65536;
     std::vector<uint8_t> bytes;
-    bytes.reserve(size_t(st.st_size));
-    uint8_t buffer[65536];
+    bytes.reserve(size_t(st.st_size) + 1 + trailingZeros);
+    bytes.resize(size_t(st.st_size) + 1);
+    size_t filled = 0;
     for (;;) {
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (filled == bytes.size())
+            bytes.resize(filled + step);
+        const ssize_t n = ::read(fd, bytes.data() + filled, bytes.size() - filled);
         if (n < 0) {
             if (errno == EINTR)
                 continue;
@@ -195,12 +202,13 @@ std::optional<std::vector<uint8_t>> readFileBytes(const fs::path& path, std::err
         }
         if (n == 0)
             break;
-        // The file may grow while it is read.
-        if (bytes.size() + size_t(n) > maximumBytes)
+        filled += size_t(n);
+        if (filled > maximumBytes)
             return fail(std::make_error_code(std::errc::file_too_large));
-        bytes.insert(bytes.end(), buffer, buffer + n);
     }
     ::close(fd);
+    bytes.resize(filled);
+    bytes.resize(filled + trailingZeros, 0);
     return bytes;
 }
 

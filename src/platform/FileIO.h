@@ -33,9 +33,12 @@ std::error_code make_error_code(FileReadError error);
 
 // Reads a whole regular file; nullopt with `error` set when it cannot be read. The open never
 // waits (a FIFO or a device in the file's place is refused at once with notRegularFile, a folder
-// with is_a_directory), and a file over `maximumBytes` is refused before anything is read.
+// with is_a_directory), and a file over `maximumBytes` is refused before anything is read. With
+// `trailingZeros`, that many zero bytes follow the file's in the result (for parsers that read
+// past the end in wide steps), so that the file is its first size() - trailingZeros bytes.
 std::optional<std::vector<uint8_t>> readFileBytes(const std::filesystem::path& path, std::error_code& error,
-                                                  uintmax_t maximumBytes = uintmax_t(1) << 30);
+                                                  uintmax_t maximumBytes = uintmax_t(1) << 30,
+                                                  size_t trailingZeros = 0);
 std::optional<std::string> readFileText(const std::filesystem::path& path, std::error_code& error,
                                         uintmax_t maximumBytes = uintmax_t(1) << 30);
 

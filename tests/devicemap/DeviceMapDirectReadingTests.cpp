@@ -60,6 +60,15 @@ std::string replacedOnce(std::string text, const std::string& from, const std::s
     return text;
 }
 
+std::string replacedLast(std::string text, const std::string& from, const std::string& to)
+{
+    const auto at = text.rfind(from);
+    EXPECT_NE(at, std::string::npos) << from;
+    if (at != std::string::npos)
+        text.replace(at, from.size(), to);
+    return text;
+}
+
 TEST(DeviceMapDirectReading, ReadsTheCanonicalMapAsTheGeneralReaderDoes)
 {
     const auto direct = readDeviceMapDocumentDirectly(bytesOf(canonicalMap()));
@@ -82,6 +91,7 @@ TEST(DeviceMapDirectReading, LeavesEveryDoubtfulOrBadMapToTheGeneralReader)
     const std::string cases[] = {
         replacedOnce(base, firstName, "\"name\":\"Earlier\"," + firstName),    // a repeated key: the last counts
         replacedOnce(base, "{\"algorithms\":", "{\"zzz\":1,\"algorithms\":"),  // keys out of order
+        replacedLast(base, "\"texts\":[", "\"texts\":[],\"texts\":["),         // in the last value-text table
         replacedOnce(base, schema, "\"schemaVersion\":100000000000000000000"), // beyond 64 bits
         replacedOnce(base, schema, "\"schemaVersion\":1.0"),
         replacedOnce(base, schema, "\"schemaVersion\":1e999"),
@@ -101,9 +111,10 @@ TEST(DeviceMapDirectReading, LeavesEveryDoubtfulOrBadMapToTheGeneralReader)
         EXPECT_FALSE(readDeviceMapDocumentDirectly(bytesOf(text)));
         EXPECT_EQ(loaderOutcome(text), generalOutcome(text));
     }
-    // The repeated key and the unlisted key change nothing the general reader keeps.
+    // The repeated keys and the unlisted key change nothing the general reader keeps.
     EXPECT_EQ(loaderOutcome(cases[0]), generalOutcome(base));
     EXPECT_EQ(loaderOutcome(cases[1]), generalOutcome(base));
+    EXPECT_EQ(loaderOutcome(cases[2]), generalOutcome(base));
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -234,6 +235,31 @@ TEST(FileIO, BoundedReadsRefuseOversizedFiles)
     EXPECT_TRUE(error);
 }
 
+
+// The size at the open is only where reading starts: a file that says it is empty (as the kernel's
+// own files do) is read whole, and the zeros asked for follow the file's bytes, not replace them.
+TEST(FileIO, ReadsAFileWholeWhateverItsSizeSaidAndPadsItWhenAsked)
+{
+    const testsupport::ScratchFolder temp{"padded"};
+    const auto file = temp.path() / "map.json";
+    const std::string text(70000, 'm');
+    ASSERT_FALSE(writeFileAtomically(file, text));
+    std::error_code error;
+    const auto padded = readFileBytes(file, error, uintmax_t(1) << 20, 64);
+    ASSERT_TRUE(padded) << error.message();
+    ASSERT_EQ(padded->size(), text.size() + 64);
+    EXPECT_EQ(std::string(padded->begin(), padded->begin() + std::ptrdiff_t(text.size())), text);
+    EXPECT_TRUE(std::all_of(padded->end() - 64, padded->end(), [](uint8_t byte) { return byte == 0; }));
+
+    ASSERT_EQ(fs::file_size("/proc/self/status"), 0u);
+    const auto status = readFileText("/proc/self/status", error);
+    ASSERT_TRUE(status) << error.message();
+    EXPECT_TRUE(status->starts_with("Name:")) << *status;
+    EXPECT_NE(status->find("\nPid:"), std::string::npos);
+    // And the bound holds for what was read, not for what the size said.
+    EXPECT_FALSE(readFileBytes("/proc/self/status", error, 10));
+    EXPECT_EQ(error, std::errc::file_too_large);
+}
 TEST(AppPaths, FollowsTheXdgVariablesWithTheirFallbacks)
 {
     std::map<std::string, std::string> env{

@@ -144,7 +144,7 @@ std::vector<IRPreviewClip::Channel> convolveLoaded(size_t signalLength, const Lo
     fftwf_complex* signalSpectrum = buffers.signalSpectrum.get();
 
     loadSignal(buffers.side[0].time.get(), size);
-    fftwf_execute_dft_r2c(plans->forward, buffers.side[0].time.get(), signalSpectrum);
+    plans->transform(buffers.side[0].time.get(), signalSpectrum);
     // One side's transforms, in that side's own buffers.
     const auto convolveSide = [&](size_t c, WorkBuffers::Side& side) {
         const auto& impulse = impulses[c];
@@ -153,9 +153,9 @@ std::vector<IRPreviewClip::Channel> convolveLoaded(size_t signalLength, const Lo
         float* time = side.time.get();
         fftwf_complex* product = side.product.get();
         load(time, size, impulse);
-        fftwf_execute_dft_r2c(plans->forward, time, product);
+        plans->transform(time, product);
         multiplySpectra(product, signalSpectrum, bins, 1.0f / float(size));
-        fftwf_execute_dft_c2r(plans->inverse, product, time);
+        plans->transformBack(product, time);
         result[c] = IRPreviewBuffers::copyOf(time, time + signalLength + impulse.size() - 1);
     };
     if (impulses.size() == WorkBuffers::sides) {

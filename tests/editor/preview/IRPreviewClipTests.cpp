@@ -8,7 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <memory>
 #include <numbers>
 #include <random>
 
@@ -139,6 +141,53 @@ TEST(IRPreviewFFTPlans, EstimatesFirstThenKeepsWhatMeasuringLearnsInTheWisdomFil
     EXPECT_TRUE(estimated->forward && estimated->inverse); // still valid for a render that holds it
     EXPECT_EQ(IRPreviewFFTPlans::forSize(size), measured); // made once per process
     EXPECT_FALSE(IRPreviewFFTPlans::forSize(1));
+}
+
+// Measuring a size (seconds of planning) leaves the planner of the estimates free: another size
+// gets its plans while the first is still measured, and the measured plans, made by a planner of
+// their own, transform as the estimated ones do.
+TEST(IRPreviewFFTPlans, AnotherSizeIsPlannedWhileOneIsMeasuredAndTheMeasuredPlansTransformAlike)
+{
+    IRPreviewFFTPlans::useWisdomFile(std::nullopt);
+    // The other size is one that is never measured, so that only the first is measured meanwhile.
+    const size_t measuredSize = 5 * (size_t(1) << 17), otherSize = 3 * (size_t(1) << 15);
+    const auto* estimated = IRPreviewFFTPlans::forSize(measuredSize);
+    ASSERT_TRUE(estimated);
+    ASSERT_FALSE(IRPreviewFFTPlans::finishMeasuring(0.0));
+    const auto* other = IRPreviewFFTPlans::forSize(otherSize);
+    ASSERT_TRUE(other);
+    EXPECT_FALSE(IRPreviewFFTPlans::finishMeasuring(0.0)) << "the other size waited for the measuring";
+    ASSERT_TRUE(IRPreviewFFTPlans::finishMeasuring(60.0));
+    const auto* measured = IRPreviewFFTPlans::forSize(measuredSize);
+    ASSERT_TRUE(measured);
+    ASSERT_NE(measured, estimated);
+
+    struct Free {
+        void operator()(void* memory) const { fftwf_free(memory); }
+    };
+    const size_t bins = measuredSize / 2 + 1;
+    std::unique_ptr<float, Free> time(static_cast<float*>(fftwf_malloc(sizeof(float) * measuredSize)));
+    std::unique_ptr<fftwf_complex, Free> a(static_cast<fftwf_complex*>(fftwf_malloc(sizeof(fftwf_complex) * bins)));
+    std::unique_ptr<fftwf_complex, Free> b(static_cast<fftwf_complex*>(fftwf_malloc(sizeof(fftwf_complex) * bins)));
+    std::mt19937 noise(7);
+    std::uniform_real_distribution<float> sample(-1.0f, 1.0f);
+    std::vector<float> signal(measuredSize);
+    for (auto& value : signal)
+        value = sample(noise);
+    std::copy(signal.begin(), signal.end(), time.get());
+    estimated->transform(time.get(), a.get());
+    std::copy(signal.begin(), signal.end(), time.get());
+    measured->transform(time.get(), b.get());
+    double largest = 0;
+    for (size_t i = 0; i < bins; ++i)
+        largest = std::max({largest, std::abs(double(a.get()[i][0]) - b.get()[i][0]),
+                            std::abs(double(a.get()[i][1]) - b.get()[i][1])});
+    // Bins of about sqrt(640,000) = 800 in size; the plans differ only in their rounding.
+    EXPECT_LT(largest, 0.5);
+    // And back: the unscaled inverse gives the signal times the size.
+    measured->transformBack(b.get(), time.get());
+    for (const size_t i : {size_t(0), size_t(1), measuredSize / 3, measuredSize - 1})
+        EXPECT_NEAR(time.get()[i] / float(measuredSize), signal[i], 1e-4f) << i;
 }
 
 TEST(IRPreviewClipMix, CrossfadesWithTheProportionClampedAndFeedsOneChannelToBoth)
