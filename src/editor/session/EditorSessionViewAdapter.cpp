@@ -18,6 +18,7 @@
 #include "editor/session/history/EditHistory.h"
 #include "editor/session/history/EditedSoundRecovery.h"
 #include "editor/session/history/History.h"
+#include "editor/session/history/HistoryRestore.h"
 #include "editor/session/history/LoadedPresetRevert.h"
 #include "editor/session/history/UndoRedoAvailability.h"
 #include "editor/session/identity/Identity.h"
@@ -27,6 +28,8 @@
 #include "editor/session/library/NativePresetFiles.h"
 #include "editor/session/library/RegisterBankCache.h"
 #include "editor/session/live/Live.h"
+#include "editor/session/transitions/KnownScalarTransitions.h"
+#include "editor/session/transitions/Transitions.h"
 #include "editor/session/live/SoundUploads.h"
 #include "editor/session/reading/ManualRead.h"
 #include "editor/session/reading/Reading.h"
@@ -190,6 +193,10 @@ void EditorSessionViewAdapter::revertToLoadedPreset()
 
 void EditorSessionViewAdapter::readPCM()
 {
+    // An Undo or Redo whose values wait for the device to describe its parameters can wait for a
+    // minute; the user's read need not: it ends that wait.
+    auto& parts = session_->parts();
+    parts.history.historyRestore().giveWayToARead(parts.transitions.knownScalarTransitions().isRunning());
     session_->parts().reading.manualRead().read();
 }
 

@@ -107,16 +107,36 @@ void VOR91Emulator::reconnect()
     }
 }
 
+void VOR91Emulator::clearPendingFaults()
+{
+    dropReplies_ = corruptChecksums_ = truncateReplies_ = refuseValueWrites_ = 0;
+    duplicateHeard_ = 0;
+    losesHeard = nullptr;
+    repeatReplyAfter_.reset();
+    holdHeard_.reset();
+}
+
 void VOR91Emulator::hear(const std::vector<uint8_t>& message)
 {
-    if (wireSecondsPerByte <= 0)
-        return receive(message);
     const Seconds now = queue_.now();
-    inboundWireFreeAt_ = std::max(inboundWireFreeAt_, now) + double(message.size()) * wireSecondsPerByte;
-    queue_.asyncAfter(inboundWireFreeAt_ - now, [this, alive = alive_, message] {
-        if (*alive)
+    lastWireActivity_ = now;
+    if (losesHeard && losesHeard(message))
+        return;
+    const int copies = duplicateHeard_ > 0 ? 2 : 1;
+    duplicateHeard_ = std::max(0, duplicateHeard_ - 1);
+    if (const auto hold = std::exchange(holdHeard_, std::nullopt))
+        inboundWireFreeAt_ = std::max(inboundWireFreeAt_, now + *hold);
+    for (int copy = 0; copy < copies; ++copy) {
+        if (wireSecondsPerByte <= 0 && inboundWireFreeAt_ <= now) {
             receive(message);
-    });
+            continue;
+        }
+        inboundWireFreeAt_ = std::max(inboundWireFreeAt_, now) + double(message.size()) * std::max(0.0, wireSecondsPerByte);
+        queue_.asyncAfter(inboundWireFreeAt_ - now, [this, alive = alive_, message] {
+            if (*alive)
+                receive(message);
+        });
+    }
 }
 
 void VOR91Emulator::receive(const std::vector<uint8_t>& message)
@@ -314,10 +334,11 @@ std::optional<std::vector<uint8_t>> VOR91Emulator::metadataAnswer(uint8_t reques
         else if (type == PCMParameterType::nonPatchable && p1 < int(effect.type2Parameters.size()))
             value = effect.type2Parameters[size_t(p1)];
         const auto text = value ? displayTexts.find({*type, p1, *value}) : displayTexts.end();
-        if (text == displayTexts.end())
+        if (text == displayTexts.end() && !(value && displaysEveryValue))
             return std::nullopt;
+        const std::string shown = text != displayTexts.end() ? text->second : std::to_string(*value);
         std::vector<uint8_t> payload{uint8_t(p0), uint8_t(p1)};
-        PCM91SysEx::appendLexiconASCII(payload, text->second, int(text->second.size()));
+        PCM91SysEx::appendLexiconASCII(payload, shown, int(shown.size()));
         return frame(requestedMessageID, payload);
     }
     case PCM91SysEx::parameterSpecificationMessageID: {
@@ -441,13 +462,22 @@ void VOR91Emulator::selectFromFrontPanel(int bank, int program, bool announcesSy
         currentEditBuffer = makeEffect(fmt::format("Preset {}.{:02}", bank, program));
     if (announcesSysEx)
         reply(frame(PCM91SysEx::programChangeMessageID, {uint8_t(bank), uint8_t(program)}));
-    if (announcesChannel && transport_) {
+    if (announcesChannel) {
         const auto status = uint8_t(channel - 1);
         queue_.asyncAfter(replyDelay, [this, alive = alive_, status, bank, program] {
             if (!*alive || !connected_)
                 return;
-            transport_->receiveChannelMessage({uint8_t(0xB0 | status), 0x20, uint8_t(bank)});
-            transport_->receiveChannelMessage({uint8_t(0xC0 | status), uint8_t(program)});
+            const std::vector<uint8_t> bankSelect{uint8_t(0xB0 | status), 0x20, uint8_t(bank)};
+            const std::vector<uint8_t> programChange{uint8_t(0xC0 | status), uint8_t(program)};
+            lastWireActivity_ = queue_.now();
+            if (transport_) {
+                transport_->receiveChannelMessage(bankSelect);
+                transport_->receiveChannelMessage(programChange);
+            }
+            if (auto* attached = system()) {
+                attached->receive(sourceReference_, bankSelect);
+                attached->receive(sourceReference_, programChange);
+            }
         });
     }
 }
@@ -477,6 +507,7 @@ void VOR91Emulator::turnParameterOnFrontPanel(PCMParameterType type, int offset,
 
 void VOR91Emulator::deliver(const std::vector<uint8_t>& bytes)
 {
+    lastWireActivity_ = queue_.now();
     if (transport_)
         transport_->receiveFragment(bytes);
     if (auto* attached = system())
@@ -498,6 +529,11 @@ void VOR91Emulator::reply(std::vector<uint8_t> message)
         --truncateReplies_;
         message.resize(message.size() / 2); // cut off on the wire: no F7
     }
+    if (const auto after = std::exchange(repeatReplyAfter_, std::nullopt))
+        queue_.asyncAfter(*after, [this, alive = alive_, message] {
+            if (*alive && connected_)
+                deliver(message);
+        });
     if (wireSecondsPerByte <= 0) {
         const Seconds after = std::max(replyDelay, busyUntil_ + 0.001 - queue_.now());
         queue_.asyncAfter(after, [this, alive = alive_, message = std::move(message)] {

@@ -72,8 +72,10 @@ public:
     // Answer a request for R0 or R1 as a whole bank with Failure instead of the bank.
     bool refusesBankDumps = false;
     // What the front panel shows for a value of the edit buffer, by parameter type, offset and
-    // value: the answers to Parameter Display (0x17) requests. A value not listed is refused.
+    // value: the answers to Parameter Display (0x17) requests. A value not listed is refused,
+    // unless the device shows every value as its number.
     std::map<std::tuple<PCMParameterType, int, uint16_t>, std::string> displayTexts;
+    bool displaysEveryValue = false;
 
     // What the device tells of its parameters (0x16), by type and offset (the header is its own); a
     // slot not listed is declined with Failure, as the device declines a slot its algorithm does not use.
@@ -112,6 +114,18 @@ public:
     void dropNextReplies(int count) { dropReplies_ += count; }
     void corruptNextChecksums(int count) { corruptChecksums_ += count; }
     void truncateNextReplies(int count) { truncateReplies_ += count; }
+    // The next reply leaves once more, this much later: a stale answer to a request long served.
+    void repeatNextReply(Seconds after) { repeatReplyAfter_ = after; }
+    // Faults of the way in: a message from the host for which `losesHeard` answers true never
+    // reaches the device; the next messages reach it twice, or wait on the wire this long, and
+    // everything after them with them, in order.
+    std::function<bool(const std::vector<uint8_t>&)> losesHeard;
+    void duplicateNextHeard(int count) { duplicateHeard_ += count; }
+    void holdNextHeard(Seconds hold) { holdHeard_ = hold; }
+    // Forgets the faults set for next messages that have not struck yet.
+    void clearPendingFaults();
+    // When a byte last went along the wire, either way (a message lost on the way in included).
+    Seconds lastWireActivity() const { return lastWireActivity_; }
     void disconnect();
     void reconnect();
     bool isConnected() const { return connected_; }
@@ -167,6 +181,10 @@ private:
     int dropReplies_ = 0;
     int corruptChecksums_ = 0;
     int truncateReplies_ = 0;
+    std::optional<Seconds> repeatReplyAfter_;
+    int duplicateHeard_ = 0;
+    std::optional<Seconds> holdHeard_;
+    Seconds lastWireActivity_ = 0;
     int refuseValueWrites_ = 0;
     ValueWriteChoice refusesValueWrite_;
     int valueWritesTaken_ = 0;

@@ -108,7 +108,8 @@ int scalarDifferenceCount(const PCMEffect& from, const PCMEffect& to, const Para
     return transitionScalarCount(from, to, allowed, false);
 }
 
-int transitionScalarCount(const PCMEffect& from, const PCMEffect& to, const ParameterKeySet& allowed, bool forceAll)
+int transitionScalarCount(const PCMEffect& from, const PCMEffect& to, const ParameterKeySet& allowed, bool forceAll,
+                          bool everyControl)
 {
     const int type1 = int(to.type1Parameters.size());
     const int type2 = int(to.type2Parameters.size());
@@ -116,8 +117,10 @@ int transitionScalarCount(const PCMEffect& from, const PCMEffect& to, const Para
         forceAll ? allowedType1Offsets(0, type1, allowed).size() + allowedType2Offsets(0, type2, allowed).size()
                  : changedType1Offsets(0, type1, from, to, allowed).size() +
                        changedType2Offsets(0, type2, from, to, allowed).size();
-    const size_t controls = changedCustomControlIndexes(0, int(to.customControls.size()), from, to).size();
-    return int(values + controls) + (from.adjust.lastValue != to.adjust.lastValue ? 1 : 0);
+    const size_t controls = everyControl
+                                ? to.customControls.size()
+                                : changedCustomControlIndexes(0, int(to.customControls.size()), from, to).size();
+    return int(values + controls) + (everyControl || from.adjust.lastValue != to.adjust.lastValue ? 1 : 0);
 }
 
 std::vector<int> changedPatches(int begin, int end, const PCMEffect& from, const PCMEffect& to,
@@ -222,7 +225,7 @@ namespace {
 std::vector<ComparisonSnapshotMorphMessage> frameMessagesFor(const PCMEffect& from, const PCMEffect& to,
                                                              PCMProductID product, int device,
                                                              const ParameterKeySet& allowed, bool forceAll,
-                                                             const ScalarWriteLookup& writes)
+                                                             const ScalarWriteLookup& writes, bool everyControl)
 {
     std::vector<ComparisonSnapshotMorphMessage> messages;
     const auto writable = [&](PCMParameterType type, int offset) -> std::optional<ScalarWriteMetadata> {
@@ -257,12 +260,12 @@ std::vector<ComparisonSnapshotMorphMessage> frameMessagesFor(const PCMEffect& fr
     }
     for (size_t i = 0; i < to.customControls.size(); ++i) {
         const uint8_t value = to.customControls[i].lastValue;
-        if (i < from.customControls.size() && from.customControls[i].lastValue == value)
+        if (!everyControl && i < from.customControls.size() && from.customControls[i].lastValue == value)
             continue;
         messages.push_back(
             {PCM91SysEx::customControlValue(device, product, int(i), value), fmt::format("Custom {}", i + 1)});
     }
-    if (from.adjust.lastValue != to.adjust.lastValue)
+    if (everyControl || from.adjust.lastValue != to.adjust.lastValue)
         messages.push_back({PCM91SysEx::customControlValue(device, product, 4, to.adjust.lastValue), "ADJUST"});
     return messages;
 }
@@ -272,11 +275,11 @@ std::vector<ComparisonSnapshotMorphMessage> frameMessagesFor(const PCMEffect& fr
 std::vector<ComparisonSnapshotMorphMessage> scalarFrameMessages(const PCMEffect& from, const PCMEffect& to,
                                                                 const std::vector<PCMProductID>& products, int deviceID,
                                                                 const ParameterKeySet& allowed, bool forceAll,
-                                                                const ScalarWriteLookup& writes)
+                                                                const ScalarWriteLookup& writes, bool everyControl)
 {
     std::vector<ComparisonSnapshotMorphMessage> all;
     for (const PCMProductID product : products) {
-        auto some = frameMessagesFor(from, to, product, deviceID, allowed, forceAll, writes);
+        auto some = frameMessagesFor(from, to, product, deviceID, allowed, forceAll, writes, everyControl);
         all.insert(all.end(), std::make_move_iterator(some.begin()), std::make_move_iterator(some.end()));
     }
     return all;

@@ -40,9 +40,11 @@ std::vector<int> changedCustomControlIndexes(int begin, int end, const PCMEffect
 // The Type 1 and then the Type 2 keys of `allowed` whose values differ.
 std::vector<PCMParameterKey> changedScalarKeys(const PCMEffect& from, const PCMEffect& to,
                                                const ParameterKeySet& allowed);
-// Values and controls that differ; with `forceAll` every allowed value counts.
+// Values and controls that differ; with `forceAll` every allowed value counts, and with
+// `everyControl` every control and ADJUST.
 int scalarDifferenceCount(const PCMEffect& from, const PCMEffect& to, const ParameterKeySet& allowed);
-int transitionScalarCount(const PCMEffect& from, const PCMEffect& to, const ParameterKeySet& allowed, bool forceAll);
+int transitionScalarCount(const PCMEffect& from, const PCMEffect& to, const ParameterKeySet& allowed, bool forceAll,
+                          bool everyControl = false);
 // The changed patches no single scalar write reaches: tempo patches, and those whose destination
 // `metadata` resolves to nothing writable.
 std::vector<int> changedPatches(int begin, int end, const PCMEffect& from, const PCMEffect& to,
@@ -72,11 +74,12 @@ using ScalarWriteLookup =
     std::function<std::optional<ScalarWriteMetadata>(uint8_t algorithmID, uint8_t type, int offset)>;
 // The single-value messages that take the device from `from` to `to`, for each product in order:
 // changed (with `forceAll` every) allowed Type 1/2 values that `writes` calls active, changed
-// controls and ADJUST. Throws the message builder's error.
+// (with `everyControl` every) controls and ADJUST. Throws the message builder's error.
 std::vector<ComparisonSnapshotMorphMessage> scalarFrameMessages(const PCMEffect& from, const PCMEffect& to,
                                                                 const std::vector<PCMProductID>& products, int deviceID,
                                                                 const ParameterKeySet& allowed, bool forceAll,
-                                                                const ScalarWriteLookup& writes);
+                                                                const ScalarWriteLookup& writes,
+                                                                bool everyControl = false);
 // The products a transition to `sound` sends for, given the product the route was proven to be:
 // a VOR 91-only algorithm goes only to a VOR 91, an unproven route gets both forms. Empty when
 // the route was proven a PCM 90 and the algorithm needs a VOR 91.

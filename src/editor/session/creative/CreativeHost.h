@@ -110,6 +110,11 @@ public:
     // ---- Random Parameters' result
     // Edits reach the device: the route is ready and the editor is not offline.
     virtual bool sendsToDevice() const = 0;
+    // Nothing but the route holds edits back: it has not proven that it reaches the device, while
+    // the window shows neither Offline mode nor a sound waiting for Send.
+    virtual bool unprovenRouteHoldsEditsBack() const = 0;
+    // The sound in the editor is no longer the one the device plays: edits wait for Send to PCM.
+    virtual void soundIsNotOnTheDevice() = 0;
     // The editor's sound becomes `sound`; its parameter displays are read again.
     virtual void applySound(const PCMEffect& sound) = 0;
     virtual void publishDisplayRevision() = 0;
@@ -123,6 +128,9 @@ public:
                             const std::string& key) = 0;
     virtual void recordParameterStep(const EditorHistoryState& before, const EditorHistoryState& after,
                                      const std::string& label, const std::string& key) = 0;
+    // The sound just opened, whose opening is the newest step, was varied without a step of its
+    // own: that step ends at `varied`, so that Redo gives back what the editor showed.
+    virtual void openingEndsAt(const PCMEffect& opened, const PCMEffect& varied) = 0;
     // Puts the editor and the device back to `state`.
     virtual void restore(const EditorHistoryState& state, const std::string& label) = 0;
     // Puts the editor back to `state` and leaves the device where the front panel took it.

@@ -109,7 +109,10 @@ std::optional<PCMLibraryPreset> CreativeActions::wildFX(double fadeDuration, std
     if (!link_.isOffline())
         return start(CreativeRandomKind::wildFX, fadeDuration, std::move(onLoaded), true, true);
     return openOffline(host_, randomOfflinePreset(), [&](const PCMLibraryPreset& preset) {
+        const std::optional<PCMEffect> opened = context_.effect();
         host_.randomizeWildly();
+        if (opened && context_.effect() && context_.effect() != opened)
+            host_.openingEndsAt(*opened, *context_.effect());
         context_.showStatus("Offline · Wild FX from " + PCMLibraryPreset::locationLabel(preset.bank, preset.program) +
                             " " + preset.name + ".");
         if (onLoaded)

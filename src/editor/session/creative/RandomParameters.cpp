@@ -295,6 +295,9 @@ int RandomParameters::randomize(ParameterRandomizationIntensity intensity, doubl
     }
 
     const bool sends = !appliesLocallyOnly && host_.sendsToDevice();
+    // Kept from the device by a route that has not proven itself, and by nothing the window shows:
+    // the sound is marked as not the device's, so its edits wait for Send to PCM too.
+    const bool heldBackByRoute = !appliesLocallyOnly && !sends && host_.unprovenRouteHoldsEditsBack();
     const bool appliedNow = !sends || fadeDuration <= 0;
     if (appliedNow)
         host_.applySound(result);
@@ -306,8 +309,15 @@ int RandomParameters::randomize(ParameterRandomizationIntensity intensity, doubl
     }
     context_.editedSoundChanged();
     const std::string outcome = fmt::format("Randomized {} active parameters · {}", count, intensityWord(intensity));
-    context_.showStatus(outcome + ".");
-    context_.log(outcome);
+    if (heldBackByRoute) {
+        host_.soundIsNotOnTheDevice();
+        context_.showStatus(outcome + " · in the editor only: the MIDI route is not verified, so nothing was sent; "
+                                      "Send to PCM puts the sound into the PCM.");
+        context_.log(outcome + "; nothing was sent on the unverified MIDI route, and the sound waits for Send to PCM");
+    } else {
+        context_.showStatus(outcome + ".");
+        context_.log(outcome);
+    }
     if (sends && !host_.fade(start, result, label, count, fadeDuration) && !appliedNow) {
         host_.applySound(result);
         host_.publishDisplayRevision();

@@ -104,6 +104,18 @@ void HistoryRestore::abandon()
     uploadID_.reset();
 }
 
+bool HistoryRestore::giveWayToARead(bool valuesOnTheWire)
+{
+    if (!recall_ || recall_->phase != HistoryHardwareRestorePhase::applyingSavedScalars || valuesOnTheWire)
+        return false;
+    const PendingHistoryHardwareRestore done = *recall_;
+    recall_.reset();
+    host_.setEffect(done.state.effect);
+    context_.log(done.label + " stopped waiting for the PCM to describe its parameters: Read PCM took over");
+    context_.deviceBusyChanged();
+    return true;
+}
+
 void HistoryRestore::synchronizeDevice(const EditorHistoryState& state, HistoryScope scope, const std::string& label,
                                        const std::optional<PCMEffect>& previous, PCMProductID oldProduct)
 {
@@ -421,10 +433,25 @@ void HistoryRestore::failProgramRecall(const UUID& id, const std::string& messag
 {
     if (!recall_ || recall_->id != id)
         return;
+    // The step is taken: the editor keeps the state it moved to, which the status says the device
+    // did not take, however far the values went before the device refused one. The device plays
+    // the program selected with values the editor does not know: the sound shown is not in it, so
+    // edits stay in the editor until Send to PCM or Read PCM.
+    const std::optional<PCMEffect> restored = recall_->state.effect;
+    const bool selected = recall_->phase != HistoryHardwareRestorePhase::selectingProgram;
     recall_.reset();
+    if (restored && context_.effect() != restored) {
+        host_.setEffect(restored);
+        host_.forgetDisplayValues();
+    }
     context_.showStatus("Undo/Redo restored the editor locally, but hardware scalar synchronization failed.");
     context_.showError(message);
     context_.log("Undo/Redo hardware restore failed: " + message);
+    if (selected && restored) {
+        host_.setSoundAwaitsSend(true);
+        context_.log("The PCM plays the selected program with values the editor does not know; the sound shown "
+                     "awaits Send to PCM");
+    }
     context_.deviceBusyChanged();
 }
 

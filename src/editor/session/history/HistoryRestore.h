@@ -84,6 +84,10 @@ public:
                       bool refreshesMetadata);
     // A read or load took the device over: the running restore ends without a word.
     void abandon();
+    // The user asked to read the device while a program recall has no value on the wire and only
+    // waits for the device to describe its parameters: the recall ends, saying so, and the read
+    // goes. False when no such recall waits.
+    bool giveWayToARead(bool valuesOnTheWire);
 
     // Why the device cannot take `to` as single writes after `from`; none when it can.
     std::optional<std::string> scalarRestoreRefusal(const PCMEffect& from, const PCMEffect& to) const;

@@ -64,7 +64,8 @@ public:
     virtual bool stopWaitingRandomParameters(const std::string& reason) = 0;
     // The device is being read (the Current Edit Buffer or the Library).
     virtual bool readsDevice() const = 0;
-    // Reads the device's Current Edit Buffer; its reply completes a waiting copy.
+    // Reads the Current Edit Buffer the device plays now (a copy's source it has just selected,
+    // not a program selected before it); its reply completes a waiting copy.
     virtual void readDeviceState() = 0;
 
     // ---- The edited sound a load or a store leaves

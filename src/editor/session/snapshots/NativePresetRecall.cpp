@@ -98,6 +98,8 @@ void NativePresetRecall::applyScalars(const NativePresetRecallRequest& request)
         host_.setSound(request.effect);
     };
     send.failed = [this, request](const std::string& error) { failed(error, request); };
+    // The base's stored controls are not known either.
+    send.everyControl = !knownStart;
     if (!transitions_.startWhole("Native Preset " + target.name, start, target, request.wireProducts, !knownStart,
                                  knownStart, host_.fadeSeconds(), std::move(send))) {
         forget();
@@ -131,7 +133,12 @@ void NativePresetRecall::failed(const std::string& error, const NativePresetReca
         return;
     forget();
     host_.setSound(request.effect);
+    // The device plays the base with values the editor does not know: the preset shown is not in
+    // it, so edits stay in the editor until Send to PCM or Read PCM.
+    host_.soundAwaitsSend();
     context_.editedSoundChanged();
+    context_.showStatus("Native Preset " + request.preset.name +
+                        " is in the editor; the PCM does not hold it, so it awaits Send to PCM.");
     context_.showError("Native Preset is open in the editor, but its scalar synchronization failed: " + error);
     context_.deviceBusyChanged();
 }

@@ -252,9 +252,10 @@ void SnapshotRecall::morph(const UUID& id, std::optional<uint8_t> wireBank)
     recall.allowedParameterKeys = host_.allowedKeys(start, target);
     recall.appliedEffect = target;
     const bool forceAll = recall.requiresBaseChange && !known;
-    // After a base change without its stored values known, the device's values before are not.
+    // After a base change without its stored values known, the device's values before are not:
+    // neither those of the parameters nor those of the controls and ADJUST.
     refusals_.begin(start, !forceAll);
-    const int n = transitionScalarCount(start, target, recall.allowedParameterKeys, forceAll);
+    const int n = transitionScalarCount(start, target, recall.allowedParameterKeys, forceAll, forceAll);
     if (n < 1) {
         recall.morphedValueCount = 0;
         apply(recall, recallSlot(recall), product, target);
@@ -275,8 +276,8 @@ void SnapshotRecall::morph(const UUID& id, std::optional<uint8_t> wireBank)
     recall.fadeRoundCount = timing.rounds;
     host_.showTarget(target, product, recall.requiresBaseChange);
     const double wait = host_.writesWaitFor();
-    const ComparisonSnapshotMorphPlan plan{start,    target, recall.wireProducts, recall.allowedParameterKeys,
-                                           forceAll, timing, now + wait};
+    const ComparisonSnapshotMorphPlan plan{start,  target,     recall.wireProducts, recall.allowedParameterKeys,
+                                           forceAll, timing, now + wait, forceAll};
     if (wait > 0) {
         context_.log(fmt::format("Snapshot {} · waiting {:.2f} s until the PCM accepts writes after the Program Change",
                                  snapshot.slot + 1, wait));

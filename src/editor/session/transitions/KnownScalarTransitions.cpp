@@ -33,7 +33,7 @@ std::optional<UUID> KnownScalarTransitions::start(const std::string& label, cons
                                                   bool forceAllTypeValues, bool leavesPCMExact, double fadeDuration,
                                                   std::function<void(const ScalarFadeTiming&, int)> completion,
                                                   std::function<void(const std::string&)> failure,
-                                                  std::function<void()> cancellation)
+                                                  std::function<void()> cancellation, bool everyControl)
 {
     if (!link_.hasDestination() || wireProducts.empty())
         return std::nullopt;
@@ -43,7 +43,7 @@ std::optional<UUID> KnownScalarTransitions::start(const std::string& label, cons
             replaced.cancellation();
     }
     const ParameterKeySet allowed = host_.allowedKeys(startingEffect, targetEffect);
-    const int n = transitionScalarCount(startingEffect, targetEffect, allowed, forceAllTypeValues);
+    const int n = transitionScalarCount(startingEffect, targetEffect, allowed, forceAllTypeValues, everyControl);
     const int total = n * int(wireProducts.size());
     const ScalarFadeTiming timing = fades_.timing(std::max(total, 1), fadeDuration);
     const UUID id = context_.makeToken();
@@ -64,7 +64,7 @@ std::optional<UUID> KnownScalarTransitions::start(const std::string& label, cons
             fmt::format("{} · waiting {:.2f} s until the PCM accepts writes after the Program Change", label, wait));
     own(PendingKnownScalarTransition{id, label, startingEffect, targetEffect, wireProducts, allowed, forceAllTypeValues,
                                      exact, timing, now + wait, n, std::move(completion), std::move(failure),
-                                     std::move(cancellation)});
+                                     std::move(cancellation), everyControl});
     refusals_.begin(startingEffect);
     host_.showStart(startingEffect);
     link_.extendHardwareFeedbackIgnore(now + wait + timing.effectiveDuration +
@@ -89,7 +89,8 @@ bool KnownScalarTransitions::startWhole(const std::string& label, const PCMEffec
                                         WholeScalarSend send)
 {
     const int planned = transitionScalarCount(startingEffect, targetEffect,
-                                              host_.allowedKeys(startingEffect, targetEffect), forceAllTypeValues);
+                                              host_.allowedKeys(startingEffect, targetEffect), forceAllTypeValues,
+                                              send.everyControl);
     const WholePass pass{label,
                          startingEffect,
                          targetEffect,
@@ -120,7 +121,8 @@ bool KnownScalarTransitions::startPass(const WholePass& pass, double fadeSeconds
                [send] {
                    if (send->cancelled)
                        send->cancelled();
-               })
+               },
+               send->everyControl)
         .has_value();
 }
 
@@ -202,7 +204,8 @@ void KnownScalarTransitions::sendFrame(const UUID& id, const PCMEffect& previous
                                            .allowed = t.allowedParameterKeys,
                                            .forceAll = t.forceAllTypeValues,
                                            .timing = t.timing,
-                                           .startedAt = t.startedAt};
+                                           .startedAt = t.startedAt,
+                                           .everyControl = t.everyControl};
     ScalarFadeFrameHandlers on;
     on.isCurrent = [this, id] { return isCurrent(id); };
     on.sender = ScalarFades::Sender::knownScalar;

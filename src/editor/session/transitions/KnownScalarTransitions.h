@@ -31,6 +31,7 @@ struct PendingKnownScalarTransition {
     std::function<void(const ScalarFadeTiming&, int)> completion;
     std::function<void(const std::string&)> failure;
     std::function<void()> cancellation;
+    bool everyControl = false; // every control and ADJUST go, not only those that differ
 };
 
 // What the caller of a whole known-scalar send says and does. A value the device has not yet
@@ -45,6 +46,9 @@ struct WholeScalarSend {
     std::function<void()> leftValues; // the caller ends its action once the status tells what went
     std::function<void(const std::string&)> failed;
     std::function<void()> cancelled;
+    // The device has just selected a program whose stored controls are not known: every control
+    // and ADJUST go too.
+    bool everyControl = false;
 };
 
 // Takes the device from a sound it is known to hold to an exact target of the same algorithm: the
@@ -73,7 +77,8 @@ public:
     std::optional<UUID> start(const std::string& label, const PCMEffect& startingEffect, const PCMEffect& targetEffect,
                               std::vector<PCMProductID> wireProducts, bool forceAllTypeValues, bool leavesPCMExact,
                               double fadeDuration, std::function<void(const ScalarFadeTiming&, int)> completion,
-                              std::function<void(const std::string&)> failure, std::function<void()> cancellation);
+                              std::function<void(const std::string&)> failure, std::function<void()> cancellation,
+                              bool everyControl = false);
     // A transition whose values the device must all take; false when it could not start.
     bool startWhole(const std::string& label, const PCMEffect& startingEffect, const PCMEffect& targetEffect,
                     std::vector<PCMProductID> wireProducts, bool forceAllTypeValues, bool leavesPCMExact,

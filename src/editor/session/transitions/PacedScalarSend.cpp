@@ -50,7 +50,7 @@ void PacedScalarSend::sendFrame(const ComparisonSnapshotMorphPlan& plan, const P
     const PCMEffect& base = frame >= rounds ? plan.start : previous;
     std::vector<ComparisonSnapshotMorphMessage> messages;
     try {
-        messages = host_.frameMessages(base, frameEffect, plan.products, plan.allowed, plan.forceAll);
+        messages = host_.frameMessages(base, frameEffect, plan.products, plan.allowed, plan.forceAll, plan.everyControl);
     } catch (const std::exception& error) {
         return handlers.unencodable(error.what());
     }

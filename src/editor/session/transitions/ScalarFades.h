@@ -27,6 +27,9 @@ struct ComparisonSnapshotMorphPlan {
     bool forceAll = false;
     ScalarFadeTiming timing;
     Seconds startedAt = 0;
+    // The device has just selected a program whose stored controls are not known: every control
+    // and ADJUST go, not only those that differ from `start`.
+    bool everyControl = false;
 };
 
 // The pacing of every scalar transition (a known-scalar transition, the parameter fade, a

@@ -30,12 +30,12 @@ public:
     // when it went, and may run before this returns.
     virtual void sendScalarMessage(const std::vector<uint8_t>& message, bool last,
                                    std::function<void(const std::optional<std::string>& error)> completed) = 0;
-    // The messages that take the device from `from` to `to`, for each product in order. Throws the
-    // message builder's error.
+    // The messages that take the device from `from` to `to`, for each product in order (with
+    // `everyControl` every control and ADJUST). Throws the message builder's error.
     virtual std::vector<ComparisonSnapshotMorphMessage> frameMessages(const PCMEffect& from, const PCMEffect& to,
                                                                       const std::vector<PCMProductID>& products,
-                                                                      const ParameterKeySet& allowed,
-                                                                      bool forceAll) = 0;
+                                                                      const ParameterKeySet& allowed, bool forceAll,
+                                                                      bool everyControl) = 0;
     // The parameters a transition between the two sounds may write.
     virtual ParameterKeySet allowedKeys(const PCMEffect& from, const PCMEffect& to) const = 0;
     // How long until the device accepts writes after a Program Change.

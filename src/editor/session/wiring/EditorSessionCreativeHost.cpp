@@ -111,6 +111,11 @@ bool EditorSessionCreativeHost::isHandoffFrom(CreativeProductProofRouteClass fro
                                          destinationChanged);
 }
 
+void EditorSessionCreativeHost::openingEndsAt(const PCMEffect& opened, const PCMEffect& varied)
+{
+    parts_.history.editHistory().keepWhatTheDeviceHolds(opened, varied);
+}
+
 void EditorSessionCreativeHost::forgetUndoSteps(const std::string& reason)
 {
     parts_.history.editHistory().forgetSteps();
@@ -269,6 +274,17 @@ bool EditorSessionCreativeHost::sendsToDevice() const
     const auto& s = session_;
     return s.transport().isRoutingReady() && !s.parts().files.offline().isOn() &&
            !s.parts().files.offline().soundAwaitsSend();
+}
+
+bool EditorSessionCreativeHost::unprovenRouteHoldsEditsBack() const
+{
+    const auto& offline = session_.parts().files.offline();
+    return !session_.transport().isRoutingReady() && !offline.isOn() && !offline.soundAwaitsSend();
+}
+
+void EditorSessionCreativeHost::soundIsNotOnTheDevice()
+{
+    parts_.files.offline().setSoundAwaitsSend(true);
 }
 
 void EditorSessionCreativeHost::applySound(const PCMEffect& sound)

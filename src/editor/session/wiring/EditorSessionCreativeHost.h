@@ -61,10 +61,13 @@ public:
     bool presetIsLoading() const override;
     void dropUnlocatedReads() override;
     bool sendsToDevice() const override;
+    bool unprovenRouteHoldsEditsBack() const override;
+    void soundIsNotOnTheDevice() override;
     void applySound(const PCMEffect& sound) override;
     void publishDisplayRevision() override;
     void recordParameterStep(const EditorHistoryState& before, const EditorHistoryState& after,
                              const std::string& label, const std::string& key) override;
+    void openingEndsAt(const PCMEffect& opened, const PCMEffect& varied) override;
     bool fade(const PCMEffect& start, const PCMEffect& target, const std::string& label, int changed,
               double fadeDuration) override;
 

@@ -262,6 +262,8 @@ bool EditorSessionHistoryHost::startKnownScalarTransition(
     send.leftValues = std::move(leftValues);
     send.failed = std::move(failed);
     send.cancelled = std::move(cancelled);
+    // A program whose stored values are not known holds controls that are not known either.
+    send.everyControl = forceAllValues;
     return parts_.transitions.knownScalarTransitions().startWhole(label, start, target, std::move(products),
                                                                   forceAllValues, leavesDeviceExact, 0,
                                                                   whileAlive(session_, std::move(send)));

@@ -297,6 +297,9 @@ std::optional<PCMEffect> EditorSessionLibraryHost::factoryEffect(uint8_t bank, u
 
 void EditorSessionLibraryHost::readDeviceState()
 {
+    // The copy has just selected its source: a program the device was sent to earlier without a
+    // read no longer plays, and the read must not select it again.
+    parts_.link.programSelection().forgetReadback();
     parts_.reading.manualRead().read();
 }
 

@@ -53,7 +53,7 @@ void EditorSessionTransitionsHost::sendScalarMessage(
 std::vector<ComparisonSnapshotMorphMessage>
 EditorSessionTransitionsHost::frameMessages(const PCMEffect& from, const PCMEffect& to,
                                             const std::vector<PCMProductID>& products, const ParameterKeySet& allowed,
-                                            bool forceAll)
+                                            bool forceAll, bool everyControl)
 {
     // Live writes after a transition compare with what the device holds now, not before it.
     parts_.live.edits().forgetLastWrites();
@@ -61,7 +61,8 @@ EditorSessionTransitionsHost::frameMessages(const PCMEffect& from, const PCMEffe
         return scalarWriteMetadata(algorithmID, type, offset, session_.effect(), session_.editorMetadata(),
                                    session_.deviceMap().get());
     };
-    return scalarFrameMessages(from, to, products, parts_.files.settings().deviceID(), allowed, forceAll, writes);
+    return scalarFrameMessages(from, to, products, parts_.files.settings().deviceID(), allowed, forceAll, writes,
+                               everyControl);
 }
 
 ParameterKeySet EditorSessionTransitionsHost::allowedKeys(const PCMEffect& from, const PCMEffect& to) const

@@ -20,7 +20,8 @@ public:
                            std::function<void(const std::optional<std::string>& error)> completed) override;
     std::vector<ComparisonSnapshotMorphMessage> frameMessages(const PCMEffect& from, const PCMEffect& to,
                                                               const std::vector<PCMProductID>& products,
-                                                              const ParameterKeySet& allowed, bool forceAll) override;
+                                                              const ParameterKeySet& allowed, bool forceAll,
+                                                              bool everyControl) override;
     ParameterKeySet allowedKeys(const PCMEffect& from, const PCMEffect& to) const override;
     double writesWaitFor() const override;
     void endedTransitionLeftTheWire() override;

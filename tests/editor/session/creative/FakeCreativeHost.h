@@ -85,6 +85,8 @@ public:
 
     // ---- Random Parameters' result
     bool sends = true;
+    bool unprovenRoute = false;
+    bool soundNotOnDevice = false;
     bool fadeStarts = true;
     std::vector<PCMEffect> applied;
     int displayRevisions = 0;
@@ -208,6 +210,8 @@ public:
     void abandonFinalSound() override { abandoned = true; }
 
     bool sendsToDevice() const override { return sends; }
+    bool unprovenRouteHoldsEditsBack() const override { return unprovenRoute; }
+    void soundIsNotOnTheDevice() override { soundNotOnDevice = true; }
     void applySound(const PCMEffect& sound) override { applied.push_back(sound); }
     void publishDisplayRevision() override { ++displayRevisions; }
     bool fade(const PCMEffect& start, const PCMEffect& target, const std::string& label, int changed,
@@ -221,6 +225,11 @@ public:
                     const std::string&) override
     {
         steps.push_back({before, after, label});
+    }
+    void openingEndsAt(const PCMEffect&, const PCMEffect& varied) override
+    {
+        if (!steps.empty())
+            steps.back().after.effect = varied;
     }
     void recordParameterStep(const EditorHistoryState& before, const EditorHistoryState& after,
                              const std::string& label, const std::string&) override

@@ -471,3 +471,36 @@ TEST(RegisterCopy, ACopyWaitingForItsSoundEndsWithOfflineAndNeverWritesLater)
 
 } // namespace
 } // namespace ostrel
+
+namespace ostrel {
+namespace {
+using namespace e2e;
+
+// A program the user had the device play without reading it is no longer what plays once a Copy
+// selects its source: the copy writes the source's sound, and the device plays the source.
+TEST(RegisterCopy, ACopyAfterALoadInThePCMWritesItsOwnSource)
+{
+    EmulatorSession h;
+    const PCMEffect played = VOR91Emulator::makeEffect("Played", 2);
+    PCMEffect source = VOR91Emulator::makeEffect("Source", 3);
+    source.type1Parameters[4] = PCMParameterValue::fromAbsoluteValue(44);
+    h.device.programs[{4, 9}] = played;
+    h.device.programs[{3, 15}] = source;
+    openAndRead(h);
+    h.library().loadPresetInPCM(*libraryEntry(h, 4, 9));
+    h.advance(3);
+    ASSERT_EQ(h.device.currentEditBuffer, played);
+
+    h.library().copyPresetToRegister(*libraryEntry(h, 3, 15), 9, 4, "Copied");
+    ASSERT_TRUE(h.advanceUntil([&] { return h.device.programs.count({9, 4}) > 0; }, 20)) << logText(h);
+    h.advance(5);
+    const PCMEffect& written = h.device.programs.at({9, 4});
+    EXPECT_EQ(written.name, "Copied");
+    EXPECT_EQ(written.algorithmID, source.algorithmID);
+    EXPECT_EQ(written.type1Parameters, source.type1Parameters) << "the register holds the copy's source";
+    EXPECT_EQ(h.device.currentEditBuffer, source) << "the device plays the source the copy selected";
+    EXPECT_EQ(programSelections(h, 0).back(), (std::pair<int, int>{3, 15}));
+}
+
+} // namespace
+} // namespace ostrel

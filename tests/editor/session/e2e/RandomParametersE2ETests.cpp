@@ -220,3 +220,96 @@ TEST(RandomParametersE2E, OfflineWildFXVariesAFactoryPresetOfTheDeviceMap)
 }
 } // namespace
 } // namespace ostrel
+
+namespace ostrel {
+namespace {
+using namespace e2e;
+
+// The one request of a Read PCM of a program the device was sent to never reaches the device: the
+// route is no longer proven. Random Parameters then sends nothing, and the editor, whose new
+// values the device does not hold, says so: the sound waits for Send to PCM, which puts it there.
+TEST(RandomParametersE2E, OnARouteNoLongerProvenTheValuesStayInTheEditorAndSaySo)
+{
+    EmulatorSession h;
+    auto& view = h.view();
+    describeType1(h.device, {1, 2, 3});
+    h.device.programs[{0, 7}] = VOR91Emulator::makeEffect("Played", 1);
+    openAndRead(h);
+    h.library().loadPresetInPCM(*libraryEntry(h, 0, 7));
+    h.advance(3);
+    h.device.losesHeard = [lost = false](const Bytes& m) mutable {
+        return !lost && (lost = m.size() > 5 && m[4] == PCM91SysEx::dataRequestMessageID);
+    };
+    view.readPCM();
+    ASSERT_TRUE(h.advanceUntil([&] { return !view.isReadingCurrentBuffer() && !view.isRoutingReady(); }, 20))
+        << logText(h);
+    h.advance(5);
+    // The next Read PCM gets its answer: the editor holds what the device plays.
+    view.readPCM();
+    ASSERT_TRUE(h.advanceUntil([&] { return view.effect() && view.effect()->name == "Played"; }, 20))
+        << logText(h);
+    h.advance(5);
+    ASSERT_FALSE(view.isRoutingReady());
+    const PCMEffect held = h.device.currentEditBuffer;
+
+    view.randomParameters(Intensity::wild, 0);
+    h.advance(5);
+    ASSERT_TRUE(view.effect());
+    EXPECT_NE(view.effect()->type1Parameters, held.type1Parameters) << "the editor took the values";
+    EXPECT_EQ(h.device.currentEditBuffer, held) << "nothing went to the device";
+    EXPECT_TRUE(view.offlineSoundAwaitsSend());
+    EXPECT_EQ(view.readStatus(), "Randomized 3 active parameters · Wild · in the editor only: the MIDI route is not "
+                                 "verified, so nothing was sent; Send to PCM puts the sound into the PCM.");
+    const size_t heard = h.heard().size();
+    view.setType1Value(1, PCMParameterValue::fromAbsoluteValue(7));
+    h.advance(2);
+    EXPECT_TRUE(std::none_of(h.heard().begin() + std::ptrdiff_t(heard), h.heard().end(), [](const Bytes& m) {
+        return m.size() > 4 && m[4] == PCM91SysEx::parameterValueMessageID;
+    })) << "an edit of the sound does not reach the device as a change of the one it plays";
+
+    view.sendToPCM();
+    h.advance(5);
+    EXPECT_EQ(h.device.currentEditBuffer.type1Parameters, view.effect()->type1Parameters);
+    EXPECT_FALSE(view.offlineSoundAwaitsSend());
+}
+
+} // namespace
+} // namespace ostrel
+
+namespace ostrel {
+namespace {
+using namespace e2e;
+
+// Offline Wild FX opens a factory preset of the device map and varies it, in one step: Undo goes
+// back to the sound before, Redo gives back the varied sound the editor showed, not the preset as
+// stored.
+TEST(RandomParametersE2E, OfflineWildFXIsOneStepThatRedoGivesBackVaried)
+{
+    const auto map = testsupport::sharedCompleteMap();
+    EmulatorSession h(EmulatorSession::Route::usbInterface, map);
+    auto& view = h.view();
+    openAndRead(h);
+    awaitDiscovery(h);
+    view.setOfflineMode(true);
+    const PCMEffect before = *view.effect();
+    const int position = view.historyPosition();
+    view.wildFX(0.5);
+    h.advance(5);
+    const PCMEffect wild = *view.effect();
+    const auto opened = view.currentSoundPresetLocation();
+    ASSERT_TRUE(opened);
+    ASSERT_NE(wild.type1Parameters, map->factoryEffect(opened->bank, opened->program)->type1Parameters);
+    EXPECT_EQ(view.historyPosition(), position + 1);
+
+    view.undo();
+    h.advance(2);
+    EXPECT_EQ(view.effect()->type1Parameters, before.type1Parameters);
+    view.redo();
+    h.advance(2);
+    EXPECT_EQ(view.historyPosition(), position + 1);
+    EXPECT_EQ(view.effect()->type1Parameters, wild.type1Parameters);
+    EXPECT_EQ(view.effect()->type2Parameters, wild.type2Parameters);
+}
+
+} // namespace
+} // namespace ostrel

@@ -87,7 +87,7 @@ TEST(NativePresetRecall, TheBaseIsSelectedThenTheSavedValuesGoAndTheSoundIsTheEd
     };
     const Case cases[] = {
         {std::nullopt, "Applying all Native Preset scalar values with Fade; no Current Edit Buffer read or upload…",
-         "Loaded Native Preset Warm from P2 1.5 · sent all 2 scalar values, no readback.", true},
+         "Loaded Native Preset Warm from P2 1.5 · sent all 3 scalar values, no readback.", true},
         {sound(10, 0),
          "Applying the Native Preset's changes to P2 1.5 with Fade; no Current Edit Buffer read or upload…",
          "Loaded Native Preset Warm from P2 1.5 · sent 1 scalar values, no readback.", false},
@@ -107,9 +107,10 @@ TEST(NativePresetRecall, TheBaseIsSelectedThenTheSavedValuesGoAndTheSoundIsTheEd
         const auto& frame = f.transitionEditor.frames[0];
         EXPECT_EQ(frame.plan.start, c.factory.value_or(sound(0, 0))) << "from the base's content when it is known";
         EXPECT_EQ(frame.plan.forceAll, c.forceAll);
+        EXPECT_EQ(frame.plan.everyControl, c.forceAll) << "the base's controls are known only with its content";
         EXPECT_TRUE(f.recall.isRunning());
 
-        f.transitionEditor.finishFrame(c.forceAll ? 2 : 1, f.context.now());
+        f.transitionEditor.finishFrame(c.forceAll ? 3 : 1, f.context.now());
         // No Failure within the reply lane's quiet interval: the device took every value.
         f.context.advance(metadataReplyQuietInterval(f.context.timings()));
         EXPECT_FALSE(f.recall.isRunning());

@@ -154,7 +154,8 @@ TEST(SnapshotRecall, OnAnotherBaseItSelectsTheBaseLetsItSettleSendsEveryValueAnd
     ASSERT_EQ(f.editor.frames.size(), 1u);
     EXPECT_EQ(f.running().phase, ComparisonSnapshotRecallPhase::morphingParameters);
     EXPECT_TRUE(f.editor.frames[0].plan.forceAll) << "nothing is known of the base's values";
-    EXPECT_EQ(f.context.statuses.back(), "Applying all 3 addressable scalar values for Warm without Read PCM…");
+    EXPECT_TRUE(f.editor.frames[0].plan.everyControl) << "nor of its controls and ADJUST";
+    EXPECT_EQ(f.context.statuses.back(), "Applying all 4 addressable scalar values for Warm without Read PCM…");
 
     f.editor.playing = brightHall;
     f.editor.finishFrame(f.context.now());
@@ -164,7 +165,7 @@ TEST(SnapshotRecall, OnAnotherBaseItSelectsTheBaseLetsItSettleSendsEveryValueAnd
     EXPECT_TRUE(f.editor.adopted[0].hardwareConfirmed) << "a factory base the device selected";
     EXPECT_EQ(f.slots.active(), 2);
     EXPECT_EQ(f.context.statuses.back(),
-              "Recalled Warm · selected P2 1.5, skipped redundant Read PCM and applied all 3 scalar values.");
+              "Recalled Warm · selected P2 1.5, skipped redundant Read PCM and applied all 4 scalar values.");
     EXPECT_EQ(f.editor.patchLabels, std::vector<std::string>{"Snapshot 3"});
     EXPECT_EQ(f.context.logLines.back(), "Recalled comparison Snapshot 3: Warm");
     EXPECT_EQ(f.editor.metadataRefreshes, 0);
@@ -186,10 +187,10 @@ TEST(SnapshotRecall, ValuesLeftOutTowardsAnotherAlgorithmAreReportedAndTheSoundA
     };
     const Case cases[] = {
         {3,
-         "Snapshot Warm is in the editor, but the PCM did not take it: sent 1 of 3 scalar values to P2 1.5; the "
-         "PCM has not described the parameters of the other 2. Send to PCM puts the whole sound into the PCM.",
+         "Snapshot Warm is in the editor, but the PCM did not take it: sent 1 of 4 scalar values to P2 1.5; the "
+         "PCM has not described the parameters of the other 3. Send to PCM puts the whole sound into the PCM.",
          1},
-        {1, "Recalled Warm · selected P2 1.5, skipped redundant Read PCM and applied all 3 scalar values.", 0},
+        {1, "Recalled Warm · selected P2 1.5, skipped redundant Read PCM and applied all 4 scalar values.", 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(int(c.editedAlgorithm));

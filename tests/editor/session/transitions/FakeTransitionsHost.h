@@ -73,7 +73,7 @@ public:
     }
     std::vector<ComparisonSnapshotMorphMessage> frameMessages(const PCMEffect&, const PCMEffect&,
                                                               const std::vector<PCMProductID>&, const ParameterKeySet&,
-                                                              bool) override
+                                                              bool, bool) override
     {
         if (unencodable)
             throw std::runtime_error(*unencodable);

@@ -72,7 +72,8 @@ TEST(UndoAcrossALoad, SelectsTheProgramAgainAndWritesTheSavedValuesAfterItSettle
             EXPECT_TRUE(h.logged(" restored P0 0.5 with "));
         } else {
             const std::string status = s.readStatus().value_or("");
-            EXPECT_NE(status.find(" restored the editor, but the PCM did not take it: sent 3 of "), std::string::npos)
+            // The 3 values described, and every control and ADJUST.
+            EXPECT_NE(status.find(" restored the editor, but the PCM did not take it: sent 8 of "), std::string::npos)
                 << status;
             EXPECT_TRUE(s.isDirty()) << "the device is not in step until Send to PCM";
         }
@@ -287,6 +288,98 @@ TEST(RestoreToPCM, AnswersToAnOlderOfferChangeNothingAndKeepingTheOfflineSoundSe
     EXPECT_TRUE(lost.view.offlineSoundAwaitsSend());
     EXPECT_TRUE(deviceLeftAlone());
     EXPECT_EQ(h.device.currentEditBuffer.name, "Other");
+}
+
+} // namespace
+} // namespace ostrel
+
+namespace ostrel {
+namespace {
+using namespace e2e;
+
+// The device refuses a value of an Undo that selects the program of the state before a load: the
+// editor keeps the state it was restored to, as its status says, and the device's edit buffer,
+// which does not hold it, is not the sound shown as if it did.
+TEST(UndoAcrossALoad, ARefusedValueLeavesTheEditorAtTheUndoneStateAndSaysTheDeviceDidNotTakeIt)
+{
+    for (const bool withMap : {false, true}) {
+        SCOPED_TRACE(withMap);
+        SnapshotStage stage(withMap ? testsupport::sharedCompleteMap() : nullptr);
+        auto& v = stage.v;
+        auto& h = stage.h;
+        stage.edit(0, 90);
+        const PCMEffect edited = *v.effect();
+        h.device.programs[{1, 7}] = VOR91Emulator::makeEffect("Room");
+        stage.load(1, 7);
+        ASSERT_EQ(h.device.currentEditBuffer.name, "Room");
+        const int position = v.historyPosition();
+
+        h.device.refuseNextValueWrites(3);
+        v.undo();
+        ASSERT_TRUE(h.advanceUntil([&] { return h.logged("Undo/Redo hardware restore failed"); }, 60)) << logText(h);
+        h.advance(10);
+        EXPECT_EQ(v.historyPosition(), position - 1);
+        EXPECT_EQ(v.effect(), edited) << "the editor shows the state Undo went back to";
+        EXPECT_EQ(v.errorText(), "PCM could not accept the saved scalar state: PCM returned Failure for one of the "
+                                 "scalar values");
+        EXPECT_NE(h.device.currentEditBuffer.type1Parameters, edited.type1Parameters);
+        // The device plays the program with values the editor does not know: the sound shown is
+        // marked as not in it, an edit stays in the editor, and Send to PCM puts it there.
+        EXPECT_TRUE(v.offlineSoundAwaitsSend());
+        EXPECT_TRUE(h.logged("the sound shown awaits Send to PCM"));
+        const size_t heard = h.device.received.size();
+        stage.edit(1, 44);
+        h.advance(2);
+        EXPECT_TRUE(valueWritesHeard(h, heard).empty()) << "an edit of a sound not in the device stays in the editor";
+        v.sendToPCM();
+        ASSERT_TRUE(h.advanceUntil([&] { return !v.offlineSoundAwaitsSend(); }, 10)) << logText(h);
+        h.advance(1);
+        EXPECT_EQ(v.comparableEffect(h.device.currentEditBuffer).type1Parameters,
+                  v.comparableEffect(*v.effect()).type1Parameters);
+    }
+}
+
+} // namespace
+} // namespace ostrel
+
+namespace ostrel {
+namespace {
+using namespace e2e;
+
+// An Undo across a load to a program of another algorithm, whose parameters the device never
+// describes: its values wait for the device's descriptions, which can take a minute. Read PCM in
+// that wait is not refused: it ends the wait, saying so, and reads the device's edit buffer.
+TEST(UndoAcrossALoad, ReadPCMWhileItsValuesWaitForTheDevicesDescriptionsEndsTheWaitAndReads)
+{
+    EmulatorSession h;
+    const PCMEffect hall = VOR91Emulator::makeEffect("Hall", 0);
+    const PCMEffect plate = VOR91Emulator::makeEffect("Plate", 1);
+    h.device.programs[{0, 5}] = hall;
+    h.device.programs[{0, 6}] = plate;
+    describeEveryParameterOfItsAlgorithm(h.device, hall);
+    describeEveryParameterOfItsAlgorithm(h.device, plate);
+    openAndRead(h);
+    ASSERT_TRUE(loadForEditing(h, 0, 5));
+    auto& v = h.view();
+    v.setType1Value(0, plain(77));
+    h.advance(1);
+    ASSERT_TRUE(loadForEditing(h, 0, 6));
+    h.device.algorithmParameterSpecifications[0].clear();
+    v.undo();
+    ASSERT_TRUE(h.advanceUntil(
+        [&] { return v.readStatus().value_or("").find("asking the PCM to describe its parameters") != std::string::npos; },
+        10))
+        << logText(h);
+
+    h.device.currentEditBuffer.type1Parameters[3] = plain(12); // the user turned a knob on the device
+    const int reads = h.loggedCount("Received Current Edit Buffer");
+    v.readPCM();
+    EXPECT_NE(v.readStatus(), "Undo/Redo hardware synchronization is in progress · wait before Read PCM.");
+    ASSERT_TRUE(h.advanceUntil([&] { return h.loggedCount("Received Current Edit Buffer") > reads; }, 15)) << logText(h);
+    h.advance(2);
+    EXPECT_TRUE(h.logged("stopped waiting for the PCM to describe its parameters: Read PCM took over")) << logText(h);
+    EXPECT_EQ(v.comparableEffect(*v.effect()), v.comparableEffect(h.device.currentEditBuffer));
+    EXPECT_FALSE(v.offlineSoundAwaitsSend());
 }
 
 } // namespace

@@ -42,7 +42,8 @@ TEST(SnapshotOfAnotherAlgorithm, ItsValuesGoOnceTheDeviceDescribesThemOrTheSound
 
         v.recallComparisonSnapshot(0, 0);
         ASSERT_TRUE(h.advanceUntil([&] { return !snapshotRecallPending(h.s()); }, 30)) << logText(h);
-        EXPECT_TRUE(h.logged("Snapshot 1: 86 of 86 scalar values could not go before the PCM describes its "
+        // Only the controls and ADJUST, which need no description, went.
+        EXPECT_TRUE(h.logged("Snapshot 1: 86 of 91 scalar values could not go before the PCM describes its "
                              "parameters"))
             << logText(h);
         const std::string described = "Recalled Snapshot 01 · selected P0 0.5 and applied all 86 scalar values once "

@@ -383,6 +383,8 @@ struct NativePresetStage {
     }
     // While its values go to the device the Quick Snapshots cannot capture.
     bool recalling() const { return !v.canCaptureComparisonSnapshot(); }
+    // A base whose stored content is not known gets every control and ADJUST too, each counted.
+    size_t controlsAndADJUST() const { return preset.effect.customControls.size() + 1; }
     // The keys the device was sent a value for since `from`.
     std::set<std::pair<int, int>> writtenKeys(size_t from) const
     {
@@ -434,6 +436,37 @@ TEST(NativePresetRecall, OpeningOneBringsTheDeviceToItsSavedValuesOverTheUsersSn
     }
 }
 
+// The device refuses one of a Native Preset's values after its base was selected: it plays the
+// base with values the editor does not know. The preset stays in the editor, marked as not in the
+// device: an edit reaches no device, and Send to PCM puts the preset into the edit buffer.
+TEST(NativePresetRecall, ARefusedValueLeavesThePresetInTheEditorAwaitingSend)
+{
+    NativePresetStage stage;
+    auto& v = stage.v;
+    auto& h = stage.h;
+    openReadAndDiscover(h);
+    h.device.refuseNextValueWrites(1);
+
+    v.openNativePreset(stage.preset, {});
+    ASSERT_TRUE(h.advanceUntil([&] { return v.errorText().has_value(); }, 10)) << logText(h);
+    h.advance(3);
+    EXPECT_EQ(v.errorText(), "Native Preset is open in the editor, but its scalar synchronization failed: PCM "
+                             "returned Failure for one of the scalar values");
+    EXPECT_EQ(v.effect()->type1Parameters, stage.preset.effect.type1Parameters);
+    EXPECT_NE(h.device.currentEditBuffer.type1Parameters, stage.preset.effect.type1Parameters);
+    EXPECT_TRUE(v.offlineSoundAwaitsSend());
+    EXPECT_EQ(v.readStatus(), "Native Preset Warm is in the editor; the PCM does not hold it, so it awaits Send to PCM.");
+
+    const size_t heard = h.device.received.size();
+    v.setType1Value(2, plain(55));
+    h.advance(2);
+    EXPECT_TRUE(valueWritesHeard(h, heard).empty()) << "an edit of a preset not in the device stays in the editor";
+    v.sendToPCM();
+    ASSERT_TRUE(h.advanceUntil([&] { return !v.offlineSoundAwaitsSend(); }, 10)) << logText(h);
+    h.advance(1);
+    EXPECT_EQ(h.device.currentEditBuffer.type1Parameters, v.effect()->type1Parameters);
+}
+
 TEST(NativePresetRecall, OpenedBeforeTheDeviceHasDescribedItsParametersItsValuesGoOnceDescribed)
 {
     for (const bool early : {true, false}) {
@@ -462,12 +495,13 @@ TEST(NativePresetRecall, OpenedBeforeTheDeviceHasDescribedItsParametersItsValues
         EXPECT_EQ(asked, early);
         EXPECT_EQ(stage.h.device.currentEditBuffer.type1Parameters, stage.preset.effect.type1Parameters);
         EXPECT_EQ(stage.h.device.currentEditBuffer.type2Parameters, stage.preset.effect.type2Parameters);
-        // The count told is what went: every value the device took, each key once at least.
+        // The count told is what went: every value the device took, each key once at least, and
+        // every control and ADJUST.
         const auto written = stage.writtenKeys(heard);
         ASSERT_FALSE(written.empty());
         EXPECT_EQ(s.readStatus(), fmt::format("Loaded Native Preset Warm from P0 0.5 · sent all {} scalar values, "
                                               "no readback.",
-                                              written.size()));
+                                              written.size() + stage.controlsAndADJUST()));
         EXPECT_FALSE(s.isDirty());
     }
 }
@@ -520,7 +554,7 @@ TEST(NativePresetRecall, AFirstPassDuringADiscoveryTakesNoDeclineOfTheDiscoveryF
             EXPECT_EQ(h.device.currentEditBuffer.type1Parameters, stage.preset.effect.type1Parameters);
             EXPECT_EQ(s.readStatus(), fmt::format("Loaded Native Preset Warm from P0 0.5 · sent all {} scalar values, "
                                                   "no readback.",
-                                                  stage.writtenKeys(heard).size()));
+                                                  stage.writtenKeys(heard).size() + stage.controlsAndADJUST()));
         }
     }
 }
@@ -537,7 +571,11 @@ TEST(NativePresetRecall, ValuesTheDeviceNeverDescribesAreReportedNotSentAndTheSo
     EXPECT_TRUE(stage.writtenKeys(heard).empty());
     EXPECT_EQ(stage.h.device.currentEditBuffer.type1Parameters[0], plain(10)) << "the base's value stays";
     const std::string status = s.readStatus().value_or("");
-    EXPECT_EQ(status.rfind("Native Preset Warm is in the editor, but the PCM did not take it: sent 0 of ", 0), 0u)
+    // Only the controls and ADJUST, which need no description, went.
+    EXPECT_EQ(status.rfind(fmt::format("Native Preset Warm is in the editor, but the PCM did not take it: sent {} of ",
+                                       stage.controlsAndADJUST()),
+                           0),
+              0u)
         << status;
     EXPECT_NE(status.find("Send to PCM puts the whole sound into the PCM."), std::string::npos) << status;
     EXPECT_TRUE(stage.h.logged("scalar values were not sent"));
@@ -561,6 +599,7 @@ TEST(KnownScalarSend, RightAfterStartUpTheDeviceEndsAtTheSoundAndTheStatusCounts
         std::function<void(NativePresetStage&)> act;
         std::function<bool(NativePresetStage&)> busy;
         std::string statusBefore, statusAfter; // around the count of values that went
+        bool controlsToo;                      // every control and ADJUST went and counted too
     };
     const auto loadProgram = [](NativePresetStage& stage, int bank, int program) {
         auto& s = stage.s;
@@ -587,9 +626,9 @@ TEST(KnownScalarSend, RightAfterStartUpTheDeviceEndsAtTheSoundAndTheStatusCounts
              stage.v.undo();
          },
          [](NativePresetStage& stage) { return !stage.v.canRedo(); }, " restored P0 0.5 with ",
-         " exact scalar values and no readback."},
+         " exact scalar values and no readback.", true},
         {"Wild FX", [](NativePresetStage& stage) { stage.v.wildFX(0); },
-         [](NativePresetStage& stage) { return stage.v.isCreativeRandomBusy(); }, " Sent ", " changed values"},
+         [](NativePresetStage& stage) { return stage.v.isCreativeRandomBusy(); }, " Sent ", " changed values", false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -604,7 +643,8 @@ TEST(KnownScalarSend, RightAfterStartUpTheDeviceEndsAtTheSoundAndTheStatusCounts
         const auto written = stage.writtenKeys(heard);
         ASSERT_FALSE(written.empty());
         const std::string status = s.readStatus().value_or("");
-        EXPECT_NE(status.find(fmt::format("{}{}{}", c.statusBefore, written.size(), c.statusAfter)), std::string::npos)
+        const size_t counted = written.size() + (c.controlsToo ? stage.controlsAndADJUST() : 0);
+        EXPECT_NE(status.find(fmt::format("{}{}{}", c.statusBefore, counted, c.statusAfter)), std::string::npos)
             << status;
     }
 }
@@ -660,6 +700,46 @@ TEST(RandomParametersOnline, TheDeviceFollowsOverTheFadeOrAtOnce)
         EXPECT_EQ(s.readStatus(), "Random Parameters · Wild · " + std::to_string(changed) +
                                       " parameter values complete; preset unchanged.");
     }
+}
+
+} // namespace
+} // namespace ostrel
+
+namespace ostrel {
+namespace {
+using namespace e2e;
+
+// A recall that selects the snapshot's base again, whose stored content the session does not know,
+// sends every control value and ADJUST the snapshot holds, also those the sound before it had: the
+// program just selected may hold others.
+TEST(SnapshotRecall, AfterSelectingItsBaseEveryControlAndADJUSTGoes)
+{
+    SnapshotStage stage;
+    auto& v = stage.v;
+    auto& h = stage.h;
+    const auto turn = [&](int index, uint8_t value) {
+        v.sendControlValueLive(index, value);
+        v.setControlValue(index, value);
+        h.advance(0.7);
+    };
+    turn(4, 69);
+    turn(1, 23);
+    v.captureComparisonSnapshot(0);
+    h.device.programs[{1, 7}] = VOR91Emulator::makeEffect("Room");
+    stage.load(1, 7);
+    turn(4, 69);
+    turn(1, 23);
+    ASSERT_EQ(h.device.currentEditBuffer.adjust.lastValue, 69);
+
+    v.recallComparisonSnapshot(0, 0);
+    ASSERT_TRUE(h.advanceUntil([&] { return h.logged("Recalled comparison Snapshot 1"); }, 20)) << logText(h);
+    h.advance(3);
+    EXPECT_EQ(programSelections(h, 0).back(), (std::pair<int, int>{0, 5})) << "the base was selected";
+    EXPECT_EQ(h.device.currentEditBuffer.name, "Hall");
+    EXPECT_EQ(h.device.currentEditBuffer.adjust.lastValue, 69);
+    EXPECT_EQ(h.device.currentEditBuffer.customControls[1].lastValue, 23);
+    EXPECT_EQ(v.comparableEffect(h.device.currentEditBuffer).type1Parameters,
+              v.comparableEffect(*v.effect()).type1Parameters);
 }
 
 } // namespace
