@@ -2,6 +2,8 @@
 
 #include "editor/controls/PCM91Palette.h"
 
+#include <algorithm>
+
 namespace ostrel::test {
 
 namespace {
@@ -141,7 +143,9 @@ ControlsGallery::~ControlsGallery()
 
 juce::Rectangle<int> ControlsGallery::swatch(size_t index) const
 {
-    return {16 + static_cast<int>(index) * 60, 14, 52, 26};
+    // One row across the gallery, as wide as the palette's count leaves room for.
+    const int step = std::min(60, (getWidth() - 24) / static_cast<int>(PCM91Palette::entries.size()));
+    return {16 + static_cast<int>(index) * step, 14, step - 8, 26};
 }
 
 void ControlsGallery::paint(juce::Graphics& g)

@@ -974,28 +974,6 @@ TEST(PresetHeader, TheUserBadgeAndTheReadOnlyNameCarryTheirHelpTexts)
     }
 }
 
-TEST(EditPageParameters, ActiveParametersKeepTheActiveEntriesInListOrder)
-{
-    const auto parameter = [](int offset, const std::string& name, uint16_t maximum) {
-        EditorParameterMetadata m;
-        m.key = {1, offset};
-        m.parameterName = name;
-        m.maximumValue = maximum;
-        return m;
-    };
-    const auto offsets = [](const std::vector<EditorParameterMetadata>& list) {
-        std::vector<int> result;
-        for (const auto& m : list)
-            result.push_back(m.key.offset);
-        return result;
-    };
-    const std::vector<EditorParameterMetadata> mixed{parameter(4, "Decay", 100), parameter(1, "Spare", 0),
-                                                     parameter(2, "Not Active", 10), parameter(3, "Mix", 100)};
-    EXPECT_EQ(offsets(EffectEditorView::activeParameters(mixed)), (std::vector<int>{4, 3}));
-    EXPECT_TRUE(EffectEditorView::activeParameters({mixed[1], mixed[2]}).empty());
-    EXPECT_TRUE(EffectEditorView::activeParameters({}).empty());
-}
-
 } // namespace
 } // namespace ostrel
 

@@ -329,8 +329,9 @@ TEST_F(ProPagesFixture, TheTempoPagesGridKeepsItsRightMarginBesideTheScrollBar)
             EXPECT_EQ(edge - right, left) << "the cards span " << left << "…" << right << ", the "
                                           << (bar.isVisible() ? "scroll bar starts at " : "view ends at ") << edge;
         }
-        if (width == 1440)
+        if (width == 1440) {
             EXPECT_TRUE(barShown && barHidden) << "the groups did not both show and hide the scroll bar";
+        }
         screenshot(fmt::format("pro-tempo-grid-{}x{}.png", width, height).c_str());
     }
 }

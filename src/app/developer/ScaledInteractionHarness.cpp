@@ -1,6 +1,8 @@
 #include "app/developer/ResizeBenchmarkScenarios.h"
 #include "editor/catalog/ParameterUnitValueMatch.h"
+#include "editor/controls/PCM91Palette.h"
 #include "ui/controls/PCM91Slider.h"
+#include "ui/controls/PCM91Theme.h"
 #include "ui/parameters/ExpertValueField.h"
 #include "ui/parameters/ValueEntryFieldViews.h"
 
@@ -92,7 +94,7 @@ public:
         setTransform(juce::AffineTransform::scale(float(scale)));
     }
 
-    void paint(juce::Graphics& g) override { g.fillAll(juce::Colour::fromFloatRGBA(0.028f, 0.04f, 0.061f, 1.0f)); }
+    void paint(juce::Graphics& g) override { g.fillAll(PCM91Theme::colour(PCM91Palette::backgroundPanel)); }
     void resized() override
     {
         viewport.setBounds(getLocalBounds());

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <iterator>
 
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
@@ -81,6 +82,20 @@ bool EditorParameterMetadata::isActive() const
     if (trimmingWhitespaceAndNewlines(rowName) == "?" && trimmingWhitespaceAndNewlines(parameterName) == "?")
         return false;
     return true;
+}
+
+bool EditorParameterMetadata::isEditableLive() const
+{
+    return (cameFromDevice || cameFromDeviceMap) && isActive();
+}
+
+std::vector<EditorParameterMetadata> EditorParameterMetadata::activeParameters(
+    const std::vector<EditorParameterMetadata>& list)
+{
+    std::vector<EditorParameterMetadata> active;
+    std::copy_if(list.begin(), list.end(), std::back_inserter(active),
+                 [](const EditorParameterMetadata& m) { return m.isActive(); });
+    return active;
 }
 
 std::string EditorParameterMetadata::sectionTitle() const

@@ -38,7 +38,14 @@ struct EditorParameterMetadata {
 
     std::string id() const { return key.label(); }
 
+    // Whether the device uses the parameter in this algorithm.
     bool isActive() const;
+    // Whether the parameter may be edited and its edits sent to the device as they are made: the
+    // device or the measured device map gave its range, and the algorithm uses it. Without either
+    // the built-in table's range is a guess, and the value stays read-only.
+    bool isEditableLive() const;
+    // The parameters the Pro pages list: those the device uses in this algorithm, in list order.
+    static std::vector<EditorParameterMetadata> activeParameters(const std::vector<EditorParameterMetadata>& list);
     // The heading under which the parameter is grouped ("Modulation", "Time A", ...).
     std::string sectionTitle() const;
     std::string rangeDescription() const;

@@ -38,6 +38,26 @@ struct PCM91Palette {
     static constexpr PCM91Colour offlineAmber{1.0, 0.80, 0.16};
     // The connection bar's online state.
     static constexpr PCM91Colour onlineGreen{0.25, 0.82, 0.42};
+    // The preset header's panel and its display's text.
+    static constexpr PCM91Colour headerPanelBlue{0.025, 0.16, 0.34};
+    static constexpr PCM91Colour headerDisplayCyan{0.18, 0.72, 0.93};
+    // The labels of the file and Native Presets buttons; the seal of a range the device confirmed
+    // on a named parameter card.
+    static constexpr PCM91Colour actionGreen{0.20, 0.78, 0.35};
+    // The seal of a confirmed parameter on an expert card, and its mark and text while the device
+    // has not confirmed a value yet.
+    static constexpr PCM91Colour confirmedGreen{0.30, 0.85, 0.45};
+    static constexpr PCM91Colour pendingYellow{1.0, 0.84, 0.0};
+    // The lock of a named parameter card that cannot be edited.
+    static constexpr PCM91Colour lockOrange{1.0, 0.58, 0.0};
+    // The connection's dots: a read in progress or no output, an output, and a route that failed.
+    static constexpr PCM91Colour systemOrange{1.0, 0.584, 0.0};
+    static constexpr PCM91Colour systemGreen{0.204, 0.78, 0.349};
+    static constexpr PCM91Colour problemRed{1.0, 0.27, 0.23};
+    // The ground of the plug-in's control hand-over banner.
+    static constexpr PCM91Colour bannerBlue{0.06, 0.09, 0.14};
+    // The update badge's symbol and text.
+    static constexpr PCM91Colour updateBlue{0.36, 0.72, 1.0};
     // The fill of a linked parameter's slider: the signal green itself.
     static constexpr PCM91Colour linkedGreen = signalGreen;
 
@@ -46,7 +66,7 @@ struct PCM91Palette {
         PCM91Colour colour;
     };
     // Every named colour, the alias last.
-    static constexpr std::array<Entry, 16> entries{{
+    static constexpr std::array<Entry, 27> entries{{
         {"backgroundDeep", backgroundDeep},
         {"backgroundPanel", backgroundPanel},
         {"surfaceLow", surfaceLow},
@@ -62,6 +82,17 @@ struct PCM91Palette {
         {"modifiedViolet", modifiedViolet},
         {"offlineAmber", offlineAmber},
         {"onlineGreen", onlineGreen},
+        {"headerPanelBlue", headerPanelBlue},
+        {"headerDisplayCyan", headerDisplayCyan},
+        {"actionGreen", actionGreen},
+        {"confirmedGreen", confirmedGreen},
+        {"pendingYellow", pendingYellow},
+        {"lockOrange", lockOrange},
+        {"systemOrange", systemOrange},
+        {"systemGreen", systemGreen},
+        {"problemRed", problemRed},
+        {"bannerBlue", bannerBlue},
+        {"updateBlue", updateBlue},
         {"linkedGreen", linkedGreen},
     }};
 };

@@ -53,7 +53,7 @@ ExpertParameterCardState ExpertParameterCardState::make(const EditorParameterMet
 
 bool ExpertParameterCardState::isEditable() const
 {
-    return (metadata.cameFromDevice || metadata.cameFromDeviceMap) && metadata.isActive();
+    return metadata.isEditableLive();
 }
 
 std::optional<std::string> ExpertParameterCardState::readOnlyReason() const

@@ -29,7 +29,7 @@ namespace {
 
 bool usable(const EditorParameterMetadata& m)
 {
-    return (m.cameFromDevice || m.cameFromDeviceMap) && m.isActive();
+    return m.isEditableLive();
 }
 
 } // namespace

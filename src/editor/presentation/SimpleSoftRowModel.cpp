@@ -91,7 +91,7 @@ std::vector<PCM91DisplayField> SimpleSoftRowModel::navigationFields(EditorSessio
         if (shown.kind != CardKind::parameter && shown.kind != CardKind::groupedParameter)
             continue;
         const auto& m = shown.parameters.front();
-        if (!(m.cameFromDevice || m.cameFromDeviceMap) || !m.isActive() || m.maximumValue == 0)
+        if (!m.isEditableLive() || m.maximumValue == 0)
             continue;
         if (!session.offlineValueTexts(m.key))
             continue;

@@ -16,8 +16,6 @@ struct PCM91UpdateBadge {
 
     static constexpr const char* downloadSymbol = "arrow.down.circle.fill";
     static constexpr const char* dismissSymbol = "xmark";
-    // The badge's foreground: red, green, blue, fully opaque.
-    static constexpr float colour[3] = {0.36f, 0.72f, 1.0f};
 
     static PCM91UpdateBadge forRelease(PCM91UpdateRelease release, const std::string& downloadSiteName);
 

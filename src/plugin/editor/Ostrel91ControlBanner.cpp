@@ -1,5 +1,6 @@
 #include "plugin/editor/Ostrel91ControlBanner.h"
 
+#include "editor/controls/PCM91Palette.h"
 #include "ui/controls/PCM91Theme.h"
 
 namespace ostrel {
@@ -55,8 +56,8 @@ bool Ostrel91ControlBanner::update()
 
 void Ostrel91ControlBanner::paint(juce::Graphics& g)
 {
-    g.fillAll(juce::Colour::fromFloatRGBA(0.06f, 0.09f, 0.14f, 1.0f));
-    g.setColour(juce::Colour::fromFloatRGBA(0.09f, 0.415f, 0.76f, 0.6f));
+    g.fillAll(PCM91Theme::colour(PCM91Palette::bannerBlue));
+    g.setColour(PCM91Theme::colour(PCM91Palette::borderBlue.withOpacity(0.6)));
     g.fillRect(0, getHeight() - 1, getWidth(), 1);
     if (showsPlug_) {
         g.setColour(icon_.findColour(juce::Label::textColourId));

@@ -1,18 +1,20 @@
 #include "plugin/editor/Ostrel91PluginRootView.h"
 
+#include "editor/controls/PCM91Palette.h"
 #include "editor/session/EditorSessionViewAdapter.h"
 #include "platform/DesktopOpener.h"
 #include "plugin/editor/Ostrel91ControlBanner.h"
 #include "plugin/shared/Ostrel91Control.h"
 #include "plugin/shared/Ostrel91PluginHost.h"
 #include "plugin/shared/Ostrel91PluginInstance.h"
+#include "ui/controls/PCM91Theme.h"
 #include "ui/main/ContentView.h"
 
 namespace ostrel {
 
 namespace {
 
-const juce::Colour darkestBackground = juce::Colour::fromFloatRGBA(0.018f, 0.023f, 0.032f, 1.0f);
+const juce::Colour darkestBackground = PCM91Theme::colour(PCM91Palette::backgroundDeep);
 constexpr float dimmedOpacity = 0.55f;
 
 // A guide of the plug-in's bundle: Contents/Resources/Documentation/<name>.pdf, else

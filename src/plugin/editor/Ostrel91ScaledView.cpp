@@ -1,15 +1,17 @@
 #include "plugin/editor/Ostrel91ScaledView.h"
 
+#include "editor/controls/PCM91Palette.h"
 #include "plugin/editor/Ostrel91PluginRootView.h"
 #include "plugin/shared/Ostrel91Control.h"
 #include "plugin/shared/Ostrel91PluginInstance.h"
 #include "ui/controls/Ostrel91AutomationMarker.h"
+#include "ui/controls/PCM91Theme.h"
 
 namespace ostrel {
 
 namespace {
 
-const juce::Colour darkestBackground = juce::Colour::fromFloatRGBA(0.018f, 0.023f, 0.032f, 1.0f);
+const juce::Colour darkestBackground = PCM91Theme::colour(PCM91Palette::backgroundDeep);
 
 } // namespace
 

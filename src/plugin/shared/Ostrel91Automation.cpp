@@ -94,7 +94,7 @@ std::optional<Ostrel91Automation::ParameterTarget> Ostrel91Automation::checkedPa
     const PCMParameterKey key{static_cast<uint8_t>(type), offset};
     const auto& metadata = session_->editorMetadata();
     const auto entry = std::find_if(metadata.begin(), metadata.end(), [&](const EditorParameterMetadata& m) {
-        return m.key == key && (m.cameFromDevice || m.cameFromDeviceMap) && m.isActive();
+        return m.key == key && m.isEditableLive();
     });
     if (entry == metadata.end() || entry->maximumValue == 0)
         return std::nullopt;

@@ -1,5 +1,6 @@
 #include "ui/device/ConnectionBar.h"
 
+#include "editor/controls/PCM91Palette.h"
 #include "editor/session/EditorSessionLibraryView.h"
 #include "editor/session/EditorSessionView.h"
 #include "midi/AnyPCM91Transport.h"
@@ -13,7 +14,7 @@ namespace ostrel {
 
 namespace {
 
-const juce::Colour switchCyan = juce::Colour::fromFloatRGBA(0.21f, 0.89f, 1.0f, 1.0f);
+const juce::Colour switchCyan = PCM91Theme::colour(PCM91Palette::accentCyan);
 
 juce::String text(const std::string& utf8)
 {
@@ -28,8 +29,8 @@ void setEnabledIfChanged(juce::Component& component, bool enabled)
 
 } // namespace
 
-const juce::Colour ConnectionBar::onlineGreen = juce::Colour::fromFloatRGBA(0.25f, 0.82f, 0.42f, 1.0f);
-const juce::Colour ConnectionBar::offlineAmber = juce::Colour::fromFloatRGBA(1.0f, 0.8f, 0.16f, 1.0f);
+const juce::Colour ConnectionBar::onlineGreen = PCM91Theme::colour(PCM91Palette::onlineGreen);
+const juce::Colour ConnectionBar::offlineAmber = PCM91Theme::colour(PCM91Palette::offlineAmber);
 
 ConnectionBar::ConnectionBar(std::shared_ptr<EditorSessionView> session, MainQueue& queue, Actions actions)
     : session_(std::move(session)), actions_(std::move(actions)), dot_(std::make_unique<PCM91ConnectionReadStateDot>()),
@@ -138,8 +139,8 @@ void ConnectionBar::refresh()
 
 void ConnectionBar::paint(juce::Graphics& g)
 {
-    g.setGradientFill(juce::ColourGradient::horizontal(juce::Colour::fromFloatRGBA(0.018f, 0.023f, 0.032f, 1.0f), 0.0f,
-                                                       juce::Colour::fromFloatRGBA(0.045f, 0.065f, 0.095f, 1.0f),
+    g.setGradientFill(juce::ColourGradient::horizontal(PCM91Theme::colour(PCM91Palette::backgroundDeep), 0.0f,
+                                                       PCM91Theme::colour(PCM91Palette::surfaceLow),
                                                        float(getWidth())));
     g.fillAll();
 }

@@ -1,5 +1,6 @@
 #include "ui/device/DeviceView.h"
 
+#include "editor/controls/PCM91Palette.h"
 #include "editor/presentation/PCM91StartupLayout.h"
 #include "editor/session/presentation/EditorDiagnosticPresentationState.h"
 #include "editor/session/EditorSessionView.h"
@@ -17,7 +18,7 @@ namespace ostrel {
 
 namespace {
 
-const juce::Colour pageBackground = juce::Colour::fromFloatRGBA(0.028f, 0.04f, 0.061f, 1.0f);
+const juce::Colour pageBackground = PCM91Theme::colour(PCM91Palette::backgroundPanel);
 const juce::Colour secondary = juce::Colours::white.withAlpha(0.6f);
 // The Library's write-back asks under the same setting.
 constexpr const char* warnKey = OverwriteLoadedRegisterSheet::warnKey;

@@ -1,18 +1,20 @@
 #include "ui/device/PCM91ConnectionReadStateDot.h"
 
+#include "editor/controls/PCM91Palette.h"
 #include "editor/presentation/PCM91ConnectionBarState.h"
+#include "ui/controls/PCM91Theme.h"
 
 namespace ostrel {
 
 namespace {
 
-const juce::Colour readyGreen = juce::Colour::fromFloatRGBA(0.22f, 0.92f, 0.40f, 1.0f);
-const juce::Colour systemOrange = juce::Colour::fromFloatRGBA(1.0f, 0.584f, 0.0f, 1.0f);
-const juce::Colour systemGreen = juce::Colour::fromFloatRGBA(0.204f, 0.78f, 0.349f, 1.0f);
+const juce::Colour readyGreen = PCM91Theme::colour(PCM91Palette::signalGreen);
+const juce::Colour systemOrange = PCM91Theme::colour(PCM91Palette::systemOrange);
+const juce::Colour systemGreen = PCM91Theme::colour(PCM91Palette::systemGreen);
 
 } // namespace
 
-const juce::Colour PCM91ConnectionReadStateDot::problemRed = juce::Colour::fromFloatRGBA(1.0f, 0.27f, 0.23f, 1.0f);
+const juce::Colour PCM91ConnectionReadStateDot::problemRed = PCM91Theme::colour(PCM91Palette::problemRed);
 
 PCM91ConnectionReadStateDot::PCM91ConnectionReadStateDot()
 {

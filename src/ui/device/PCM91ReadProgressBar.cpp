@@ -1,10 +1,13 @@
 #include "ui/device/PCM91ReadProgressBar.h"
 
+#include "editor/controls/PCM91Palette.h"
+#include "ui/controls/PCM91Theme.h"
+
 namespace ostrel {
 
 namespace {
 
-const juce::Colour readCyan = juce::Colour::fromFloatRGBA(0.21f, 0.89f, 1.0f, 1.0f);
+const juce::Colour readCyan = PCM91Theme::colour(PCM91Palette::accentCyan);
 
 } // namespace
 

@@ -1,11 +1,14 @@
 #include "ui/device/PCM91ReadStateDot.h"
 
+#include "editor/controls/PCM91Palette.h"
+#include "ui/controls/PCM91Theme.h"
+
 namespace ostrel {
 
 namespace {
 
-const juce::Colour readyGreen = juce::Colour::fromFloatRGBA(0.22f, 0.92f, 0.40f, 1.0f);
-const juce::Colour systemOrange = juce::Colour::fromFloatRGBA(1.0f, 0.584f, 0.0f, 1.0f);
+const juce::Colour readyGreen = PCM91Theme::colour(PCM91Palette::signalGreen);
+const juce::Colour systemOrange = PCM91Theme::colour(PCM91Palette::systemOrange);
 
 } // namespace
 

@@ -186,7 +186,7 @@ EffectEditorView::EffectEditorView(Services services)
     };
     addChildComponent(quickLibrary_);
     nativePresets_.setButtonText(juce::String::fromUTF8("♫"));
-    nativePresets_.setColour(juce::TextButton::textColourOffId, juce::Colour::fromFloatRGBA(0.2f, 0.78f, 0.35f, 1.0f));
+    nativePresets_.setColour(juce::TextButton::textColourOffId, PCM91Theme::colour(PCM91Palette::actionGreen));
     nativePresets_.setTitle("Native Presets");
     nativePresets_.setTooltip(juce::String::fromUTF8("NATIVE PRESETS · Open a file, load a saved preset directly, save "
                                                      "the current sound, or show the presets folder."));
@@ -268,14 +268,6 @@ EffectEditorView::~EffectEditorView()
     auto& navigator = PCM91DisplayFieldNavigator::of(services_.session->commandKey());
     navigator.scrollers.erase(PCM91DisplayFieldScope::go);
     navigator.activeScope.reset();
-}
-
-std::vector<EditorParameterMetadata> EffectEditorView::activeParameters(const std::vector<EditorParameterMetadata>& list)
-{
-    std::vector<EditorParameterMetadata> active;
-    std::copy_if(list.begin(), list.end(), std::back_inserter(active),
-                 [](const EditorParameterMetadata& m) { return m.isActive(); });
-    return active;
 }
 
 bool EffectEditorView::carriesAutomationMarkers() const

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "editor/catalog/EditorParameterMetadata.h"
 #include "editor/catalog/TempoPlainScalarMemory.h"
 #include "editor/presentation/EffectEditorState.h"
 #include "editor/presentation/PCM91NativePresetMenuItems.h"
@@ -58,9 +57,6 @@ public:
 
     explicit EffectEditorView(Services services);
     ~EffectEditorView() override;
-
-    // The parameters the Pro pages list: those the device uses in this algorithm, in list order.
-    static std::vector<EditorParameterMetadata> activeParameters(const std::vector<EditorParameterMetadata>& list);
 
     EffectEditorState& state() { return *state_; }
     void refresh();

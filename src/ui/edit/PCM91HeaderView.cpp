@@ -11,8 +11,8 @@ namespace {
 
 using Model = PCM91PresetHeaderModel;
 
-const juce::Colour panelBlue = juce::Colour::fromFloatRGBA(0.025f, 0.16f, 0.34f, 1.0f);
-const juce::Colour displayCyan = juce::Colour::fromFloatRGBA(0.18f, 0.72f, 0.93f, 1.0f);
+const juce::Colour panelBlue = PCM91Theme::colour(PCM91Palette::headerPanelBlue);
+const juce::Colour displayCyan = PCM91Theme::colour(PCM91Palette::headerDisplayCyan);
 
 juce::Colour palette(const PCM91Colour& colour)
 {

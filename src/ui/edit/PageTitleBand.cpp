@@ -1,5 +1,8 @@
 #include "ui/edit/PageTitleBand.h"
 
+#include "editor/controls/PCM91Palette.h"
+#include "ui/controls/PCM91Theme.h"
+
 namespace ostrel {
 
 PageTitleBand::PageTitleBand(const std::string& title, const std::string& toggleTitle)
@@ -11,7 +14,7 @@ PageTitleBand::PageTitleBand(const std::string& title, const std::string& toggle
     subtitle_.setColour(juce::Label::textColourId, juce::Colours::white.withAlpha(0.55f));
     subtitle_.setBorderSize({});
     subtitle_.setMinimumHorizontalScale(1.0f);
-    toggle_.setColour(juce::ToggleButton::tickColourId, juce::Colour::fromFloatRGBA(0.21f, 0.89f, 1.0f, 1.0f));
+    toggle_.setColour(juce::ToggleButton::tickColourId, PCM91Theme::colour(PCM91Palette::accentCyan));
     addAndMakeVisible(title_);
     addAndMakeVisible(subtitle_);
     addAndMakeVisible(toggle_);
@@ -37,11 +40,11 @@ void PageTitleBand::resized()
 void PageTitleBand::paint(juce::Graphics& g)
 {
     const auto band = getLocalBounds().withTrimmedBottom(1).toFloat();
-    g.setGradientFill(juce::ColourGradient(juce::Colour::fromFloatRGBA(0.035f, 0.245f, 0.56f, 0.72f), band.getX(),
-                                           band.getY(), juce::Colour::fromFloatRGBA(0.045f, 0.065f, 0.095f, 1.0f),
+    g.setGradientFill(juce::ColourGradient(PCM91Theme::colour(PCM91Palette::accentBlueDeep.withOpacity(0.72)),
+                                           band.getX(), band.getY(), PCM91Theme::colour(PCM91Palette::surfaceLow),
                                            band.getRight(), band.getY(), false));
     g.fillRect(band);
-    g.setColour(juce::Colour::fromFloatRGBA(0.09f, 0.415f, 0.76f, 0.5f));
+    g.setColour(PCM91Theme::colour(PCM91Palette::borderBlue.withOpacity(0.5)));
     g.fillRect(band.getX(), band.getBottom(), band.getWidth(), 1.0f);
 }
 

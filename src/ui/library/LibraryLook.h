@@ -1,5 +1,8 @@
 #pragma once
 
+#include "editor/controls/PCM91Palette.h"
+#include "ui/controls/PCM91Theme.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <string>
@@ -7,12 +10,12 @@
 namespace ostrel::librarylook {
 
 // The library views' colours and text helpers: the theme's fixed colours as the toolkit's.
-inline const juce::Colour darkestPanel = juce::Colour::fromFloatRGBA(0.028f, 0.04f, 0.061f, 1.0f);
-inline const juce::Colour panel = juce::Colour::fromFloatRGBA(0.045f, 0.065f, 0.095f, 1.0f);
-inline const juce::Colour fieldBackground = juce::Colour::fromFloatRGBA(0.065f, 0.09f, 0.135f, 1.0f);
-inline const juce::Colour blue = juce::Colour::fromFloatRGBA(0.04f, 0.365f, 0.79f, 1.0f);
-inline const juce::Colour cyan = juce::Colour::fromFloatRGBA(0.21f, 0.89f, 1.0f, 1.0f);
-inline const juce::Colour amber = juce::Colour::fromFloatRGBA(1.0f, 0.8f, 0.16f, 1.0f);
+inline const juce::Colour darkestPanel = PCM91Theme::colour(PCM91Palette::backgroundPanel);
+inline const juce::Colour panel = PCM91Theme::colour(PCM91Palette::surfaceLow);
+inline const juce::Colour fieldBackground = PCM91Theme::colour(PCM91Palette::surfaceHigh);
+inline const juce::Colour blue = PCM91Theme::colour(PCM91Palette::accentBlue);
+inline const juce::Colour cyan = PCM91Theme::colour(PCM91Palette::accentCyan);
+inline const juce::Colour amber = PCM91Theme::colour(PCM91Palette::offlineAmber);
 inline const juce::Colour secondary = juce::Colours::white.withAlpha(0.6f);
 
 inline juce::String text(const std::string& utf8)

@@ -1,10 +1,13 @@
 #include "ui/main/PCM91PluginCommandStrip.h"
 
+#include "editor/controls/PCM91Palette.h"
+#include "ui/controls/PCM91Theme.h"
+
 namespace ostrel {
 
 namespace {
 
-const juce::Colour cyanAccent = juce::Colour::fromFloatRGBA(0.21f, 0.89f, 1.0f, 1.0f);
+const juce::Colour cyanAccent = PCM91Theme::colour(PCM91Palette::accentCyan);
 constexpr int buttonWidth = 24;
 constexpr int buttonHeight = 16;
 constexpr int spacing = 2;

@@ -1,12 +1,14 @@
 #include "ui/main/PCM91ToolbarFileMenus.h"
 
+#include "editor/controls/PCM91Palette.h"
 #include "ui/commands/PCM91NativePresetMenu.h"
+#include "ui/controls/PCM91Theme.h"
 
 namespace ostrel {
 
 namespace {
 
-const juce::Colour toolbarGreen = juce::Colour::fromFloatRGBA(0.2f, 0.78f, 0.35f, 1.0f);
+const juce::Colour toolbarGreen = PCM91Theme::colour(PCM91Palette::actionGreen);
 
 juce::String utf8(const char* text)
 {

@@ -1,5 +1,8 @@
 #include "ui/main/PCM91UpdateBadgeView.h"
 
+#include "editor/controls/PCM91Palette.h"
+#include "ui/controls/PCM91Theme.h"
+
 namespace ostrel {
 
 namespace {
@@ -11,8 +14,7 @@ constexpr int dismissPadding = 3;
 
 juce::Colour badgeColour()
 {
-    return juce::Colour::fromFloatRGBA(PCM91UpdateBadge::colour[0], PCM91UpdateBadge::colour[1],
-                                       PCM91UpdateBadge::colour[2], 1.0f);
+    return PCM91Theme::colour(PCM91Palette::updateBlue);
 }
 
 juce::String utf8(const std::string& text) { return juce::String::fromUTF8(text.c_str()); }

@@ -4,6 +4,7 @@
 
 #include "editor/catalog/ParameterHelp.h"
 #include "editor/catalog/ParameterUnitValueMatch.h"
+#include "editor/controls/PCM91Palette.h"
 #include "editor/session/EditorSessionView.h"
 #include "platform/UnicodeText.h"
 #include "ui/controls/PCM91Slider.h"
@@ -16,9 +17,9 @@ namespace {
 namespace text = expert_card_text;
 
 const juce::Colour secondary = juce::Colours::white.withAlpha(0.55f);
-const juce::Colour green = juce::Colour::fromFloatRGBA(0.30f, 0.85f, 0.45f, 1.0f);
-const juce::Colour yellow = juce::Colour::fromFloatRGBA(1.0f, 0.84f, 0.0f, 1.0f);
-const juce::Colour tint = juce::Colour::fromFloatRGBA(0.21f, 0.89f, 1.0f, 1.0f);
+const juce::Colour green = PCM91Theme::colour(PCM91Palette::confirmedGreen);
+const juce::Colour yellow = PCM91Theme::colour(PCM91Palette::pendingYellow);
+const juce::Colour tint = PCM91Theme::colour(PCM91Palette::accentCyan);
 
 constexpr int padding = 10;
 constexpr int headerHeight = 24;

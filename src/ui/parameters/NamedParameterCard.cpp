@@ -1,6 +1,7 @@
 #include "ui/parameters/NamedParameterCard.h"
 
 #include "editor/catalog/ParameterHelp.h"
+#include "editor/controls/PCM91Palette.h"
 #include "editor/presentation/ExpertParameterCardState.h"
 #include "editor/session/EditorSessionView.h"
 #include "platform/UnicodeText.h"
@@ -14,10 +15,9 @@ namespace text = expert_card_text;
 using Symbol = PCM91SymbolMark::Symbol;
 
 const juce::Colour secondary = juce::Colours::white.withAlpha(0.55f);
-const juce::Colour green = juce::Colour::fromFloatRGBA(0.20f, 0.78f, 0.35f, 1.0f);
-const juce::Colour orange = juce::Colour::fromFloatRGBA(1.0f, 0.58f, 0.0f, 1.0f);
-const juce::Colour yellow = juce::Colour::fromFloatRGBA(1.0f, 0.80f, 0.0f, 1.0f);
-const juce::Colour cyan = juce::Colour::fromFloatRGBA(0.21f, 0.89f, 1.0f, 1.0f);
+const juce::Colour green = PCM91Theme::colour(PCM91Palette::actionGreen);
+const juce::Colour orange = PCM91Theme::colour(PCM91Palette::lockOrange);
+const juce::Colour cyan = PCM91Theme::colour(PCM91Palette::accentCyan);
 
 constexpr int padding = 10;
 constexpr int headerHeight = 24;
@@ -261,7 +261,7 @@ void NamedParameterCard::refresh()
     current_ = session_.parameterValue(type, key.offset);
     const auto currentOrZero = current_.value_or(PCMParameterValue{});
     const auto displayText = session_.parameterDisplayText(key, currentOrZero);
-    active_ = (metadata.cameFromDevice || metadata.cameFromDeviceMap) && metadata.isActive();
+    active_ = metadata.isEditableLive();
     tempoShown_ = !previewAbsoluteValue_ && currentOrZero.tempoMode;
     const bool editable = active_ && !tempoShown_;
 

@@ -1,5 +1,6 @@
 #include "ui/parameters/ParameterSectionsView.h"
 
+#include "editor/controls/PCM91Palette.h"
 #include "editor/presentation/PCM91DisplayFieldNavigator.h"
 #include "editor/session/EditorSessionView.h"
 #include "platform/MainQueue.h"
@@ -14,8 +15,8 @@
 namespace ostrel {
 namespace {
 
-const juce::Colour cyan = juce::Colour::fromFloatRGBA(0.21f, 0.89f, 1.0f, 1.0f);
-const juce::Colour slate = juce::Colour::fromFloatRGBA(0.56f, 0.66f, 0.76f, 1.0f);
+const juce::Colour cyan = PCM91Theme::colour(PCM91Palette::accentCyan);
+const juce::Colour slate = PCM91Theme::colour(PCM91Palette::mutedSteel);
 const juce::Colour secondary = juce::Colours::white.withAlpha(0.55f);
 
 constexpr int headerHeight = 28;
@@ -279,7 +280,7 @@ void ParameterSectionsView::editingChanged()
 
 bool ParameterSectionsView::isNavigable(const EditorParameterMetadata& metadata)
 {
-    if (!(metadata.cameFromDevice || metadata.cameFromDeviceMap) || !metadata.isActive())
+    if (!metadata.isEditableLive())
         return false;
     if (!session_.offlineValueTexts(metadata.key))
         return false;

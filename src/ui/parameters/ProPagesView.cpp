@@ -1,11 +1,11 @@
 #include "ui/parameters/ProPagesView.h"
 
+#include "editor/controls/PCM91Palette.h"
 #include "editor/presentation/PCM91DisplayFieldNavigator.h"
 #include "editor/session/EditorSessionView.h"
 #include "platform/UserDefaults.h"
 #include "ui/controls/PCM91Theme.h"
 #include "ui/controls/TempoPlainScalarObserver.h"
-#include "ui/edit/EffectEditorView.h"
 #include "ui/parameters/ParameterSectionsView.h"
 #include "ui/parameters/RawParameterInspectorView.h"
 
@@ -119,7 +119,7 @@ std::vector<EditorParameterMetadata> ProPagesView::pageParameters() const
 {
     const auto type = page_ == 0 ? PCMParameterType::patchable : PCMParameterType::nonPatchable;
     std::vector<EditorParameterMetadata> result;
-    for (auto& m : EffectEditorView::activeParameters(session_->editorMetadata()))
+    for (auto& m : EditorParameterMetadata::activeParameters(session_->editorMetadata()))
         if (m.key.type == uint8_t(type))
             result.push_back(std::move(m));
     return result;
@@ -245,7 +245,7 @@ void ProPagesView::resized()
 
 void ProPagesView::paint(juce::Graphics& g)
 {
-    g.fillAll(juce::Colour::fromFloatRGBA(0.028f, 0.04f, 0.061f, 1.0f));
+    g.fillAll(PCM91Theme::colour(PCM91Palette::backgroundPanel));
 }
 
 } // namespace ostrel

@@ -1,12 +1,13 @@
 #include "ui/parameters/RawParameterInspectorView.h"
 
+#include "editor/controls/PCM91Palette.h"
 #include "editor/session/EditorSessionView.h"
 #include "ui/controls/PCM91Theme.h"
 
 namespace ostrel {
 namespace {
 
-const juce::Colour cyan = juce::Colour::fromFloatRGBA(0.21f, 0.89f, 1.0f, 1.0f);
+const juce::Colour cyan = PCM91Theme::colour(PCM91Palette::accentCyan);
 const juce::Colour secondary = juce::Colours::white.withAlpha(0.55f);
 constexpr int noteHeight = 16;
 constexpr int headerHeight = 28;

@@ -1,12 +1,13 @@
 #include "ui/sheets/DeviceMapInfoSheet.h"
 
+#include "editor/controls/PCM91Palette.h"
 #include "ui/controls/PCM91Theme.h"
 
 namespace ostrel {
 
 namespace {
 
-const juce::Colour sheetBackground = juce::Colour::fromFloatRGBA(0.028f, 0.04f, 0.061f, 1.0f);
+const juce::Colour sheetBackground = PCM91Theme::colour(PCM91Palette::backgroundPanel);
 const juce::Colour secondary = juce::Colours::white.withAlpha(0.6f);
 
 juce::String text(const std::string& utf8)

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "editor/controls/PCM91Palette.h"
 #include "editor/session/EditorSessionView.h"
 #include "ui/controls/PCM91Theme.h"
 
@@ -13,8 +14,8 @@ namespace ostrel {
 
 namespace {
 
-const juce::Colour sheetBackground = juce::Colour::fromFloatRGBA(0.028f, 0.04f, 0.061f, 1.0f);
-const juce::Colour accent = juce::Colour::fromFloatRGBA(0.04f, 0.365f, 0.79f, 1.0f);
+const juce::Colour sheetBackground = PCM91Theme::colour(PCM91Palette::backgroundPanel);
+const juce::Colour accent = PCM91Theme::colour(PCM91Palette::accentBlue);
 const juce::Colour secondary = juce::Colours::white.withAlpha(0.6f);
 constexpr int rowHeight = 26;
 

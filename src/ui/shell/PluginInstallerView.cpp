@@ -1,13 +1,14 @@
 #include "ui/shell/PluginInstallerView.h"
 
+#include "editor/controls/PCM91Palette.h"
 #include "ui/controls/PCM91Theme.h"
 
 namespace ostrel {
 
 namespace {
 
-const juce::Colour sheetBackground = juce::Colour::fromFloatRGBA(0.028f, 0.04f, 0.061f, 1.0f);
-const juce::Colour cyan = juce::Colour::fromFloatRGBA(0.21f, 0.89f, 1.0f, 1.0f);
+const juce::Colour sheetBackground = PCM91Theme::colour(PCM91Palette::backgroundPanel);
+const juce::Colour cyan = PCM91Theme::colour(PCM91Palette::accentCyan);
 const juce::Colour secondary = juce::Colours::white.withAlpha(0.6f);
 constexpr PCM91PluginFormat formats[] = {PCM91PluginFormat::audioUnit, PCM91PluginFormat::vst3,
                                          PCM91PluginFormat::aax};

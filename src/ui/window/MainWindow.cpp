@@ -1,9 +1,12 @@
 #include "ui/window/MainWindow.h"
 
+#include "editor/controls/PCM91Palette.h"
+#include "ui/controls/PCM91Theme.h"
+
 namespace ostrel {
 
 MainWindow::MainWindow(std::unique_ptr<juce::Component> content, std::function<void()> onClose)
-    : juce::DocumentWindow("Ostrel 91", juce::Colour::fromFloatRGBA(0.018f, 0.023f, 0.032f, 1.0f),
+    : juce::DocumentWindow("Ostrel 91", PCM91Theme::colour(PCM91Palette::backgroundDeep),
                            juce::DocumentWindow::allButtons, false),
       onClose_(std::move(onClose))
 {

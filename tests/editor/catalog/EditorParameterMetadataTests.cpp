@@ -41,6 +41,45 @@ TEST(EditorParameterMetadata, IsActiveFollowsTheSourceOfTheRecord)
         EXPECT_EQ(c.record.isActive(), c.active) << c.record.rowName << " / " << c.record.parameterName;
 }
 
+// Only a range the device or the device map gave, of a parameter the algorithm uses, is edited
+// and sent as the user moves it; the built-in table's guess stays read-only.
+TEST(EditorParameterMetadata, EditableLiveNeedsAConfirmedRangeOfAnActiveParameter)
+{
+    struct Case {
+        EditorParameterMetadata record;
+        bool editableLive;
+    };
+    const Case cases[] = {
+        {record(1, 5, "Time", "Size", 100, Source::device), true},
+        {record(1, 5, "Time", "Size", 100, Source::deviceMap), true},
+        {record(1, 5, "Time", "Size", 100, Source::builtIn), false},
+        {record(1, 5, "Time", "Size", 100, Source::device, EditorParameterMetadata::inactiveFlag), false},
+        {record(1, 5, "Time", "Size", 0, Source::deviceMap), false},
+        {record(1, 5, "?", "?", 100, Source::device), false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(c.record.isEditableLive(), c.editableLive)
+            << c.record.parameterName << " " << c.record.maximumValue << " " << int(c.record.flags) << " "
+            << c.record.cameFromDevice << c.record.cameFromDeviceMap;
+}
+
+TEST(EditorParameterMetadata, ActiveParametersKeepTheActiveEntriesInListOrder)
+{
+    const auto offsets = [](const std::vector<EditorParameterMetadata>& list) {
+        std::vector<int> result;
+        for (const auto& m : list)
+            result.push_back(m.key.offset);
+        return result;
+    };
+    const std::vector<EditorParameterMetadata> mixed{
+        record(1, 4, "Time", "Decay", 100, Source::builtIn), record(1, 1, "Time", "Spare", 0, Source::builtIn),
+        record(1, 2, "Time", "Not Active", 10, Source::builtIn), record(1, 3, "Time", "Mix", 100, Source::builtIn)};
+    using M = EditorParameterMetadata;
+    EXPECT_EQ(offsets(M::activeParameters(mixed)), (std::vector<int>{4, 3}));
+    EXPECT_TRUE(M::activeParameters({mixed[1], mixed[2]}).empty());
+    EXPECT_TRUE(M::activeParameters({}).empty());
+}
+
 TEST(EditorParameterMetadata, SectionTitleGroupsRowsUnderTheirHeadings)
 {
     const std::pair<const char*, const char*> cases[] = {

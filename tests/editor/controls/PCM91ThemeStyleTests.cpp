@@ -13,14 +13,14 @@ namespace {
 
 using P = PCM91Palette;
 
-TEST(PCM91Palette, HoldsFifteenOpaqueColoursAndTheLinkedAlias)
+TEST(PCM91Palette, HoldsTwentySixOpaqueColoursAndTheLinkedAlias)
 {
     std::set<std::string_view> names;
     for (const auto& entry : P::entries) {
         names.insert(entry.name);
         EXPECT_EQ(entry.colour.opacity, 1.0) << entry.name;
     }
-    EXPECT_EQ(names.size(), 16u);
+    EXPECT_EQ(names.size(), 27u);
     EXPECT_EQ(P::linkedGreen, P::signalGreen);
     EXPECT_EQ(P::accentCyan, (PCM91Colour{0.21, 0.89, 1.0}));
     EXPECT_EQ(P::backgroundDeep, (PCM91Colour{0.018, 0.023, 0.032}));

@@ -50,7 +50,7 @@ constexpr uint8_t type2Key = 2;
 
 bool isAuthoritativeRange(const EditorParameterMetadata& entry)
 {
-    return (entry.cameFromDevice || entry.cameFromDeviceMap) && entry.isActive() && entry.maximumValue != 0 &&
+    return entry.isEditableLive() && entry.maximumValue != 0 &&
            (entry.flags & EditorParameterMetadata::tempoLinkableFlag) == 0;
 }
 

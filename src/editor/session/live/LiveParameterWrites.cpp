@@ -50,7 +50,7 @@ std::optional<PCMParameterValue> LiveEdits::writableValue(PCMParameterType type,
     const PCMParameterKey key = keyOf(type, offset);
     const auto& list = context_.parameterMetadata();
     const auto entry = std::find_if(list.begin(), list.end(), [&](const EditorParameterMetadata& m) {
-        return m.key == key && (m.cameFromDevice || m.cameFromDeviceMap) && m.isActive();
+        return m.key == key && m.isEditableLive();
     });
     if (entry == list.end()) {
         context_.showStatus("This parameter is read-only until the measured device map or PCM 0x16 provides its range "

@@ -1,6 +1,7 @@
 #include "ui/edit/controls/ControlCard.h"
 
 #include "editor/catalog/ParameterHelp.h"
+#include "editor/controls/PCM91Palette.h"
 #include "editor/session/EditorSessionView.h"
 #include "ui/controls/PCM91Knob.h"
 #include "ui/controls/PCM91Theme.h"
@@ -11,8 +12,8 @@ namespace ostrel {
 namespace {
 
 const juce::Colour secondary = juce::Colours::white.withAlpha(0.55f);
-const juce::Colour greyBlue = juce::Colour::fromFloatRGBA(0.56f, 0.66f, 0.76f, 1.0f);
-const juce::Colour cyan = juce::Colour::fromFloatRGBA(0.21f, 0.89f, 1.0f, 1.0f);
+const juce::Colour greyBlue = PCM91Theme::colour(PCM91Palette::mutedSteel);
+const juce::Colour cyan = PCM91Theme::colour(PCM91Palette::accentCyan);
 
 constexpr int padding = 14;
 constexpr int spacing = 12;
@@ -278,7 +279,7 @@ void ControlCard::paint(juce::Graphics& g)
     const auto box = getLocalBounds().toFloat().reduced(0.5f);
     g.setColour(juce::Colours::white.withAlpha(0.05f));
     g.fillRoundedRectangle(box, 8.0f);
-    g.setColour(juce::Colour::fromFloatRGBA(0.09f, 0.415f, 0.76f, 0.52f));
+    g.setColour(PCM91Theme::colour(PCM91Palette::borderBlue.withOpacity(0.52)));
     g.drawRoundedRectangle(box, 8.0f, 1.0f);
 }
 

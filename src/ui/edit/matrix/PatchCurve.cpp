@@ -1,13 +1,14 @@
 #include "ui/edit/matrix/PatchCurve.h"
 
+#include "editor/controls/PCM91Palette.h"
 #include "ui/controls/PCM91Theme.h"
 
 namespace ostrel {
 namespace {
 
-const juce::Colour cyan = juce::Colour::fromFloatRGBA(0.21f, 0.89f, 1.0f, 1.0f);
-const juce::Colour plotFill = juce::Colour::fromFloatRGBA(0.015f, 0.205f, 0.41f, 0.46f);
-const juce::Colour accent = juce::Colour::fromFloatRGBA(0.04f, 0.365f, 0.79f, 1.0f);
+const juce::Colour cyan = PCM91Theme::colour(PCM91Palette::accentCyan);
+const juce::Colour plotFill = PCM91Theme::colour(PCM91Palette::lcdBlue.withOpacity(0.46));
+const juce::Colour accent = PCM91Theme::colour(PCM91Palette::accentBlue);
 const juce::Colour secondary = juce::Colours::white.withAlpha(0.55f);
 
 // 16 x 16 hands, hot spot in the palm: '#' outline, '.' fill, ' ' clear.
