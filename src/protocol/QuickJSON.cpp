@@ -100,24 +100,29 @@ simdjson::dom::array array(const QuickValue& value)
     return result;
 }
 
-std::vector<uint8_t> byteArray(const QuickValue& value)
+namespace {
+
+template <typename Number, Number (*read)(const QuickValue&)>
+std::vector<Number> numbers(const QuickValue& value)
 {
     const auto elements = array(value);
-    std::vector<uint8_t> result;
+    std::vector<Number> result;
     result.reserve(elements.size());
     for (const auto element : elements)
-        result.push_back(byte(QuickValue(element)));
+        result.push_back(read(QuickValue(element)));
     return result;
+}
+
+} // namespace
+
+std::vector<uint8_t> byteArray(const QuickValue& value)
+{
+    return numbers<uint8_t, byte>(value);
 }
 
 std::vector<uint16_t> wordArray(const QuickValue& value)
 {
-    const auto elements = array(value);
-    std::vector<uint16_t> result;
-    result.reserve(elements.size());
-    for (const auto element : elements)
-        result.push_back(word(QuickValue(element)));
-    return result;
+    return numbers<uint16_t, word>(value);
 }
 
 void refuse(const QuickValue&, const std::string&)

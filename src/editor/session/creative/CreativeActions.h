@@ -16,7 +16,6 @@
 namespace ostrel {
 
 class CreativeHost;
-
 class CreativeStartup;
 class RandomParameters;
 

@@ -15,7 +15,6 @@
 namespace ostrel {
 
 class CreativeActions;
-
 class CreativeHost;
 
 // Asks the device to prove it is a VOR 91 before a Creative action leaves a sound that only a

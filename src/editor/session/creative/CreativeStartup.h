@@ -13,7 +13,6 @@
 namespace ostrel {
 
 class CreativeActions;
-
 class CreativeHost;
 
 // Creative starts that arrive before the session knows what the device holds. During the start-up

@@ -15,7 +15,6 @@
 namespace ostrel {
 
 class CreativeActions;
-
 class CreativeHost;
 
 // Random Parameters: new random values for the active parameters of the edited sound, faded to on

@@ -17,9 +17,7 @@
 namespace ostrel {
 
 class OfflineMode;
-
 class DeviceSettings;
-
 class FilesHost;
 
 // The editing session as one record: what the session file and the plug-in's saved state keep,

@@ -22,7 +22,6 @@
 namespace ostrel {
 
 class FilesHost;
-
 class SoundOpenings;
 
 // R0 and R1 as the offline banks hold them: what the PCM sent, each bank filled up to its 50

@@ -14,7 +14,6 @@
 namespace ostrel {
 
 class EditHistory;
-
 class HistoryHost;
 
 // When a read shows the device no longer holds the sound being edited, the edited sound is kept in

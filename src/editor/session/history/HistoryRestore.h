@@ -17,7 +17,6 @@
 namespace ostrel {
 
 class UndoRedoFade;
-
 class EditHistory;
 
 // A recorded state on another program: the device is sent there, then gets every saved value.

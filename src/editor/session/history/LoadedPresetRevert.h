@@ -8,7 +8,6 @@
 namespace ostrel {
 
 class HistoryRestore;
-
 class HistoryHost;
 
 // Revert to the loaded preset: the sound goes back to what was loaded or read, as one undo step of

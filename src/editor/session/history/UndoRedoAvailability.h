@@ -9,7 +9,6 @@
 namespace ostrel {
 
 class EditHistory;
-
 class HistoryHost;
 
 // What the Undo and Redo commands offer the menus, the toolbar and the history list: whether each

@@ -16,7 +16,6 @@
 namespace ostrel {
 
 class IdentityHost;
-
 class FactoryOrigin;
 
 // Where the edited sound came from: the factory preset it is based on, the Library slot it was

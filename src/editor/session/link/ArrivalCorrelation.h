@@ -13,7 +13,6 @@
 namespace ostrel {
 
 class LinkHost;
-
 class ProgramSelection;
 
 // The request state a SysEx message is judged by, taken the moment it arrives (its decoding

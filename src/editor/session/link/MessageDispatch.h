@@ -12,9 +12,7 @@
 namespace ostrel {
 
 struct ReceivedSysExCorrelation;
-
 class LinkHost;
-
 class SysExIngress;
 
 // Where a decoded message from the device goes. Offline, nothing is taken. The tail of a read

@@ -20,7 +20,6 @@
 namespace ostrel {
 
 class LinkHost;
-
 class SysExIngress;
 
 // A selection whose report does not tell the logical bank: a channel bank 5 or 6 is P5/P6 on a

@@ -20,7 +20,6 @@
 namespace ostrel {
 
 struct ReceivedSysExCorrelation;
-
 class LinkHost;
 
 // A moment long gone: every window that ends there has ended.

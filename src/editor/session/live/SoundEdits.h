@@ -15,7 +15,6 @@
 namespace ostrel {
 
 class LiveEdits;
-
 class LiveHost;
 
 // The user's edits of the sound in the editor, value by value, and what the device reports of

@@ -19,9 +19,7 @@
 namespace ostrel {
 
 class SoftRowAssignmentReads;
-
 class MetadataHost;
-
 class MetadataContext;
 class MetadataDiscovery;
 

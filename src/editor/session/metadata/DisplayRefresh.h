@@ -21,11 +21,8 @@
 namespace ostrel {
 
 class ParameterDisplayReads;
-
 class MetadataHost;
-
 class MetadataDiscovery;
-
 class ParameterDisplayTexts;
 
 // Where a priority batch of Parameter Display requests is addressed.

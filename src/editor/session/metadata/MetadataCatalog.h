@@ -14,7 +14,6 @@
 namespace ostrel {
 
 class MetadataHost;
-
 class MetadataDiscovery;
 
 // The parameter catalogue of the edited effect: the device map's (or the built-in) list with the

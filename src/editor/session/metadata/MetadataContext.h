@@ -12,7 +12,6 @@
 namespace ostrel {
 
 class MetadataDiscovery;
-
 class MetadataHost;
 
 // The context metadata is read in: which algorithm, product, Device ID and route a reply speaks

@@ -15,7 +15,6 @@
 namespace ostrel {
 
 class MetadataHost;
-
 class CustomControlNameReads;
 class MetadataCatalog;
 class MetadataContext;

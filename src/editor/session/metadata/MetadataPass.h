@@ -18,7 +18,6 @@
 namespace ostrel {
 
 class MetadataHost;
-
 class MetadataDiscovery;
 
 // The course every metadata pass runs: one request at a time on its own lane for one discovery,

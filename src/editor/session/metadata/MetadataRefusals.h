@@ -11,9 +11,7 @@
 namespace ostrel {
 
 class MetadataHost;
-
 class MetadataDiscovery;
-
 class CustomControlNameReads;
 class MetadataCatalog;
 class MetadataContext;

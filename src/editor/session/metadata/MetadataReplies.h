@@ -11,7 +11,6 @@
 namespace ostrel {
 
 class MetadataHost;
-
 class CustomControlNameReads;
 class DisplayRefresh;
 class MetadataCatalog;

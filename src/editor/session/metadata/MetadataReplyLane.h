@@ -5,7 +5,6 @@
 namespace ostrel {
 
 class MetadataHost;
-
 class MetadataDiscovery;
 class MetadataReplyQuarantine;
 class MetadataWireSends;

@@ -13,11 +13,8 @@
 namespace ostrel {
 
 class MetadataWireSends;
-
 class MetadataHost;
-
 class MetadataDiscovery;
-
 class ParameterDisplayReads;
 class SoftRowAssignmentReads;
 

@@ -10,7 +10,6 @@
 namespace ostrel {
 
 class MetadataHost;
-
 class CustomControlNameReads;
 class DeviceMapMetadata;
 class DisplayRefresh;

@@ -12,7 +12,6 @@
 namespace ostrel {
 
 class MetadataHost;
-
 class DisplayRefresh;
 class OfflineValueTexts;
 class ParameterDisplayTexts;

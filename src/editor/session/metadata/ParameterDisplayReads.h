@@ -23,7 +23,6 @@
 namespace ostrel {
 
 class MetadataHost;
-
 class DisplayRefresh;
 class MetadataCatalog;
 class ParameterDisplayTexts;

@@ -21,7 +21,6 @@
 namespace ostrel {
 
 class MetadataHost;
-
 class MetadataCatalog;
 class MetadataContext;
 class MetadataDiscovery;

@@ -15,10 +15,8 @@
 namespace ostrel {
 
 class MetadataHost;
-
 class MetadataContext;
 class MetadataDiscovery;
-
 class CustomControlNameReads;
 
 // The Soft Row Assignment (0x12) pass of a metadata discovery: the device is asked what each of

@@ -14,7 +14,6 @@
 namespace ostrel {
 
 class MetadataHost;
-
 class MetadataContext;
 class MetadataDiscovery;
 

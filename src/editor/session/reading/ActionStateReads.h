@@ -10,19 +10,12 @@
 namespace ostrel {
 
 class SysExIngress;
-
 class ProgramSelection;
-
 class StartupRead;
-
 struct ReadingLanes;
-
 class ReadQuiescence;
-
 class PresetLoadGenerations;
-
 class CurrentEditBufferReads;
-
 class ReadingHost;
 
 // The Current Edit Buffer reads that actions outside reading ask for, watch and give up: the

@@ -17,21 +17,13 @@
 namespace ostrel {
 
 class SysExIngress;
-
 class ProgramSelection;
-
 class StartupRead;
-
 class ReplyBaseline;
-
 class PresetLoadGenerations;
-
 struct CurrentEditBufferReplyFacts;
-
 class CurrentEditBufferReplies;
-
 class CurrentEditBufferReads;
-
 class ReadingHost;
 
 // Makes a Current Edit Buffer reply the edited sound, in one pass on the main thread: it closes

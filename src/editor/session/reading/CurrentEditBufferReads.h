@@ -17,7 +17,6 @@
 namespace ostrel {
 
 class ReadingHost;
-
 class PresetLoadGenerations;
 class ReadQuiescence;
 

@@ -14,9 +14,7 @@
 namespace ostrel {
 
 class CurrentEditBufferReads;
-
 class ReadingHost;
-
 class PresetLoadGenerations;
 class StartupRead;
 

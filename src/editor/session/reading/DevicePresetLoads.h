@@ -17,19 +17,12 @@
 namespace ostrel {
 
 class SysExIngress;
-
 class ProgramSelection;
-
 class StartupRead;
-
 struct ReadingLanes;
-
 class ReadQuiescence;
-
 class PresetLoadGenerations;
-
 class CurrentEditBufferReads;
-
 class ReadingHost;
 
 // Library slots loaded into the device. Load in PCM selects the slot with channel MIDI and leaves

@@ -9,9 +9,7 @@
 namespace ostrel {
 
 struct ReceivedSysExCorrelation;
-
 class ReplyIntakeHost;
-
 class ActionStateReads;
 class DeviceAnswerOrder;
 class CurrentEditBufferReads;

@@ -9,15 +9,10 @@
 namespace ostrel {
 
 class ProgramSelection;
-
 class StartupRead;
-
 class ReadQuiescence;
-
 class CurrentEditBufferReplies;
-
 class CurrentEditBufferReads;
-
 class QuietReadHost;
 
 // Read PCM: the user's own read of the device's Current Edit Buffer. A program the editor or the

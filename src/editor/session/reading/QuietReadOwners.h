@@ -15,17 +15,11 @@
 namespace ostrel {
 
 class SysExIngress;
-
 class ProgramSelection;
-
 struct ReadingLanes;
-
 class ReadQuiescence;
-
 class PresetLoadGenerations;
-
 class CurrentEditBufferReads;
-
 class QuietReadHost;
 
 // What the owners of a read that waits for a quiet input say about it: whether they still want it,

@@ -16,9 +16,7 @@
 namespace ostrel {
 
 class CurrentEditBufferReads;
-
 class QuietReadHost;
-
 class PresetLoadGenerations;
 class SysExIngress;
 

@@ -12,9 +12,7 @@
 namespace ostrel {
 
 struct ReceivedSysExCorrelation;
-
 class ReplyIntakeHost;
-
 class ActionStateReads;
 class CurrentEditBufferReads;
 class DevicePresetLoads;

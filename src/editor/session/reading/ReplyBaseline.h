@@ -11,11 +11,8 @@
 namespace ostrel {
 
 class StartupRead;
-
 struct CurrentEditBufferReplyFacts;
-
 class CurrentEditBufferReplies;
-
 class SoundAdoptionHost;
 
 // The baseline a Current Edit Buffer reply gives the edited sound, which its modified flag and

@@ -11,9 +11,7 @@
 namespace ostrel {
 
 struct ReceivedSysExCorrelation;
-
 class ReplyIntakeHost;
-
 class CurrentEditBufferAdoption;
 class CurrentEditBufferReads;
 class PresetLoadGenerations;

@@ -15,11 +15,8 @@
 namespace ostrel {
 
 class ReadQuiescence;
-
 class CurrentEditBufferReads;
-
 class ReadingHost;
-
 class SysExIngress;
 
 // The read of the device's state when its route becomes ready, and the edits kept for comparing

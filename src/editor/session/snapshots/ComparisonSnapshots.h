@@ -17,7 +17,6 @@
 namespace ostrel {
 
 class SnapshotsHost;
-
 class DeviceMap;
 
 // The 24 comparison snapshot slots, the name of the set they form, the slot whose snapshot the

@@ -20,9 +20,7 @@ namespace ostrel {
 
 struct ComparisonSnapshotMorphPlan;
 class ScalarFades;
-
 class KnownScalarTransitions;
-
 class SnapshotsHost;
 
 // A recall that owns the device while it runs; the edit gates refuse new work meanwhile.

@@ -15,9 +15,7 @@
 namespace ostrel {
 
 class ScalarFrameSender;
-
 class ScalarFades;
-
 class TransitionsHost;
 
 // A transition that owns the device while it runs; the edit gates refuse new work meanwhile.

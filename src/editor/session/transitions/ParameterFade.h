@@ -16,9 +16,7 @@
 namespace ostrel {
 
 class ScalarFrameSender;
-
 class ScalarFades;
-
 class TransitionsHost;
 
 // The work a fade does, as the user knows it: the edit gates name it while they refuse.

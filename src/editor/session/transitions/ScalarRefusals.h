@@ -11,7 +11,6 @@
 namespace ostrel {
 
 class ScalarFrameSender;
-
 class ScalarFades;
 struct ScalarFadeFrameHandlers;
 

@@ -20,6 +20,22 @@ bool readTheDevice(EmulatorSession& h)
                           30);
 }
 
+// Four Reloads in a row, each of a new sound the device holds: each asks the device once and loads
+// what it answered; with `checkStatus`, the status line says so as well.
+void expectFourReloadsEachReadTheDevice(EmulatorSession& h, bool checkStatus)
+{
+    for (int reload = 1; reload <= 4; ++reload) {
+        SCOPED_TRACE(reload);
+        h.device.currentEditBuffer = VOR91Emulator::makeEffect(fmt::format("Reload {}", reload), uint8_t(reload));
+        const size_t requests = h.editBufferRequests();
+        h.view().readPCM();
+        ASSERT_TRUE(readTheDevice(h)) << h.s().readStatus().value_or("");
+        EXPECT_EQ(h.editBufferRequests(), requests + 1);
+        if (checkStatus)
+            EXPECT_EQ(h.s().readStatus(), fmt::format("Loaded Reload {} from VOR 91 (2345 bytes).", reload));
+    }
+}
+
 // The read's first answer is lost and the answer to its retry stops half way, with nothing after it:
 // the device sends nothing unasked, so the half message would never end. Every Reload after it
 // reads the device.
@@ -37,15 +53,7 @@ TEST(CutReply, TheCutAnswerToARetryHoldsBackNoLaterReload)
     EXPECT_FALSE(h.s().transport().isReceivingSysEx());
     EXPECT_EQ(h.s().transport().bufferedSysExByteCount(), 0);
 
-    for (int reload = 1; reload <= 4; ++reload) {
-        SCOPED_TRACE(reload);
-        h.device.currentEditBuffer = VOR91Emulator::makeEffect(fmt::format("Reload {}", reload), uint8_t(reload));
-        const size_t requests = h.editBufferRequests();
-        h.view().readPCM();
-        ASSERT_TRUE(readTheDevice(h)) << h.s().readStatus().value_or("");
-        EXPECT_EQ(h.editBufferRequests(), requests + 1);
-        EXPECT_EQ(h.s().readStatus(), fmt::format("Loaded Reload {} from VOR 91 (2345 bytes).", reload));
-    }
+    expectFourReloadsEachReadTheDevice(h, true);
     EXPECT_FALSE(h.logged(stalledRead));
 }
 
@@ -120,14 +128,7 @@ TEST(CutReply, FourReloadsInARowReadTheDeviceWhereverTheHalfMessageCameFrom)
         c.cut(h);
         ASSERT_TRUE(h.advanceUntil([&] { return h.s().transport().isReceivingSysEx(); }, 3));
         h.advance(8); // whatever the half message answered has given up on it
-        for (int reload = 1; reload <= 4; ++reload) {
-            SCOPED_TRACE(reload);
-            h.device.currentEditBuffer = VOR91Emulator::makeEffect(fmt::format("Reload {}", reload), uint8_t(reload));
-            const size_t requests = h.editBufferRequests();
-            h.view().readPCM();
-            ASSERT_TRUE(readTheDevice(h)) << h.s().readStatus().value_or("");
-            EXPECT_EQ(h.editBufferRequests(), requests + 1);
-        }
+        expectFourReloadsEachReadTheDevice(h, false);
         EXPECT_EQ(h.loggedCount(dropped), 1);
         EXPECT_FALSE(h.logged(stalledRead));
         EXPECT_FALSE(h.s().transport().isReceivingSysEx());
