@@ -18,13 +18,13 @@ namespace {
 
 // Opens `preset` in the editor without the device; `opened` runs once it is there. A preset the
 // device map lacks is not opened (its own status says so): none then, and `opened` never runs.
-std::optional<PCMLibraryPreset> openOffline(CreativeHost& host, const std::optional<PCMLibraryPreset>& preset,
+std::optional<PCMLibraryPreset> openOffline(DeviceLink& link, const std::optional<PCMLibraryPreset>& preset,
                                             const std::function<void(const PCMLibraryPreset&)>& opened)
 {
     if (!preset)
         return std::nullopt;
     bool isOpen = false;
-    host.openOfflinePreset(*preset, [&] {
+    link.openOfflinePreset(*preset, [&] {
         isOpen = true;
         opened(*preset);
     });
@@ -99,7 +99,7 @@ std::optional<PCMLibraryPreset> CreativeActions::randomFX(double fadeDuration, s
 {
     if (!link_.isOffline())
         return start(CreativeRandomKind::randomFX, fadeDuration, std::move(onLoaded), true, true);
-    return openOffline(host_, randomOfflinePreset(), [&](const PCMLibraryPreset&) {
+    return openOffline(link_, randomOfflinePreset(), [&](const PCMLibraryPreset&) {
         if (onLoaded)
             onLoaded();
     });
@@ -109,7 +109,7 @@ std::optional<PCMLibraryPreset> CreativeActions::wildFX(double fadeDuration, std
 {
     if (!link_.isOffline())
         return start(CreativeRandomKind::wildFX, fadeDuration, std::move(onLoaded), true, true);
-    return openOffline(host_, randomOfflinePreset(), [&](const PCMLibraryPreset& preset) {
+    return openOffline(link_, randomOfflinePreset(), [&](const PCMLibraryPreset& preset) {
         const std::optional<PCMEffect> opened = context_.effect();
         host_.randomizeWildly();
         if (opened && context_.effect() && context_.effect() != opened)

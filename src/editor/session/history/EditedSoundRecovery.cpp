@@ -138,7 +138,7 @@ void EditedSoundRecovery::keepOfflineSound(const UUID& id)
     // Nothing goes to the device: Send does that when the user asks.
     link_.setOfflineSoundAwaitsSend(true);
     history_.whileApplying([&] { restore_.apply(state, HistoryScope::fullContext, "Kept the offline sound"); });
-    host_.takeOfflineSoundMetadataFromMap();
+    link_.soundBecameEditorOnly();
     context_.showStatus("The editor keeps your offline sound; Send puts it into the PCM.");
     context_.log("Kept the offline sound in the editor; the PCM keeps its state");
 }

@@ -50,8 +50,6 @@ public:
     virtual void setBaseline(const PCMEffect& baseline) = 0;
     // The display texts read for the previous sound no longer apply.
     virtual void forgetDisplayValues() = 0;
-    // Offline, the sound's names and Soft Row come from the device map.
-    virtual void takeOfflineSoundMetadataFromMap() = 0;
     // A Native Preset file was saved: the list of them is read again.
     virtual void rescanNativePresets() = 0;
 
@@ -101,8 +99,6 @@ public:
                                             std::function<void(const std::string& error)> failed,
                                             std::function<void()> cancelled) = 0;
     virtual void cancelKnownScalarTransition() = 0;
-    // Asks the device to describe the parameters of the restored sound.
-    virtual void refreshParameterMetadata() = 0;
 };
 
 } // namespace ostrel

@@ -339,7 +339,7 @@ void HistoryRestore::uploadDidComplete(const UUID& id, const std::string& label,
     if (refreshesMetadata)
         context_.after(EditorSessionPacing::restoredSoundMetadataRefreshDelay, [this] {
             if (!uploadID_)
-                host_.refreshParameterMetadata();
+                link_.describeParameters({});
         });
 }
 
@@ -463,7 +463,7 @@ void HistoryRestore::programRecallDidFinish(const UUID& id, int count)
     if (link_.hasSource())
         context_.after(EditorSessionPacing::restoredSoundMetadataRefreshDelay, [this] {
             if (!recall_)
-                host_.refreshParameterMetadata();
+                link_.describeParameters({});
         });
 }
 

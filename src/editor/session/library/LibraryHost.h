@@ -64,8 +64,6 @@ public:
     virtual void readDeviceState() = 0;
 
     // ---- The edited sound a load or a store leaves
-    // Offline mode: the slot comes from the offline registers.
-    virtual void openOfflineSlot(const PCMLibraryPreset& preset, std::function<void()> completion) = 0;
     // `effect`, dumped from `preset`'s slot, becomes the edited sound without a word to the device:
     // a fresh history, the slot as its origin, the offline catalogue, nothing unsaved.
     virtual void takeDumpedSound(const PCMLibraryPreset& preset, const PCMEffect& effect) = 0;

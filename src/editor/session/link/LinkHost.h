@@ -118,7 +118,6 @@ public:
     virtual void selectingProgram(uint8_t bank) = 0;
     virtual void sendProgramChange(uint8_t bank, uint8_t program, int channel, MIDISendCompletion completion) = 0;
     // The sound's identity a front-panel change forgets.
-    virtual void forgetRegisterConfirmation() = 0;
     virtual void forgetLoadedLibraryPreset() = 0;
     virtual void forgetFactoryBase() = 0;
     // What a front-panel change ends: Creative starts waiting for the device, the display texts

@@ -50,7 +50,7 @@ void DevicePresetLoads::loadInDevice(const PCMLibraryPreset& preset)
     host_.dropPendingLibraryLoad();
     selection_.awaitReadbackOf(preset);
     host_.leaveComparisonSnapshot();
-    host_.forgetRegisterConfirmation();
+    link_.forgetRegisterConfirmation();
     selection_.send(*wireBank, preset.program, context_.midiChannel(),
                     [this, preset](const MIDISendResult& result) { channelLoadSent(result, preset); });
 }
@@ -99,7 +99,7 @@ void DevicePresetLoads::loadForEditing(const PCMLibraryPreset& preset, bool isCr
     if (needsQuiescence)
         waitForQuietBeforeRead(generation, preset, completion);
     host_.leaveComparisonSnapshot();
-    host_.forgetRegisterConfirmation();
+    link_.forgetRegisterConfirmation();
     context_.showStatus("Loading " + label + " " + preset.name + " in the VOR 91…");
     selection_.send(*wireBank, preset.program, context_.midiChannel(),
                     [this, generation, preset, completion](const MIDISendResult& result) {
@@ -234,7 +234,7 @@ void DevicePresetLoads::disarmIdentityAfterFailedRead(const std::optional<PCMLib
     // The device took the Program Change, so the editor no longer knows which preset it shows.
     host_.forgetLoadedLibraryPreset();
     link_.setDevicePreset(std::nullopt);
-    host_.forgetRegisterConfirmation();
+    link_.forgetRegisterConfirmation();
     host_.forgetFactoryBase();
     host_.leaveComparisonSnapshot();
     const std::string disarmed =
@@ -249,7 +249,7 @@ void DevicePresetLoads::disarmIdentityAfterFailedRead(const std::optional<PCMLib
     // reads the program that plays.
     const std::string label = PCMLibraryPreset::locationLabel(playing->bank, playing->program);
     selection_.awaitReadbackOf(*playing);
-    host_.soundIsNotOnTheDevice();
+    link_.setOfflineSoundAwaitsSend(true);
     context_.showStatus(disarmed + " The PCM plays " + label + ", which the editor has not read: edits stay in the "
                                                                "editor until Read PCM or Send to PCM.");
     context_.log("Disarmed preset identity after failed post-Program-Change read; the PCM plays " + label +

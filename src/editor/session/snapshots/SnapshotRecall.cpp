@@ -193,7 +193,7 @@ void SnapshotRecall::selectBase(const UUID& id)
         return;
     // The device's preset is unknown until the recall's base is selected.
     link_.setDevicePreset(std::nullopt);
-    host_.forgetRegisterConfirmation();
+    link_.forgetRegisterConfirmation();
     slots_.setActiveSlot(std::nullopt);
     const PCMLibraryPreset start = pending_->base;
     const auto wireBank = link_.wireBank(start.bank, start.program, "Snapshot " + recallName(*pending_));
@@ -279,7 +279,7 @@ void SnapshotRecall::morph(const UUID& id, std::optional<uint8_t> wireBank)
     recall.fadeLinkDescription = timing.linkDescription;
     recall.fadeRoundCount = timing.rounds;
     host_.showTarget(target, product, recall.requiresBaseChange);
-    const double wait = host_.writesWaitFor();
+    const double wait = link_.writesWaitFor();
     const ComparisonSnapshotMorphPlan plan{start,  target,     recall.wireProducts, recall.allowedParameterKeys,
                                            forceAll, timing, now + wait, forceAll};
     if (wait > 0) {
@@ -430,7 +430,7 @@ void SnapshotRecall::complete(const UUID& id, int sent)
         context_.showStatus(fmt::format("{} · morphed {} values over {:.2f} s.", kept, n, done.effectiveFadeDuration));
     else
         context_.showStatus(fmt::format("{} · changed {} parameters only.", kept, n));
-    host_.sendChangedPatches(done.startingEffect, applied, fmt::format("Snapshot {}", recallSlot(done) + 1),
+    link_.sendChangedPatches(done.startingEffect, applied, fmt::format("Snapshot {}", recallSlot(done) + 1),
                              done.requiresBaseChange);
     context_.log(fmt::format("Recalled comparison Snapshot {}: {}", recallSlot(done) + 1, name));
     if (!link_.hasSource() || describedPass_)
@@ -495,7 +495,7 @@ void SnapshotRecall::refreshMetadataAfter(const PendingComparisonSnapshotRecall&
     const auto device = link_.devicePreset();
     if (context_.effect() == applied && device && device->bank == done.base.bank &&
         device->program == done.base.program)
-        host_.refreshParameterMetadata();
+        link_.describeParameters({});
 }
 
 void SnapshotRecall::forgetBeliefs()

@@ -45,8 +45,6 @@ public:
     virtual PCMEffect withControlsMixLock(const PCMEffect& sound) const = 0;
     // The parameters a transition between the two sounds may write.
     virtual ParameterKeySet allowedKeys(const PCMEffect& from, const PCMEffect& to) const = 0;
-    // How long until the device accepts writes after a Program Change.
-    virtual double writesWaitFor() const = 0;
     // The user's Snapshot Fade, in seconds.
     virtual double fadeSeconds() const = 0;
 
@@ -55,22 +53,14 @@ public:
     virtual void cancelOtherActivity() = 0;
     // The recall starts a new context: no earlier step may be undone into it.
     virtual void forgetEditHistory() = 0;
-    // No register slot is proven to hold the sound until the recall's base is selected.
-    virtual void forgetRegisterConfirmation() = 0;
     // The device's echo of this Program Change is the editor's own until `until`.
     virtual void extendEchoGuard(uint8_t wireBank, uint8_t program, Seconds until) = 0;
     // A message of a recall that has ended completed: what waited for the wire goes on.
     virtual void endedRecallLeftTheWire() = 0;
-    // The patches `to` changed from `from` (every one with `forceAll`), singly when the device
-    // takes them so.
-    virtual void sendChangedPatches(const PCMEffect& from, const PCMEffect& to, const std::string& label,
-                                    bool forceAll) = 0;
     // Asks at once for the display texts the user sees first.
     virtual void requestPriorityDisplays() = 0;
     // When the metadata replies of the cancelled discovery stop counting.
     virtual Seconds metadataQuietAt() const = 0;
-    // Asks the device to describe the parameters of the sound it now plays.
-    virtual void refreshParameterMetadata() = 0;
 
     // ---- The editor
     // The morph's target is in the editor, for `product`, with no display texts yet; after a
@@ -93,8 +83,6 @@ public:
     virtual void setBaseline(const PCMEffect& sound) = 0;
     // The editor's sound becomes `sound`, and also what edits are measured against.
     virtual void adoptSound(const PCMEffect& sound) = 0;
-    // Offline, the sound's names and Soft Row come from the device map.
-    virtual void takeOfflineSoundMetadata() = 0;
     // The device took the whole sound the editor shows after all: nothing waits for Send.
     virtual void soundReachedDevice() = 0;
 };

@@ -46,11 +46,6 @@ std::optional<uint64_t> EditorSessionCreativeHost::presetLoadInFlight() const
     return parts_.reading.generations().inFlight();
 }
 
-std::optional<PCMLibraryPreset> EditorSessionCreativeHost::loadingPreset() const
-{
-    return parts_.library.presetLoads().awaitedPreset();
-}
-
 bool EditorSessionCreativeHost::startupReadRunning() const
 {
     return parts_.reading.startupRead().operation().has_value();
@@ -147,11 +142,6 @@ int EditorSessionCreativeHost::randomizeWildly()
     return parts_.creative.randomParameters().randomize(ParameterRandomizationIntensity::wild, 0, false, true);
 }
 
-void EditorSessionCreativeHost::openOfflinePreset(const PCMLibraryPreset& preset, std::function<void()> opened)
-{
-    parts_.files.openings().openOfflineBankPreset(preset, std::move(opened));
-}
-
 bool EditorSessionCreativeHost::sendFinalSound(const std::string& title, const PCMEffect& start,
                                                const PCMEffect& target, bool startIsExact, double fadeDuration,
                                                std::function<bool()> isCurrent,
@@ -232,16 +222,6 @@ void EditorSessionCreativeHost::dropRead(const std::optional<UUID>& token)
     parts_.reading.actionStateReads().dropRandomParametersRead(token);
 }
 
-void EditorSessionCreativeHost::cancelPresetRead(std::optional<uint64_t> generation)
-{
-    parts_.reading.devicePresetLoads().cancelRead(generation, true);
-}
-
-void EditorSessionCreativeHost::readParameterRanges(std::function<void(bool succeeded)> done)
-{
-    parts_.metadata.discovery().refresh(whileAlive(session_, std::move(done)));
-}
-
 void EditorSessionCreativeHost::endRangeRead()
 {
     auto& s = session_;
@@ -270,11 +250,6 @@ bool EditorSessionCreativeHost::unprovenRouteHoldsEditsBack() const
 {
     const auto& offline = session_.parts().files.offline();
     return !session_.transport().isRoutingReady() && !offline.isOn() && !offline.soundAwaitsSend();
-}
-
-void EditorSessionCreativeHost::soundIsNotOnTheDevice()
-{
-    parts_.files.offline().setSoundAwaitsSend(true);
 }
 
 void EditorSessionCreativeHost::applySound(const PCMEffect& sound)

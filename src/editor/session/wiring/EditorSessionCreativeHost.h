@@ -14,7 +14,6 @@ public:
     EditorSessionCreativeHost(EditorSession& session, EditorSessionParts& parts) : session_(session), parts_(parts) {}
 
     std::optional<uint64_t> presetLoadInFlight() const override;
-    std::optional<PCMLibraryPreset> loadingPreset() const override;
     bool startupReadRunning() const override;
     void stopStartupRead(const std::string& title) override;
     std::optional<UUID> readStateForQuestion(const UUID& questionID) override;
@@ -34,7 +33,6 @@ public:
     std::optional<PCMLibraryPreset> loadedPreset() const override;
     void keepControlsMix(const PCMEffect& sound) override;
     int randomizeWildly() override;
-    void openOfflinePreset(const PCMLibraryPreset& preset, std::function<void()> opened) override;
 
     bool sendFinalSound(const std::string& title, const PCMEffect& start, const PCMEffect& target, bool startIsExact,
                         double fadeDuration, std::function<bool()> isCurrent,
@@ -53,14 +51,11 @@ public:
     bool readRunsOrWaits() const override;
     std::optional<UUID> readStateForRandomParameters(const UUID& actionID, bool onlyOnceQuiet) override;
     void dropRead(const std::optional<UUID>& token) override;
-    void cancelPresetRead(std::optional<uint64_t> generation) override;
-    void readParameterRanges(std::function<void(bool succeeded)> done) override;
     void endRangeRead() override;
     bool presetIsLoading() const override;
     void dropUnlocatedReads() override;
     bool sendsToDevice() const override;
     bool unprovenRouteHoldsEditsBack() const override;
-    void soundIsNotOnTheDevice() override;
     void applySound(const PCMEffect& sound) override;
     void publishDisplayRevision() override;
     void recordParameterStep(const EditorHistoryState& before, const EditorHistoryState& after,

@@ -122,11 +122,6 @@ void EditorSessionHistoryHost::forgetDisplayValues()
     parts_.context.editedSoundChanged();
 }
 
-void EditorSessionHistoryHost::takeOfflineSoundMetadataFromMap()
-{
-    parts_.files.offline().soundBecameEditorOnly();
-}
-
 void EditorSessionHistoryHost::rescanNativePresets()
 {
     parts_.library.nativePresetFiles().scan();
@@ -252,11 +247,6 @@ bool EditorSessionHistoryHost::startKnownScalarTransition(
 void EditorSessionHistoryHost::cancelKnownScalarTransition()
 {
     parts_.transitions.knownScalarTransitions().cancel();
-}
-
-void EditorSessionHistoryHost::refreshParameterMetadata()
-{
-    parts_.metadata.discovery().refresh({});
 }
 
 } // namespace ostrel

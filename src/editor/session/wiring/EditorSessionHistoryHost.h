@@ -25,7 +25,6 @@ public:
     void restoreLocally(const EditorHistoryState& state, HistoryScope scope) override;
     void setBaseline(const PCMEffect& baseline) override;
     void forgetDisplayValues() override;
-    void takeOfflineSoundMetadataFromMap() override;
     void rescanNativePresets() override;
 
     std::optional<PCMLibraryPreset> restorablePresetLocation(const EditorHistoryState& state) const override;
@@ -53,7 +52,6 @@ public:
                                     std::function<void(const std::string& error)> failed,
                                     std::function<void()> cancelled) override;
     void cancelKnownScalarTransition() override;
-    void refreshParameterMetadata() override;
 
 private:
     EditorSession& session_;

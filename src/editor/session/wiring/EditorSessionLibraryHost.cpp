@@ -132,11 +132,6 @@ void EditorSessionLibraryHost::writeEnded()
     parts_.metadata.replyLane().resumeAfterUnkeyedRequest();
 }
 
-void EditorSessionLibraryHost::openOfflineSlot(const PCMLibraryPreset& preset, std::function<void()> completion)
-{
-    parts_.files.openings().openOfflineBankPreset(preset, std::move(completion));
-}
-
 void EditorSessionLibraryHost::setAsideCreativeWork()
 {
     parts_.creative.startup().cancelQuestion("the user chose another Library preset", false);

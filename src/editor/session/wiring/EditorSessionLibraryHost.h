@@ -31,7 +31,6 @@ public:
     bool stopWaitingRandomParameters(const std::string& reason) override;
     bool readsDevice() const override;
     void readDeviceState() override;
-    void openOfflineSlot(const PCMLibraryPreset& preset, std::function<void()> completion) override;
     void takeDumpedSound(const PCMLibraryPreset& preset, const PCMEffect& effect) override;
     void describeDumpedSound(const PCMEffect& effect) override;
     void beginEditingLoad(const PCMLibraryPreset& preset, std::function<void()> completion) override;

@@ -43,11 +43,6 @@ PCMLibraryPreset EditorSessionLinkHost::listedPreset(uint8_t bank, uint8_t progr
     return parts_.hosts.reading.libraryPreset(bank, program).value_or(PCMLibraryPreset{bank, program, "", ""});
 }
 
-void EditorSessionLinkHost::forgetRegisterConfirmation()
-{
-    parts_.identity.soundIdentity().setConfirmedRegisterSnapshotPreset(std::nullopt);
-}
-
 void EditorSessionLinkHost::forgetLoadedLibraryPreset()
 {
     parts_.identity.soundIdentity().setLoadedLibraryPreset(std::nullopt);

@@ -38,7 +38,6 @@ public:
     bool isReading() const override;
     void setReading(bool reading) override;
     void prepareForRead() override;
-    void endPresetRead(std::optional<uint64_t> generation) override;
     void dropReadWaiters() override;
     void readOnceQuiet(PresetReadQuiescenceOwner owner, const UUID& actionID) override;
 
@@ -61,7 +60,6 @@ public:
     LibraryLoadInFlight libraryLoad() const override;
     void closeLibraryLoad() override;
     bool libraryLoadAwaitsBuffer() const override;
-    const std::optional<PCMLibraryPreset>& loadingPreset() const override;
     std::function<void()> loadingCompletion() const override;
     std::optional<PCMLibraryPreset> libraryPreset(uint8_t bank, uint8_t program) const override;
     bool probeRegisterName(const PCMLibraryPreset& preset, std::function<void(const PCMLibraryPreset&)> load) override;
@@ -127,7 +125,6 @@ public:
     void openOffline(const PCMLibraryPreset& preset) override;
     void soundIsNoLongerEditorOnly() override;
     void setSoundIsEditorOnly(bool editorOnly) override;
-    void soundIsNotOnTheDevice() override;
     std::optional<KeptEdit> editToKeep() const override;
     std::optional<KeptEdit> takeOfflineChangesToCompare() override;
     std::optional<PCMEffect> factoryEffect(uint8_t bank, uint8_t program) const override;
@@ -150,7 +147,6 @@ public:
     // ---- The edited sound and its identity
     void setIsDirty(bool dirty) override;
     void writeLiveParameter(PCMParameterType type, int offset, const PCMParameterValue& value) override;
-    void forgetRegisterConfirmation() override;
     void forgetLoadedLibraryPreset() override;
     void forgetFactoryBase() override;
     void setLoadedLibraryPreset(const std::optional<PCMLibraryPreset>& preset) override;

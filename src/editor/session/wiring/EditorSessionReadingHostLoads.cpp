@@ -30,11 +30,6 @@ void EditorSessionReadingHost::openOffline(const PCMLibraryPreset& preset)
     parts_.files.openings().openOfflineBankPreset(preset, {});
 }
 
-void EditorSessionReadingHost::soundIsNotOnTheDevice()
-{
-    parts_.files.offline().setSoundAwaitsSend(true);
-}
-
 void EditorSessionReadingHost::soundIsNoLongerEditorOnly()
 {
     parts_.files.offline().setSoundIsEditorOnly(false);
@@ -93,11 +88,6 @@ void EditorSessionReadingHost::adoptDeviceMapBuffer(const PCMSingleEffectDump& d
     parts_.reading.adoption().adopt(dump, 0, token, true);
 }
 
-const std::optional<PCMLibraryPreset>& EditorSessionReadingHost::loadingPreset() const
-{
-    return parts_.library.presetLoads().awaitedPreset();
-}
-
 std::function<void()> EditorSessionReadingHost::loadingCompletion() const
 {
     return parts_.library.presetLoads().awaitedCompletion();
@@ -148,11 +138,6 @@ bool EditorSessionReadingHost::followsDevice() const
 std::optional<std::string> EditorSessionReadingHost::selectedRouteKey() const
 {
     return parts_.hosts.link.selectedRouteKey();
-}
-
-void EditorSessionReadingHost::forgetRegisterConfirmation()
-{
-    parts_.hosts.link.forgetRegisterConfirmation();
 }
 
 void EditorSessionReadingHost::forgetLoadedLibraryPreset()

@@ -99,11 +99,6 @@ ParameterKeySet EditorSessionSnapshotsHost::allowedKeys(const PCMEffect& from, c
     return parts_.metadata.catalog().transitionAllowedKeys(from, to);
 }
 
-double EditorSessionSnapshotsHost::writesWaitFor() const
-{
-    return parts_.live.edits().writesWaitFor();
-}
-
 double EditorSessionSnapshotsHost::fadeSeconds() const
 {
     return SnapshotFadeDuration::current(*session_.defaults_).seconds();
@@ -136,11 +131,6 @@ void EditorSessionSnapshotsHost::forgetEditHistory()
     session_.resetEditHistory(false);
 }
 
-void EditorSessionSnapshotsHost::forgetRegisterConfirmation()
-{
-    parts_.identity.soundIdentity().setConfirmedRegisterSnapshotPreset(std::nullopt);
-}
-
 void EditorSessionSnapshotsHost::extendEchoGuard(uint8_t wireBank, uint8_t program, Seconds until)
 {
     parts_.link.programSelection().extendEchoGuard(wireBank, program, until);
@@ -152,12 +142,6 @@ void EditorSessionSnapshotsHost::endedRecallLeftTheWire()
     parts_.link.programSelection().reassertAfterSupersededSend();
 }
 
-void EditorSessionSnapshotsHost::sendChangedPatches(const PCMEffect& from, const PCMEffect& to,
-                                                    const std::string& label, bool forceAll)
-{
-    parts_.live.edits().sendChangedPatches(from, to, label, forceAll);
-}
-
 void EditorSessionSnapshotsHost::requestPriorityDisplays()
 {
     parts_.metadata.displayRefresh().requestPriority();
@@ -166,11 +150,6 @@ void EditorSessionSnapshotsHost::requestPriorityDisplays()
 Seconds EditorSessionSnapshotsHost::metadataQuietAt() const
 {
     return parts_.metadata.quarantine().repliesIgnoredUntil();
-}
-
-void EditorSessionSnapshotsHost::refreshParameterMetadata()
-{
-    parts_.metadata.discovery().refresh({});
 }
 
 // ---- The editor
@@ -274,11 +253,6 @@ void EditorSessionSnapshotsHost::adoptSound(const PCMEffect& sound)
     session_.setEffect(sound);
     parts_.identity.soundIdentity().setLoadedEffectBaseline(sound);
     session_.setIsDirty(false);
-}
-
-void EditorSessionSnapshotsHost::takeOfflineSoundMetadata()
-{
-    parts_.files.offline().soundBecameEditorOnly();
 }
 
 void EditorSessionSnapshotsHost::soundReachedDevice()

@@ -25,19 +25,14 @@ public:
     std::optional<PCMEffect> factorySound(uint8_t bank, uint8_t program) const override;
     PCMEffect withControlsMixLock(const PCMEffect& sound) const override;
     ParameterKeySet allowedKeys(const PCMEffect& from, const PCMEffect& to) const override;
-    double writesWaitFor() const override;
     double fadeSeconds() const override;
 
     void cancelOtherActivity() override;
     void forgetEditHistory() override;
-    void forgetRegisterConfirmation() override;
     void extendEchoGuard(uint8_t wireBank, uint8_t program, Seconds until) override;
     void endedRecallLeftTheWire() override;
-    void sendChangedPatches(const PCMEffect& from, const PCMEffect& to, const std::string& label,
-                            bool forceAll) override;
     void requestPriorityDisplays() override;
     Seconds metadataQuietAt() const override;
-    void refreshParameterMetadata() override;
 
     void showTarget(const PCMEffect& sound, PCMProductID product, bool baseChanged) override;
     void showFrame(const PCMEffect& sound) override;
@@ -49,7 +44,6 @@ public:
     void keepSupersededBase(const PCMLibraryPreset& base, bool confirmed) override;
     void setBaseline(const PCMEffect& sound) override;
     void adoptSound(const PCMEffect& sound) override;
-    void takeOfflineSoundMetadata() override;
     void soundReachedDevice() override;
 
 private:

@@ -63,8 +63,7 @@ public:
     std::vector<std::pair<EditorHistoryState, std::string>> restores;
 
     // ---- Reading around the waits
-    std::optional<PCMLibraryPreset> loading; // the Library preset the load in flight selects
-    bool presetLoading = false;              // a preset is loading, selected or recalled
+    bool presetLoading = false; // a preset is loading, selected or recalled
     bool startupRead = false;
     bool inputQuiet = true;     // a read may go at once
     UUID nextReadToken{{0xAA}}; // the start-up question's read
@@ -84,7 +83,6 @@ public:
     // ---- Random Parameters' result
     bool sends = true;
     bool unprovenRoute = false;
-    bool soundNotOnDevice = false;
     bool fadeStarts = true;
     std::vector<PCMEffect> applied;
     int displayRevisions = 0;
@@ -118,7 +116,6 @@ public:
     void forgetUndoSteps(const std::string& reason) override { undoUnavailable = reason; }
 
     std::optional<uint64_t> presetLoadInFlight() const override { return loadInFlight; }
-    std::optional<PCMLibraryPreset> loadingPreset() const override { return loading; }
     bool startupReadRunning() const override { return startupRead; }
     void stopStartupRead(const std::string& title) override
     {
@@ -150,14 +147,14 @@ public:
     }
     void dropRead(const std::optional<UUID>& token) override { droppedRandomParametersReads.push_back(token); }
     bool readsLoad(const std::optional<UUID>&, uint64_t) const override { return true; }
-    void cancelPresetRead(std::optional<uint64_t> generation) override
+    void endPresetRead(std::optional<uint64_t> generation) override
     {
         cancelledReads.push_back(generation);
         loadInFlight.reset();
     }
     bool presetIsLoading() const override { return presetLoading; }
     void dropUnlocatedReads() override { ++unlocatedDrops; }
-    void readParameterRanges(std::function<void(bool)> done) override { rangeRead = std::move(done); }
+    void describeParameters(std::function<void(bool)> done) override { rangeRead = std::move(done); }
     void endRangeRead() override { ++rangeReadsEnded; }
 
     std::vector<PCMLibraryPreset> presetCandidates(bool includingProtectedBanks,
@@ -207,7 +204,6 @@ public:
 
     bool sendsToDevice() const override { return sends; }
     bool unprovenRouteHoldsEditsBack() const override { return unprovenRoute; }
-    void soundIsNotOnTheDevice() override { soundNotOnDevice = true; }
     void applySound(const PCMEffect& sound) override { applied.push_back(sound); }
     void publishDisplayRevision() override { ++displayRevisions; }
     bool fade(const PCMEffect& start, const PCMEffect& target, const std::string& label, int changed,

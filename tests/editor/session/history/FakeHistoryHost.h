@@ -61,7 +61,6 @@ public:
         soundAwaitsSend = awaits;
         calls.push_back(awaits ? "hold sound" : "release sound");
     }
-    void takeOfflineSoundMetadataFromMap() override {}
     void rescanNativePresets() override {}
 
     std::optional<PCMLibraryPreset> restorablePresetLocation(const EditorHistoryState&) const override
@@ -142,7 +141,8 @@ public:
         if (auto cancelled = std::exchange(transitionCancelled, nullptr))
             cancelled();
     }
-    void refreshParameterMetadata() override { calls.push_back("refresh metadata"); }
+    // The device's description of the restored sound, in order with the rest.
+    void describeParameters(std::function<void(bool)>) override { calls.push_back("refresh metadata"); }
 };
 
 } // namespace ostrel

@@ -140,7 +140,7 @@ public:
     bool readsDevice() const override { return reading; }
     void readDeviceState() override { ++reads; }
 
-    void openOfflineSlot(const PCMLibraryPreset& preset, std::function<void()> completion) override
+    void openOfflinePreset(const PCMLibraryPreset& preset, std::function<void()> completion) override
     {
         calls.push_back("offline " + preset.id());
         if (completion)

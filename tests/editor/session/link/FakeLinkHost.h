@@ -204,7 +204,6 @@ public:
     {
         selectionWire.push_back({bank, program, std::move(done)});
     }
-    void forgetRegisterConfirmation() override {}
     void forgetLoadedLibraryPreset() override {}
     void forgetFactoryBase() override {}
     void cancelCreativeStarts(const std::string&) override {}

@@ -74,7 +74,7 @@ struct Fixture : QuietReadSetup {
     {
         readInFlight();
         repliesEditor.loading = true;
-        repliesEditor.pending = preset;
+        repliesEditor.pendingLoad = preset;
         generations.readStarted(generation);
     }
     void adopt(const PCMSingleEffectDump& dump, bool fromDeviceMap = false)

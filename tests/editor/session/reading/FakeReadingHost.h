@@ -91,7 +91,6 @@ public:
     // ---- The reading flag and what a read crosses
     bool reading = false;
     int prepared = 0;
-    std::vector<std::optional<uint64_t>> endedReads;
     int waitersDropped = 0;
     std::vector<std::pair<PresetReadQuiescenceOwner, UUID>> quietReads; // reads waiting for a quiet input
     // Metadata replies still arriving hold every request back until the test lets it go.
@@ -112,7 +111,6 @@ public:
     bool isReading() const override { return reading; }
     void setReading(bool value) override { reading = value; }
     void prepareForRead() override { ++prepared; }
-    void endPresetRead(std::optional<uint64_t> g) override { endedReads.push_back(g); }
     void dropReadWaiters() override { ++waitersDropped; }
     void readOnceQuiet(PresetReadQuiescenceOwner owner, const UUID& actionID) override
     {
@@ -162,7 +160,6 @@ public:
     LibraryLoadInFlight load;
     int libraryLoadsClosed = 0;
     bool loading = false;                    // a Library preset load waits for its buffer
-    std::optional<PCMLibraryPreset> pending; // the preset it waits for
     std::function<void()> completion;        // what runs once its buffer is read
     std::vector<PCMLibraryPreset> library;
     bool probesName = false;                             // a register name probe is asked instead of loading
@@ -188,7 +185,6 @@ public:
         ++libraryLoadsClosed;
     }
     bool libraryLoadAwaitsBuffer() const override { return loading; }
-    const std::optional<PCMLibraryPreset>& loadingPreset() const override { return pending; }
     std::function<void()> loadingCompletion() const override { return completion; }
     std::optional<PCMLibraryPreset> libraryPreset(uint8_t bank, uint8_t program) const override
     {
@@ -381,7 +377,13 @@ public:
     void openOffline(const PCMLibraryPreset& preset) override { calls.push_back("open offline " + preset.name); }
     void soundIsNoLongerEditorOnly() override { calls.push_back("device sound"); }
     void setSoundIsEditorOnly(bool only) override { editorOnly = only; }
-    void soundIsNotOnTheDevice() override { calls.push_back("sound not on the device"); }
+    // The edited sound waits for Send to PCM, in order with the rest.
+    void setOfflineSoundAwaitsSend(bool awaits) override
+    {
+        if (awaits)
+            calls.push_back("sound not on the device");
+        FakeDeviceLink::setOfflineSoundAwaitsSend(awaits);
+    }
     std::optional<KeptEdit> editToKeep() const override { return edit; }
     bool offlineSoundAwaitsSend() const override { return offlineSound; }
     std::optional<KeptEdit> takeOfflineChangesToCompare() override

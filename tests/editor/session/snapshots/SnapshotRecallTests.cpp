@@ -170,10 +170,10 @@ TEST(SnapshotRecall, OnAnotherBaseItSelectsTheBaseLetsItSettleSendsEveryValueAnd
               "Recalled Warm · selected P2 1.5, skipped redundant Read PCM and applied all 4 scalar values.");
     EXPECT_EQ(f.editor.patchLabels, std::vector<std::string>{"Snapshot 3"});
     EXPECT_EQ(f.context.logLines.back(), "Recalled comparison Snapshot 3: Warm");
-    EXPECT_EQ(f.editor.metadataRefreshes, 0);
+    EXPECT_EQ(f.editor.descriptions.size(), 0u);
     f.context.sound = f.editor.adopted[0].sound;
     f.context.advance(0.05);
-    EXPECT_EQ(f.editor.metadataRefreshes, 1) << "the device holds the recalled sound on its base";
+    EXPECT_EQ(f.editor.descriptions.size(), 1u) << "the device holds the recalled sound on its base";
 }
 
 // The device took one of the three values: towards a sound of another algorithm than the one it
