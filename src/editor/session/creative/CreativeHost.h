@@ -27,9 +27,6 @@ public:
     virtual ~CreativeHost() = default;
 
     // ---- The editor
-    virtual EditorHistoryState currentState() const = 0;
-    // The Library preset the device can reselect to be put back into `state` exactly, if any.
-    virtual std::optional<PCMLibraryPreset> restorablePresetLocation(const EditorHistoryState& state) const = 0;
     // The session's random source: the system's secure generator, or the seeded one a test handed
     // in, so that its run repeats itself.
     virtual SessionRandomSource& random() = 0;
@@ -78,7 +75,6 @@ public:
                                                            const std::optional<std::string>& excluding) const = 0;
     // Selects `preset` on the device and reads it back; `loaded` runs once it is in the editor.
     virtual void loadPreset(const PCMLibraryPreset& preset, std::function<void()> loaded) = 0;
-    virtual std::optional<PCMLibraryPreset> loadedPreset() const = 0;
     // The editor's sound becomes `sound`, whose Controls Mix is not the loaded preset's.
     virtual void keepControlsMix(const PCMEffect& sound) = 0;
     // Wild values for the active parameters, in the editor only; how many changed.
@@ -103,7 +99,6 @@ public:
     virtual bool unprovenRouteHoldsEditsBack() const = 0;
     // The editor's sound becomes `sound`; its parameter displays are read again.
     virtual void applySound(const PCMEffect& sound) = 0;
-    virtual void publishDisplayRevision() = 0;
     // Fades the device from `start` to `target`; false when the fade could not start.
     virtual bool fade(const PCMEffect& start, const PCMEffect& target, const std::string& label, int changed,
                       double fadeDuration) = 0;

@@ -258,7 +258,7 @@ int RandomParameters::randomize(ParameterRandomizationIntensity intensity, doubl
     if (!context_.effect())
         return 0;
     const PCMEffect start = *context_.effect();
-    const EditorHistoryState before = host_.currentState();
+    const EditorHistoryState before = context_.currentState();
     const auto locked = actions_.lockedControlsMix();
     const bool lockOn = actions_.isControlsMixLocked();
 
@@ -323,7 +323,7 @@ int RandomParameters::randomize(ParameterRandomizationIntensity intensity, doubl
     }
     if (sends && !host_.fade(start, result, label, count, fadeDuration) && !appliedNow) {
         host_.applySound(result);
-        host_.publishDisplayRevision();
+        context_.displayTextsChanged();
         context_.editedSoundChanged();
     }
     return count;

@@ -136,7 +136,6 @@ public:
     // The read of a selection may go without a quiet wait: no read, preset read, quiet wait or
     // retired read is in flight and unsolicited Single Effect Dumps are no longer ignored.
     virtual bool readMayGoWithoutQuietWait() const = 0;
-    virtual void leaveComparisonSnapshot() = 0;
     // One read of the followed program once the input lane is quiet, `status` saying so while it
     // waits; Read PCM; the read of a selected preset in the given format.
     virtual void readWhenQuiet(int followGeneration, const std::optional<PCMLibraryPreset>& preset,

@@ -297,7 +297,7 @@ void ProgramSelection::follow(const std::optional<PCMLibraryPreset>& preset, con
         context_.showStatus("Follow PCM detected " + description + " · waiting for PCM, then reading the preset…");
         return;
     }
-    host_.leaveComparisonSnapshot();
+    context_.leaveComparisonSnapshot();
     ingress_.ignoreHardwareFeedbackUntil(context_.now() + EditorSessionPacing::soundChangeFeedbackGuard);
     host_.readWhenQuiet(generation, preset,
                         "Follow PCM detected " + description +
@@ -320,7 +320,7 @@ void ProgramSelection::readFollowed(int generation, std::optional<std::pair<uint
         return;
     }
     followRead_.reset();
-    host_.leaveComparisonSnapshot();
+    context_.leaveComparisonSnapshot();
     ingress_.ignoreHardwareFeedbackUntil(context_.now() + EditorSessionPacing::soundChangeFeedbackGuard);
     context_.log("Follow PCM · reading Current Edit Buffer after " + description);
     if (!preset) {

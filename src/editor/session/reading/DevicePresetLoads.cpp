@@ -49,7 +49,7 @@ void DevicePresetLoads::loadInDevice(const PCMLibraryPreset& preset)
     selection_.supersedeKeepingAmbiguousSelection();
     host_.dropPendingLibraryLoad();
     selection_.awaitReadbackOf(preset);
-    host_.leaveComparisonSnapshot();
+    context_.leaveComparisonSnapshot();
     link_.forgetRegisterConfirmation();
     selection_.send(*wireBank, preset.program, context_.midiChannel(),
                     [this, preset](const MIDISendResult& result) { channelLoadSent(result, preset); });
@@ -98,7 +98,7 @@ void DevicePresetLoads::loadForEditing(const PCMLibraryPreset& preset, bool isCr
         host_.forgetBeforeLoad();
     if (needsQuiescence)
         waitForQuietBeforeRead(generation, preset, completion);
-    host_.leaveComparisonSnapshot();
+    context_.leaveComparisonSnapshot();
     link_.forgetRegisterConfirmation();
     context_.showStatus("Loading " + label + " " + preset.name + " in the VOR 91…");
     selection_.send(*wireBank, preset.program, context_.midiChannel(),
@@ -122,7 +122,7 @@ std::optional<EditorHistoryState> DevicePresetLoads::exactRestoreState(bool isCr
     if (isCreative || !context_.effect())
         return std::nullopt;
     // Only a state the device can be put back into exactly is worth an undo step.
-    auto state = host_.currentState();
+    auto state = context_.currentState();
     if (host_.canRestoreExactly(state))
         return state;
     return std::nullopt;
@@ -236,7 +236,7 @@ void DevicePresetLoads::disarmIdentityAfterFailedRead(const std::optional<PCMLib
     link_.setDevicePreset(std::nullopt);
     link_.forgetRegisterConfirmation();
     host_.forgetFactoryBase();
-    host_.leaveComparisonSnapshot();
+    context_.leaveComparisonSnapshot();
     const std::string disarmed =
         "Preset changed in PCM, but its edit buffer was not received. Local sound preserved; Save current is disarmed.";
     if (!playing) {

@@ -131,9 +131,8 @@ public:
     virtual void adoptDeviceMapBuffer(const PCMSingleEffectDump& dump, const UUID& token) = 0;
 
     // ---- The edit history
-    // Where the editor is now, whether the device can be put back there exactly, and the undo
-    // step kept for the load of `generation`.
-    virtual EditorHistoryState currentState() const = 0;
+    // Whether the device can be put back into a state exactly, and the undo step kept for the load
+    // of `generation`.
     virtual bool canRestoreExactly(const EditorHistoryState& state) const = 0;
     virtual void rememberBeforeLoad(uint64_t generation, const EditorHistoryState& state, const std::string& label) = 0;
     virtual void forgetBeforeLoad() = 0;
@@ -144,9 +143,6 @@ public:
     // ---- The edited sound and its identity
     virtual void forgetLoadedLibraryPreset() = 0;
     virtual void forgetFactoryBase() = 0;
-
-    // ---- The comparison snapshots
-    virtual void leaveComparisonSnapshot() = 0;
 
     // ---- The live metadata
     // A metadata discovery still asking the device about the preset it plays ends, its late

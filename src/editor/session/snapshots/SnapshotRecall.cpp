@@ -121,7 +121,7 @@ void SnapshotRecall::recall(int slot, double fadeDuration)
     }
     successor_.reset();
     refusals_.forget();
-    const PCMEffect target = host_.withControlsMixLock(snapshot.effect);
+    const PCMEffect target = context_.withControlsMixLock(snapshot.effect);
     const PCMLibraryPreset start = base(snapshot);
     const std::string label = "Snapshot " + snapshot.name;
     if (online && baseChange && !link_.wireBank(start.bank, start.program, label))
@@ -139,7 +139,7 @@ void SnapshotRecall::recall(int slot, double fadeDuration)
     }
     const UUID id = context_.makeToken();
     host_.cancelOtherActivity();
-    host_.forgetEditHistory();
+    context_.forgetEditHistory();
     PendingComparisonSnapshotRecall recall;
     recall.id = id;
     recall.phase = baseChange ? ComparisonSnapshotRecallPhase::selectingFactoryBase
@@ -253,7 +253,7 @@ void SnapshotRecall::morph(const UUID& id, std::optional<uint8_t> wireBank)
     recall.wireProduct = product;
     if (recall.wireProducts.empty())
         recall.wireProducts = {product};
-    recall.allowedParameterKeys = host_.allowedKeys(start, target);
+    recall.allowedParameterKeys = context_.transitionAllowedKeys(start, target);
     recall.appliedEffect = target;
     const bool forceAll = recall.requiresBaseChange && !known;
     // After a base change without its stored values known, the device's values before are not:
@@ -591,7 +591,7 @@ void SnapshotRecall::supersede(const PCMEffect& lastFrame)
     fades_.logTally(superseded.id, fmt::format("Snapshot {} (superseded)", recallSlot(superseded) + 1));
     if (superseded.requiresBaseChange)
         host_.keepSupersededBase(superseded.base, superseded.hardwareBaseIsConfirmed);
-    host_.setBaseline(lastFrame);
+    context_.soundRecord().setLoadedEffectBaseline(lastFrame);
     slots_.setActiveSlot(std::nullopt);
     recall(next.slot, next.fadeDuration);
 }

@@ -46,7 +46,7 @@ std::optional<UUID> KnownScalarTransitions::start(const std::string& label, cons
         if (replaced.cancellation)
             replaced.cancellation();
     }
-    const ParameterKeySet allowed = host_.allowedKeys(startingEffect, targetEffect);
+    const ParameterKeySet allowed = context_.transitionAllowedKeys(startingEffect, targetEffect);
     const int n = transitionScalarCount(startingEffect, targetEffect, allowed, forceAllTypeValues, everyControl);
     const int total = n * int(wireProducts.size());
     const ScalarFadeTiming timing = fades_.timing(std::max(total, 1), fadeDuration);
@@ -93,7 +93,7 @@ bool KnownScalarTransitions::startWhole(const std::string& label, const PCMEffec
                                         WholeScalarSend send)
 {
     const int planned = transitionScalarCount(startingEffect, targetEffect,
-                                              host_.allowedKeys(startingEffect, targetEffect), forceAllTypeValues,
+                                              context_.transitionAllowedKeys(startingEffect, targetEffect), forceAllTypeValues,
                                               send.everyControl);
     const WholePass pass{label,
                          startingEffect,

@@ -36,8 +36,6 @@ public:
                                                                       const std::vector<PCMProductID>& products,
                                                                       const ParameterKeySet& allowed, bool forceAll,
                                                                       bool everyControl) = 0;
-    // The parameters a transition between the two sounds may write.
-    virtual ParameterKeySet allowedKeys(const PCMEffect& from, const PCMEffect& to) const = 0;
     // A message of a transition that has ended completed: the front panel's selection goes on.
     virtual void endedTransitionLeftTheWire() = 0;
 

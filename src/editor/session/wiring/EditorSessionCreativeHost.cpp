@@ -9,15 +9,12 @@
 #include "editor/session/creative/RandomParameters.h"
 #include "editor/session/files/Files.h"
 #include "editor/session/files/OfflineMode.h"
-#include "editor/session/files/SoundOpenings.h"
 #include "editor/session/history/EditHistory.h"
 #include "editor/session/history/History.h"
 #include "editor/session/history/HistoryRestore.h"
 #include "editor/session/history/UndoRedoAvailability.h"
 #include "editor/session/identity/Identity.h"
 #include "editor/session/identity/SoundIdentity.h"
-#include "editor/session/library/Library.h"
-#include "editor/session/library/LibraryPresetLoads.h"
 #include "editor/session/link/Link.h"
 #include "editor/session/link/ProductProof.h"
 #include "editor/session/metadata/DeviceMapMetadata.h"
@@ -73,17 +70,6 @@ bool EditorSessionCreativeHost::identifyBeforeStart(const EditorHistoryState& be
     return parts_.creative.productProbe().identifyBeforeStart(before, title, whileAlive(session_, std::move(resume)));
 }
 
-EditorHistoryState EditorSessionCreativeHost::currentState() const
-{
-    return parts_.history.historyRestore().currentState();
-}
-
-std::optional<PCMLibraryPreset>
-EditorSessionCreativeHost::restorablePresetLocation(const EditorHistoryState& state) const
-{
-    return parts_.identity.soundIdentity().restorablePresetLocation(state);
-}
-
 bool EditorSessionCreativeHost::holdsProtectedBank() const
 {
     return parts_.identity.soundIdentity().holdsProtectedBank();
@@ -123,11 +109,6 @@ EditorSessionCreativeHost::presetCandidates(bool includingProtectedBanks,
 void EditorSessionCreativeHost::loadPreset(const PCMLibraryPreset& preset, std::function<void()> loaded)
 {
     parts_.reading.devicePresetLoads().loadForEditing(preset, true, whileAlive(session_, std::move(loaded)));
-}
-
-std::optional<PCMLibraryPreset> EditorSessionCreativeHost::loadedPreset() const
-{
-    return parts_.identity.soundIdentity().loadedLibraryPreset();
 }
 
 void EditorSessionCreativeHost::keepControlsMix(const PCMEffect& sound)
@@ -256,11 +237,6 @@ void EditorSessionCreativeHost::applySound(const PCMEffect& sound)
 {
     session_.setEffect(sound);
     parts_.metadata.displayTexts().forgetShown();
-}
-
-void EditorSessionCreativeHost::publishDisplayRevision()
-{
-    session_.parameterDisplayPresentation().raiseRevision();
 }
 
 void EditorSessionCreativeHost::recordParameterStep(const EditorHistoryState& before, const EditorHistoryState& after,

@@ -20,8 +20,6 @@ public:
     void dropStateRead(const UUID& questionID, const std::optional<UUID>& readToken) override;
     bool identifyBeforeStart(const EditorHistoryState& before, const std::string& title,
                              std::function<void()> resume) override;
-    EditorHistoryState currentState() const override;
-    std::optional<PCMLibraryPreset> restorablePresetLocation(const EditorHistoryState& state) const override;
     bool holdsProtectedBank() const override;
     std::optional<SelectedProductRoute> selectedProofRoute() const override;
     bool isHandoffFrom(CreativeProductProofRouteClass from, bool sourceChanged, bool destinationChanged) const override;
@@ -30,7 +28,6 @@ public:
     std::vector<PCMLibraryPreset> presetCandidates(bool includingProtectedBanks,
                                                    const std::optional<std::string>& excluding) const override;
     void loadPreset(const PCMLibraryPreset& preset, std::function<void()> loaded) override;
-    std::optional<PCMLibraryPreset> loadedPreset() const override;
     void keepControlsMix(const PCMEffect& sound) override;
     int randomizeWildly() override;
 
@@ -57,7 +54,6 @@ public:
     bool sendsToDevice() const override;
     bool unprovenRouteHoldsEditsBack() const override;
     void applySound(const PCMEffect& sound) override;
-    void publishDisplayRevision() override;
     void recordParameterStep(const EditorHistoryState& before, const EditorHistoryState& after,
                              const std::string& label, const std::string& key) override;
     void openingEndsAt(const PCMEffect& opened, const PCMEffect& varied) override;

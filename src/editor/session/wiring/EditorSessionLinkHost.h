@@ -80,7 +80,6 @@ public:
     void forgetRedoSteps() override;
     bool scalarMayBeSending() const override;
     bool readMayGoWithoutQuietWait() const override;
-    void leaveComparisonSnapshot() override;
     void readWhenQuiet(int followGeneration, const std::optional<PCMLibraryPreset>& preset,
                        const std::string& status) override;
     void readPCM() override;

@@ -24,7 +24,6 @@
 #include "editor/session/reading/ReadQuiescence.h"
 #include "editor/session/reading/Reading.h"
 #include "editor/session/reading/StartupRead.h"
-#include "editor/session/snapshots/ComparisonSnapshots.h"
 #include "editor/session/snapshots/SnapshotRecall.h"
 #include "editor/session/snapshots/Snapshots.h"
 #include "editor/session/transitions/Transitions.h"
@@ -115,11 +114,6 @@ bool EditorSessionLinkHost::scalarMayBeSending() const
 bool EditorSessionLinkHost::readMayGoWithoutQuietWait() const
 {
     return parts_.reading.quiescence().mayReadWithoutWaiting(false);
-}
-
-void EditorSessionLinkHost::leaveComparisonSnapshot()
-{
-    parts_.snapshots.comparisonSnapshots().setActiveSlot(std::nullopt);
 }
 
 void EditorSessionLinkHost::readWhenQuiet(int followGeneration, const std::optional<PCMLibraryPreset>& preset,

@@ -12,7 +12,6 @@
 #include "editor/session/files/SoundOpenings.h"
 #include "editor/session/history/EditHistory.h"
 #include "editor/session/history/History.h"
-#include "editor/session/history/HistoryRestore.h"
 #include "editor/session/library/Library.h"
 #include "editor/session/library/LibraryPresetLoads.h"
 #include "editor/session/library/RegisterNameProbes.h"
@@ -44,11 +43,6 @@ bool EditorSessionReadingHost::probeRegisterName(const PCMLibraryPreset& preset,
 void EditorSessionReadingHost::endRunningMetadataDiscovery(const std::string& line)
 {
     parts_.metadata.resets().endRunningDiscovery(line);
-}
-
-EditorHistoryState EditorSessionReadingHost::currentState() const
-{
-    return parts_.history.historyRestore().currentState();
 }
 
 bool EditorSessionReadingHost::canRestoreExactly(const EditorHistoryState& state) const
@@ -153,11 +147,6 @@ void EditorSessionReadingHost::forgetFactoryBase()
 void EditorSessionReadingHost::forgetDeviceDisplayValues()
 {
     parts_.hosts.link.forgetDeviceDisplayValues();
-}
-
-void EditorSessionReadingHost::leaveComparisonSnapshot()
-{
-    parts_.hosts.link.leaveComparisonSnapshot();
 }
 
 void EditorSessionReadingHost::supersedePresetOperations()

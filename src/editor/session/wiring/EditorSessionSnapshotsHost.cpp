@@ -25,7 +25,6 @@
 #include "editor/session/metadata/Metadata.h"
 #include "editor/session/metadata/MetadataCatalog.h"
 #include "editor/session/metadata/MetadataContext.h"
-#include "editor/session/metadata/MetadataDiscovery.h"
 #include "editor/session/metadata/MetadataReplyQuarantine.h"
 #include "editor/session/metadata/MetadataResets.h"
 #include "editor/session/metadata/ParameterDisplayTexts.h"
@@ -89,16 +88,6 @@ std::optional<PCMEffect> EditorSessionSnapshotsHost::factorySound(uint8_t bank, 
     return map ? map->factoryEffect(bank, program) : std::nullopt;
 }
 
-PCMEffect EditorSessionSnapshotsHost::withControlsMixLock(const PCMEffect& sound) const
-{
-    return CreativeActions::withControlsMix(sound, parts_.creative.actions().lockedControlsMix());
-}
-
-ParameterKeySet EditorSessionSnapshotsHost::allowedKeys(const PCMEffect& from, const PCMEffect& to) const
-{
-    return parts_.metadata.catalog().transitionAllowedKeys(from, to);
-}
-
 double EditorSessionSnapshotsHost::fadeSeconds() const
 {
     return SnapshotFadeDuration::current(*session_.defaults_).seconds();
@@ -124,11 +113,6 @@ void EditorSessionSnapshotsHost::cancelOtherActivity()
     parts_.metadata.resets().endDiscoveryForRestoredContext();
     parts_.metadata.displayRefresh().stop();
     parts_.live.edits().forgetPatchUploads();
-}
-
-void EditorSessionSnapshotsHost::forgetEditHistory()
-{
-    session_.resetEditHistory(false);
 }
 
 void EditorSessionSnapshotsHost::extendEchoGuard(uint8_t wireBank, uint8_t program, Seconds until)
@@ -241,11 +225,6 @@ void EditorSessionSnapshotsHost::keepSupersededBase(const PCMLibraryPreset& base
     const auto believed = confirmed ? std::optional<PCMLibraryPreset>(base) : std::nullopt;
     id.setDevicePreset(believed);
     id.setLoadedLibraryPreset(believed);
-}
-
-void EditorSessionSnapshotsHost::setBaseline(const PCMEffect& sound)
-{
-    parts_.identity.soundIdentity().setLoadedEffectBaseline(sound);
 }
 
 void EditorSessionSnapshotsHost::adoptSound(const PCMEffect& sound)

@@ -23,12 +23,9 @@ public:
     bool hasRegisterBank(uint8_t bank) const override;
     bool metadataContextIsCurrent() const override;
     std::optional<PCMEffect> factorySound(uint8_t bank, uint8_t program) const override;
-    PCMEffect withControlsMixLock(const PCMEffect& sound) const override;
-    ParameterKeySet allowedKeys(const PCMEffect& from, const PCMEffect& to) const override;
     double fadeSeconds() const override;
 
     void cancelOtherActivity() override;
-    void forgetEditHistory() override;
     void extendEchoGuard(uint8_t wireBank, uint8_t program, Seconds until) override;
     void endedRecallLeftTheWire() override;
     void requestPriorityDisplays() override;
@@ -42,7 +39,6 @@ public:
     void showOfflineRecall() override;
     void forgetRecallBeliefs() override;
     void keepSupersededBase(const PCMLibraryPreset& base, bool confirmed) override;
-    void setBaseline(const PCMEffect& sound) override;
     void adoptSound(const PCMEffect& sound) override;
     void soundReachedDevice() override;
 

@@ -11,7 +11,6 @@
 #include "editor/session/live/LiveEdits.h"
 #include "editor/session/metadata/DisplayRefresh.h"
 #include "editor/session/metadata/Metadata.h"
-#include "editor/session/metadata/MetadataCatalog.h"
 #include "editor/session/metadata/MetadataDiscovery.h"
 #include "editor/session/metadata/MetadataReplyLane.h"
 #include "editor/session/metadata/ParameterDisplayTexts.h"
@@ -63,11 +62,6 @@ EditorSessionTransitionsHost::frameMessages(const PCMEffect& from, const PCMEffe
     };
     return scalarFrameMessages(from, to, products, parts_.files.settings().deviceID(), allowed, forceAll, writes,
                                everyControl);
-}
-
-ParameterKeySet EditorSessionTransitionsHost::allowedKeys(const PCMEffect& from, const PCMEffect& to) const
-{
-    return parts_.metadata.catalog().transitionAllowedKeys(from, to);
 }
 
 void EditorSessionTransitionsHost::endedTransitionLeftTheWire()

@@ -22,7 +22,6 @@ public:
                                                               const std::vector<PCMProductID>& products,
                                                               const ParameterKeySet& allowed, bool forceAll,
                                                               bool everyControl) override;
-    ParameterKeySet allowedKeys(const PCMEffect& from, const PCMEffect& to) const override;
     void endedTransitionLeftTheWire() override;
 
     void showStart(const PCMEffect& sound) override;

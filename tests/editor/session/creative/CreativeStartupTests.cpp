@@ -17,8 +17,8 @@ using Choice = StartupCreativeRandomChoice;
 
 struct Fixture {
     FakeSessionContext context;
-    FakeCreativeHost actionsEditor;
-    FakeCreativeHost editor;
+    FakeCreativeHost actionsEditor{context};
+    FakeCreativeHost editor{context};
     ObservableObject owner;
     CreativeActions actions{context, actionsEditor, actionsEditor, owner, startup, randomParameters};
     CreativeStartup startup{context, editor, editor, actions};

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "../FakeDeviceLink.h"
+#include "../FakeSessionContext.h"
 #include "../HeldRequestWire.h"
 #include "editor/session/creative/CreativeActions.h"
 #include "editor/session/creative/CreativeHost.h"
@@ -22,9 +23,17 @@ namespace ostrel {
 // probe's request goes on (`HeldRequestWire::send()`). Every call is kept where a test can see it.
 class FakeCreativeHost : public CreativeHost, public HeldRequestWire, public FakeDeviceLink {
 public:
+    // The editor's state and where the sound came from are the context's, which the fake changes
+    // as the session would.
+    explicit FakeCreativeHost(FakeSessionContext& context)
+        : state(context.history), restorable(context.record.restorable), loadedSlot(context.record.loaded)
+    {
+    }
+
     // ---- The editor
-    EditorHistoryState state;
-    std::optional<PCMLibraryPreset> restorable;
+    EditorHistoryState& state;
+    std::optional<PCMLibraryPreset>& restorable;
+    std::optional<PCMLibraryPreset>& loadedSlot;
     SessionRandomSource generator{std::make_shared<std::mt19937_64>(91)};
 
     // ---- Before a start and the random preset
@@ -85,7 +94,6 @@ public:
     bool unprovenRoute = false;
     bool fadeStarts = true;
     std::vector<PCMEffect> applied;
-    int displayRevisions = 0;
     struct Fade {
         PCMEffect start;
         PCMEffect target;
@@ -102,11 +110,6 @@ public:
     // The route kind a handoff may come from.
     std::optional<CreativeProductProofRouteClass> handoffFrom;
 
-    EditorHistoryState currentState() const override { return state; }
-    std::optional<PCMLibraryPreset> restorablePresetLocation(const EditorHistoryState&) const override
-    {
-        return restorable;
-    }
     SessionRandomSource& random() override { return generator; }
 
     bool identifyBeforeStart(const EditorHistoryState&, const std::string&, std::function<void()>) override
@@ -168,7 +171,6 @@ public:
         loadInFlight = 7;
         loaded = std::move(done);
     }
-    std::optional<PCMLibraryPreset> loadedPreset() const override { return state.loadedLibraryPreset; }
     void keepControlsMix(const PCMEffect& sound) override { state.effect = sound; }
     int randomizeWildly() override
     {
@@ -182,6 +184,7 @@ public:
         if (!mapHasPreset)
             return;
         state.loadedLibraryPreset = preset;
+        loadedSlot = preset;
         opened();
     }
 
@@ -205,7 +208,6 @@ public:
     bool sendsToDevice() const override { return sends; }
     bool unprovenRouteHoldsEditsBack() const override { return unprovenRoute; }
     void applySound(const PCMEffect& sound) override { applied.push_back(sound); }
-    void publishDisplayRevision() override { ++displayRevisions; }
     bool fade(const PCMEffect& start, const PCMEffect& target, const std::string& label, int changed,
               double duration) override
     {

@@ -25,10 +25,8 @@ public:
     bool creativeRuns = false;
     bool presetLoads = false;
     bool undoRedoHeld = false;
-    std::optional<PCMEffect> baseline; // the sound as it was loaded
     bool follows = true;
     bool soundAwaitsSend = false;
-    std::optional<PCMLibraryPreset> location; // where a full-context state can be recalled
     bool fadeStarts = true;
     bool transitionStarts = true;
     std::vector<std::string> calls;
@@ -54,7 +52,6 @@ public:
         return state;
     }
     void restoreLocally(const EditorHistoryState& state, HistoryScope) override { *sound = state.effect; }
-    void setBaseline(const PCMEffect& baseline) override { calls.push_back("baseline " + baseline.name); }
     void forgetDisplayValues() override { calls.push_back("forget displays"); }
     void setOfflineSoundAwaitsSend(bool awaits) override
     {
@@ -63,13 +60,6 @@ public:
     }
     void rescanNativePresets() override {}
 
-    std::optional<PCMLibraryPreset> restorablePresetLocation(const EditorHistoryState&) const override
-    {
-        return location;
-    }
-    std::optional<PCMLibraryPreset> loadedPreset() const override { return std::nullopt; }
-    const std::optional<PCMEffect>& loadedBaseline() const override { return baseline; }
-    std::optional<PCMLibraryPreset> factoryBasePreset() const override { return std::nullopt; }
     void devicePlays(const std::optional<PCMLibraryPreset>& current, const std::optional<PCMLibraryPreset>&,
                      const PCMLibraryPreset&) override
     {

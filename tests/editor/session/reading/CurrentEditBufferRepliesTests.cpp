@@ -29,9 +29,9 @@ PCMSingleEffectDump bufferOf(const PCMEffect& effect, PCMProductID product = pcm
 }
 
 struct Fixture : QuietReadSetup {
-    FakeReadingHost startupEditor;
+    FakeReadingHost startupEditor{context};
     StartupRead startup{context, startupEditor, startupEditor, reads, quiescence, ingress};
-    FakeReadingHost editor;
+    FakeReadingHost editor{context};
     CurrentEditBufferReplies replies{context, editor, editor, reads, generations, startup};
     UUID token = context.makeToken();
     uint64_t loadGeneration = 0;

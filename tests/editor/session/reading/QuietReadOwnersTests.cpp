@@ -18,7 +18,7 @@ const PCMLibraryPreset slot1_05{1, 5, "Large Hall", "Halls"};
 const PCMLibraryPreset slot2_03{2, 3, "Plate", "Plates"};
 
 struct Fixture : ReadingLanesSetup {
-    FakeReadingHost editor;
+    FakeReadingHost editor{context};
     QuietReadOwners owners{context, editor, editor, lanes};
 
     static PendingPresetReadQuiescence record(Owner owner, std::optional<PCMLibraryPreset> preset = std::nullopt)

@@ -61,9 +61,7 @@ public:
     std::vector<Adopted> adopted;
     std::vector<PCMEffect> shown;
     std::optional<PCMEffect> adoptedSound;
-    std::vector<PCMEffect> baselines;
     int cancelledActivities = 0;
-    int forgottenHistories = 0;
     int offlineRecalls = 0;
     int forgottenBeliefs = 0;
     int wireLeftByEndedRecall = 0;
@@ -81,8 +79,6 @@ public:
     bool hasRegisterBank(uint8_t bank) const override { return registerBanks.count(bank) > 0; }
     bool metadataContextIsCurrent() const override { return true; }
     std::optional<PCMEffect> factorySound(uint8_t, uint8_t) const override { return std::nullopt; }
-    PCMEffect withControlsMixLock(const PCMEffect& sound) const override { return sound; }
-    ParameterKeySet allowedKeys(const PCMEffect&, const PCMEffect&) const override { return {{2, 0}, {2, 1}, {2, 2}}; }
     double fadeSeconds() const override { return 0; }
     std::optional<uint8_t> wireBank(uint8_t bank, uint8_t, const std::string&) override
     {
@@ -95,7 +91,6 @@ public:
     }
 
     void cancelOtherActivity() override { ++cancelledActivities; }
-    void forgetEditHistory() override { ++forgottenHistories; }
     void extendEchoGuard(uint8_t, uint8_t, Seconds) override {}
     void sendFrame(const ComparisonSnapshotMorphPlan& plan, const PCMEffect&, int frame,
                    ScalarFadeFrameHandlers on) override
@@ -123,7 +118,6 @@ public:
     void showOfflineRecall() override { ++offlineRecalls; }
     void forgetRecallBeliefs() override { ++forgottenBeliefs; }
     void keepSupersededBase(const PCMLibraryPreset& base, bool) override { playing = base; }
-    void setBaseline(const PCMEffect& sound) override { baselines.push_back(sound); }
     void adoptSound(const PCMEffect& sound) override { adoptedSound = sound; }
     void soundAwaitsSend() override { ++awaitingSends; }
     void soundReachedDevice() override { --awaitingSends; }

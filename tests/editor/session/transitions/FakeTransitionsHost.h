@@ -77,7 +77,6 @@ public:
             throw std::runtime_error(*unencodable);
         return messages;
     }
-    ParameterKeySet allowedKeys(const PCMEffect&, const PCMEffect&) const override { return {{2, 0}, {2, 1}}; }
     void endedTransitionLeftTheWire() override { ++wireLeftByEndedTransition; }
     void sendFrame(const ComparisonSnapshotMorphPlan& plan, const PCMEffect&, int frame,
                    ScalarFadeFrameHandlers on) override
