@@ -22,9 +22,10 @@ namespace ostrel {
 // The one way a concern of the session reaches the device: whether the session works Offline,
 // the selected MIDI route and whether it is ready, the product the device proved (and a new
 // proof) and the product byte the editor's requests carry, the program the device is believed to
-// play (and a new belief), and the selection of another program. A concern takes it by reference
-// beside its SessionContext; the session implements it once (EditorSessionDeviceLink) and the
-// concerns' tests share one fake.
+// play (and a new belief), the preset load in flight, the selection of another program and what
+// goes on the wire (the writes' wait, the changed patches, the parameters' description, the
+// requests). A concern takes it by reference beside its SessionContext; the session implements it
+// once (EditorSessionDeviceLink) and the concerns' tests share one fake.
 class DeviceLink {
 public:
     virtual ~DeviceLink() = default;

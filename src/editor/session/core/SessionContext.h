@@ -57,23 +57,6 @@ public:
     virtual const std::optional<PCMEffect>& effect() const = 0;
     // The editor holds `sound` now (published to the views).
     virtual void setEffect(std::optional<PCMEffect> sound) = 0;
-    // The edited sound is marked modified, or not.
-    virtual void setModified(bool modified) = 0;
-    // The sound as last saved to a file, when it was saved modified.
-    virtual const std::optional<PCMEffect>& savedModifiedEffect() const = 0;
-    // `sound` with the Controls Mix the user locked, while the lock is on.
-    virtual PCMEffect withControlsMixLock(const PCMEffect& sound) const = 0;
-    // Where the edited sound came from.
-    virtual SoundRecord& soundRecord() = 0;
-    // The state an Undo step records now: the sound, where it came from, what the device plays.
-    virtual EditorHistoryState currentState() const = 0;
-    // Undo and Redo start afresh: no step before now can be taken back.
-    virtual void forgetEditHistory() = 0;
-    // The editor no longer holds the comparison snapshot it recalled.
-    virtual void leaveComparisonSnapshot() = 0;
-    // What a snapshot backup would hold now (the Current Edit Buffer, R0, R1) may have changed:
-    // the snapshots say it again.
-    virtual void refreshSnapshotStatus() = 0;
     virtual PCMProductID sourceProduct() const = 0;
     // The device map the session reads the factory presets and the algorithms' values from.
     virtual std::shared_ptr<const DeviceMap> deviceMap() const = 0;
@@ -101,6 +84,25 @@ public:
     // The error alert goes away: what it told no longer holds.
     virtual void clearError() = 0;
     virtual void log(const std::string& line) = 0;
+
+    // ---- The edited sound as the rest of the session keeps it
+    // The edited sound is marked modified, or not.
+    virtual void setModified(bool modified) = 0;
+    // The sound as last saved to a file, when it was saved modified.
+    virtual const std::optional<PCMEffect>& savedModifiedEffect() const = 0;
+    // `sound` with the Controls Mix the user locked, while the lock is on.
+    virtual PCMEffect withControlsMixLock(const PCMEffect& sound) const = 0;
+    // Where the edited sound came from.
+    virtual SoundRecord& soundRecord() = 0;
+    // The state an Undo step records now: the sound, where it came from, what the device plays.
+    virtual EditorHistoryState currentState() const = 0;
+    // Undo and Redo start afresh: no step before now can be taken back.
+    virtual void forgetEditHistory() = 0;
+    // The editor no longer holds the comparison snapshot it recalled.
+    virtual void leaveComparisonSnapshot() = 0;
+    // What a snapshot backup would hold now (the Current Edit Buffer, R0, R1) may have changed:
+    // the snapshots say it again.
+    virtual void refreshSnapshotStatus() = 0;
 
     // ---- What the device described of the edited algorithm
     // The parameters a transition between the two sounds may write, as the catalogue and the
