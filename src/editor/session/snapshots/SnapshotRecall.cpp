@@ -233,16 +233,6 @@ void SnapshotRecall::morph(const UUID& id, std::optional<uint8_t> wireBank)
     const auto factory = recall.requiresBaseChange && factoryBase
                              ? host_.factorySound(recall.base.bank, recall.base.program)
                              : std::nullopt;
-    if (!recall.requiresBaseChange) {
-        // The Soft Row is not a scalar value: the device keeps the one it has.
-        target.softRowAssignments = recall.startingEffect.softRowAssignments;
-    } else {
-        if (factory && factory->algorithmID == target.algorithmID && link_.isVOR91Proven())
-            known = factory;
-        if (factory && factory->algorithmID == target.algorithmID)
-            target.softRowAssignments = factory->softRowAssignments;
-    }
-    const PCMEffect start = known ? *known : recall.startingEffect;
     PCMProductID product = snapshot.sourceProduct;
     if (target.algorithmID > 4)
         product = PCMProductID::pcm91;
@@ -253,6 +243,28 @@ void SnapshotRecall::morph(const UUID& id, std::optional<uint8_t> wireBank)
     recall.wireProduct = product;
     if (recall.wireProducts.empty())
         recall.wireProducts = {product};
+    // A scalar value lands in the slot of the algorithm the device plays: the values go singly
+    // only onto a sound known to be of the snapshot's algorithm, the whole sound otherwise.
+    const std::string location = PCMLibraryPreset::locationLabel(recall.base.bank, recall.base.program);
+    if (!recall.requiresBaseChange) {
+        if (recall.startingEffect.algorithmID != target.algorithmID)
+            return sendWhole(id, wireBank, target, "the PCM plays another algorithm than the Snapshot");
+    } else if (const auto held = factoryBase ? factory : host_.registerSound(recall.base.bank, recall.base.program);
+               !held) {
+        return sendWhole(id, wireBank, target, "the editor does not know which algorithm " + location + " holds");
+    } else if (held->algorithmID != target.algorithmID) {
+        return sendWhole(id, wireBank, target, location + " holds another algorithm than the Snapshot");
+    }
+    if (!recall.requiresBaseChange) {
+        // The Soft Row is not a scalar value: the device keeps the one it has.
+        target.softRowAssignments = recall.startingEffect.softRowAssignments;
+    } else {
+        if (factory && factory->algorithmID == target.algorithmID && link_.isVOR91Proven())
+            known = factory;
+        if (factory && factory->algorithmID == target.algorithmID)
+            target.softRowAssignments = factory->softRowAssignments;
+    }
+    const PCMEffect start = known ? *known : recall.startingEffect;
     recall.allowedParameterKeys = host_.allowedKeys(start, target);
     recall.appliedEffect = target;
     const bool forceAll = recall.requiresBaseChange && !known;
@@ -295,6 +307,71 @@ void SnapshotRecall::morph(const UUID& id, std::optional<uint8_t> wireBank)
         context_.after(wait, [this, id, plan] { sendFrame(id, plan, plan.start, 1); });
     else
         sendFrame(id, plan, start, 1);
+}
+
+void SnapshotRecall::sendWhole(const UUID& id, std::optional<uint8_t> wireBank, const PCMEffect& sound,
+                               const std::string& why)
+{
+    auto& recall = *pending_;
+    recall.phase = ComparisonSnapshotRecallPhase::morphingParameters;
+    recall.sendsWhole = true;
+    recall.appliedEffect = sound;
+    recall.morphedValueCount = 0;
+    const std::string name = recallName(recall);
+    const PCMProductID product = recall.wireProduct.value_or(recall.snapshot->sourceProduct);
+    host_.showTarget(sound, product, recall.requiresBaseChange);
+    const double wait = host_.writesWaitFor();
+    const Seconds now = context_.now();
+    if (wireBank)
+        host_.extendEchoGuard(*wireBank, recall.base.program,
+                              now + wait + context_.timings().scalarMessageCompletionTimeout +
+                                  EditorSessionPacing::snapshotMorphEchoGuardMargin);
+    link_.ignoreHardwareFeedbackUntil(now + wait + EditorSessionPacing::soundChangeFeedbackGuard);
+    context_.log(fmt::format("Snapshot {}: {}; its whole sound goes as one Current Edit Buffer", recallSlot(recall) + 1,
+                             why));
+    context_.showStatus("Sending " + name + " to the PCM whole: " + why + "…");
+    const auto upload = [this, id, sound, why] {
+        if (!isCurrent(id) || !pending_->sendsWhole)
+            return;
+        host_.uploadWholeSound(sound, "Snapshot " + recallName(*pending_),
+                               [this, id, why](bool sent) { wholeSent(id, sent, why); });
+    };
+    if (wait > 0)
+        context_.after(wait, upload);
+    else
+        upload();
+}
+
+void SnapshotRecall::wholeSent(const UUID& id, bool sent, const std::string& why)
+{
+    if (!isCurrent(id) || !pending_->sendsWhole)
+        return;
+    const PendingComparisonSnapshotRecall done = *pending_;
+    const std::string name = recallName(done);
+    const int slot = recallSlot(done);
+    if (!sent) {
+        pending_.reset();
+        successor_.reset();
+        forgetBeliefs();
+        // The device plays the base, or what the upload left of it: the Snapshot is the editor's alone.
+        host_.soundAwaitsSend();
+        context_.showStatus("Snapshot " + name + " is in the editor, but the PCM did not take it: " + why +
+                            ", and its whole sound was not sent. Send to PCM puts the whole sound into the PCM.");
+        context_.log(fmt::format("Failed while applying comparison Snapshot {}", slot + 1));
+        return;
+    }
+    const PCMEffect sound = done.appliedEffect ? *done.appliedEffect : done.snapshot->effect;
+    apply(done, slot, done.wireProduct, sound);
+    pending_.reset();
+    context_.showStatus("Recalled " + name + " · " + why + ", so its whole sound went to the PCM.");
+    context_.log(fmt::format("Recalled comparison Snapshot {}: {}", slot + 1, name));
+    if (!link_.hasSource())
+        return;
+    // The device now plays the Snapshot's algorithm: it describes that one's parameters.
+    context_.after(EditorSessionPacing::restoredSoundMetadataRefreshDelay, [this, sound] {
+        if (!pending_ && context_.effect() == sound)
+            host_.refreshParameterMetadata();
+    });
 }
 
 void SnapshotRecall::showMorphStatus(const ScalarFadeTiming& timing, const std::string& values, const std::string& name)

@@ -7,6 +7,7 @@
 #include "protocol/PCMProductID.h"
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <utility>
@@ -41,6 +42,9 @@ public:
     virtual bool metadataContextIsCurrent() const = 0;
     // The device map's factory sound at `bank`/`program` (a proven VOR 91 holds exactly that).
     virtual std::optional<PCMEffect> factorySound(uint8_t bank, uint8_t program) const = 0;
+    // What the register at `bank`/`program` holds as the device last dumped it or took a write
+    // into it; none when the editor does not know.
+    virtual std::optional<PCMEffect> registerSound(uint8_t bank, uint8_t program) const = 0;
     // `sound` with the Controls Mix the user locked, when one is locked.
     virtual PCMEffect withControlsMixLock(const PCMEffect& sound) const = 0;
     // The parameters a transition between the two sounds may write.
@@ -65,6 +69,10 @@ public:
     // takes them so.
     virtual void sendChangedPatches(const PCMEffect& from, const PCMEffect& to, const std::string& label,
                                     bool forceAll) = 0;
+    // The whole sound into the device's Current Edit Buffer, in each format the route may need;
+    // `done` learns whether any went out.
+    virtual void uploadWholeSound(const PCMEffect& sound, const std::string& label,
+                                  std::function<void(bool sent)> done) = 0;
     // Asks at once for the display texts the user sees first.
     virtual void requestPriorityDisplays() = 0;
     // When the metadata replies of the cancelled discovery stop counting.

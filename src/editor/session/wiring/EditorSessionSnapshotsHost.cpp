@@ -3,6 +3,7 @@
 #include "devicemap/DeviceMap.h"
 #include "editor/documents/SnapshotFadeDuration.h"
 #include "editor/session/EditorSession.h"
+#include "editor/session/EditorSessionWhileAlive.h"
 #include "editor/session/creative/Creative.h"
 #include "editor/session/creative/CreativeActions.h"
 #include "editor/session/files/Files.h"
@@ -20,6 +21,7 @@
 #include "editor/session/link/ProgramSelection.h"
 #include "editor/session/live/Live.h"
 #include "editor/session/live/LiveEdits.h"
+#include "editor/session/live/SoundUploads.h"
 #include "editor/session/metadata/DeviceMapMetadata.h"
 #include "editor/session/metadata/DisplayRefresh.h"
 #include "editor/session/metadata/Metadata.h"
@@ -89,6 +91,11 @@ std::optional<PCMEffect> EditorSessionSnapshotsHost::factorySound(uint8_t bank, 
     return map ? map->factoryEffect(bank, program) : std::nullopt;
 }
 
+std::optional<PCMEffect> EditorSessionSnapshotsHost::registerSound(uint8_t bank, uint8_t program) const
+{
+    return parts_.library.bankCache().dumpedEffect(bank, program);
+}
+
 PCMEffect EditorSessionSnapshotsHost::withControlsMixLock(const PCMEffect& sound) const
 {
     return CreativeActions::withControlsMix(sound, parts_.creative.actions().lockedControlsMix());
@@ -156,6 +163,12 @@ void EditorSessionSnapshotsHost::sendChangedPatches(const PCMEffect& from, const
                                                     const std::string& label, bool forceAll)
 {
     parts_.live.edits().sendChangedPatches(from, to, label, forceAll);
+}
+
+void EditorSessionSnapshotsHost::uploadWholeSound(const PCMEffect& sound, const std::string& label,
+                                                  std::function<void(bool sent)> done)
+{
+    parts_.live.uploads().sendEditBufferForRoute(sound, label, whileAlive(session_, std::move(done)));
 }
 
 void EditorSessionSnapshotsHost::requestPriorityDisplays()

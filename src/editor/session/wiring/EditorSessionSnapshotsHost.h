@@ -23,6 +23,7 @@ public:
     bool hasRegisterBank(uint8_t bank) const override;
     bool metadataContextIsCurrent() const override;
     std::optional<PCMEffect> factorySound(uint8_t bank, uint8_t program) const override;
+    std::optional<PCMEffect> registerSound(uint8_t bank, uint8_t program) const override;
     PCMEffect withControlsMixLock(const PCMEffect& sound) const override;
     ParameterKeySet allowedKeys(const PCMEffect& from, const PCMEffect& to) const override;
     double writesWaitFor() const override;
@@ -33,6 +34,8 @@ public:
     void forgetRegisterConfirmation() override;
     void extendEchoGuard(uint8_t wireBank, uint8_t program, Seconds until) override;
     void endedRecallLeftTheWire() override;
+    void uploadWholeSound(const PCMEffect& sound, const std::string& label,
+                          std::function<void(bool sent)> done) override;
     void sendChangedPatches(const PCMEffect& from, const PCMEffect& to, const std::string& label,
                             bool forceAll) override;
     void requestPriorityDisplays() override;

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <map>
 #include <optional>
 #include <set>
 #include <string>
@@ -50,6 +51,13 @@ public:
     bool settling = false;
     bool recall = false;
     std::set<uint8_t> registerBanks;
+    // What the device map or the register dumps say a program holds, by bank and program.
+    std::map<std::pair<uint8_t, uint8_t>, PCMEffect> stored;
+    std::optional<PCMEffect> storedSound(uint8_t bank, uint8_t program) const
+    {
+        const auto found = stored.find({bank, program});
+        return found == stored.end() ? std::nullopt : std::optional<PCMEffect>(found->second);
+    }
     // The route takes the program's bank (a Program Change's bank byte is the bank plus the offset).
     bool provenRoute = true;
     uint8_t wireBankOffset = 0;
@@ -62,6 +70,13 @@ public:
     std::vector<PCMEffect> shown;
     std::optional<PCMEffect> adoptedSound;
     std::vector<std::string> patchLabels;
+    // Whole sounds sent to the Current Edit Buffer, each waiting until the test completes it.
+    struct Upload {
+        PCMEffect sound;
+        std::string label;
+        std::function<void(bool)> done;
+    };
+    std::vector<Upload> uploads;
     std::vector<PCMEffect> baselines;
     int cancelledActivities = 0;
     int forgottenHistories = 0;
@@ -83,7 +98,14 @@ public:
     bool recallPending() const override { return recall; }
     bool hasRegisterBank(uint8_t bank) const override { return registerBanks.count(bank) > 0; }
     bool metadataContextIsCurrent() const override { return true; }
-    std::optional<PCMEffect> factorySound(uint8_t, uint8_t) const override { return std::nullopt; }
+    std::optional<PCMEffect> factorySound(uint8_t bank, uint8_t program) const override
+    {
+        return bank < 9 ? storedSound(bank, program) : std::nullopt;
+    }
+    std::optional<PCMEffect> registerSound(uint8_t bank, uint8_t program) const override
+    {
+        return bank >= 9 ? storedSound(bank, program) : std::nullopt;
+    }
     PCMEffect withControlsMixLock(const PCMEffect& sound) const override { return sound; }
     ParameterKeySet allowedKeys(const PCMEffect&, const PCMEffect&) const override { return {{2, 0}, {2, 1}, {2, 2}}; }
     double writesWaitFor() const override { return 0; }
@@ -118,6 +140,10 @@ public:
     void sendChangedPatches(const PCMEffect&, const PCMEffect&, const std::string& label, bool) override
     {
         patchLabels.push_back(label);
+    }
+    void uploadWholeSound(const PCMEffect& sound, const std::string& label, std::function<void(bool)> done) override
+    {
+        uploads.push_back({sound, label, std::move(done)});
     }
     void requestPriorityDisplays() override {}
     Seconds metadataQuietAt() const override { return metadataQuiet; }

@@ -9,12 +9,12 @@ namespace ostrel {
 namespace {
 using namespace e2e;
 
-// Snapshot 01 holds P0 0.5 "Hall" (Random Hall) with its Mix and its Reflect A level moved; then
-// the user loads P0 0.6 "Plate" of another algorithm, whose parameters the device describes, and
-// recalls the snapshot. The device selects Hall again; what it said of Plate's parameters is no
-// word on Hall's, and without a device map nothing else is: the values go once the device has
-// described Hall's. A device that describes nothing of Hall leaves the sound to Send to PCM, and
-// the editor says so.
+// Snapshot 01 holds R0 0.5 "Hall" (Random Hall), whose bank the Library has read, with its Mix and
+// its Reflect A level moved; then the user loads P0 0.6 "Plate" of another algorithm, whose
+// parameters the device describes, and recalls the snapshot. The device selects Hall again; what
+// it said of Plate's parameters is no word on Hall's, and without a device map nothing else is:
+// the values go once the device has described Hall's. A device that describes nothing of Hall
+// leaves the sound to Send to PCM, and the editor says so.
 TEST(SnapshotOfAnotherAlgorithm, ItsValuesGoOnceTheDeviceDescribesThemOrTheSoundWaitsForSend)
 {
     for (const bool describesHall : {true, false}) {
@@ -22,12 +22,20 @@ TEST(SnapshotOfAnotherAlgorithm, ItsValuesGoOnceTheDeviceDescribesThemOrTheSound
         EmulatorSession h;
         const PCMEffect hall = VOR91Emulator::makeEffect("Hall", 0);
         const PCMEffect plate = VOR91Emulator::makeEffect("Plate", 1);
-        h.device.programs[{0, 5}] = hall;
+        h.device.programs[{9, 5}] = hall;
         h.device.programs[{0, 6}] = plate;
         describeEveryParameterOfItsAlgorithm(h.device, hall);
         describeEveryParameterOfItsAlgorithm(h.device, plate);
         openAndRead(h);
-        ASSERT_TRUE(loadForEditing(h, 0, 5));
+        h.library().readLibrary(true);
+        ASSERT_TRUE(h.advanceUntil(
+            [&] {
+                return h.logged("Received R1 bank 10, product 11, with 50 effects") &&
+                       !h.library().isScanningLibrary() && !h.library().registerBankReceivePercent();
+            },
+            120))
+            << logText(h);
+        ASSERT_TRUE(loadForEditing(h, 9, 5)) << logText(h);
         auto& v = h.view();
         v.setType1Value(0, plain(77));
         v.setType1Value(52, plain(90));
@@ -46,17 +54,17 @@ TEST(SnapshotOfAnotherAlgorithm, ItsValuesGoOnceTheDeviceDescribesThemOrTheSound
         EXPECT_TRUE(h.logged("Snapshot 1: 86 of 91 scalar values could not go before the PCM describes its "
                              "parameters"))
             << logText(h);
-        const std::string described = "Recalled Snapshot 01 · selected P0 0.5 and applied all 86 scalar values once "
+        const std::string described = "Recalled Snapshot 01 · selected R0 0.5 and applied all 86 scalar values once "
                                       "the PCM had described its parameters.";
         const std::string left = "Snapshot Snapshot 01 is in the editor, but the PCM did not take it: sent 0 of 86 "
-                                 "scalar values to P0 0.5; the PCM has not described the parameters of the other "
+                                 "scalar values to R0 0.5; the PCM has not described the parameters of the other "
                                  "86. Send to PCM puts the whole sound into the PCM.";
         EXPECT_TRUE(h.advanceUntil([&] { return v.readStatus() == (describesHall ? described : left); }, 60))
             << v.readStatus().value_or("") << "\n"
             << logText(h);
         h.advance(5);
 
-        EXPECT_EQ(programSelections(h, heard), (std::vector<std::pair<int, int>>{{0, 5}}));
+        EXPECT_EQ(programSelections(h, heard), (std::vector<std::pair<int, int>>{{9, 5}}));
         EXPECT_EQ(v.effect()->type1Parameters, snapshot.type1Parameters);
         if (describesHall) {
             EXPECT_FALSE(v.offlineSoundAwaitsSend());
