@@ -85,3 +85,95 @@ TEST(SnapshotOfAnotherAlgorithm, ItsValuesGoOnceTheDeviceDescribesThemOrTheSound
 
 } // namespace
 } // namespace ostrel
+
+namespace ostrel {
+namespace {
+using namespace e2e;
+
+// Every message the device heard since `from` with this message ID.
+size_t heardWithID(const EmulatorSession& h, size_t from, uint8_t messageID)
+{
+    size_t count = 0;
+    for (size_t i = from; i < h.device.received.size(); ++i) {
+        const auto& m = h.device.received[i];
+        count += m.size() > 5 && m[0] == 0xF0 && m[4] == messageID;
+    }
+    return count;
+}
+
+// Snapshot 01 holds R0 0.5 "Hall" (Random Hall) with its Mix moved. Then the register comes to
+// hold "Gate" of another algorithm behind the editor's back, and the user, on P0 0.6 "Plate",
+// recalls the snapshot. The editor knows nothing of what R0 0.5 holds now: once selected it may
+// play any algorithm, and a single value would land in another algorithm's slot. So the snapshot
+// goes whole into the Current Edit Buffer, and the device plays exactly what the editor shows. An
+// output that fails the upload leaves the snapshot in the editor awaiting Send to PCM, and says so.
+TEST(SnapshotOfAnotherAlgorithm, ARegisterOverwrittenSinceTheCaptureGetsTheWholeSoundNotSingleValues)
+{
+    for (const bool outputFails : {false, true}) {
+        SCOPED_TRACE(outputFails ? "the MIDI output fails the upload" : "the upload goes");
+        EmulatorSession h;
+        const PCMEffect hall = VOR91Emulator::makeEffect("Hall", 0);
+        const PCMEffect gate = VOR91Emulator::makeEffect("Gate", 2);
+        h.device.programs[{9, 5}] = hall;
+        h.device.programs[{0, 6}] = VOR91Emulator::makeEffect("Plate", 1);
+        for (const auto& sound : {hall, gate, h.device.programs[{0, 6}]})
+            describeEveryParameterOfItsAlgorithm(h.device, sound);
+        openAndRead(h);
+        ASSERT_TRUE(loadForEditing(h, 9, 5)) << logText(h);
+        auto& v = h.view();
+        v.setType1Value(0, plain(77));
+        h.advance(1);
+        v.captureComparisonSnapshot(0);
+        ASSERT_TRUE(v.comparisonSnapshots()[0]) << v.errorText().value_or("");
+        const PCMEffect snapshot = v.comparisonSnapshots()[0]->effect;
+        h.device.programs[{9, 5}] = gate;
+        ASSERT_TRUE(loadForEditing(h, 0, 6));
+        const size_t heard = h.device.received.size();
+        if (outputFails)
+            h.midiSystem->failSysExAfterAcceptance = MidiSystemError{-5, "Input/output error"};
+
+        v.recallComparisonSnapshot(0, 0);
+        ASSERT_TRUE(h.advanceUntil([&] { return !snapshotRecallPending(h.s()); }, 30)) << logText(h);
+        h.advance(3);
+
+        EXPECT_EQ(programSelections(h, heard), (std::vector<std::pair<int, int>>{{9, 5}}));
+        EXPECT_TRUE(valueWritesHeard(h, heard).empty()) << "no single value lands on Gate's algorithm";
+        EXPECT_EQ(heardWithID(h, heard, PCM91SysEx::customControlValueMessageID), 0u);
+        EXPECT_TRUE(h.logged("Snapshot 1: the editor does not know which algorithm R0 0.5 holds; its whole sound "
+                             "goes as one Current Edit Buffer"))
+            << logText(h);
+        ASSERT_TRUE(v.effect());
+        EXPECT_EQ(v.effect()->algorithmID, snapshot.algorithmID);
+        EXPECT_EQ(v.effect()->type1Parameters, snapshot.type1Parameters);
+        if (!outputFails) {
+            EXPECT_EQ(heardWithID(h, heard, PCM91SysEx::singleEffectMessageID), 1u);
+            EXPECT_EQ(v.readStatus(), "Recalled Snapshot 01 · the editor does not know which algorithm R0 0.5 "
+                                      "holds, so its whole sound went to the PCM.");
+            EXPECT_TRUE(h.logged("Recalled comparison Snapshot 1: Snapshot 01"));
+            EXPECT_FALSE(v.offlineSoundAwaitsSend());
+            EXPECT_FALSE(v.isDirty());
+            EXPECT_EQ(v.activeComparisonSnapshotSlot(), 0);
+            const PCMEffect& device = h.device.currentEditBuffer;
+            EXPECT_EQ(device.algorithmID, v.effect()->algorithmID);
+            EXPECT_EQ(device.type1Parameters, v.effect()->type1Parameters);
+            EXPECT_EQ(device.type2Parameters, v.effect()->type2Parameters);
+            EXPECT_EQ(device.softRowAssignments, v.effect()->softRowAssignments);
+            EXPECT_EQ(device.customControls, v.effect()->customControls);
+            continue;
+        }
+        EXPECT_EQ(h.device.currentEditBuffer.algorithmID, gate.algorithmID) << "the device plays the register";
+        EXPECT_TRUE(v.offlineSoundAwaitsSend());
+        EXPECT_EQ(v.readStatus(), "Snapshot Snapshot 01 is in the editor, but the PCM did not take it: the editor does "
+                                  "not know which algorithm R0 0.5 holds, and its whole sound was not sent. Send to "
+                                  "PCM puts the whole sound into the PCM.");
+        EXPECT_TRUE(h.logged("Failed while applying comparison Snapshot 1"));
+        v.sendToPCM();
+        ASSERT_TRUE(h.advanceUntil([&] { return !v.offlineSoundAwaitsSend(); }, 10)) << v.readStatus().value_or("");
+        h.advance(1);
+        EXPECT_EQ(h.device.currentEditBuffer.algorithmID, snapshot.algorithmID);
+        EXPECT_EQ(h.device.currentEditBuffer.type1Parameters, snapshot.type1Parameters);
+    }
+}
+
+} // namespace
+} // namespace ostrel
