@@ -503,6 +503,8 @@ std::vector<RandomSession::Fault> RandomSession::faults()
              const Seconds late = 0.5 + 0.5 * draw(8);
              auto* midi = h_->midiSystem;
              midi->heldSysExReachesPeer = chance(2);
+             // The output is late to confirm, not out of order: what follows waits behind it.
+             midi->keepsOrderBehindHeld = true;
              midi->holdsSysEx = [midi, late, this, held = false](const Bytes&) mutable {
                  if (held)
                      return false;
