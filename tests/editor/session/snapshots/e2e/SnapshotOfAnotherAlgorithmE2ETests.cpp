@@ -1,6 +1,7 @@
 #include "SnapshotRecallPending.h"
 #include "SnapshotStage.h"
 
+#include "devicemap/SyntheticDeviceMap.h"
 #include "emulator/DescribedParameters.h"
 
 #include <gtest/gtest.h>
@@ -172,6 +173,73 @@ TEST(SnapshotOfAnotherAlgorithm, ARegisterOverwrittenSinceTheCaptureGetsTheWhole
         h.advance(1);
         EXPECT_EQ(h.device.currentEditBuffer.algorithmID, snapshot.algorithmID);
         EXPECT_EQ(h.device.currentEditBuffer.type1Parameters, snapshot.type1Parameters);
+    }
+}
+
+// A Native Preset saved on P0 0.0, whose sound is of another algorithm than the factory program
+// there, as the device map tells. Once the base is selected a single value would land in another
+// algorithm's slot, so the preset goes whole into the Current Edit Buffer and the device plays
+// what the editor shows. An output that fails the upload leaves the preset awaiting Send to PCM.
+TEST(NativePresetOfAnotherAlgorithm, GoesWholeOntoAFactoryBaseOfAnotherAlgorithm)
+{
+    for (const bool outputFails : {false, true}) {
+        SCOPED_TRACE(outputFails ? "the MIDI output fails the upload" : "the upload goes");
+        const auto map = testsupport::sharedCompleteMap();
+        EmulatorSession h{EmulatorSession::Route::usbInterface, map};
+        holdFactoryPrograms(h, *map);
+        const PCMEffect factory = h.device.programs.at({0, 0});
+        PCM91NativePreset preset;
+        preset.name = "Warm";
+        preset.baseFactoryBank = 0;
+        preset.baseFactoryProgram = 0;
+        preset.baseFactoryName = factory.name;
+        preset.sourceProduct = PCMProductID::pcm91;
+        preset.effect = VOR91Emulator::makeEffect("Warm", factory.algorithmID == 1 ? 2 : 1);
+        preset.effect.type1Parameters[0] = plain(77);
+        openReadAndDiscover(h);
+        auto& v = h.view();
+        const size_t heard = h.device.received.size();
+        if (outputFails)
+            h.midiSystem->failSysExAfterAcceptance = MidiSystemError{-5, "Input/output error"};
+
+        v.openNativePreset(preset, {});
+        ASSERT_TRUE(h.advanceUntil([&] { return v.canCaptureComparisonSnapshot(); }, 30)) << logText(h);
+        h.advance(3);
+
+        EXPECT_EQ(programSelections(h, heard), (std::vector<std::pair<int, int>>{{0, 0}}));
+        EXPECT_TRUE(valueWritesHeard(h, heard).empty()) << "no single value lands on the factory program's algorithm";
+        EXPECT_EQ(heardWithID(h, heard, PCM91SysEx::customControlValueMessageID), 0u);
+        EXPECT_TRUE(h.logged("Native Preset Warm: P0 0.0 holds another algorithm than the Native Preset; its whole "
+                             "sound goes as one Current Edit Buffer"))
+            << logText(h);
+        ASSERT_TRUE(v.effect());
+        EXPECT_EQ(v.effect()->algorithmID, preset.effect.algorithmID);
+        EXPECT_EQ(v.effect()->type1Parameters, preset.effect.type1Parameters);
+        if (!outputFails) {
+            EXPECT_EQ(heardWithID(h, heard, PCM91SysEx::singleEffectMessageID), 1u);
+            EXPECT_EQ(v.readStatus(), "Loaded Native Preset Warm from P0 0.0 · P0 0.0 holds another algorithm than "
+                                      "the Native Preset, so its whole sound went to the PCM.");
+            EXPECT_TRUE(h.logged("Applied Native Preset Warm as a whole sound"));
+            EXPECT_FALSE(v.offlineSoundAwaitsSend());
+            EXPECT_FALSE(v.isDirty());
+            const PCMEffect& device = h.device.currentEditBuffer;
+            EXPECT_EQ(device.algorithmID, v.effect()->algorithmID);
+            EXPECT_EQ(device.type1Parameters, v.effect()->type1Parameters);
+            EXPECT_EQ(device.type2Parameters, v.effect()->type2Parameters);
+            EXPECT_EQ(device.customControls, v.effect()->customControls);
+            continue;
+        }
+        EXPECT_EQ(h.device.currentEditBuffer.algorithmID, factory.algorithmID) << "the device plays the factory program";
+        EXPECT_TRUE(v.offlineSoundAwaitsSend());
+        EXPECT_EQ(v.readStatus(), "Native Preset Warm is in the editor; the PCM does not hold it, so it awaits Send to "
+                                  "PCM.");
+        EXPECT_EQ(v.errorText(), "Native Preset is open in the editor, but its scalar synchronization failed: its "
+                                 "whole sound was not sent");
+        v.sendToPCM();
+        ASSERT_TRUE(h.advanceUntil([&] { return !v.offlineSoundAwaitsSend(); }, 10)) << v.readStatus().value_or("");
+        h.advance(1);
+        EXPECT_EQ(h.device.currentEditBuffer.algorithmID, preset.effect.algorithmID);
+        EXPECT_EQ(h.device.currentEditBuffer.type1Parameters, preset.effect.type1Parameters);
     }
 }
 
