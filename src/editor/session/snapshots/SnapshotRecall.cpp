@@ -33,6 +33,22 @@ int recallSlot(const PendingComparisonSnapshotRecall& recall)
     return recall.snapshot ? int(recall.snapshot->slot) : 0;
 }
 
+// The values in which `target` differs from `held` that no single message may carry, as the
+// device names them ("Type 1 #12").
+std::vector<std::string> valuesThatCannotGoSingly(const PCMEffect& held, const PCMEffect& target,
+                                                  const ParameterKeySet& allowed)
+{
+    std::vector<std::string> left;
+    const auto collect = [&](PCMParameterType type, const auto& from, const auto& to) {
+        for (size_t i = 0; i < from.size() && i < to.size(); ++i)
+            if (from[i] != to[i] && !allowed.count({rawValue(type), int(i)}))
+                left.push_back(fmt::format("Type {} #{}", rawValue(type), i));
+    };
+    collect(PCMParameterType::patchable, held.type1Parameters, target.type1Parameters);
+    collect(PCMParameterType::nonPatchable, held.type2Parameters, target.type2Parameters);
+    return left;
+}
+
 } // namespace
 
 SnapshotRecall::SnapshotRecall(SessionContext& context, DeviceLink& link, SnapshotsHost& host,
@@ -246,15 +262,15 @@ void SnapshotRecall::morph(const UUID& id, std::optional<uint8_t> wireBank)
     // A scalar value lands in the slot of the algorithm the device plays: the values go singly
     // only onto a sound known to be of the snapshot's algorithm, the whole sound otherwise.
     const std::string location = PCMLibraryPreset::locationLabel(recall.base.bank, recall.base.program);
-    if (!recall.requiresBaseChange) {
-        if (recall.startingEffect.algorithmID != target.algorithmID)
-            return sendWhole(id, wireBank, target, "the PCM plays another algorithm than the Snapshot");
-    } else if (const auto held = factoryBase ? factory : host_.registerSound(recall.base.bank, recall.base.program);
-               !held) {
+    const std::optional<PCMEffect> held =
+        !recall.requiresBaseChange ? std::optional<PCMEffect>(recall.startingEffect)
+                                   : (factoryBase ? factory : host_.registerSound(recall.base.bank, recall.base.program));
+    if (!held)
         return sendWhole(id, wireBank, target, "the editor does not know which algorithm " + location + " holds");
-    } else if (held->algorithmID != target.algorithmID) {
-        return sendWhole(id, wireBank, target, location + " holds another algorithm than the Snapshot");
-    }
+    if (held->algorithmID != target.algorithmID)
+        return sendWhole(id, wireBank, target,
+                         recall.requiresBaseChange ? location + " holds another algorithm than the Snapshot"
+                                                   : "the PCM plays another algorithm than the Snapshot");
     if (!recall.requiresBaseChange) {
         // The Soft Row is not a scalar value: the device keeps the one it has.
         target.softRowAssignments = recall.startingEffect.softRowAssignments;
@@ -266,6 +282,15 @@ void SnapshotRecall::morph(const UUID& id, std::optional<uint8_t> wireBank)
     }
     const PCMEffect start = known ? *known : recall.startingEffect;
     recall.allowedParameterKeys = host_.allowedKeys(start, target);
+    // A value no single message may carry stays as the device holds it. While the editor's
+    // descriptions are of this algorithm, such a value that is known to differ from the
+    // snapshot's brings the device to the snapshot only with the whole sound.
+    if (recall.startingEffect.algorithmID == target.algorithmID)
+        if (const auto left = valuesThatCannotGoSingly(*held, target, recall.allowedParameterKeys); !left.empty())
+            return sendWhole(id, wireBank, target,
+                             left.size() == 1 ? left.front() + " cannot go singly"
+                                              : fmt::format("{} and {} other values cannot go singly", left.front(),
+                                                            left.size() - 1));
     recall.appliedEffect = target;
     const bool forceAll = recall.requiresBaseChange && !known;
     // After a base change without its stored values known, the device's values before are not:

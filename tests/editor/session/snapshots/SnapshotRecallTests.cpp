@@ -23,7 +23,7 @@ PCMEffect sound(const std::string& name, uint16_t value = 0)
     PCMEffect effect;
     effect.name = name;
     effect.algorithmID = 1;
-    effect.type2Parameters = {value, 0, 0};
+    effect.type2Parameters = {value, 0, 0, 0}; // the last one no single message may carry
     return effect;
 }
 
@@ -216,9 +216,10 @@ TEST(SnapshotRecall, ValuesLeftOutTowardsAnotherAlgorithmAreReportedAndTheSoundA
     }
 }
 
-// A single value lands in the slot of the algorithm the device plays. When the sound the device
-// will play is not known to be of the snapshot's algorithm, no value goes singly: the whole sound
-// goes as one Current Edit Buffer, and the status says why. An upload the output does not take
+// A single value lands in the slot of the algorithm the device plays, and a value no single
+// message may carry stays as the device holds it. When the sound the device will play is not
+// known to be of the snapshot's algorithm, or is known to differ in such a value, no value goes
+// singly: the whole sound goes as one Current Edit Buffer, and the status says why. An upload the output does not take
 // leaves the snapshot in the editor, awaiting Send to PCM.
 TEST(SnapshotRecall, OntoASoundNotKnownToBeOfItsAlgorithmTheWholeSoundGoesInsteadOfValues)
 {
@@ -243,6 +244,19 @@ TEST(SnapshotRecall, OntoASoundNotKnownToBeOfItsAlgorithmTheWholeSoundGoesInstea
              f.editor.stored[{9, 4}].algorithmID = 3;
          },
          true, "R0 0.4 holds another algorithm than the Snapshot"},
+        {"a register dumped with a value that no single message may carry",
+         [&](Fixture& f) {
+             f.hold(2, "Warm", user);
+             f.editor.stored[{9, 4}] = sound("Other");
+             f.editor.stored[{9, 4}].type2Parameters[3] = 9;
+         },
+         true, "Type 2 #3 cannot go singly"},
+        {"the base in place, differing in values that no single message may carry",
+         [](Fixture& f) {
+             f.editor.starting = brightHall;
+             f.context.sound->type2Parameters[3] = 3;
+         },
+         false, "Type 2 #3 cannot go singly"},
         {"the base in place, playing another algorithm",
          [](Fixture& f) {
              f.editor.starting = brightHall;
