@@ -34,18 +34,21 @@ int recallSlot(const PendingComparisonSnapshotRecall& recall)
 }
 
 // The values in which `target` differs from `held` that no single message may carry, as the
-// device names them ("Type 1 #12").
+// device names them ("Type 1 #12"); `goes` tells whether one may.
 std::vector<std::string> valuesThatCannotGoSingly(const PCMEffect& held, const PCMEffect& target,
-                                                  const ParameterKeySet& allowed)
+                                                  const std::function<bool(PCMParameterType, int, bool)>& goes)
 {
     std::vector<std::string> left;
-    const auto collect = [&](PCMParameterType type, const auto& from, const auto& to) {
-        for (size_t i = 0; i < from.size() && i < to.size(); ++i)
-            if (from[i] != to[i] && !allowed.count({rawValue(type), int(i)}))
-                left.push_back(fmt::format("Type {} #{}", rawValue(type), i));
+    const auto note = [&](PCMParameterType type, size_t offset) {
+        left.push_back(fmt::format("Type {} #{}", rawValue(type), offset));
     };
-    collect(PCMParameterType::patchable, held.type1Parameters, target.type1Parameters);
-    collect(PCMParameterType::nonPatchable, held.type2Parameters, target.type2Parameters);
+    for (size_t i = 0; i < held.type1Parameters.size() && i < target.type1Parameters.size(); ++i)
+        if (held.type1Parameters[i] != target.type1Parameters[i] &&
+            !goes(PCMParameterType::patchable, int(i), target.type1Parameters[i].tempoMode))
+            note(PCMParameterType::patchable, i);
+    for (size_t i = 0; i < held.type2Parameters.size() && i < target.type2Parameters.size(); ++i)
+        if (held.type2Parameters[i] != target.type2Parameters[i] && !goes(PCMParameterType::nonPatchable, int(i), false))
+            note(PCMParameterType::nonPatchable, i);
     return left;
 }
 
@@ -286,7 +289,14 @@ void SnapshotRecall::morph(const UUID& id, std::optional<uint8_t> wireBank)
     // descriptions are of this algorithm, such a value that is known to differ from the
     // snapshot's brings the device to the snapshot only with the whole sound.
     if (recall.startingEffect.algorithmID == target.algorithmID)
-        if (const auto left = valuesThatCannotGoSingly(*held, target, recall.allowedParameterKeys); !left.empty())
+        if (const auto left = valuesThatCannotGoSingly(*held, target,
+                                                       [&](PCMParameterType type, int offset, bool tempo) {
+                                                           return recall.allowedParameterKeys.count(
+                                                                      {rawValue(type), offset}) &&
+                                                                  host_.goesSingly(target.algorithmID, type, offset,
+                                                                                   tempo);
+                                                       });
+            !left.empty())
             return sendWhole(id, wireBank, target,
                              left.size() == 1 ? left.front() + " cannot go singly"
                                               : fmt::format("{} and {} other values cannot go singly", left.front(),

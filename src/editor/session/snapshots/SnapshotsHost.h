@@ -4,6 +4,7 @@
 #include "editor/session/core/ScalarDifferences.h"
 #include "platform/MainQueue.h"
 #include "protocol/PCMEffect.h"
+#include "protocol/PCMParameterType.h"
 #include "protocol/PCMProductID.h"
 
 #include <cstdint>
@@ -49,6 +50,9 @@ public:
     virtual PCMEffect withControlsMixLock(const PCMEffect& sound) const = 0;
     // The parameters a transition between the two sounds may write.
     virtual ParameterKeySet allowedKeys(const PCMEffect& from, const PCMEffect& to) const = 0;
+    // A single message may carry this value of a parameter of `algorithmID` (`tempo`: a value
+    // linked to the tempo).
+    virtual bool goesSingly(uint8_t algorithmID, PCMParameterType type, int offset, bool tempo) const = 0;
     // How long until the device accepts writes after a Program Change.
     virtual double writesWaitFor() const = 0;
     // The user's Snapshot Fade, in seconds.

@@ -106,6 +106,13 @@ ParameterKeySet EditorSessionSnapshotsHost::allowedKeys(const PCMEffect& from, c
     return parts_.metadata.catalog().transitionAllowedKeys(from, to);
 }
 
+bool EditorSessionSnapshotsHost::goesSingly(uint8_t algorithmID, PCMParameterType type, int offset, bool tempo) const
+{
+    const auto write = scalarWriteMetadata(algorithmID, rawValue(type), offset, session_.effect(),
+                                           session_.editorMetadata(), session_.deviceMap().get());
+    return write && write->active && (!tempo || (write->flags & EditorParameterMetadata::tempoLinkableFlag));
+}
+
 double EditorSessionSnapshotsHost::writesWaitFor() const
 {
     return parts_.live.edits().writesWaitFor();

@@ -26,6 +26,7 @@ public:
     std::optional<PCMEffect> registerSound(uint8_t bank, uint8_t program) const override;
     PCMEffect withControlsMixLock(const PCMEffect& sound) const override;
     ParameterKeySet allowedKeys(const PCMEffect& from, const PCMEffect& to) const override;
+    bool goesSingly(uint8_t algorithmID, PCMParameterType type, int offset, bool tempo) const override;
     double writesWaitFor() const override;
     double fadeSeconds() const override;
 

@@ -108,6 +108,7 @@ public:
     }
     PCMEffect withControlsMixLock(const PCMEffect& sound) const override { return sound; }
     ParameterKeySet allowedKeys(const PCMEffect&, const PCMEffect&) const override { return {{2, 0}, {2, 1}, {2, 2}}; }
+    bool goesSingly(uint8_t, PCMParameterType, int, bool) const override { return true; }
     double writesWaitFor() const override { return 0; }
     double fadeSeconds() const override { return 0; }
     std::optional<uint8_t> wireBank(uint8_t bank, uint8_t, const std::string&) override

@@ -4,11 +4,45 @@
 #include "devicemap/SyntheticDeviceMap.h"
 #include "emulator/DescribedParameters.h"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <optional>
 
 namespace ostrel {
 namespace {
 using namespace e2e;
+
+// Every message the device heard since `from` with this message ID.
+size_t heardWithID(const EmulatorSession& h, size_t from, uint8_t messageID)
+{
+    size_t count = 0;
+    for (size_t i = from; i < h.device.received.size(); ++i) {
+        const auto& m = h.device.received[i];
+        count += m.size() > 5 && m[0] == 0xF0 && m[4] == messageID;
+    }
+    return count;
+}
+
+// Waits until the Library has read R0 and R1 whole from the device.
+bool readRegisterBanks(EmulatorSession& h)
+{
+    const auto dumpsOfR1 = [&] {
+        const auto& lines = h.view().eventLogBuffer();
+        return std::count_if(lines.begin(), lines.end(), [](const std::string& line) {
+            return line.find("Received R1 bank 10") != std::string::npos;
+        });
+    };
+    const auto before = dumpsOfR1();
+    h.library().readLibrary(true);
+    return h.advanceUntil(
+        [&] {
+            return dumpsOfR1() > before && !h.library().isScanningLibrary() &&
+                   !h.library().registerBankReceivePercent();
+        },
+        120);
+}
 
 // Snapshot 01 holds R0 0.5 "Hall" (Random Hall), whose bank the Library has read, with its Mix and
 // its Reflect A level moved; then the user loads P0 0.6 "Plate" of another algorithm, whose
@@ -28,14 +62,7 @@ TEST(SnapshotOfAnotherAlgorithm, ItsValuesGoOnceTheDeviceDescribesThemOrTheSound
         describeEveryParameterOfItsAlgorithm(h.device, hall);
         describeEveryParameterOfItsAlgorithm(h.device, plate);
         openAndRead(h);
-        h.library().readLibrary(true);
-        ASSERT_TRUE(h.advanceUntil(
-            [&] {
-                return h.logged("Received R1 bank 10, product 11, with 50 effects") &&
-                       !h.library().isScanningLibrary() && !h.library().registerBankReceivePercent();
-            },
-            120))
-            << logText(h);
+        ASSERT_TRUE(readRegisterBanks(h)) << logText(h);
         ASSERT_TRUE(loadForEditing(h, 9, 5)) << logText(h);
         auto& v = h.view();
         v.setType1Value(0, plain(77));
@@ -82,24 +109,6 @@ TEST(SnapshotOfAnotherAlgorithm, ItsValuesGoOnceTheDeviceDescribesThemOrTheSound
         EXPECT_EQ(h.device.currentEditBuffer.type1Parameters, snapshot.type1Parameters);
         EXPECT_EQ(h.device.currentEditBuffer.type2Parameters, snapshot.type2Parameters);
     }
-}
-
-} // namespace
-} // namespace ostrel
-
-namespace ostrel {
-namespace {
-using namespace e2e;
-
-// Every message the device heard since `from` with this message ID.
-size_t heardWithID(const EmulatorSession& h, size_t from, uint8_t messageID)
-{
-    size_t count = 0;
-    for (size_t i = from; i < h.device.received.size(); ++i) {
-        const auto& m = h.device.received[i];
-        count += m.size() > 5 && m[0] == 0xF0 && m[4] == messageID;
-    }
-    return count;
 }
 
 // Snapshot 01 holds R0 0.5 "Hall" (Random Hall) with its Mix moved. Then the register comes to
@@ -241,6 +250,57 @@ TEST(NativePresetOfAnotherAlgorithm, GoesWholeOntoAFactoryBaseOfAnotherAlgorithm
         EXPECT_EQ(h.device.currentEditBuffer.algorithmID, preset.effect.algorithmID);
         EXPECT_EQ(h.device.currentEditBuffer.type1Parameters, preset.effect.type1Parameters);
     }
+}
+
+// Snapshot 01 holds R0 0.5 "Hall" with its Mix moved. Then R0 0.5 comes to hold Hall again with
+// another value of a parameter the device calls inactive, which no single message may carry; the
+// Library reads the bank, so the editor knows. From P0 0.6, another sound of Hall's algorithm, the recall
+// selects R0 0.5: the values it could send singly would leave that slot as the register holds
+// it, so the snapshot goes whole and the device plays exactly what the editor shows.
+TEST(SnapshotOfAnotherAlgorithm, AKnownValueThatCannotGoSinglySendsTheSnapshotWhole)
+{
+    EmulatorSession h;
+    const PCMEffect hall = VOR91Emulator::makeEffect("Hall", 0);
+    h.device.programs[{9, 5}] = hall;
+    h.device.programs[{0, 6}] = VOR91Emulator::makeEffect("Hall 2", 0);
+    describeEveryParameterOfItsAlgorithm(h.device, hall);
+    // The device calls Hall's last Type 2 parameter inactive: no single message may carry it.
+    const int inactive = int(hall.type2Parameters.size()) - 1;
+    auto& described = h.device.algorithmParameterSpecifications[0];
+    ASSERT_TRUE(described.count({PCMParameterType::nonPatchable, inactive}));
+    described[{PCMParameterType::nonPatchable, inactive}].flags |= EditorParameterMetadata::inactiveFlag;
+    openAndRead(h);
+    ASSERT_TRUE(readRegisterBanks(h)) << logText(h);
+    ASSERT_TRUE(loadForEditing(h, 9, 5)) << logText(h);
+    auto& v = h.view();
+    v.setType1Value(0, plain(77));
+    h.advance(1);
+    v.captureComparisonSnapshot(0);
+    ASSERT_TRUE(v.comparisonSnapshots()[0]) << v.errorText().value_or("");
+    const PCMEffect snapshot = v.comparisonSnapshots()[0]->effect;
+    PCMEffect stored = hall;
+    stored.type2Parameters[size_t(inactive)] = uint16_t(snapshot.type2Parameters[size_t(inactive)] + 1);
+    h.device.programs[{9, 5}] = stored;
+    ASSERT_TRUE(readRegisterBanks(h)) << logText(h);
+    ASSERT_TRUE(loadForEditing(h, 0, 6));
+    const size_t heard = h.device.received.size();
+
+    v.recallComparisonSnapshot(0, 0);
+    ASSERT_TRUE(h.advanceUntil([&] { return !snapshotRecallPending(h.s()); }, 30)) << logText(h);
+    h.advance(3);
+
+    const std::string why = fmt::format("Type 2 #{} cannot go singly", inactive);
+    EXPECT_EQ(programSelections(h, heard), (std::vector<std::pair<int, int>>{{9, 5}}));
+    EXPECT_TRUE(valueWritesHeard(h, heard).empty());
+    EXPECT_EQ(heardWithID(h, heard, PCM91SysEx::singleEffectMessageID), 1u);
+    EXPECT_TRUE(h.logged("Snapshot 1: " + why + "; its whole sound goes as one Current Edit Buffer")) << logText(h);
+    EXPECT_EQ(v.readStatus(), "Recalled Snapshot 01 · " + why + ", so its whole sound went to the PCM.");
+    ASSERT_TRUE(v.effect());
+    const PCMEffect& device = h.device.currentEditBuffer;
+    EXPECT_EQ(device.type1Parameters, snapshot.type1Parameters);
+    EXPECT_EQ(device.type2Parameters, snapshot.type2Parameters);
+    EXPECT_EQ(v.effect()->type2Parameters, device.type2Parameters);
+    EXPECT_FALSE(v.offlineSoundAwaitsSend());
 }
 
 } // namespace
