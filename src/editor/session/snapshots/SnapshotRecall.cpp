@@ -285,22 +285,20 @@ void SnapshotRecall::morph(const UUID& id, std::optional<uint8_t> wireBank)
     }
     const PCMEffect start = known ? *known : recall.startingEffect;
     recall.allowedParameterKeys = host_.allowedKeys(start, target);
-    // A value no single message may carry stays as the device holds it. While the editor's
-    // descriptions are of this algorithm, such a value that is known to differ from the
-    // snapshot's brings the device to the snapshot only with the whole sound.
-    if (recall.startingEffect.algorithmID == target.algorithmID)
-        if (const auto left = valuesThatCannotGoSingly(*held, target,
-                                                       [&](PCMParameterType type, int offset, bool tempo) {
-                                                           return recall.allowedParameterKeys.count(
-                                                                      {rawValue(type), offset}) &&
-                                                                  host_.goesSingly(target.algorithmID, type, offset,
-                                                                                   tempo);
-                                                       });
-            !left.empty())
-            return sendWhole(id, wireBank, target,
-                             left.size() == 1 ? left.front() + " cannot go singly"
-                                              : fmt::format("{} and {} other values cannot go singly", left.front(),
-                                                            left.size() - 1));
+    // A value no single message may carry stays as the device holds it: one known to differ from
+    // the snapshot's brings the device to the snapshot only with the whole sound. While the
+    // editor's descriptions are another algorithm's, a value of the transition goes once the
+    // device has described it (see `complete`).
+    const bool describesThisAlgorithm = recall.startingEffect.algorithmID == target.algorithmID;
+    const auto goes = [&](PCMParameterType type, int offset, bool tempo) {
+        return recall.allowedParameterKeys.count({rawValue(type), offset}) &&
+               (!describesThisAlgorithm || host_.goesSingly(target.algorithmID, type, offset, tempo));
+    };
+    if (const auto left = valuesThatCannotGoSingly(*held, target, goes); !left.empty())
+        return sendWhole(id, wireBank, target,
+                         left.size() == 1 ? left.front() + " cannot go singly"
+                                          : fmt::format("{} and {} other values cannot go singly", left.front(),
+                                                        left.size() - 1));
     recall.appliedEffect = target;
     const bool forceAll = recall.requiresBaseChange && !known;
     // After a base change without its stored values known, the device's values before are not:
