@@ -105,9 +105,7 @@ TEST(PluginThreads, InstancesMadeAndDestroyedOnHostThreadsKeepWhatEachHostGaveTh
 TEST(PluginThreads, ASaveOnAHostThreadWhileTheSoundChangesHoldsTheValuesOfItsMoment)
 {
     PluginOnEmulator world;
-    void* handle = world.open();
-    world.advanceUntil(
-        [&] { return world.session(0).effect().has_value() && !world.session(0).isReadingCurrentBuffer(); }, 15);
+    void* handle = openAndRead(world);
     world.queue.advance(2);
     publishMixRange(world.session(0));
 
@@ -170,9 +168,7 @@ TEST(PluginThreads, AnEditInThePluginsEditorReachesASaveOnAHostThreadAtItsHostSy
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         PluginOnEmulator world;
-        void* handle = world.open();
-        world.advanceUntil(
-            [&] { return world.session(0).effect().has_value() && !world.session(0).isReadingCurrentBuffer(); }, 15);
+        void* handle = openAndRead(world);
         world.queue.advance(2);
         publishMixRange(world.session(0));
         world.queue.advance(2);
