@@ -98,6 +98,11 @@ size_t IRPreviewRateConverter::outputFrames(size_t inputFrames) const
     return size_t(std::llround(double(inputFrames) / ratio_));
 }
 
+size_t IRPreviewRateConverter::outputFrames(double fromRate, double toRate, size_t inputFrames)
+{
+    return size_t(std::llround(double(inputFrames) / (fromRate / toRate)));
+}
+
 std::vector<float> IRPreviewRateConverter::convert(const std::vector<float>& input) const
 {
     const size_t frames = outputFrames(input.size());

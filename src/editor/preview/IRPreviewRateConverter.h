@@ -16,6 +16,8 @@ public:
 
     // The number of frames `inputFrames` input frames become.
     size_t outputFrames(size_t inputFrames) const;
+    // The same without making the filter.
+    static size_t outputFrames(double fromRate, double toRate, size_t inputFrames);
     std::vector<float> convert(const std::vector<float>& input) const;
 
 private:
