@@ -49,6 +49,10 @@ IRPreviewClip::Opened::Opened(IRPreviewAudioFile audio, double sampleRate, int64
                       ? size_t(fileFrames)
                       : IRPreviewRateConverter::outputFrames(audio_.sampleRate(), sampleRate, size_t(fileFrames)))
 {
+    if (audio_.sampleRate() != sampleRate)
+        converter_ = std::async(std::launch::async, [from = audio_.sampleRate(), sampleRate] {
+                         return std::make_shared<const IRPreviewRateConverter>(from, sampleRate);
+                     }).share();
 }
 
 IRPreviewClip IRPreviewClip::Opened::decode() const
@@ -63,7 +67,7 @@ IRPreviewClip IRPreviewClip::Opened::decode() const
     if (audio_.sampleRate() == sampleRate_) {
         clip.channels = std::move(decoded);
     } else {
-        const IRPreviewRateConverter converter(audio_.sampleRate(), sampleRate_);
+        const auto& converter = *converter_.get();
         clip.channels.resize(decoded.size());
         forEachChannel(decoded.size(), decoded.front().size(),
                        [&](size_t c) { clip.channels[c] = converter.convert(decoded[c]); });

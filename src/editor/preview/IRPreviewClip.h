@@ -3,10 +3,14 @@
 #include "editor/preview/IRPreviewAudioFile.h"
 
 #include <filesystem>
+#include <future>
+#include <memory>
 #include <optional>
 #include <vector>
 
 namespace ostrel {
+
+class IRPreviewRateConverter;
 
 // A decoded stretch of audio: one list of samples per channel, every channel at one rate. The
 // clips the preview reads and renders have two channels.
@@ -42,6 +46,9 @@ struct IRPreviewClip {
         double sampleRate_;
         int64_t fileFrames_; // what is decoded, of the file's own frames
         size_t clipFrames_;
+        // For a file at another rate: the converter's filter, made on a thread of its own while the
+        // file decodes.
+        std::shared_future<std::shared_ptr<const IRPreviewRateConverter>> converter_;
     };
     // Throws IRPreviewError.
     static Opened open(const std::filesystem::path& file, double sampleRate,

@@ -144,6 +144,15 @@ std::optional<IRPreviewRenderResult> renderPreview(const IRPreviewRenderInput& i
             return impulse;
         });
 
+    // The wet and mixed clips' memory, fresh pages when no kept buffer fits, is made ready meanwhile.
+    std::future<void> sidesMade;
+    if (early)
+        sidesMade = std::async(std::launch::async, [&] {
+            // At the rates the clips are read at: the wet's the response's, the mix's the sample's.
+            const double dryRate = input.cachedSample ? input.cachedSample->sampleRate : input.sampleRate;
+            sides.make(signalFrames + impulseFrames - 1, input.sampleRate, dryRate, input.wetMix);
+        });
+
     result.sample = input.cachedSample ? input.cachedSample : IRPreviewBuffers::share(sampleFile->decode());
     if (!stillWanted())
         return std::nullopt;
@@ -159,7 +168,7 @@ std::optional<IRPreviewRenderResult> renderPreview(const IRPreviewRenderInput& i
     if (mixable)
         convolution->transformSignal([&](float* time) { IRPreviewClip::foldToMono(dry, signalFrames, time); });
     if (firstSide.get() && mixable) {
-        sides.make(signalFrames + impulseFrames - 1, input.sampleRate, result.sample->sampleRate, input.wetMix);
+        sidesMade.get();
         secondDrySide = &dry[1];
         secondSide.give(true);
         sides.finish(*convolution, 0, impulseFrames, dry[0]);
