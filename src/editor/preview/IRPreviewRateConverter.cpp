@@ -171,19 +171,34 @@ IRPreviewRateConverter::IRPreviewRateConverter(double fromRate, double toRate)
     // its centre: the tap of input frame centre - reach + 1 + t sits t - reach + 1 - p / phases_ away.
     const size_t rows = exact_ ? phases_ : phases_ + 1;
     bank_.assign(rows * taps_, 0.0f);
-    const double norm = std::cyl_bessel_i(0.0, kaiserBeta);
+    // A tap depends on its distance alone, and about half the distances recur exactly (a phase's
+    // distance after a whole frame is its mirror's before it): each distinct one is computed once,
+    // the Bessel function being most of the filter's making.
+    struct Tap {
+        double distance;
+        size_t at;
+    };
+    std::vector<Tap> needed;
+    needed.reserve(rows * size_t(2 * reach_));
     for (size_t p = 0; p < rows; ++p) {
         const double fraction = double(p) / double(phases_);
         for (size_t t = 0; t < size_t(2 * reach_); ++t) {
             const double x = std::fabs(double(int64_t(t) - reach_ + 1) - fraction);
-            if (x >= halfWidth_)
-                continue;
-            const double arg = std::numbers::pi * cutoff_ * x;
-            const double sinc = x == 0.0 ? 1.0 : std::sin(arg) / arg;
-            const double r = x / halfWidth_;
-            const double window = std::cyl_bessel_i(0.0, kaiserBeta * std::sqrt(1.0 - r * r)) / norm;
-            bank_[p * taps_ + t] = float(cutoff_ * sinc * window);
+            if (x < halfWidth_)
+                needed.push_back({x, p * taps_ + t});
         }
+    }
+    std::sort(needed.begin(), needed.end(), [](const Tap& a, const Tap& b) { return a.distance < b.distance; });
+    const double norm = std::cyl_bessel_i(0.0, kaiserBeta);
+    for (size_t i = 0; i < needed.size();) {
+        const double x = needed[i].distance;
+        const double arg = std::numbers::pi * cutoff_ * x;
+        const double sinc = x == 0.0 ? 1.0 : std::sin(arg) / arg;
+        const double r = x / halfWidth_;
+        const double window = std::cyl_bessel_i(0.0, kaiserBeta * std::sqrt(1.0 - r * r)) / norm;
+        const auto tap = float(cutoff_ * sinc * window);
+        for (; i < needed.size() && needed[i].distance == x; ++i)
+            bank_[needed[i].at] = tap;
     }
     for (size_t t = 0; t < taps_; ++t)
         for (size_t p = 0; p < rows; ++p)
