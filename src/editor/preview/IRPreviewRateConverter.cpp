@@ -50,8 +50,8 @@ float dot(const float* x, const float* w, size_t count)
 using Float8 = float __attribute__((vector_size(32)));
 
 // Frames [0, count) of every lane, `Lanes` frames at once: lane j's frame q is output frame
-// j × laneFrames + q (those below `frames`), its input frames are rows[(centre + 1 + t) × lanes + j] for tap t, and its
-// taps are the phase's row of the bank. Each lane sums exactly as dot() does: tap t goes to
+// j × laneFrames + q (those below `frames`), its input frames are rows[(centre + 1 + t) × lanes + j]
+// for tap t, and its taps are the phase's row of the bank. Each lane sums exactly as dot() does: tap t goes to
 // accumulator t mod 16 in the order of t, then accumulators k, k + 4, k + 8 and k + 12 are added
 // pairwise for k = 0...3, and those four pairwise again. Taps from `used` on (Used when it is not
 // zero, known to the compiler, so that the loops unroll) are zero in every row: their products
@@ -318,30 +318,31 @@ std::vector<float> IRPreviewRateConverter::convertSideBySide(const std::vector<f
     const size_t rowCount = size_t(centres.back() + 1) + taps_;
     // Each row on a boundary of its own size, so that no load of one straddles two cache lines.
     std::vector<float> storage = IRPreviewBuffers::overwritten(rowCount * lanes + lanes);
-    const auto misalignment = reinterpret_cast<uintptr_t>(storage.data()) % (lanes * sizeof(float));
-    float* const rows = storage.data() + (misalignment == 0 ? 0 : (lanes * sizeof(float) - misalignment) / sizeof(float));
+    const size_t rowBytes = lanes * sizeof(float);
+    const size_t misalignment = reinterpret_cast<uintptr_t>(storage.data()) % rowBytes;
+    float* const rows = storage.data() + (misalignment == 0 ? 0 : (rowBytes - misalignment) / sizeof(float));
     // In blocks of rows that stay in the cache, each lane's stretch read in order. A long input
     // is laid out, and then converted, in two halves on two threads.
     const auto length = int64_t(input.size());
     constexpr size_t blockRows = 512;
     const auto layOut = [&](size_t fromRow, size_t toRow) {
-    for (size_t from = fromRow; from < toRow; from += blockRows) {
-        const size_t to = std::min(toRow, from + blockRows);
-        for (size_t j = 0; j < lanes; ++j) {
-            const int64_t first = int64_t(j * stride) - lead; // the input frame of row 0
-            float* column = rows + j;
-            if (first + int64_t(from) >= 0 && first + int64_t(to) <= length) {
-                const float* in = input.data() + (first + int64_t(from));
-                for (size_t i = from; i < to; ++i)
-                    column[i * lanes] = *in++;
-                continue;
-            }
-            for (size_t i = from; i < to; ++i) {
-                const int64_t k = first + int64_t(i);
-                column[i * lanes] = k >= 0 && k < length ? input[size_t(k)] : 0.0f;
+        for (size_t from = fromRow; from < toRow; from += blockRows) {
+            const size_t to = std::min(toRow, from + blockRows);
+            for (size_t j = 0; j < lanes; ++j) {
+                const int64_t first = int64_t(j * stride) - lead; // the input frame of row 0
+                float* column = rows + j;
+                if (first + int64_t(from) >= 0 && first + int64_t(to) <= length) {
+                    const float* in = input.data() + (first + int64_t(from));
+                    for (size_t i = from; i < to; ++i)
+                        column[i * lanes] = *in++;
+                    continue;
+                }
+                for (size_t i = from; i < to; ++i) {
+                    const int64_t k = first + int64_t(i);
+                    column[i * lanes] = k >= 0 && k < length ? input[size_t(k)] : 0.0f;
+                }
             }
         }
-    }
     };
     std::vector<float> output = IRPreviewBuffers::overwritten(frames);
     const auto convertFrames = [&](size_t from, size_t to) {

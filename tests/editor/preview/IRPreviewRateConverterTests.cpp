@@ -30,8 +30,8 @@ TEST(IRPreviewRateConverter, EveryEvaluationGivesTheSameFramesToTheLastBit)
         double to;
         size_t frames;
     };
-    const Case cases[] = {{44100, 48000, 300001}, {48000, 44100, 200000}, {22050, 48000, 70001},
-                          {96000, 48000, 100000}, {8000, 48000, 20000},   {32000, 44100, 150000},
+    const Case cases[] = {{44100, 48000, 300001}, {48000, 44100, 200000},  {22050, 48000, 70001},
+                          {96000, 48000, 100000}, {8000, 48000, 20000},    {32000, 44100, 150000},
                           {44100, 48000, 1000},   {44100.5, 48000, 50000}, {44100, 48000, 0}};
     std::mt19937 random(5);
     std::uniform_real_distribution<float> sample(-1.0f, 1.0f);

@@ -31,9 +31,8 @@ std::vector<float> noise(size_t length, float level, uint32_t seed)
 // What the render's overlapping steps must add up to: each step on its own, one after another.
 IRPreviewRenderResult stepByStep(const IRPreviewRenderInput& input)
 {
-    auto sample = input.cachedSample
-                      ? *input.cachedSample
-                      : IRPreviewClip::read(input.sampleFile, input.sampleRate, previewSampleSeconds);
+    auto sample = input.cachedSample ? *input.cachedSample
+                                     : IRPreviewClip::read(input.sampleFile, input.sampleRate, previewSampleSeconds);
     auto impulse = IRPreviewClip::read(input.impulseResponseFile, input.sampleRate);
     impulse.channels.resize(2);
     IRPreviewClip wet{IRPreviewClip::convolveMono(sample.channels, impulse.channels), impulse.sampleRate};
@@ -62,8 +61,8 @@ TEST_F(IRPreviewRender, GivesExactlyTheClipsOfItsStepsOneAfterAnother)
         return folder / name;
     };
     // The long renders share one transform length, so that its plans are measured once.
-    const auto longSample = write("long.wav", {noise(270000, 0.1f, 1), noise(270000, 0.1f, 2)}, rate,
-                                  previewtest::SampleFormat::pcm24);
+    const auto longSample =
+        write("long.wav", {noise(270000, 0.1f, 1), noise(270000, 0.1f, 2)}, rate, previewtest::SampleFormat::pcm24);
     const auto converted = write("converted.wav", {noise(258000, 0.1f, 3), noise(258000, 0.1f, 4)}, 44100,
                                  previewtest::SampleFormat::pcm24);
     const auto mono = write("mono.wav", {noise(3000, 0.3f, 5)}, 22050);
@@ -82,11 +81,9 @@ TEST_F(IRPreviewRender, GivesExactlyTheClipsOfItsStepsOneAfterAnother)
         double rate = 48000; // the library's
     };
     const Case cases[] = {
-        {longSample, loud, 0.35, false},         {longSample, quiet, 0.6, false},
-        {converted, loud, 0.35, false},          {mono, threeChannels, 1.0, false},
-        {overlong, loud, 0.0, false, 6000},      {longSample, threeChannels, 0.35, true},
-        {converted, quiet, 0.35, true},          {mono, empty, 0.35, false},
-        {longSample, empty, 0.5, true},
+        {longSample, loud, 0.35, false},   {longSample, quiet, 0.6, false},    {converted, loud, 0.35, false},
+        {mono, threeChannels, 1.0, false}, {overlong, loud, 0.0, false, 6000}, {longSample, threeChannels, 0.35, true},
+        {converted, quiet, 0.35, true},    {mono, empty, 0.35, false},         {longSample, empty, 0.5, true},
     };
     for (const auto& c : cases) {
         IRPreviewRenderInput input{c.sample, c.response, c.rate, c.wetMix, {}, {}};
@@ -116,14 +113,14 @@ TEST_F(IRPreviewRender, ReportsTheSamplesFailureFirstAndNothingForAPreviewNoLong
     struct Case {
         std::string sample;
         std::string response;
-        int wantedChecks; // how many times the render is still wanted
+        int wantedChecks;    // how many times the render is still wanted
         std::string failure; // the file named, or "" for no failure
         bool rendered;
     };
     const Case cases[] = {
         {"gone.wav", "missing.wav", 2, "gone.wav", false}, {"text.wav", "response.wav", 2, "text.wav", false},
-        {"sample.wav", "text.wav", 2, "text.wav", false},      {"sample.wav", "missing.wav", 0, "", false},
-        {"sample.wav", "response.wav", 0, "", false},          {"sample.wav", "response.wav", 1, "", false},
+        {"sample.wav", "text.wav", 2, "text.wav", false},  {"sample.wav", "missing.wav", 0, "", false},
+        {"sample.wav", "response.wav", 0, "", false},      {"sample.wav", "response.wav", 1, "", false},
         {"sample.wav", "response.wav", 2, "", true},
     };
     for (const auto& c : cases) {
