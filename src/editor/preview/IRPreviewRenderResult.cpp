@@ -49,11 +49,20 @@ private:
 
 // The wet signal and what is played, made side by side as each side of the convolution comes
 // back: the side is copied out, mixed with the dry side and its peak taken in one pass over it.
+// The second side comes back last; the thread of the first, done by then, mixes the second half
+// of it.
 struct MixedSides {
     IRPreviewClip wet;
     IRPreviewClip output;
     IRPreviewMixing::Gains gains;
     std::vector<float> peaks = std::vector<float>(2, 0.0f);
+    const IRPreviewClip::Channel* secondDry = nullptr;
+    struct Returned {
+        const float* first;
+        size_t frames;
+    };
+    std::promise<Returned> secondReturned;
+    std::promise<void> secondHalfMixed;
 
     void make(size_t length, double wetRate, double dryRate, double wetMix)
     {
@@ -61,11 +70,33 @@ struct MixedSides {
         output = {{IRPreviewBuffers::overwritten(length), IRPreviewBuffers::overwritten(length)}, dryRate};
         gains = IRPreviewMixing::gains(wetMix);
     }
-    void finish(IRPreviewConvolution& convolution, size_t c, size_t impulseFrames, const IRPreviewClip::Channel& dry)
+    // Frames [from, to) of side c, whose convolution is `side`; the largest magnitude written.
+    float mixPart(size_t c, const IRPreviewClip::Channel& dry, const float* side, size_t from, size_t to)
     {
-        convolution.finish(c, impulseFrames, [&](const float* side, size_t frames) {
-            peaks[c] = IRPreviewMixing::mixSide(output.channels[c].data(), dry.data(), dry.size(), side, frames, gains,
-                                                wet.channels[c].data());
+        const size_t dryFrames = dry.size() > from ? std::min(dry.size(), to) - from : 0;
+        return IRPreviewMixing::mixSide(output.channels[c].data() + from, dryFrames > 0 ? dry.data() + from : nullptr,
+                                        dryFrames, side + from, to - from, gains, wet.channels[c].data() + from);
+    }
+    // On the first side's thread.
+    void finishFirst(IRPreviewConvolution& convolution, size_t impulseFrames, const IRPreviewClip::Channel& dry)
+    {
+        convolution.finish(0, impulseFrames,
+                           [&](const float* side, size_t frames) { peaks[0] = mixPart(0, dry, side, 0, frames); });
+        const auto second = secondReturned.get_future().get();
+        const size_t half = second.frames / 2;
+        const float peak = mixPart(1, *secondDry, second.first, half, second.frames);
+        peaks[1] = peak; // the other half's thread takes the larger of the two only after this
+        secondHalfMixed.set_value();
+    }
+    // On the second side's thread.
+    void finishSecond(IRPreviewConvolution& convolution, size_t impulseFrames)
+    {
+        convolution.finish(1, impulseFrames, [&](const float* side, size_t frames) {
+            secondReturned.set_value({side, frames});
+            const float peak = mixPart(1, *secondDry, side, 0, frames / 2);
+            // The side's buffer is read by the other thread until its half is mixed.
+            secondHalfMixed.get_future().wait();
+            peaks[1] = std::max(peaks[1], peak);
         });
     }
 };
@@ -115,7 +146,6 @@ std::optional<IRPreviewRenderResult> renderPreview(const IRPreviewRenderInput& i
     const bool early = convolution && convolution->usable();
     const size_t impulseFrames = responseFile ? responseFile->frames() : 0;
     MixedSides sides;
-    const IRPreviewClip::Channel* secondDrySide = nullptr;
     std::promise<bool> firstSideTransformed;
     auto firstSide = firstSideTransformed.get_future();
     std::future<IRPreviewClip> impulseRead;
@@ -140,7 +170,7 @@ std::optional<IRPreviewRenderResult> renderPreview(const IRPreviewRenderInput& i
                 return impulse;
             convolution->transformImpulse(1, impulse.channels[1]);
             if (goAhead.get())
-                sides.finish(*convolution, 1, impulseFrames, *secondDrySide);
+                sides.finishSecond(*convolution, impulseFrames);
             return impulse;
         });
 
@@ -169,9 +199,9 @@ std::optional<IRPreviewRenderResult> renderPreview(const IRPreviewRenderInput& i
         convolution->transformSignal([&](float* time) { IRPreviewClip::foldToMono(dry, signalFrames, time); });
     if (firstSide.get() && mixable) {
         sidesMade.get();
-        secondDrySide = &dry[1];
+        sides.secondDry = &dry[1];
         secondSide.give(true);
-        sides.finish(*convolution, 0, impulseFrames, dry[0]);
+        sides.finishFirst(*convolution, impulseFrames, dry[0]);
         auto impulse = impulseRead.get();
         IRPreviewBuffers::give(std::move(impulse.channels));
         result.wet = IRPreviewBuffers::share(std::move(sides.wet));
