@@ -583,12 +583,13 @@ IRPreviewAudioFile IRPreviewAudioFile::parse(std::shared_ptr<const Source> sourc
 
 namespace {
 
-std::vector<std::vector<float>> zeroChannels(size_t count, size_t frames)
+// Channels of `frames` zeros, or (`written`) of values every one of which the caller writes.
+std::vector<std::vector<float>> channelsOf(size_t count, size_t frames, bool written)
 {
     std::vector<std::vector<float>> channels;
     channels.reserve(count);
     for (size_t c = 0; c < count; ++c)
-        channels.push_back(IRPreviewBuffers::take(frames));
+        channels.push_back(written ? IRPreviewBuffers::overwritten(frames) : IRPreviewBuffers::take(frames));
     return channels;
 }
 
@@ -599,7 +600,8 @@ std::vector<std::vector<float>> IRPreviewAudioFile::read(int64_t count) const
     const auto frames = size_t(std::clamp<int64_t>(count, 0, frames_));
     if (encoding_ == Encoding::mpegAudio)
         return readMPEGAudio(frames);
-    auto channels = zeroChannels(size_t(channels_), frames);
+    // Every frame is decoded, or the reading fails.
+    auto channels = channelsOf(size_t(channels_), frames, true);
     const size_t frameBytes = size_t(channels_) * size_t(bytesPerSample_);
     // Frames [from, to) in blocks of a size that stays in the cache.
     const auto decodeRange = [&](size_t from, size_t to) {
@@ -633,7 +635,8 @@ std::vector<std::vector<float>> IRPreviewAudioFile::read(int64_t count) const
 
 std::vector<std::vector<float>> IRPreviewAudioFile::readMPEGAudio(size_t frames) const
 {
-    auto channels = zeroChannels(size_t(channels_), frames);
+    // Frames that do not decode stay silent.
+    auto channels = channelsOf(size_t(channels_), frames, false);
     MPEGDecoder decoder(*source_, channels_);
     constexpr size_t blockFrames = 16384;
     std::vector<float> block;

@@ -29,7 +29,8 @@ Kept& kept()
     return instance;
 }
 
-// The smallest kept buffer that holds `frames` without wasting much, emptied; else an empty channel.
+// The smallest kept buffer that holds `frames` without wasting much, as it was given back; else an
+// empty channel.
 Channel fitting(size_t frames)
 {
     if (frames < smallestKept)
@@ -46,7 +47,6 @@ Channel fitting(size_t frames)
     Channel channel = std::move(*best);
     pool.buffers.erase(best);
     pool.floats -= channel.capacity();
-    channel.clear();
     return channel;
 }
 
@@ -55,7 +55,15 @@ Channel fitting(size_t frames)
 Channel take(size_t frames)
 {
     Channel channel = fitting(frames);
+    channel.clear();
     channel.resize(frames, 0.0f);
+    return channel;
+}
+
+Channel overwritten(size_t frames)
+{
+    Channel channel = fitting(frames);
+    channel.resize(frames); // only what the old contents did not reach is zeroed
     return channel;
 }
 

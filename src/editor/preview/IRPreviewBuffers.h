@@ -17,6 +17,9 @@ namespace IRPreviewBuffers {
 
 // A channel of `frames` zeros, in a kept buffer when one fits.
 IRPreviewClip::Channel take(size_t frames);
+// A channel of `frames` values left as the kept buffer had them, for a caller that writes every one:
+// zeroing what is written over anyway costs a pass over the memory.
+IRPreviewClip::Channel overwritten(size_t frames);
 // A channel holding [first, last), in a kept buffer when one fits.
 IRPreviewClip::Channel copyOf(const float* first, const float* last);
 // Keeps the channel's memory for a later take().

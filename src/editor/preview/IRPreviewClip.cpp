@@ -4,6 +4,7 @@
 #include "editor/preview/IRPreviewBuffers.h"
 #include "editor/preview/IRPreviewChannelWork.h"
 #include "editor/preview/IRPreviewError.h"
+#include "editor/preview/IRPreviewMixing.h"
 #include "editor/preview/IRPreviewRateConverter.h"
 
 #include <algorithm>
@@ -23,9 +24,15 @@ size_t IRPreviewClip::longestChannel() const
 IRPreviewClip IRPreviewClip::read(const std::filesystem::path& file, double sampleRate,
                                   std::optional<double> maxSeconds)
 {
+    return open(file, sampleRate, maxSeconds).decode();
+}
+
+IRPreviewClip::Opened IRPreviewClip::open(const std::filesystem::path& file, double sampleRate,
+                                          std::optional<double> maxSeconds)
+{
     if (!std::isfinite(sampleRate) || sampleRate < 1 || sampleRate > 1.0e7)
         throw IRPreviewError("The preview's sample rate is not valid.");
-    const auto audio = IRPreviewAudioFile::open(file);
+    auto audio = IRPreviewAudioFile::open(file);
     int64_t frames = audio.frameCount();
     if (maxSeconds) {
         // The limit counts the file's own frames, truncated to 32 bits.
@@ -33,23 +40,42 @@ IRPreviewClip IRPreviewClip::read(const std::filesystem::path& file, double samp
             std::clamp(std::trunc(audio.sampleRate() * *maxSeconds), 0.0, double(IRPreviewAudioFile::maximumFrames));
         frames = std::min(frames, int64_t(limit));
     }
-    auto decoded = audio.read(frames);
+    return Opened(std::move(audio), sampleRate, frames);
+}
+
+IRPreviewClip::Opened::Opened(IRPreviewAudioFile audio, double sampleRate, int64_t fileFrames)
+    : audio_(std::move(audio)), sampleRate_(sampleRate), fileFrames_(fileFrames),
+      clipFrames_(audio_.sampleRate() == sampleRate
+                      ? size_t(fileFrames)
+                      : IRPreviewRateConverter::outputFrames(audio_.sampleRate(), sampleRate, size_t(fileFrames)))
+{
+    if (audio_.sampleRate() != sampleRate)
+        converter_ = std::async(std::launch::async, [from = audio_.sampleRate(), sampleRate] {
+                         return std::make_shared<const IRPreviewRateConverter>(from, sampleRate);
+                     }).share();
+}
+
+IRPreviewClip IRPreviewClip::Opened::decode() const
+{
+    const int64_t frames = fileFrames_;
+    auto decoded = audio_.read(frames);
     // One channel feeds both sides; of more, the first two are the stereo pair.
     decoded.resize(2, decoded.front());
 
     IRPreviewClip clip;
-    clip.sampleRate = sampleRate;
-    if (audio.sampleRate() == sampleRate) {
+    clip.sampleRate = sampleRate_;
+    if (audio_.sampleRate() == sampleRate_) {
         clip.channels = std::move(decoded);
     } else {
-        const IRPreviewRateConverter converter(audio.sampleRate(), sampleRate);
+        const auto& converter = *converter_.get();
         clip.channels.resize(decoded.size());
         forEachChannel(decoded.size(), decoded.front().size(),
                        [&](size_t c) { clip.channels[c] = converter.convert(decoded[c]); });
         IRPreviewBuffers::give(std::move(decoded));
     }
 
-    if (frames < audio.frameCount()) {
+    if (frames < audio_.frameCount()) {
+        const double sampleRate = sampleRate_;
         const size_t length = std::min(size_t(std::trunc(sampleRate * 0.5)), clip.longestChannel());
         for (auto& channel : clip.channels) {
             const size_t start = channel.size() - std::min(length, channel.size());
@@ -69,59 +95,51 @@ IRPreviewClip::Channel IRPreviewClip::monoSignal(const std::vector<Channel>& cha
     size_t length = channels.front().size();
     for (const auto& channel : channels)
         length = std::min(length, channel.size());
-    Channel sum(length, 0.0f);
-    for (const auto& channel : channels)
-        for (size_t i = 0; i < length; ++i)
-            sum[i] += channel[i];
-    const float scale = 1.0f / float(channels.size());
-    for (auto& value : sum)
-        value *= scale;
-    return sum;
+    Channel mono = IRPreviewBuffers::overwritten(length);
+    foldToMono(channels, length, mono.data());
+    return mono;
 }
 
-namespace {
+namespace IRPreviewMixing {
 
-// The mix of mix(); with `peaks`, each side's largest magnitude is taken in the same pass.
-IRPreviewClip mixed(const IRPreviewClip& dry, const IRPreviewClip& wet, double wetMix, std::vector<float>* peaks)
+Gains gains(double wetMix)
 {
-    using Channel = IRPreviewClip::Channel;
     const float w = wetMix >= 1.0 ? 1.0f : wetMix > 0.0 ? float(wetMix) : 0.0f;
-    const float g = 1.0f - w;
-    const size_t length = std::max(dry.longestChannel(), wet.longestChannel());
-    IRPreviewClip out;
-    out.sampleRate = dry.sampleRate;
-    static const Channel none;
-    const auto side = [](const IRPreviewClip& clip, size_t c) -> const Channel& {
-        return clip.channels.empty() ? none : clip.channels[std::min(c, clip.channels.size() - 1)];
-    };
-    out.channels.resize(2);
-    if (peaks)
-        peaks->assign(2, 0.0f);
-    forEachChannel(2, length, [&](size_t c) {
-        // One pass where both clips sound, then whichever is longer alone.
-        const Channel& a = side(dry, c);
-        const Channel& b = side(wet, c);
-        Channel channel = IRPreviewBuffers::take(length);
-        const size_t both = std::min(a.size(), b.size());
-        // The peak is taken as the values are written: a second pass would read them all again.
-        float peak = 0.0f;
-        const auto write = [&](size_t from, size_t to, const auto& value) {
-            for (size_t i = from; i < to; ++i) {
-                channel[i] = value(i);
-                peak = std::max(peak, std::fabs(channel[i]));
-            }
-        };
-        write(0, both, [&](size_t i) { return a[i] * g + b[i] * w; });
-        write(both, a.size(), [&](size_t i) { return a[i] * g; });
-        write(both, b.size(), [&](size_t i) { return b[i] * w; });
-        if (peaks)
-            (*peaks)[c] = peak;
-        out.channels[c] = std::move(channel);
-    });
-    return out;
+    return {1.0f - w, w};
 }
 
-// The clip with one gain for all of it, when its largest magnitude `peaks` holds exceeds the ceiling.
+float mixSide(float* out, const float* a, size_t aLength, const float* b, size_t bLength, Gains gains,
+              float* wetCopy)
+{
+    const float g = gains.dry, w = gains.wet;
+    const size_t both = std::min(aLength, bLength);
+    // The peak is taken as the values are written: a second pass would read them all again.
+    float peak = 0.0f;
+    const auto write = [&](size_t from, size_t to, const auto& value) {
+        for (size_t i = from; i < to; ++i) {
+            out[i] = value(i);
+            peak = std::max(peak, std::fabs(out[i]));
+        }
+    };
+    if (wetCopy) {
+        write(0, both, [&](size_t i) {
+            const float wet = b[i];
+            wetCopy[i] = wet;
+            return a[i] * g + wet * w;
+        });
+        write(both, bLength, [&](size_t i) {
+            const float wet = b[i];
+            wetCopy[i] = wet;
+            return wet * w;
+        });
+    } else {
+        write(0, both, [&](size_t i) { return a[i] * g + b[i] * w; });
+        write(both, bLength, [&](size_t i) { return b[i] * w; });
+    }
+    write(both, aLength, [&](size_t i) { return a[i] * g; });
+    return peak;
+}
+
 IRPreviewClip limitedTo(IRPreviewClip clip, const std::vector<float>& peaks, float ceiling)
 {
     const float peak = peaks.empty() ? 0.0f : *std::max_element(peaks.begin(), peaks.end());
@@ -133,6 +151,39 @@ IRPreviewClip limitedTo(IRPreviewClip clip, const std::vector<float>& peaks, flo
             value *= gain;
     });
     return clip;
+}
+
+} // namespace IRPreviewMixing
+
+namespace {
+
+// The mix of mix(); with `peaks`, each side's largest magnitude is taken in the same pass.
+IRPreviewClip mixed(const IRPreviewClip& dry, const IRPreviewClip& wet, double wetMix, std::vector<float>* peaks)
+{
+    using Channel = IRPreviewClip::Channel;
+    const auto gains = IRPreviewMixing::gains(wetMix);
+    const size_t length = std::max(dry.longestChannel(), wet.longestChannel());
+    IRPreviewClip out;
+    out.sampleRate = dry.sampleRate;
+    static const Channel none;
+    const auto side = [](const IRPreviewClip& clip, size_t c) -> const Channel& {
+        return clip.channels.empty() ? none : clip.channels[std::min(c, clip.channels.size() - 1)];
+    };
+    out.channels.resize(2);
+    if (peaks)
+        peaks->assign(2, 0.0f);
+    forEachChannel(2, length, [&](size_t c) {
+        const Channel& a = side(dry, c);
+        const Channel& b = side(wet, c);
+        // Zeros where neither side sounds: the other channel may be longer.
+        Channel channel = std::max(a.size(), b.size()) == length ? IRPreviewBuffers::overwritten(length)
+                                                                 : IRPreviewBuffers::take(length);
+        const float peak = IRPreviewMixing::mixSide(channel.data(), a.data(), a.size(), b.data(), b.size(), gains);
+        if (peaks)
+            (*peaks)[c] = peak;
+        out.channels[c] = std::move(channel);
+    });
+    return out;
 }
 
 } // namespace
@@ -152,7 +203,7 @@ IRPreviewClip IRPreviewClip::limitingPeak(IRPreviewClip clip, float ceiling)
             peak = std::max(peak, std::fabs(value));
         peaks[c] = peak;
     });
-    return limitedTo(std::move(clip), peaks, ceiling);
+    return IRPreviewMixing::limitedTo(std::move(clip), peaks, ceiling);
 }
 
 IRPreviewClip IRPreviewClip::mixLimitingPeak(const IRPreviewClip& dry, const IRPreviewClip& wet, double wetMix,
@@ -160,7 +211,7 @@ IRPreviewClip IRPreviewClip::mixLimitingPeak(const IRPreviewClip& dry, const IRP
 {
     std::vector<float> peaks;
     auto clip = mixed(dry, wet, wetMix, &peaks);
-    return limitedTo(std::move(clip), peaks, ceiling);
+    return IRPreviewMixing::limitedTo(std::move(clip), peaks, ceiling);
 }
 
 } // namespace ostrel

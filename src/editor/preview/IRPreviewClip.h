@@ -1,10 +1,16 @@
 #pragma once
 
+#include "editor/preview/IRPreviewAudioFile.h"
+
 #include <filesystem>
+#include <future>
+#include <memory>
 #include <optional>
 #include <vector>
 
 namespace ostrel {
+
+class IRPreviewRateConverter;
 
 // A decoded stretch of audio: one list of samples per channel, every channel at one rate. The
 // clips the preview reads and renders have two channels.
@@ -24,8 +30,34 @@ struct IRPreviewClip {
     static IRPreviewClip read(const std::filesystem::path& file, double sampleRate,
                               std::optional<double> maxSeconds = std::nullopt);
 
+    // read() in two steps: opening reads only the file's header, so that the clip's length is
+    // known while its audio is still to be decoded, on whichever thread decodes it.
+    class Opened {
+    public:
+        // The length of every channel of the clip decode() gives.
+        size_t frames() const { return clipFrames_; }
+        // The clip read() gives. Throws IRPreviewError.
+        IRPreviewClip decode() const;
+
+    private:
+        friend struct IRPreviewClip;
+        Opened(IRPreviewAudioFile audio, double sampleRate, int64_t fileFrames);
+        IRPreviewAudioFile audio_;
+        double sampleRate_;
+        int64_t fileFrames_; // what is decoded, of the file's own frames
+        size_t clipFrames_;
+        // For a file at another rate: the converter's filter, made on a thread of its own while the
+        // file decodes.
+        std::shared_future<std::shared_ptr<const IRPreviewRateConverter>> converter_;
+    };
+    // Throws IRPreviewError.
+    static Opened open(const std::filesystem::path& file, double sampleRate,
+                       std::optional<double> maxSeconds = std::nullopt);
+
     // The mean of the channels (of equal length).
     static Channel monoSignal(const std::vector<Channel>& channels);
+    // monoSignal() of two or more channels, their first `length` frames, written to `into`.
+    static void foldToMono(const std::vector<Channel>& channels, size_t length, float* into);
     // The linear convolution of the signal with each impulse channel, by FFT, in the same order.
     // When the FFT cannot be set up, every result channel is empty.
     static std::vector<Channel> convolve(const Channel& signal, const std::vector<Channel>& impulses);

@@ -2,6 +2,7 @@
 
 #include "editor/preview/IRPreviewBuffers.h"
 #include "editor/preview/IRPreviewChannelWork.h"
+#include "editor/preview/IRPreviewConvolution.h"
 #include "editor/preview/IRPreviewFFTPlans.h"
 
 #include <algorithm>
@@ -82,27 +83,29 @@ void load(float* time, size_t size, const std::vector<float>& source)
 }
 
 // The transform buffers, kept from one convolution to the next: fresh memory of this size costs a
-// page fault every few kilobytes, more than the transforms themselves. Each side of the response
-// has its own pair, so that the two sides transform at once; a convolution holds the set while it
-// runs, and another waits for it.
+// page fault every few kilobytes, more than the transforms themselves. The signal and each slot
+// have their own, so that the signal and both sides of the response transform at once; a
+// convolution holds the set while it runs, and another waits for it.
 struct WorkBuffers {
     struct Side {
         FftwBuffer<float> time;
         FftwBuffer<fftwf_complex> product;
     };
-    static constexpr size_t sides = 2;
 
     std::mutex inUse;
     size_t size = 0;
+    FftwBuffer<float> signalTime;
     FftwBuffer<fftwf_complex> signalSpectrum;
-    Side side[sides];
+    Side side[IRPreviewConvolution::slots];
 
     bool reserve(size_t points)
     {
         if (points <= size)
             return true;
         const size_t bins = points / 2 + 1;
-        bool made = bool(signalSpectrum = allocate<fftwf_complex>(bins));
+        signalTime = allocate<float>(points);
+        signalSpectrum = allocate<fftwf_complex>(bins);
+        bool made = signalTime && signalSpectrum;
         for (auto& each : side) {
             each.time = allocate<float>(points);
             each.product = allocate<fftwf_complex>(bins);
@@ -119,50 +122,101 @@ WorkBuffers& workBuffers()
     return instance;
 }
 
-// The convolution of a signal of `signalLength` samples, which `loadSignal(time, size)` writes
-// zero-padded into the transform buffer, with each impulse channel.
-template <class LoadSignal>
-std::vector<IRPreviewClip::Channel> convolveLoaded(size_t signalLength, const LoadSignal& loadSignal,
+} // namespace
+
+struct IRPreviewConvolution::State {
+    std::unique_lock<std::mutex> hold{workBuffers().inUse};
+    size_t signalLength = 0;
+    size_t size = 0;
+    const IRPreviewFFTPlans::Pair* plans = nullptr;
+};
+
+IRPreviewConvolution::IRPreviewConvolution(size_t signalLength, size_t impulseLength)
+{
+    if (signalLength == 0 || impulseLength == 0 || signalLength + impulseLength - 1 > size_t(1) << 30)
+        return;
+    const size_t size = transformSize(signalLength + impulseLength - 1);
+    const auto* plans = IRPreviewFFTPlans::forSize(size);
+    if (!plans)
+        return;
+    auto state = std::make_unique<State>();
+    if (!workBuffers().reserve(size))
+        return;
+    state->signalLength = signalLength;
+    state->size = size;
+    state->plans = plans;
+    state_ = std::move(state);
+}
+
+IRPreviewConvolution::~IRPreviewConvolution() = default;
+
+bool IRPreviewConvolution::usable() const
+{
+    return bool(state_);
+}
+
+size_t IRPreviewConvolution::size() const
+{
+    return state_ ? state_->size : 0;
+}
+
+void IRPreviewConvolution::transformSignal(const std::function<void(float* time)>& loadSignal)
+{
+    auto& buffers = workBuffers();
+    float* time = buffers.signalTime.get();
+    loadSignal(time);
+    std::fill(time + state_->signalLength, time + state_->size, 0.0f);
+    state_->plans->transform(time, buffers.signalSpectrum.get());
+}
+
+void IRPreviewConvolution::transformImpulse(size_t slot, const std::vector<float>& impulse)
+{
+    auto& side = workBuffers().side[slot];
+    load(side.time.get(), state_->size, impulse);
+    state_->plans->transform(side.time.get(), side.product.get());
+}
+
+void IRPreviewConvolution::finish(size_t slot, size_t impulseFrames,
+                                  const std::function<void(const float* result, size_t length)>& use)
+{
+    auto& buffers = workBuffers();
+    auto& side = buffers.side[slot];
+    const size_t size = state_->size;
+    multiplySpectra(side.product.get(), buffers.signalSpectrum.get(), size / 2 + 1, 1.0f / float(size));
+    state_->plans->transformBack(side.product.get(), side.time.get());
+    use(side.time.get(), state_->signalLength + impulseFrames - 1);
+}
+
+namespace {
+
+// The convolution of a signal of `signalLength` samples, which `loadSignal(time)` writes into the
+// transform buffer, with each impulse channel.
+std::vector<IRPreviewClip::Channel> convolveLoaded(size_t signalLength, const std::function<void(float*)>& loadSignal,
                                                    const std::vector<IRPreviewClip::Channel>& impulses)
 {
     std::vector<IRPreviewClip::Channel> result(impulses.size());
     size_t longest = 0;
     for (const auto& impulse : impulses)
         longest = std::max(longest, impulse.size());
-    if (signalLength == 0 || longest == 0)
+    IRPreviewConvolution convolution(signalLength, longest);
+    if (!convolution.usable())
         return result;
-    if (signalLength + longest - 1 > size_t(1) << 30)
-        return result;
-
-    const size_t size = transformSize(signalLength + longest - 1);
-    const size_t bins = size / 2 + 1;
-    const auto* plans = IRPreviewFFTPlans::forSize(size);
-    auto& buffers = workBuffers();
-    const std::lock_guard hold(buffers.inUse);
-    if (!plans || !buffers.reserve(size))
-        return result;
-    fftwf_complex* signalSpectrum = buffers.signalSpectrum.get();
-
-    loadSignal(buffers.side[0].time.get(), size);
-    plans->transform(buffers.side[0].time.get(), signalSpectrum);
-    // One side's transforms, in that side's own buffers.
-    const auto convolveSide = [&](size_t c, WorkBuffers::Side& side) {
+    convolution.transformSignal(loadSignal);
+    // One side's transforms, in that slot's own buffers.
+    const auto convolveSide = [&](size_t c, size_t slot) {
         const auto& impulse = impulses[c];
         if (impulse.empty())
             return;
-        float* time = side.time.get();
-        fftwf_complex* product = side.product.get();
-        load(time, size, impulse);
-        plans->transform(time, product);
-        multiplySpectra(product, signalSpectrum, bins, 1.0f / float(size));
-        plans->transformBack(product, time);
-        result[c] = IRPreviewBuffers::copyOf(time, time + signalLength + impulse.size() - 1);
+        convolution.transformImpulse(slot, impulse);
+        convolution.finish(slot, impulse.size(), [&](const float* first, size_t length) {
+            result[c] = IRPreviewBuffers::copyOf(first, first + length);
+        });
     };
-    if (impulses.size() == WorkBuffers::sides) {
-        forEachChannel(impulses.size(), size, [&](size_t c) { convolveSide(c, buffers.side[c]); });
+    if (impulses.size() == IRPreviewConvolution::slots) {
+        forEachChannel(impulses.size(), convolution.size(), [&](size_t c) { convolveSide(c, c); });
     } else {
         for (size_t c = 0; c < impulses.size(); ++c)
-            convolveSide(c, buffers.side[0]);
+            convolveSide(c, 0);
     }
     return result;
 }
@@ -172,7 +226,7 @@ std::vector<IRPreviewClip::Channel> convolveLoaded(size_t signalLength, const Lo
 std::vector<IRPreviewClip::Channel> IRPreviewClip::convolve(const Channel& signal, const std::vector<Channel>& impulses)
 {
     return convolveLoaded(
-        signal.size(), [&](float* time, size_t size) { load(time, size, signal); }, impulses);
+        signal.size(), [&](float* time) { std::copy(signal.begin(), signal.end(), time); }, impulses);
 }
 
 std::vector<IRPreviewClip::Channel> IRPreviewClip::convolveMono(const std::vector<Channel>& channels,
@@ -183,19 +237,28 @@ std::vector<IRPreviewClip::Channel> IRPreviewClip::convolveMono(const std::vecto
     size_t length = channels.front().size();
     for (const auto& channel : channels)
         length = std::min(length, channel.size());
-    // The mean of the channels, as monoSignal makes it, written straight into the transform's input.
     return convolveLoaded(
-        length,
-        [&](float* time, size_t size) {
-            std::fill(time, time + size, 0.0f);
-            for (const auto& channel : channels)
-                for (size_t i = 0; i < length; ++i)
-                    time[i] += channel[i];
-            const float scale = 1.0f / float(channels.size());
-            for (size_t i = 0; i < length; ++i)
-                time[i] *= scale;
-        },
-        impulses);
+        length, [&](float* time) { foldToMono(channels, length, time); }, impulses);
+}
+
+void IRPreviewClip::foldToMono(const std::vector<Channel>& channels, size_t length, float* into)
+{
+    // The mean of the channels, as monoSignal makes it: the sum from zero in the channels' order,
+    // then the scale, each rounded as there, in one pass.
+    const float scale = 1.0f / float(channels.size());
+    if (channels.size() == 2) {
+        const float* a = channels[0].data();
+        const float* b = channels[1].data();
+        for (size_t i = 0; i < length; ++i)
+            into[i] = ((0.0f + a[i]) + b[i]) * scale;
+        return;
+    }
+    for (size_t i = 0; i < length; ++i) {
+        float sum = 0.0f;
+        for (const auto& channel : channels)
+            sum += channel[i];
+        into[i] = sum * scale;
+    }
 }
 
 } // namespace ostrel

@@ -1,6 +1,7 @@
 #include "editor/preview/IRPreviewRateConverter.h"
 
 #include "editor/preview/IRPreviewBuffers.h"
+#include "editor/preview/IRPreviewChannelWork.h"
 
 #include <algorithm>
 #include <cmath>
@@ -45,6 +46,99 @@ float dot(const float* x, const float* w, size_t count)
     return (sum[0] + sum[1]) + (sum[2] + sum[3]);
 }
 
+// Eight floats, for the AVX2 form of the side-by-side evaluation.
+using Float8 = float __attribute__((vector_size(32)));
+
+// Frames [0, count) of every lane, `Lanes` frames at once: lane j's frame q is output frame
+// j × laneFrames + q (those below `frames`), its input frames are rows[(centre + 1 + t) × lanes + j]
+// for tap t, and its taps are the phase's row of the bank. Each lane sums exactly as dot() does: tap t goes to
+// accumulator t mod 16 in the order of t, then accumulators k, k + 4, k + 8 and k + 12 are added
+// pairwise for k = 0...3, and those four pairwise again. Taps from `used` on (Used when it is not
+// zero, known to the compiler, so that the loops unroll) are zero in every row: their products
+// would be zeros, and adding zero to a sum that started at +0 never changes it.
+template <class Lanes, size_t Used>
+__attribute__((always_inline)) inline void convertLanes(const float* rows, const float* bank, size_t taps,
+                                                        size_t used, size_t count, const int64_t* centres,
+                                                        const uint32_t* phases, float* output, size_t laneFrames,
+                                                        size_t frames)
+{
+    constexpr size_t lanes = sizeof(Lanes) / sizeof(float);
+    if constexpr (Used != 0)
+        used = Used;
+    for (size_t q = 0; q < count; ++q) {
+        const float* x = rows + size_t(centres[q] + 1) * lanes;
+        const float* w = bank + size_t(phases[q]) * taps;
+        Lanes quarter[4];
+        for (size_t k = 0; k < 4; ++k) {
+            Lanes sums[4];
+            for (size_t m = 0; m < 4; ++m) {
+                Lanes sum{};
+                for (size_t t = 4 * m + k; t < used; t += lane) {
+                    Lanes v;
+                    std::memcpy(&v, x + t * lanes, sizeof v);
+                    sum += v * w[t];
+                }
+                sums[m] = sum;
+            }
+            quarter[k] = (sums[0] + sums[1]) + (sums[2] + sums[3]);
+        }
+        const Lanes values = (quarter[0] + quarter[1]) + (quarter[2] + quarter[3]);
+        if ((lanes - 1) * laneFrames + q < frames) {
+            for (size_t j = 0; j < lanes; ++j)
+                output[j * laneFrames + q] = values[j];
+        } else {
+            for (size_t j = 0; j < lanes; ++j)
+                if (j * laneFrames + q < frames)
+                    output[j * laneFrames + q] = values[j];
+        }
+    }
+}
+
+// The evaluation for `used` taps: the usual filters' counts known to the compiler, rounded up to
+// whole groups of four taps (the taps added are zero), any other count as it is.
+template <class Lanes>
+__attribute__((always_inline)) inline void convertLanes(const float* rows, const float* bank, size_t taps,
+                                                        size_t used, size_t count, const int64_t* centres,
+                                                        const uint32_t* phases, float* output, size_t laneFrames,
+                                                        size_t frames)
+{
+    const auto run = [&]<size_t Used>() {
+        convertLanes<Lanes, Used>(rows, bank, taps, used, count, centres, phases, output, laneFrames, frames);
+    };
+    const size_t rounded = (used + 3) / 4 * 4;
+    if (rounded > taps || rounded > 64)
+        return run.template operator()<0>();
+    switch (rounded / 4) {
+    case 12: return run.template operator()<48>();
+    case 13: return run.template operator()<52>();
+    case 14: return run.template operator()<56>();
+    case 15: return run.template operator()<60>();
+    case 16: return run.template operator()<64>();
+    default: return run.template operator()<0>();
+    }
+}
+
+void convertFour(const float* rows, const float* bank, size_t taps, size_t used, size_t count,
+                 const int64_t* centres, const uint32_t* phases, float* output, size_t laneFrames, size_t frames)
+{
+    convertLanes<Float4>(rows, bank, taps, used, count, centres, phases, output, laneFrames, frames);
+}
+
+// The same arithmetic, eight lanes wide. AVX2 only, without fused multiply-adds, which would round
+// differently.
+__attribute__((target("avx2"))) void convertEight(const float* rows, const float* bank, size_t taps, size_t used,
+                                                  size_t count, const int64_t* centres, const uint32_t* phases,
+                                                  float* output, size_t laneFrames, size_t frames)
+{
+    convertLanes<Float8>(rows, bank, taps, used, count, centres, phases, output, laneFrames, frames);
+}
+
+bool hasAVX2()
+{
+    static const bool has = __builtin_cpu_supports("avx2");
+    return has;
+}
+
 // Whole frames per second, when the rate is one.
 bool wholeRate(double rate, uint64_t& out)
 {
@@ -77,20 +171,39 @@ IRPreviewRateConverter::IRPreviewRateConverter(double fromRate, double toRate)
     // its centre: the tap of input frame centre - reach + 1 + t sits t - reach + 1 - p / phases_ away.
     const size_t rows = exact_ ? phases_ : phases_ + 1;
     bank_.assign(rows * taps_, 0.0f);
-    const double norm = std::cyl_bessel_i(0.0, kaiserBeta);
+    // A tap depends on its distance alone, and about half the distances recur exactly (a phase's
+    // distance after a whole frame is its mirror's before it): each distinct one is computed once,
+    // the Bessel function being most of the filter's making.
+    struct Tap {
+        double distance;
+        size_t at;
+    };
+    std::vector<Tap> needed;
+    needed.reserve(rows * size_t(2 * reach_));
     for (size_t p = 0; p < rows; ++p) {
         const double fraction = double(p) / double(phases_);
         for (size_t t = 0; t < size_t(2 * reach_); ++t) {
             const double x = std::fabs(double(int64_t(t) - reach_ + 1) - fraction);
-            if (x >= halfWidth_)
-                continue;
-            const double arg = std::numbers::pi * cutoff_ * x;
-            const double sinc = x == 0.0 ? 1.0 : std::sin(arg) / arg;
-            const double r = x / halfWidth_;
-            const double window = std::cyl_bessel_i(0.0, kaiserBeta * std::sqrt(1.0 - r * r)) / norm;
-            bank_[p * taps_ + t] = float(cutoff_ * sinc * window);
+            if (x < halfWidth_)
+                needed.push_back({x, p * taps_ + t});
         }
     }
+    std::sort(needed.begin(), needed.end(), [](const Tap& a, const Tap& b) { return a.distance < b.distance; });
+    const double norm = std::cyl_bessel_i(0.0, kaiserBeta);
+    for (size_t i = 0; i < needed.size();) {
+        const double x = needed[i].distance;
+        const double arg = std::numbers::pi * cutoff_ * x;
+        const double sinc = x == 0.0 ? 1.0 : std::sin(arg) / arg;
+        const double r = x / halfWidth_;
+        const double window = std::cyl_bessel_i(0.0, kaiserBeta * std::sqrt(1.0 - r * r)) / norm;
+        const auto tap = float(cutoff_ * sinc * window);
+        for (; i < needed.size() && needed[i].distance == x; ++i)
+            bank_[needed[i].at] = tap;
+    }
+    for (size_t t = 0; t < taps_; ++t)
+        for (size_t p = 0; p < rows; ++p)
+            if (bank_[p * taps_ + t] != 0.0f)
+                usedTaps_ = t + 1;
 }
 
 size_t IRPreviewRateConverter::outputFrames(size_t inputFrames) const
@@ -98,9 +211,28 @@ size_t IRPreviewRateConverter::outputFrames(size_t inputFrames) const
     return size_t(std::llround(double(inputFrames) / ratio_));
 }
 
-std::vector<float> IRPreviewRateConverter::convert(const std::vector<float>& input) const
+size_t IRPreviewRateConverter::outputFrames(double fromRate, double toRate, size_t inputFrames)
+{
+    return size_t(std::llround(double(inputFrames) / (fromRate / toRate)));
+}
+
+bool IRPreviewRateConverter::canEvaluate(Evaluation evaluation)
+{
+    return evaluation != Evaluation::eightSideBySide || hasAVX2();
+}
+
+std::vector<float> IRPreviewRateConverter::convert(const std::vector<float>& input, Evaluation evaluation) const
 {
     const size_t frames = outputFrames(input.size());
+    if (evaluation == Evaluation::fastest)
+        evaluation = hasAVX2() ? Evaluation::eightSideBySide : Evaluation::fourSideBySide;
+    if (evaluation == Evaluation::eightSideBySide && !hasAVX2())
+        evaluation = Evaluation::fourSideBySide;
+    const size_t lanes = evaluation == Evaluation::eightSideBySide ? 8 : 4;
+    // Side by side, each lane computes a whole number of phase cycles, the last lane's partly past
+    // the end: worth it once that is a small part of the work.
+    if (exact_ && evaluation != Evaluation::oneFrameAtATime && frames >= 8 * lanes * phases_)
+        return convertSideBySide(input, frames, lanes);
     std::vector<float> output = IRPreviewBuffers::take(frames);
     if (input.empty())
         return output;
@@ -150,6 +282,81 @@ std::vector<float> IRPreviewRateConverter::convert(const std::vector<float>& inp
         }
     }
     IRPreviewBuffers::give(std::move(padded));
+    return output;
+}
+
+std::vector<float> IRPreviewRateConverter::convertSideBySide(const std::vector<float>& input, size_t frames,
+                                                             size_t lanes) const
+{
+    // Lane j computes output frames [j × perLane, (j + 1) × perLane). perLane is whole phase
+    // cycles, so that every lane is at the same phase at once, and lane j's input starts
+    // j × stride frames on.
+    const size_t cycles = (frames + lanes * phases_ - 1) / (lanes * phases_);
+    const size_t perLane = cycles * phases_;
+    const size_t stride = cycles * size_t(step_);
+    std::vector<int64_t> centres(perLane);
+    std::vector<uint32_t> phases(perLane);
+    const auto wholeStep = int64_t(step_ / phases_);
+    const size_t phaseStep = size_t(step_ % phases_);
+    int64_t centre = 0;
+    size_t phase = 0;
+    for (size_t q = 0; q < perLane; ++q) {
+        if (q > 0) {
+            centre += wholeStep;
+            phase += phaseStep;
+            if (phase >= phases_) {
+                phase -= phases_;
+                ++centre;
+            }
+        }
+        centres[q] = centre;
+        phases[q] = uint32_t(phase);
+    }
+    // Row i of the lanes holds, for each lane, what the padded input of dot() holds at i: silence
+    // before and after the input.
+    const auto lead = int64_t(reach_);
+    const size_t rowCount = size_t(centres.back() + 1) + taps_;
+    // Each row on a boundary of its own size, so that no load of one straddles two cache lines.
+    std::vector<float> storage = IRPreviewBuffers::overwritten(rowCount * lanes + lanes);
+    const size_t rowBytes = lanes * sizeof(float);
+    const size_t misalignment = reinterpret_cast<uintptr_t>(storage.data()) % rowBytes;
+    float* const rows = storage.data() + (misalignment == 0 ? 0 : (rowBytes - misalignment) / sizeof(float));
+    // In blocks of rows that stay in the cache, each lane's stretch read in order. A long input
+    // is laid out, and then converted, in two halves on two threads.
+    const auto length = int64_t(input.size());
+    constexpr size_t blockRows = 512;
+    const auto layOut = [&](size_t fromRow, size_t toRow) {
+        for (size_t from = fromRow; from < toRow; from += blockRows) {
+            const size_t to = std::min(toRow, from + blockRows);
+            for (size_t j = 0; j < lanes; ++j) {
+                const int64_t first = int64_t(j * stride) - lead; // the input frame of row 0
+                float* column = rows + j;
+                if (first + int64_t(from) >= 0 && first + int64_t(to) <= length) {
+                    const float* in = input.data() + (first + int64_t(from));
+                    for (size_t i = from; i < to; ++i)
+                        column[i * lanes] = *in++;
+                    continue;
+                }
+                for (size_t i = from; i < to; ++i) {
+                    const int64_t k = first + int64_t(i);
+                    column[i * lanes] = k >= 0 && k < length ? input[size_t(k)] : 0.0f;
+                }
+            }
+        }
+    };
+    std::vector<float> output = IRPreviewBuffers::overwritten(frames);
+    const auto convertFrames = [&](size_t from, size_t to) {
+        (lanes == 8 ? convertEight : convertFour)(rows, bank_.data(), taps_, usedTaps_, to - from,
+                                                  centres.data() + from, phases.data() + from, output.data() + from,
+                                                  perLane, frames - std::min(frames, from));
+    };
+    const size_t half = perLane / 2;
+    forEachChannel(2, frames, [&](size_t part) {
+        // The rows of the first half's frames, and of the second's.
+        part == 0 ? layOut(0, size_t(centres[half] + 1)) : layOut(size_t(centres[half] + 1), rowCount);
+    });
+    forEachChannel(2, frames, [&](size_t part) { part == 0 ? convertFrames(0, half) : convertFrames(half, perLane); });
+    IRPreviewBuffers::give(std::move(storage));
     return output;
 }
 

@@ -16,9 +16,20 @@ public:
 
     // The number of frames `inputFrames` input frames become.
     size_t outputFrames(size_t inputFrames) const;
-    std::vector<float> convert(const std::vector<float>& input) const;
+    // The same without making the filter.
+    static size_t outputFrames(double fromRate, double toRate, size_t inputFrames);
+
+    // How convert() evaluates its dot products. Every way sums the same products in the same order,
+    // so that all give the same frames to the last bit: one output frame at a time, or (with exact
+    // phases and a long enough input) several frames from evenly spaced stretches of the input side
+    // by side in one vector register, four wide or, where the processor has AVX2, eight.
+    enum class Evaluation { fastest, oneFrameAtATime, fourSideBySide, eightSideBySide };
+    static bool canEvaluate(Evaluation evaluation);
+    std::vector<float> convert(const std::vector<float>& input, Evaluation evaluation = Evaluation::fastest) const;
 
 private:
+    std::vector<float> convertSideBySide(const std::vector<float>& input, size_t frames, size_t lanes) const;
+
     double ratio_;     // input frames per output frame
     double cutoff_;    // of the input's Nyquist frequency
     double halfWidth_; // taps on each side, in input frames
@@ -30,6 +41,7 @@ private:
     uint64_t step_ = 0; // with exact phases: input frames per output frame is step_ / phases_
     size_t phases_ = 0;
     std::vector<float> bank_; // phases_ (+ 1 when interpolating) rows of taps_ taps
+    size_t usedTaps_ = 0;     // taps_ without the columns that are zero in every row
 };
 
 } // namespace ostrel

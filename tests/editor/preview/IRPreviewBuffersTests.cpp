@@ -52,6 +52,29 @@ TEST(IRPreviewBuffers, AReusedBufferHoldsZerosOrExactlyWhatIsCopiedIntoIt)
     EXPECT_EQ(nonZero(after), 0u);
 }
 
+// A buffer the caller writes over whole is reused without being zeroed first; what the old clip
+// did not reach still reads as zeros.
+TEST(IRPreviewBuffers, ABufferToBeWrittenOverIsReusedAtTheLengthAskedFor)
+{
+    auto first = IRPreviewBuffers::take(frames + 1000);
+    const float* memory = first.data();
+    first.resize(frames);
+    std::fill(first.begin(), first.end(), 7.0f);
+    IRPreviewBuffers::give(std::move(first));
+
+    auto longer = IRPreviewBuffers::overwritten(frames + 500);
+    EXPECT_EQ(longer.data(), memory);
+    ASSERT_EQ(longer.size(), frames + 500);
+    EXPECT_EQ(std::count(longer.begin(), longer.end(), 7.0f), std::ptrdiff_t(frames));
+    EXPECT_EQ(nonZero({longer.begin() + frames, longer.end()}), 0u);
+    IRPreviewBuffers::give(std::move(longer));
+
+    // And shorter than the old contents: cut to the length asked for.
+    const auto shorter = IRPreviewBuffers::overwritten(frames - 10);
+    EXPECT_EQ(shorter.data(), memory);
+    EXPECT_EQ(shorter.size(), frames - 10);
+}
+
 // A buffer far larger than asked for stays for a request of its size.
 TEST(IRPreviewBuffers, ASmallRequestDoesNotTakeAFarLargerBuffer)
 {
