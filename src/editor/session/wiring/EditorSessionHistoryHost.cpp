@@ -17,7 +17,6 @@
 #include "editor/session/link/ProgramSelection.h"
 #include "editor/session/live/Live.h"
 #include "editor/session/live/LiveEdits.h"
-#include "editor/session/live/SoundUploads.h"
 #include "editor/session/metadata/Metadata.h"
 #include "editor/session/metadata/MetadataCatalog.h"
 #include "editor/session/metadata/MetadataDiscovery.h"
@@ -55,11 +54,6 @@ bool EditorSessionHistoryHost::presetLoadRuns() const
 bool EditorSessionHistoryHost::holdsUndoRedo() const
 {
     return parts_.creative.actions().holdsUndo() || session_.hasPendingHardwareSynchronization();
-}
-
-const std::optional<PCMEffect>& EditorSessionHistoryHost::loadedBaseline() const
-{
-    return parts_.identity.soundIdentity().loadedEffectBaseline();
 }
 
 bool EditorSessionHistoryHost::deviceFollowsRestores() const
@@ -110,11 +104,6 @@ void EditorSessionHistoryHost::restoreLocally(const EditorHistoryState& state, H
         s.parts().snapshots.comparisonSnapshots().restoredSlot(state));
 }
 
-void EditorSessionHistoryHost::setBaseline(const PCMEffect& baseline)
-{
-    parts_.identity.soundIdentity().setLoadedEffectBaseline(baseline);
-}
-
 void EditorSessionHistoryHost::forgetDisplayValues()
 {
     parts_.metadata.displayTexts().forgetShown();
@@ -122,30 +111,9 @@ void EditorSessionHistoryHost::forgetDisplayValues()
     parts_.context.editedSoundChanged();
 }
 
-void EditorSessionHistoryHost::takeOfflineSoundMetadataFromMap()
-{
-    parts_.files.offline().soundBecameEditorOnly();
-}
-
 void EditorSessionHistoryHost::rescanNativePresets()
 {
     parts_.library.nativePresetFiles().scan();
-}
-
-std::optional<PCMLibraryPreset>
-EditorSessionHistoryHost::restorablePresetLocation(const EditorHistoryState& state) const
-{
-    return parts_.identity.soundIdentity().restorablePresetLocation(state);
-}
-
-std::optional<PCMLibraryPreset> EditorSessionHistoryHost::loadedPreset() const
-{
-    return parts_.identity.soundIdentity().loadedLibraryPreset();
-}
-
-std::optional<PCMLibraryPreset> EditorSessionHistoryHost::factoryBasePreset() const
-{
-    return parts_.identity.soundIdentity().activeFactoryBasePreset();
 }
 
 void EditorSessionHistoryHost::devicePlays(const std::optional<PCMLibraryPreset>& current,
@@ -212,12 +180,6 @@ void EditorSessionHistoryHost::sendPatchAssignment(const PCMPatch& patch, int de
     parts_.live.edits().trySendPatchAssignment(patch, destinationOffset, label);
 }
 
-void EditorSessionHistoryHost::uploadWholeBuffer(const PCMEffect& sound, const std::string& label,
-                                                 std::function<void(bool sent)> done)
-{
-    parts_.live.uploads().sendEditBufferForRoute(sound, label, whileAlive(session_, std::move(done)));
-}
-
 std::vector<PCMProductID> EditorSessionHistoryHost::wireProducts(const PCMEffect& effect, const std::string& label)
 {
     auto products = transitionProducts(effect, parts_.link.productProof().provenProduct());
@@ -252,11 +214,6 @@ bool EditorSessionHistoryHost::startKnownScalarTransition(
 void EditorSessionHistoryHost::cancelKnownScalarTransition()
 {
     parts_.transitions.knownScalarTransitions().cancel();
-}
-
-void EditorSessionHistoryHost::refreshParameterMetadata()
-{
-    parts_.metadata.discovery().refresh({});
 }
 
 } // namespace ostrel

@@ -25,14 +25,11 @@ public:
     bool creativeRuns = false;
     bool presetLoads = false;
     bool undoRedoHeld = false;
-    std::optional<PCMEffect> baseline; // the sound as it was loaded
     bool follows = true;
     bool soundAwaitsSend = false;
-    std::optional<PCMLibraryPreset> location; // where a full-context state can be recalled
     bool fadeStarts = true;
     bool transitionStarts = true;
     std::vector<std::string> calls;
-    std::vector<std::function<void(bool)>> uploads;
     std::vector<std::function<void(const std::optional<std::string>&)>> selections;
     std::function<bool()> transitionStillWanted;
     std::function<void(int)> transitionFinished;
@@ -54,23 +51,14 @@ public:
         return state;
     }
     void restoreLocally(const EditorHistoryState& state, HistoryScope) override { *sound = state.effect; }
-    void setBaseline(const PCMEffect& baseline) override { calls.push_back("baseline " + baseline.name); }
     void forgetDisplayValues() override { calls.push_back("forget displays"); }
     void setOfflineSoundAwaitsSend(bool awaits) override
     {
         soundAwaitsSend = awaits;
         calls.push_back(awaits ? "hold sound" : "release sound");
     }
-    void takeOfflineSoundMetadataFromMap() override {}
     void rescanNativePresets() override {}
 
-    std::optional<PCMLibraryPreset> restorablePresetLocation(const EditorHistoryState&) const override
-    {
-        return location;
-    }
-    std::optional<PCMLibraryPreset> loadedPreset() const override { return std::nullopt; }
-    const std::optional<PCMEffect>& loadedBaseline() const override { return baseline; }
-    std::optional<PCMLibraryPreset> factoryBasePreset() const override { return std::nullopt; }
     void devicePlays(const std::optional<PCMLibraryPreset>& current, const std::optional<PCMLibraryPreset>&,
                      const PCMLibraryPreset&) override
     {
@@ -106,10 +94,10 @@ public:
     }
     // What each fade does when the device refuses one of its values.
     std::vector<std::function<void()>> fadeRefusals;
-    void uploadWholeBuffer(const PCMEffect& sound, const std::string& label, std::function<void(bool)> done) override
+    void uploadWholeSound(const PCMEffect& sound, const std::string& label, std::function<void(bool)> done) override
     {
         calls.push_back("upload " + label + " " + sound.name);
-        uploads.push_back(std::move(done));
+        FakeDeviceLink::uploadWholeSound(sound, label, std::move(done));
     }
     std::vector<PCMProductID> wireProducts(const PCMEffect&, const std::string&) override
     {
@@ -142,7 +130,8 @@ public:
         if (auto cancelled = std::exchange(transitionCancelled, nullptr))
             cancelled();
     }
-    void refreshParameterMetadata() override { calls.push_back("refresh metadata"); }
+    // The device's description of the restored sound, in order with the rest.
+    void describeParameters(std::function<void(bool)>) override { calls.push_back("refresh metadata"); }
 };
 
 } // namespace ostrel
