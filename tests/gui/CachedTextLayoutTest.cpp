@@ -1,4 +1,5 @@
 #include "ui/controls/CachedTextLayout.h"
+#include "ui/controls/KeptShapes.h"
 #include "ui/controls/PCM91Theme.h"
 
 #include <gtest/gtest.h>
@@ -84,8 +85,105 @@ TEST(CachedTextLayout, DrawsWhatTheToolkitDraws)
         }
 }
 
-// The theme draws a plain label as the toolkit's own look does: background, text and outline,
-// dimmed when disabled, whatever the label's size did before.
+// A kept layout whose area only grows or shrinks (a live resize) draws what the toolkit draws at
+// each width: while the text fits, as it stops fitting and is cut, squeezed or spread over lines,
+// and once it fits again, at the widths where the toolkit's choice turns.
+TEST(CachedTextLayout, AKeptLayoutFollowsEachChangeOfWidthAsTheToolkitDoes)
+{
+    const juce::Font font(12.0f, juce::Font::bold);
+    const std::vector<juce::String> texts{"Snapshot 7 \u00b7 AVATAR Hall", " Hall 12 ", "Hall Two Three"};
+    const std::vector<juce::Justification> justifications{
+        juce::Justification::centredLeft,  juce::Justification::topLeft, juce::Justification::bottomLeft,
+        juce::Justification::centredRight, juce::Justification::centred, juce::Justification::horizontallyJustified};
+    for (const auto& text : texts) {
+        const int natural = int(font.getStringWidthFloat(text.trim()));
+        std::vector<int> widths{natural + 60, natural + 2, natural + 1,  natural,         natural - 1,
+                                natural - 8,  natural / 2, natural + 30, natural * 3 / 4, natural + 1};
+        for (const auto justification : justifications) {
+            for (const int lines : {1, 3})
+                for (const float scale : {0.0f, 0.7f, 1.0f}) {
+                    CachedTextLayout kept;
+                    for (const int width : widths) {
+                        SCOPED_TRACE(text + " at " + juce::String(width) + ", " + juce::String(lines) +
+                                     " lines, scale " + juce::String(scale) + ", justification " +
+                                     juce::String(justification.getFlags()));
+                        const juce::Rectangle<int> area(7, 5, width, lines == 1 ? 16 : 48);
+                        const auto theirs = picture(natural + 80, 60, [&](juce::Graphics& g) {
+                            g.setFont(font);
+                            g.drawFittedText(text, area, justification, lines, scale);
+                        });
+                        const auto ours = picture(natural + 80, 60, [&](juce::Graphics& g) {
+                            g.setFont(font);
+                            kept.drawFitted(g, text, area, justification, lines, scale);
+                        });
+                        EXPECT_EQ(differingPixels(theirs, ours), 0);
+                    }
+                }
+            for (const bool ellipsis : {true, false}) {
+                CachedTextLayout kept;
+                for (const int width : widths) {
+                    SCOPED_TRACE(text + " at " + juce::String(width) + ", ellipsis " + juce::String(int(ellipsis)) +
+                                 ", justification " + juce::String(justification.getFlags()));
+                    const juce::Rectangle<float> area(7.0f, 5.5f, float(width) + 0.5f, 16.0f);
+                    const auto theirs = picture(natural + 80, 30, [&](juce::Graphics& g) {
+                        g.setFont(font);
+                        g.drawText(text, area, justification, ellipsis);
+                    });
+                    const auto ours = picture(natural + 80, 30, [&](juce::Graphics& g) {
+                        g.setFont(font);
+                        kept.drawLine(g, text, area, justification, ellipsis);
+                    });
+                    EXPECT_EQ(differingPixels(theirs, ours), 0);
+                }
+            }
+        }
+    }
+}
+
+// A kept rounded rectangle fills and strokes what the toolkit's own calls fill and stroke, and a
+// kept symbol is the theme's path, whatever they were drawn for before: a new size, corner, line,
+// pixel scale or symbol.
+TEST(CachedTextLayout, KeptShapesDrawWhatTheToolkitDraws)
+{
+    struct Case {
+        juce::Rectangle<float> bounds;
+        float corner, line, scale;
+        PCM91Theme::LeadingSymbol symbol;
+    };
+    using Symbol = PCM91Theme::LeadingSymbol;
+    const std::vector<Case> cases{
+        {{1.0f, 1.0f, 145.0f, 64.0f}, 8.0f, 1.0f, 1.0f, Symbol::playFill},
+        {{1.0f, 1.0f, 145.0f, 64.0f}, 8.0f, 1.0f, 1.0f, Symbol::playFill},            // unchanged
+        {{1.0f, 1.0f, 145.0f, 64.0f}, 8.0f, 2.0f, 1.0f, Symbol::playFill},            // the line
+        {{1.0f, 1.0f, 130.0f, 64.0f}, 8.0f, 2.0f, 1.0f, Symbol::cameraWithEllipsis},  // the size, the symbol
+        {{1.0f, 1.0f, 130.0f, 64.0f}, 12.0f, 2.0f, 1.0f, Symbol::cameraWithEllipsis}, // the corner
+        {{1.0f, 1.0f, 130.0f, 64.0f}, 12.0f, 2.0f, 2.0f, Symbol::cameraWithEllipsis}, // the pixel scale
+        {{0.5f, 2.5f, 60.5f, 20.0f}, 6.0f, 1.0f, 1.5f, Symbol::info},
+        {{0.5f, 2.5f, 60.5f, 20.0f}, 6.0f, 1.0f, 1.0f, Symbol::info},
+    };
+    KeptRoundedRectangle kept;
+    KeptSymbol symbol;
+    for (size_t i = 0; i < cases.size(); ++i) {
+        SCOPED_TRACE("case " + std::to_string(i));
+        const auto& c = cases[i];
+        const auto box = juce::Rectangle<float>(c.bounds.getRight() - 20.0f, c.bounds.getY() + 4.0f, 11.0f, 11.0f);
+        const auto draw = [&](bool ours) {
+            return picture(300, 140, [&](juce::Graphics& g) {
+                g.addTransform(juce::AffineTransform::scale(c.scale));
+                g.setColour(juce::Colours::orange.withAlpha(0.72f));
+                ours ? kept.fill(g, c.bounds, c.corner) : g.fillRoundedRectangle(c.bounds, c.corner);
+                g.setColour(juce::Colours::cyan.withAlpha(0.8f));
+                ours ? kept.stroke(g, c.bounds, c.corner, c.line) : g.drawRoundedRectangle(c.bounds, c.corner, c.line);
+                g.setColour(juce::Colours::white);
+                g.fillPath(ours ? symbol.path(c.symbol, box) : PCM91Theme::symbolPath(c.symbol, box));
+            });
+        };
+        EXPECT_EQ(differingPixels(draw(false), draw(true)), 0);
+    }
+}
+
+// The theme draws a plain label as the toolkit's own look does: background, text and outline (or
+// none), dimmed when disabled, whatever the label's size did before.
 TEST(CachedTextLayout, ThemedLabelsLookAsTheToolkitsOwn)
 {
     PCM91Theme theme;
@@ -106,15 +204,18 @@ TEST(CachedTextLayout, ThemedLabelsLookAsTheToolkitsOwn)
         {"Pre-delay and its tempo note", 90, 40, juce::Justification::topLeft}, // two lines
         {"Decay 2.4 s", 120, 20, juce::Justification::centred},
     };
-    for (const bool enabled : {true, false})
-        for (const auto& [text, width, height, justification] : states) {
-            SCOPED_TRACE(std::string(text) + " " + std::to_string(width) + "×" + std::to_string(height));
-            label.setEnabled(enabled);
-            label.setText(text, juce::dontSendNotification);
-            label.setSize(width, height);
-            label.setJustificationType(justification);
-            EXPECT_EQ(differingPixels(drawn(theme), drawn(toolkit)), 0) << "enabled " << enabled;
-        }
+    for (const auto outline : {juce::Colours::orange, juce::Colours::transparentBlack})
+        for (const bool enabled : {true, false})
+            for (const auto& [text, width, height, justification] : states) {
+                SCOPED_TRACE(std::string(text) + " " + std::to_string(width) + "×" + std::to_string(height) +
+                             " outline " + outline.toString().toStdString());
+                label.setColour(juce::Label::outlineColourId, outline);
+                label.setEnabled(enabled);
+                label.setText(text, juce::dontSendNotification);
+                label.setSize(width, height);
+                label.setJustificationType(justification);
+                EXPECT_EQ(differingPixels(drawn(theme), drawn(toolkit)), 0) << "enabled " << enabled;
+            }
 }
 
 // A kept shadow draws what the toolkit's drop shadow draws for each shape, blur, offset, colour and

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <utility>
 
 namespace ostrel {
@@ -191,7 +192,7 @@ PCM91Theme::SymbolLabel PCM91Theme::layOutSymbolLabel(const juce::Font& font, co
 }
 
 void PCM91Theme::drawSymbolLabel(juce::Graphics& g, const juce::Font& font, const juce::String& text,
-                                 LeadingSymbol symbol, juce::Rectangle<float> area)
+                                 LeadingSymbol symbol, juce::Rectangle<float> area, CachedTextLayout* layout)
 {
     const auto label = layOutSymbolLabel(font, text, symbol, area);
     if (symbol != LeadingSymbol::none)
@@ -199,9 +200,12 @@ void PCM91Theme::drawSymbolLabel(juce::Graphics& g, const juce::Font& font, cons
     if (text.isEmpty())
         return;
     g.setFont(font);
-    g.drawFittedText(text, label.text.toNearestInt(),
-                     symbol == LeadingSymbol::none ? juce::Justification::centred : juce::Justification::centredLeft,
-                     1);
+    const auto justification =
+        symbol == LeadingSymbol::none ? juce::Justification::centred : juce::Justification::centredLeft;
+    if (layout != nullptr)
+        layout->drawFitted(g, text, label.text.toNearestInt(), justification, 1, 0.0f);
+    else
+        g.drawFittedText(text, label.text.toNearestInt(), justification, 1);
 }
 
 namespace {
@@ -412,7 +416,7 @@ void PCM91Theme::drawButtonBackground(juce::Graphics& g, juce::Button& button, c
         g.drawImage(cached, button.getLocalBounds().toFloat());
     }
     g.setColour(label);
-    drawSymbolLabel(g, font, button.getButtonText(), leadingSymbol(button), labelArea);
+    drawSymbolLabel(g, font, button.getButtonText(), leadingSymbol(button), labelArea, &buttonLabelLayout(button));
     if (layered)
         g.endTransparencyLayer();
     if (showsFocusMark(button))
@@ -560,11 +564,19 @@ PCM91Theme::LabelDrawing& PCM91Theme::labelDrawing(const juce::Label& label)
     return labelDrawings_[&label];
 }
 
+CachedTextLayout& PCM91Theme::buttonLabelLayout(const juce::Button& button)
+{
+    if (buttonLabelLayouts_.size() >= buttonLabelLayoutsKept && buttonLabelLayouts_.find(&button) == buttonLabelLayouts_.end())
+        buttonLabelLayouts_.clear();
+    return buttonLabelLayouts_[&button];
+}
+
 void PCM91Theme::drawLabel(juce::Graphics& g, juce::Label& label)
 {
     if (!hasLCDLook(label)) {
         // The toolkit's own label, its text laid out once for the label's size.
         g.fillAll(label.findColour(juce::Label::backgroundColourId));
+        std::optional<juce::Colour> outline;
         if (!label.isBeingEdited()) {
             const auto alpha = label.isEnabled() ? 1.0f : 0.5f;
             const juce::Font font(getLabelFont(label));
@@ -574,11 +586,15 @@ void PCM91Theme::drawLabel(juce::Graphics& g, juce::Label& label)
             labelDrawing(label).text.drawFitted(g, label.getText(), textArea, label.getJustificationType(),
                                                 std::max(1, int(float(textArea.getHeight()) / font.getHeight())),
                                                 label.getMinimumHorizontalScale());
-            g.setColour(label.findColour(juce::Label::outlineColourId).withMultipliedAlpha(alpha));
+            outline = label.findColour(juce::Label::outlineColourId).withMultipliedAlpha(alpha);
         } else if (label.isEnabled()) {
-            g.setColour(label.findColour(juce::Label::outlineColourId));
+            outline = label.findColour(juce::Label::outlineColourId);
         }
-        g.drawRect(label.getLocalBounds());
+        if (outline)
+            g.setColour(*outline);
+        // A clear outline (most labels have none) would blend nothing into the pixels it covers.
+        if (!outline || !outline->isTransparent())
+            g.drawRect(label.getLocalBounds());
         return;
     }
     const auto look = PCM91LCDModifier{liveResizing_}.appearance();

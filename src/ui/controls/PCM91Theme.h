@@ -84,9 +84,11 @@ public:
                                          juce::Rectangle<float> area);
     // The symbol's shape filling the square `box`, to fill in the current colour.
     static juce::Path symbolPath(LeadingSymbol symbol, juce::Rectangle<float> box);
-    // Draws such a label in the current colour.
+    // Draws such a label in the current colour; with `layout`, its text laid out there once for
+    // all the times it is drawn alike.
     static void drawSymbolLabel(juce::Graphics& g, const juce::Font& font, const juce::String& text,
-                                LeadingSymbol symbol, juce::Rectangle<float> area);
+                                LeadingSymbol symbol, juce::Rectangle<float> area,
+                                CachedTextLayout* layout = nullptr);
     // Where a panel button's label goes: inside its shape, less the padding.
     static juce::Rectangle<float> panelButtonLabelArea(const juce::Button& button);
     // Where the look draws a text button's text with `font`: its label area, widened into the
@@ -182,11 +184,15 @@ private:
     };
     LabelDrawing& labelDrawing(const juce::Label& label);
     static constexpr size_t labelDrawingsKept = 2048;
+    // A text button's label as the look drew it last, kept in the same way.
+    CachedTextLayout& buttonLabelLayout(const juce::Button& button);
+    static constexpr size_t buttonLabelLayoutsKept = 2048;
 
     bool liveResizing_ = false;
     bool focusMarksShown_ = false;
     std::vector<ButtonBackground> buttonBackgrounds_;
     std::unordered_map<const juce::Label*, LabelDrawing> labelDrawings_;
+    std::unordered_map<const juce::Button*, CachedTextLayout> buttonLabelLayouts_;
 };
 
 } // namespace ostrel

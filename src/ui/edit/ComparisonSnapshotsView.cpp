@@ -8,6 +8,7 @@
 #include "editor/session/EditorSessionView.h"
 #include "platform/UserDefaults.h"
 #include "ui/controls/CachedTextLayout.h"
+#include "ui/controls/KeptShapes.h"
 #include "ui/controls/PCM91Theme.h"
 #include "ui/edit/SnapshotRenameSheet.h"
 #include "ui/window/ContentHost.h"
@@ -103,13 +104,13 @@ public:
         case Fill::currentBase: fill = palette(PCM91Palette::accentBlueDeep).withAlpha(0.88f); break;
         }
         g.setColour(highlighted && isEnabled() ? fill.brighter(0.15f) : fill);
-        g.fillRoundedRectangle(bounds, 8.0f);
+        shape_.fill(g, bounds, 8.0f);
         if (model_.active) {
             g.setColour(palette(PCM91Palette::signalGreen));
-            g.drawRoundedRectangle(bounds, 8.0f, 2.0f);
+            shape_.stroke(g, bounds, 8.0f, 2.0f);
         } else {
             g.setColour(accent.withAlpha(model_.isEmpty() ? 0.22f : 0.80f));
-            g.drawRoundedRectangle(bounds, 8.0f, 1.0f);
+            shape_.stroke(g, bounds, 8.0f, 1.0f);
         }
 
         const auto foreground = model_.isEmpty() ? juce::Colours::white.withAlpha(0.55f) : juce::Colours::white;
@@ -119,9 +120,9 @@ public:
         g.setFont(juce::Font(juce::Font::getDefaultMonospacedFontName(), 10.0f, juce::Font::bold));
         numberText_.drawLine(g, utf8(model_.number()), top.toFloat(), juce::Justification::centredLeft, true);
         const auto symbol = symbolBounds();
-        g.fillPath(PCM91Theme::symbolPath(model_.isEmpty() ? PCM91Theme::LeadingSymbol::cameraWithEllipsis
-                                                           : PCM91Theme::LeadingSymbol::playFill,
-                                          symbol));
+        g.fillPath(symbol_.path(model_.isEmpty() ? PCM91Theme::LeadingSymbol::cameraWithEllipsis
+                                                  : PCM91Theme::LeadingSymbol::playFill,
+                                symbol));
         if (model_.active) {
             g.setColour(palette(PCM91Palette::signalGreen));
             g.fillEllipse(symbol.getX() - 6.0f - 7.0f, float(top.getCentreY()) - 3.5f, 7.0f, 7.0f);
@@ -146,6 +147,9 @@ private:
     ComparisonSnapshotCardModel model_;
     bool hasModel_ = false;
     CachedTextLayout numberText_, nameText_, baseText_;
+    // The card's shapes at its size: in a live resize every card is drawn in every frame.
+    KeptRoundedRectangle shape_;
+    KeptSymbol symbol_;
 };
 
 ComparisonSnapshotsView::ComparisonSnapshotsView(EditorSessionView& session, UserDefaults& defaults, MainQueue& queue,
