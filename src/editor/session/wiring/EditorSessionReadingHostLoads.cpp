@@ -21,6 +21,7 @@
 #include "editor/session/reading/CurrentEditBufferAdoption.h"
 #include "editor/session/reading/Reading.h"
 #include "editor/session/wiring/EditorSessionHosts.h"
+#include "editor/session/wiring/EditorSessionLinkHost.h"
 #include "editor/session/wiring/EditorSessionParts.h"
 
 namespace ostrel {
