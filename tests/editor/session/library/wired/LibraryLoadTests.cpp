@@ -42,7 +42,7 @@ TEST(LibraryPresetLoad, ADumpedRegisterLoadsWithoutMIDI)
     EXPECT_EQ(partsOf(h.s()).identity.soundIdentity().loadedEffectBaseline(), dumped);
     EXPECT_EQ(partsOf(h.s()).identity.soundIdentity().loadedLibraryPreset(), slot);
     EXPECT_FALSE(h.s().isDirty());
-    EXPECT_TRUE(partsOf(h.s()).files.offline().soundAwaitsSend());
+    EXPECT_TRUE(viewOf(h.s()).offlineSoundAwaitsSend());
     EXPECT_EQ(h.s().readStatus(),
               "Loaded R0 0.5 Dumped from the received bank dump · edits stay in the editor until Send to PCM.");
     EXPECT_TRUE(logContains(h.s(), "Opened R0 0.5 from cached bank dump"));

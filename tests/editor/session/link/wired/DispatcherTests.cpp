@@ -3,7 +3,6 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
-#include "editor/session/files/DeviceSettings.h"
 #include "editor/session/files/Files.h"
 #include "editor/session/files/OfflineMode.h"
 #include "editor/session/identity/Identity.h"
@@ -145,12 +144,12 @@ TEST(Dispatcher, ReadRoutesAndDeviceIDsThatAgree)
     for (const auto& c : cases) {
         ReadingHarness h;
         auto& s = h.s();
-        partsOf(s).files.settings().setDeviceID(5);
+        viewOf(s).setDeviceID(5);
         silentRead(h, pcm91, c.readDeviceID);
         h.fromDevice(bufferDump(effectNamed("Agreeing"), c.replyDeviceID, c.replyProduct));
         h.advance(0);
         EXPECT_EQ(s.effect().has_value(), c.accepted) << int(c.replyDeviceID);
-        EXPECT_EQ(partsOf(s).files.settings().deviceID(), c.deviceIDAfter);
+        EXPECT_EQ(viewOf(s).deviceID(), c.deviceIDAfter);
         if (c.accepted) {
             EXPECT_TRUE(logContains(s, fmt::format("Accepted Current Edit Buffer correlation: request product 0x11, "
                                                    "response product 0x11, Device ID {}",
@@ -210,8 +209,8 @@ TEST(Dispatcher, ProgramChangesFromTheDevice)
     for (const auto& c : cases) {
         ReadingHarness h;
         auto& s = h.s();
-        partsOf(s).files.settings().setDeviceID(c.configured);
-        partsOf(s).files.settings().setFollowHardwareChanges(false);
+        viewOf(s).setDeviceID(c.configured);
+        viewOf(s).setFollowHardwareChanges(false);
         h.fromDevice(c.message);
         if (!c.selected) {
             EXPECT_TRUE(logContains(s, "Ignored Program Change 0x15 from Device ID 5; editor follows 1"));
@@ -258,7 +257,7 @@ TEST(Dispatcher, ValueEchoesFollowTheDeviceOnceTheLoadHasSettled)
     partsOf(s).link.messageDispatch().dispatch(patch, 60, {});
     EXPECT_EQ(newestLog(s), "PCM confirmed Patch 2 destination offset 7 · points 0:1 4:100");
 
-    partsOf(s).files.settings().setFollowHardwareChanges(false);
+    viewOf(s).setFollowHardwareChanges(false);
     s.eventLog().replace({});
     partsOf(s).link.messageDispatch().dispatch(value, 14, {});
     partsOf(s).link.messageDispatch().dispatch(PCMDataRequest{header(pcm91, 0, 0x7F), 2, {127, 127, 0, 0, 0}}, 13, {});

@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include "editor/session/files/DeviceSettings.h"
 #include "editor/session/files/Files.h"
 #include "editor/session/files/OfflineMode.h"
 #include "editor/session/identity/Identity.h"
@@ -110,7 +109,7 @@ TEST(SysExArrival, AProgramChangeOvertakesMessagesStillDecoding)
 {
     ReadingHarness h(true);
     auto& s = h.s();
-    partsOf(s).files.settings().setFollowHardwareChanges(false);
+    viewOf(s).setFollowHardwareChanges(false);
     h.fromDevice(bufferDump(effectNamed("Queued")));
     EXPECT_EQ(partsOf(s).link.ingress().pendingDecodes(), 1);
     h.fromDevice(programChange(1, 3));
@@ -193,7 +192,7 @@ TEST(ChannelMessages, BankSelectProgramChangeAndADJUST)
              EXPECT_FALSE(partsOf(s).identity.soundIdentity().devicePreset());
          }},
         {"no bank at all",
-         [](EditorSession& s) { partsOf(s).files.settings().setFollowHardwareChanges(false); },
+         [](EditorSession& s) { viewOf(s).setFollowHardwareChanges(false); },
          {{0xC0, 7}},
          "Received Program Change 7 without a known bank",
          "PCM sent Program Change 7, but no Bank Select was received.",
@@ -207,7 +206,7 @@ TEST(ChannelMessages, BankSelectProgramChangeAndADJUST)
          std::nullopt,
          {}},
         {"bank select is kept with Follow PCM off",
-         [](EditorSession& s) { partsOf(s).files.settings().setFollowHardwareChanges(false); },
+         [](EditorSession& s) { viewOf(s).setFollowHardwareChanges(false); },
          {{0xB0, 32, 6}},
          "",
          std::nullopt,

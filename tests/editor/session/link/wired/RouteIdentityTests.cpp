@@ -1,7 +1,5 @@
 #include "ReadingTestSupport.h"
 
-#include "editor/session/files/DeviceSettings.h"
-#include "editor/session/files/Files.h"
 #include "editor/session/link/Link.h"
 #include "editor/session/link/ProductProof.h"
 #include "editor/session/link/ProgramSelection.h"
@@ -58,11 +56,11 @@ TEST(RouteIdentity, AProofHoldsForItsDeviceIDAndAVOR91StaysProven)
     ReadingHarness h;
     auto& s = h.s();
     partsOf(s).link.productProof().record(pcm91);
-    partsOf(s).files.settings().setDeviceID(1);
+    viewOf(s).setDeviceID(1);
     EXPECT_FALSE(partsOf(s).link.productProof().isVOR91Proven());
     EXPECT_EQ(partsOf(s).link.productProof().wireProduct(), pcm91)
         << "the Device ID does not change which format the route speaks";
-    partsOf(s).files.settings().setDeviceID(0);
+    viewOf(s).setDeviceID(0);
     EXPECT_TRUE(partsOf(s).link.productProof().isVOR91Proven());
 
     // A VOR 91 also answers in the PCM 90 format: that does not unprove it.
@@ -120,7 +118,7 @@ TEST(RouteIdentity, OnlyGenuineRepliesAreProof)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         ReadingHarness h;
-        partsOf(h.s()).files.settings().setDeviceID(c.sessionDeviceID);
+        viewOf(h.s()).setDeviceID(c.sessionDeviceID);
         const auto header = partsOf(h.s()).link.productProof().proofHeader(c.bytes);
         ASSERT_EQ(header.has_value(), c.product.has_value());
         if (header) {

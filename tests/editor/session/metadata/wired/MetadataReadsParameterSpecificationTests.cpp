@@ -2,8 +2,6 @@
 
 #include "midi/MIDITransportError.h"
 
-#include "editor/session/files/DeviceSettings.h"
-#include "editor/session/files/Files.h"
 #include "editor/session/metadata/Metadata.h"
 #include "editor/session/metadata/MetadataCatalog.h"
 #include "editor/session/metadata/MetadataDiscovery.h"
@@ -105,7 +103,7 @@ TEST(ParameterSpecificationPass, ALateReplyIsRefusedOnceTheDeviceIDChanged)
     partsOf(s).metadata.specifications().begin(h.token, type1Keys(1));
     h.advance(5);
     ASSERT_EQ(partsOf(s).metadata.specifications().failures().size(), 1u);
-    partsOf(s).files.settings().setDeviceID(5);
+    viewOf(s).setDeviceID(5);
     partsOf(s).metadata.replies().route(specification(h.header(specID, 127), 1, 0));
     EXPECT_FALSE(partsOf(s).metadata.catalog().specifications().count({1, 0}));
 }

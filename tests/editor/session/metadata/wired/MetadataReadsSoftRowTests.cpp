@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include "editor/session/files/DeviceSettings.h"
-#include "editor/session/files/Files.h"
 #include "editor/session/identity/Identity.h"
 #include "editor/session/identity/SoundIdentity.h"
 #include "editor/session/metadata/CustomControlNameReads.h"
@@ -207,7 +205,7 @@ TEST(SoftRowFollow, AFrontPanelChangeNeedsFollowTheExactDeviceAndNoRecentPass)
     SoftRowHarness h(preset, 16);
     auto& s = h.s();
     partsOf(s).metadata.discovery().setToken(std::nullopt);
-    partsOf(s).files.settings().setFollowHardwareChanges(true);
+    viewOf(s).setFollowHardwareChanges(true);
     h.answer(2, 0x44, 127); // all-devices is no front panel
     EXPECT_EQ(s.effect()->softRowAssignments[2], 0x12);
     partsOf(s).metadata.softRowAssignments().reset(true);

@@ -2,8 +2,6 @@
 
 #include "ReadingTestSupport.h"
 
-#include "editor/session/files/DeviceSettings.h"
-#include "editor/session/files/Files.h"
 #include "editor/session/link/Link.h"
 #include "editor/session/link/ProductProof.h"
 #include "editor/session/metadata/Metadata.h"
@@ -26,7 +24,7 @@ struct DiscoveryHarness : ReadingHarness {
     {
         device.dropNextReplies(1 << 30);
         auto& s = this->s();
-        partsOf(s).files.settings().setDeviceID(deviceID);
+        viewOf(s).setDeviceID(deviceID);
         s.setEffect(effectNamed("Metadata", algorithm));
         // Setting the Device ID and the effect forgot what the device had told: the reply
         // quarantine that follows is over before the discovery begins.

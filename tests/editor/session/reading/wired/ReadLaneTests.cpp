@@ -5,8 +5,6 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
-#include "editor/session/files/DeviceSettings.h"
-#include "editor/session/files/Files.h"
 #include "editor/session/identity/Identity.h"
 #include "editor/session/identity/SoundIdentity.h"
 #include "editor/session/link/Link.h"
@@ -110,7 +108,7 @@ TEST(CurrentEditBufferRead, AttemptFormatsFollowTheRouteProof)
     };
     for (const auto& c : cases) {
         ReadingHarness h;
-        partsOf(h.s()).files.settings().setDeviceID(5);
+        viewOf(h.s()).setDeviceID(5);
         if (c.proof) {
             partsOf(h.s()).link.productProof().setProof(
                 c.proof,
@@ -327,7 +325,7 @@ TEST(CurrentEditBufferRead, BytesBeforeTheFirstRequestAreNotCountedForIt)
 TEST(CurrentEditBufferRead, ADeviceIDTheHeaderCannotCarryEndsTheReadAtOnce)
 {
     ReadingHarness h;
-    partsOf(h.s()).files.settings().setDeviceID(200);
+    viewOf(h.s()).setDeviceID(200);
     partsOf(h.s()).reading.reads().arm(std::nullopt, std::nullopt, false);
     EXPECT_FALSE(partsOf(h.s()).reading.reads().token());
     EXPECT_FALSE(h.s().isReadingCurrentBuffer());
