@@ -1,12 +1,11 @@
 #include "CreativeTestSupport.h"
+#include "identity/wired/SoundIdentityOf.h"
 
 #include "editor/session/creative/Creative.h"
 #include "editor/session/creative/CreativeActions.h"
 #include "editor/session/history/EditHistory.h"
 #include "editor/session/history/History.h"
 #include "editor/session/history/UndoRedoAvailability.h"
-#include "editor/session/identity/Identity.h"
-#include "editor/session/identity/SoundIdentity.h"
 #include "editor/session/link/Link.h"
 #include "editor/session/link/ProductProof.h"
 #include "editor/session/wiring/EditorSessionParts.h"
@@ -37,9 +36,9 @@ void CreativeHarness::hold(const PCMLibraryPreset& preset, const PCMEffect& effe
 {
     auto& s = *session;
     s.setEffect(effect);
-    partsOf(s).identity.soundIdentity().setLoadedEffectBaseline(effect);
-    partsOf(s).identity.soundIdentity().setLoadedLibraryPreset(preset);
-    partsOf(s).identity.soundIdentity().setDevicePreset(preset);
+    soundIdentityOf(s).setLoadedEffectBaseline(effect);
+    soundIdentityOf(s).setLoadedLibraryPreset(preset);
+    soundIdentityOf(s).setDevicePreset(preset);
     device.currentEditBuffer = effect;
     device.programs[{preset.bank, preset.program}] = effect;
 }

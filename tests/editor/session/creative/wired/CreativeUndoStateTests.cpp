@@ -1,11 +1,10 @@
 #include "CreativeTestSupport.h"
+#include "identity/wired/SoundIdentityOf.h"
 #include "editor/session/creative/Creative.h"
 #include "editor/session/creative/CreativeActions.h"
 #include "editor/session/history/History.h"
 #include "editor/session/history/HistoryRestore.h"
 #include "editor/session/history/UndoRedoAvailability.h"
-#include "editor/session/identity/Identity.h"
-#include "editor/session/identity/SoundIdentity.h"
 #include "editor/session/snapshots/ComparisonSnapshots.h"
 #include "editor/session/snapshots/Snapshots.h"
 #include "editor/session/transitions/KnownScalarTransitions.h"
@@ -24,7 +23,7 @@ TEST(CreativeUndoState, TheHistoryStateNamesWhereTheEditorIs)
     CreativeHarness h;
     auto& s = h.s();
     h.hold(factorySlot(2, 5), effectNamed("Start"));
-    partsOf(s).identity.soundIdentity().setConfirmedRegisterSnapshotPreset(
+    soundIdentityOf(s).setConfirmedRegisterSnapshotPreset(
         PCMLibraryPreset{10, 0, "Mine", "User register"});
     partsOf(s).snapshots.comparisonSnapshots().setActiveSlot(3); // slot 3 holds nothing
     auto state = partsOf(s).history.historyRestore().currentState();

@@ -1,4 +1,5 @@
 #include "SessionTestSupport.h"
+#include "identity/wired/SoundIdentityOf.h"
 #include "editor/session/PlaceholderParameters.h"
 
 #include "devicemap/SyntheticDeviceMap.h"
@@ -12,8 +13,6 @@
 #include "editor/session/history/EditHistory.h"
 #include "editor/session/history/History.h"
 #include "editor/session/history/LoadedPresetRevert.h"
-#include "editor/session/identity/Identity.h"
-#include "editor/session/identity/SoundIdentity.h"
 #include "editor/session/link/Link.h"
 #include "editor/session/link/ProgramSelection.h"
 #include "editor/session/metadata/Metadata.h"
@@ -106,7 +105,7 @@ TEST(FilesRevert, PutsTheLoadedSoundBackAsOneUndoStep)
     PCMEffect loaded = effectNamed("Loaded");
     loaded.softRowAssignments[2] = 255;
     s->setEffect(loaded);
-    partsOf(*s).identity.soundIdentity().setLoadedEffectBaseline(loaded);
+    soundIdentityOf(*s).setLoadedEffectBaseline(loaded);
 
     PCMEffect sameSound = loaded;
     sameSound.softRowAssignments[2] = 127;
@@ -179,13 +178,13 @@ TEST(FilesComparisons, AValueTheMapSaysIsUnusedLeavesTheSoundUnmodified)
     int usedOffset = 0;
     while (std::find(unlisted->begin(), unlisted->end(), usedOffset) != unlisted->end())
         ++usedOffset;
-    partsOf(*s).identity.soundIdentity().setLoadedEffectBaseline(factory);
+    soundIdentityOf(*s).setLoadedEffectBaseline(factory);
     for (const bool used : {false, true}) {
         PCMEffect changed = factory;
         changed.type1Parameters[size_t(used ? usedOffset : unlisted->front())] =
             PCMParameterValue::fromAbsoluteValue(77);
         s->setEffect(changed);
-        partsOf(*s).identity.soundIdentity().refreshDirtyState();
+        soundIdentityOf(*s).refreshDirtyState();
         EXPECT_EQ(s->isDirty(), used) << used;
         EXPECT_EQ(partsOf(*s).history.revert().canRevert(), used) << used;
     }

@@ -1,3 +1,4 @@
+#include "identity/wired/SoundIdentityOf.h"
 #include "library/wired/LibraryTestSupport.h"
 
 #include <fmt/format.h>
@@ -5,8 +6,6 @@
 
 #include "editor/session/files/Files.h"
 #include "editor/session/files/OfflineMode.h"
-#include "editor/session/identity/Identity.h"
-#include "editor/session/identity/SoundIdentity.h"
 #include "editor/session/library/Library.h"
 #include "editor/session/library/LibraryPresetLoads.h"
 #include "editor/session/library/LibraryScans.h"
@@ -81,7 +80,7 @@ TEST(Dispatcher, OfflineIgnoresEverythingTheDeviceSends)
     h.fromDevice(bufferDump(effectNamed("Offline")));
     h.advance(1);
     EXPECT_FALSE(s.effect());
-    EXPECT_FALSE(partsOf(s).identity.soundIdentity().devicePreset());
+    EXPECT_FALSE(soundIdentityOf(s).devicePreset());
     EXPECT_TRUE(s.eventLog().lines().empty());
 }
 
@@ -214,11 +213,11 @@ TEST(Dispatcher, ProgramChangesFromTheDevice)
         h.fromDevice(c.message);
         if (!c.selected) {
             EXPECT_TRUE(logContains(s, "Ignored Program Change 0x15 from Device ID 5; editor follows 1"));
-            EXPECT_FALSE(partsOf(s).identity.soundIdentity().devicePreset());
+            EXPECT_FALSE(soundIdentityOf(s).devicePreset());
             continue;
         }
-        ASSERT_TRUE(partsOf(s).identity.soundIdentity().devicePreset());
-        EXPECT_EQ(partsOf(s).identity.soundIdentity().devicePreset()->id(), *c.selected);
+        ASSERT_TRUE(soundIdentityOf(s).devicePreset());
+        EXPECT_EQ(soundIdentityOf(s).devicePreset()->id(), *c.selected);
         EXPECT_EQ(partsOf(s).link.ingress().incomingBankSelect(), c.message[5]);
         ASSERT_TRUE(partsOf(s).link.programSelection().qualifiedSelection());
         EXPECT_EQ(partsOf(s).link.programSelection().qualifiedSelection()->deviceID, c.qualifiedDeviceID);
@@ -232,7 +231,7 @@ TEST(Dispatcher, ValueEchoesFollowTheDeviceOnceTheLoadHasSettled)
     ReadingHarness h;
     auto& s = h.s();
     s.setEffect(effectNamed("Echoes"));
-    partsOf(s).identity.soundIdentity().setLoadedEffectBaseline(s.effect());
+    soundIdentityOf(s).setLoadedEffectBaseline(s.effect());
     partsOf(s).link.ingress().ignoreHardwareFeedbackUntil(h.queue.now() + 1);
     const PCMParameterValueMessage value{header(pcm91, 0, 0x0B), PCMParameterType::patchable, 3,
                                          PCMParameterValue::fromAbsoluteValue(77)};

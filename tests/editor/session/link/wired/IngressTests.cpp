@@ -1,11 +1,10 @@
 #include "ReadingTestSupport.h"
+#include "identity/wired/SoundIdentityOf.h"
 
 #include <gtest/gtest.h>
 
 #include "editor/session/files/Files.h"
 #include "editor/session/files/OfflineMode.h"
-#include "editor/session/identity/Identity.h"
-#include "editor/session/identity/SoundIdentity.h"
 #include "editor/session/library/Library.h"
 #include "editor/session/library/LibraryPresetLoads.h"
 #include "editor/session/library/LibraryScans.h"
@@ -114,7 +113,7 @@ TEST(SysExArrival, AProgramChangeOvertakesMessagesStillDecoding)
     EXPECT_EQ(partsOf(s).link.ingress().pendingDecodes(), 1);
     h.fromDevice(programChange(1, 3));
     EXPECT_EQ(partsOf(s).link.ingress().pendingDecodes(), 1);
-    EXPECT_EQ(partsOf(s).identity.soundIdentity().devicePreset()->id(), "1:3");
+    EXPECT_EQ(soundIdentityOf(s).devicePreset()->id(), "1:3");
     EXPECT_FALSE(logContains(s, "Current Edit Buffer"));
 
     // Eight bytes that are no Program Change wait their turn on the queue like any message.
@@ -123,7 +122,7 @@ TEST(SysExArrival, AProgramChangeOvertakesMessagesStillDecoding)
     EXPECT_EQ(partsOf(s).link.ingress().pendingDecodes(), 3);
     h.advance(0);
     EXPECT_EQ(partsOf(s).link.ingress().pendingDecodes(), 0);
-    EXPECT_EQ(partsOf(s).identity.soundIdentity().devicePreset()->id(), "1:3");
+    EXPECT_EQ(soundIdentityOf(s).devicePreset()->id(), "1:3");
     EXPECT_TRUE(logContains(s, "Ignored a Current Edit Buffer which arrived before the correlated Follow read for "
                                "P1 0.3"));
     EXPECT_TRUE(logContains(s, "Rejected SysEx ingress · bytes=8, first=F0 06 22 00 15 01 04 F7"));
@@ -177,7 +176,7 @@ TEST(ChannelMessages, BankSelectProgramChangeAndADJUST)
          "Received PCM selection P2 0.7 · Program Change C0 07, bank 2 from Bank Select",
          std::nullopt,
          [](EditorSession& s) {
-             EXPECT_EQ(partsOf(s).identity.soundIdentity().devicePreset()->id(), "2:7");
+             EXPECT_EQ(soundIdentityOf(s).devicePreset()->id(), "2:7");
              EXPECT_FALSE(partsOf(s).link.programSelection().ambiguousSelection());
          }},
         {"bank 5 is ambiguous",
@@ -189,7 +188,7 @@ TEST(ChannelMessages, BankSelectProgramChangeAndADJUST)
          [](EditorSession& s) {
              EXPECT_EQ(partsOf(s).link.programSelection().ambiguousSelection(),
                        (PendingAmbiguousProgramSelection{5, 7}));
-             EXPECT_FALSE(partsOf(s).identity.soundIdentity().devicePreset());
+             EXPECT_FALSE(soundIdentityOf(s).devicePreset());
          }},
         {"no bank at all",
          [](EditorSession& s) { viewOf(s).setFollowHardwareChanges(false); },
@@ -199,7 +198,7 @@ TEST(ChannelMessages, BankSelectProgramChangeAndADJUST)
          [](EditorSession& s) { EXPECT_TRUE(partsOf(s).link.programSelection().isAwaitingReadback()); }},
         {"the current preset's bank",
          [](EditorSession& s) {
-             partsOf(s).identity.soundIdentity().setDevicePreset(PCMLibraryPreset{3, 1, "", ""});
+             soundIdentityOf(s).setDevicePreset(PCMLibraryPreset{3, 1, "", ""});
          },
          {{0xC0, 7}},
          "Received PCM selection P3 0.7 · Program Change C0 07, bank 3 from the current preset",
@@ -222,7 +221,7 @@ TEST(ChannelMessages, BankSelectProgramChangeAndADJUST)
              auto knob = effectNamed("Knob");
              knob.type2Parameters[14] = 127; // ADJUST ranges over 0-127, so 64 is a change the device keeps
              s.setEffect(knob);
-             partsOf(s).identity.soundIdentity().setLoadedEffectBaseline(s.effect());
+             soundIdentityOf(s).setLoadedEffectBaseline(s.effect());
          },
          {{0xB0, 1, 64}},
          "Follow PCM · ADJUST CC1 = 64",

@@ -1,9 +1,8 @@
 #include "MetadataReadsTestSupport.h"
+#include "identity/wired/SoundIdentityOf.h"
 
 #include <gtest/gtest.h>
 
-#include "editor/session/identity/Identity.h"
-#include "editor/session/identity/SoundIdentity.h"
 #include "editor/session/metadata/CustomControlNameReads.h"
 #include "editor/session/metadata/Metadata.h"
 #include "editor/session/metadata/MetadataDiscovery.h"
@@ -31,8 +30,8 @@ struct SoftRowHarness : DiscoveryHarness {
         auto e = *s().effect();
         e.softRowAssignments = std::move(slots);
         s().setEffect(e);
-        partsOf(s()).identity.soundIdentity().setLoadedEffectBaseline(e);
-        partsOf(s()).identity.soundIdentity().refreshDirtyState();
+        soundIdentityOf(s()).setLoadedEffectBaseline(e);
+        soundIdentityOf(s()).refreshDirtyState();
     }
     void answer(int slot, uint8_t byte, uint8_t deviceID = 0)
     {
@@ -96,7 +95,7 @@ TEST(SoftRowAssignmentPass, ThePCMsByteCorrectsTheEffectAndItsBaseline)
     partsOf(s).metadata.softRowAssignments().begin(h.token, {});
     h.answerEverySlot(device);
     EXPECT_EQ(s.effect()->softRowAssignments[1], 0x21);
-    EXPECT_EQ(partsOf(s).identity.soundIdentity().loadedEffectBaseline()->softRowAssignments[1], 0x21);
+    EXPECT_EQ(soundIdentityOf(s).loadedEffectBaseline()->softRowAssignments[1], 0x21);
     EXPECT_FALSE(s.isDirty());
     EXPECT_TRUE(logContains(s, "Corrected Soft Row from PCM 0x12: Soft 2 35→21"));
 }

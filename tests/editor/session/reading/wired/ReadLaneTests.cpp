@@ -1,12 +1,11 @@
 #include "ReadingTestSupport.h"
+#include "identity/wired/SoundIdentityOf.h"
 
 #include "midi/MIDITransportError.h"
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
-#include "editor/session/identity/Identity.h"
-#include "editor/session/identity/SoundIdentity.h"
 #include "editor/session/link/Link.h"
 #include "editor/session/link/ProductProof.h"
 #include "editor/session/link/SysExIngress.h"
@@ -55,7 +54,7 @@ TEST(CurrentEditBufferRead, ReadsTheDeviceAndReleasesVerboseMode)
     EXPECT_TRUE(logContains(h.s(), "Accepted Current Edit Buffer ingress · packets=1, MIDI-bytes=2345, "
                                    "complete-SysEx=1, decoded-message=2345; route=unspecified"));
     EXPECT_TRUE(logContains(h.s(), "Confirmed PCM91 route identity from received 0x02 (Device ID 0)"));
-    EXPECT_EQ(partsOf(h.s()).identity.soundIdentity().loadedEffectBaseline(), h.device.currentEditBuffer);
+    EXPECT_EQ(soundIdentityOf(h.s()).loadedEffectBaseline(), h.device.currentEditBuffer);
     EXPECT_FALSE(h.s().isDirty());
     EXPECT_EQ(h.s().sourceProduct(), pcm91);
 }
