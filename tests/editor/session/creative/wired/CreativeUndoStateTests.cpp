@@ -1,5 +1,4 @@
 #include "CreativeTestSupport.h"
-#include "identity/wired/SoundIdentityOf.h"
 #include "editor/session/creative/Creative.h"
 #include "editor/session/creative/CreativeActions.h"
 #include "editor/session/history/History.h"
@@ -11,6 +10,7 @@
 #include "editor/session/transitions/Transitions.h"
 #include "editor/session/wiring/EditorSessionParts.h"
 #include "editor/session/wiring/EditorSessionPartsAccess.h"
+#include "identity/wired/SoundIdentityOf.h"
 
 namespace ostrel {
 namespace {
@@ -23,8 +23,7 @@ TEST(CreativeUndoState, TheHistoryStateNamesWhereTheEditorIs)
     CreativeHarness h;
     auto& s = h.s();
     h.hold(factorySlot(2, 5), effectNamed("Start"));
-    soundIdentityOf(s).setConfirmedRegisterSnapshotPreset(
-        PCMLibraryPreset{10, 0, "Mine", "User register"});
+    soundIdentityOf(s).setConfirmedRegisterSnapshotPreset(PCMLibraryPreset{10, 0, "Mine", "User register"});
     partsOf(s).snapshots.comparisonSnapshots().setActiveSlot(3); // slot 3 holds nothing
     auto state = partsOf(s).history.historyRestore().currentState();
     EXPECT_EQ(state.effect, effectNamed("Start"));

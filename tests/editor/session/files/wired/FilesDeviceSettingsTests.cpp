@@ -1,6 +1,6 @@
 #include "SessionTestSupport.h"
-#include "identity/wired/SoundIdentityOf.h"
 #include "editor/session/PlaceholderParameters.h"
+#include "identity/wired/SoundIdentityOf.h"
 
 #include "devicemap/SyntheticDeviceMap.h"
 

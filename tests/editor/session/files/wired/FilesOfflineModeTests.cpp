@@ -1,9 +1,9 @@
 #include "SessionTestSupport.h"
-#include "identity/wired/SoundIdentityOf.h"
 #include "editor/session/EditorSessionViewAdapter.h"
 #include "editor/session/files/DeviceSettings.h"
 #include "editor/session/files/OfflineMode.h"
 #include "editor/session/files/SessionDocuments.h"
+#include "identity/wired/SoundIdentityOf.h"
 
 #include "editor/session/files/Files.h"
 #include "editor/session/library/Library.h"
