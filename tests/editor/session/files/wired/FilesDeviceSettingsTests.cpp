@@ -1,6 +1,7 @@
 #include "SessionTestSupport.h"
 #include "editor/session/PlaceholderParameters.h"
 #include "identity/wired/SoundIdentityOf.h"
+#include "metadata/wired/MetadataOf.h"
 
 #include "devicemap/SyntheticDeviceMap.h"
 
@@ -15,9 +16,6 @@
 #include "editor/session/history/LoadedPresetRevert.h"
 #include "editor/session/link/Link.h"
 #include "editor/session/link/ProgramSelection.h"
-#include "editor/session/metadata/Metadata.h"
-#include "editor/session/metadata/MetadataDiscovery.h"
-#include "editor/session/metadata/ParameterDisplayTexts.h"
 #include "editor/session/snapshots/ComparisonSnapshots.h"
 #include "editor/session/snapshots/Snapshots.h"
 #include "editor/session/wiring/EditorSessionParts.h"
@@ -40,15 +38,15 @@ TEST(FilesDeviceID, ANewIDRestartsRouteProofAndForgetsWhatTheOldOneTaught)
     SessionHarness h;
     auto s = h.injected();
     const UUID pass = s->makeToken();
-    partsOf(*s).metadata.discovery().setToken(pass);
-    partsOf(*s).metadata.displayTexts().setValuesAreTheDevicesOwn(true);
+    discoveryOf(*s).setToken(pass);
+    displayTextsOf(*s).setValuesAreTheDevicesOwn(true);
     PendingCreativeProductProbe probe;
     probe.action = "Random FX";
     partsOf(*s).creative.actions().startProbe(probe);
 
     partsOf(*s).files.settings().setDeviceID(partsOf(*s).files.settings().deviceID()); // the same ID: nothing happens
     EXPECT_TRUE(h.fake->routeVerificationDeviceIDs().empty());
-    EXPECT_EQ(partsOf(*s).metadata.discovery().token(), pass);
+    EXPECT_EQ(discoveryOf(*s).token(), pass);
     EXPECT_TRUE(partsOf(*s).creative.actions().probe());
 
     // Settings that do not address the device reset nothing either.
@@ -57,13 +55,13 @@ TEST(FilesDeviceID, ANewIDRestartsRouteProofAndForgetsWhatTheOldOneTaught)
     partsOf(*s).files.settings().setOnlineEditing(false);
     EXPECT_EQ(partsOf(*s).files.settings().midiChannel(), 4);
     EXPECT_EQ(partsOf(*s).files.settings().adjustFeedbackCC(), 12);
-    EXPECT_EQ(partsOf(*s).metadata.discovery().token(), pass);
+    EXPECT_EQ(discoveryOf(*s).token(), pass);
 
     partsOf(*s).files.settings().setDeviceID(16);
     EXPECT_EQ(partsOf(*s).files.settings().deviceID(), 16);
     EXPECT_EQ(h.fake->routeVerificationDeviceIDs(), std::vector<uint8_t>{16});
-    EXPECT_FALSE(partsOf(*s).metadata.discovery().token());
-    EXPECT_FALSE(partsOf(*s).metadata.displayTexts().valuesAreTheDevicesOwn());
+    EXPECT_FALSE(discoveryOf(*s).token());
+    EXPECT_FALSE(displayTextsOf(*s).valuesAreTheDevicesOwn());
     EXPECT_FALSE(partsOf(*s).creative.actions().probe());
     ASSERT_TRUE(s->errorText());
     EXPECT_EQ(s->errorText()->rfind("Random FX stopped while identifying VOR 91 because the Device ID changed", 0), 0u);

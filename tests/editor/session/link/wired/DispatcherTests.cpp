@@ -1,5 +1,6 @@
 #include "identity/wired/SoundIdentityOf.h"
 #include "library/wired/LibraryTestSupport.h"
+#include "metadata/wired/MetadataOf.h"
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>
@@ -24,7 +25,6 @@
 #include "editor/session/metadata/MetadataDiscovery.h"
 #include "editor/session/metadata/MetadataReplyQuarantine.h"
 #include "editor/session/metadata/ParameterDisplayReads.h"
-#include "editor/session/metadata/ParameterDisplayTexts.h"
 #include "editor/session/metadata/ParameterSpecificationReads.h"
 #include "editor/session/metadata/SoftRowAssignmentReads.h"
 #include "editor/session/metadata/SoftRowDisplayReads.h"
@@ -549,17 +549,17 @@ TEST(MetadataReplies, ParameterDisplaysAreTakenOnlyForTheValueAskedFor)
     display(3, "3 dB");
     EXPECT_EQ(newestLog(s), "Ignored unsolicited Parameter Display 0x17 without a value-correlated request");
 
-    ASSERT_TRUE(partsOf(s).metadata.displayTexts().memory().expectLabel({1, {1, 3}, false, 3, 0}));
+    ASSERT_TRUE(displayTextsOf(s).memory().expectLabel({1, {1, 3}, false, 3, 0}));
     display(3, "3 dB");
     EXPECT_EQ(newestLog(s), "Parameter Display 0x17 key=1:3 raw=3 stored=true text=\"3 dB\"");
-    EXPECT_EQ(partsOf(s).metadata.displayTexts().shown().at({1, 3}), "3 dB");
+    EXPECT_EQ(displayTextsOf(s).shown().at({1, 3}), "3 dB");
     EXPECT_TRUE(partsOf(s).metadata.displays().isDraining({1, 3}));
 
     // A label for a value the parameter no longer holds is remembered but not shown.
-    ASSERT_TRUE(partsOf(s).metadata.displayTexts().memory().expectLabel({1, {1, 4}, false, 9, 0}));
+    ASSERT_TRUE(displayTextsOf(s).memory().expectLabel({1, {1, 4}, false, 9, 0}));
     display(4, "9 ms");
     EXPECT_EQ(newestLog(s), "Parameter Display 0x17 key=1:4 raw=9 stored=true text=\"9 ms\"");
-    EXPECT_FALSE(partsOf(s).metadata.displayTexts().shown().count({1, 4}));
+    EXPECT_FALSE(displayTextsOf(s).shown().count({1, 4}));
 }
 
 TEST(MetadataReplies, SoftRowCataloguesAndAssignments)

@@ -1,5 +1,6 @@
 #include "ReadingTestSupport.h"
 #include "identity/wired/SoundIdentityOf.h"
+#include "metadata/wired/MetadataOf.h"
 
 #include <gtest/gtest.h>
 
@@ -18,7 +19,6 @@
 #include "editor/session/metadata/Metadata.h"
 #include "editor/session/metadata/MetadataContext.h"
 #include "editor/session/metadata/ParameterDisplayReads.h"
-#include "editor/session/metadata/ParameterDisplayTexts.h"
 #include "editor/session/reading/CurrentEditBufferReads.h"
 #include "editor/session/reading/Reading.h"
 #include "editor/session/wiring/EditorSessionContext.h"
@@ -431,8 +431,7 @@ TEST(RejectedSysEx, ABrokenParameterDisplayIsRetriedOnceAndPublishedOnce)
     h.advance(1); // the reply quarantine that follows a new algorithm is over
     partsOf(s).metadata.context().setLive(
         partsOf(s).metadata.context().forReply(partsOf(s).link.productProof().wireProduct(), 0));
-    partsOf(s).metadata.displayTexts().setValuesAreTheDevicesOwn(
-        true); // the retry is sent only for the device's own values
+    displayTextsOf(s).setValuesAreTheDevicesOwn(true); // the retry is sent only for the device's own values
     const PCMParameterKey five{1, 5}, six{1, 6};
     for (const auto& key : {five, six}) {
         s.setEffect([&] {
@@ -440,7 +439,7 @@ TEST(RejectedSysEx, ABrokenParameterDisplayIsRetriedOnceAndPublishedOnce)
             e.type1Parameters[size_t(key.offset)] = PCMParameterValue{false, 5, 0};
             return e;
         }());
-        ASSERT_TRUE(partsOf(s).metadata.displayTexts().memory().expectLabel({1, key, false, 5, 0}));
+        ASSERT_TRUE(displayTextsOf(s).memory().expectLabel({1, key, false, 5, 0}));
     }
     const auto revision = s.parameterDisplayPresentation().revision.get();
 

@@ -1,6 +1,7 @@
 #include "LiveTestSupport.h"
 #include "editor/session/core/EffectComparisons.h"
 #include "editor/session/core/RawParameterValueText.h"
+#include "link/wired/LinkOf.h"
 
 #include "editor/session/files/Files.h"
 #include "editor/session/files/OfflineMode.h"
@@ -37,7 +38,7 @@ struct UploadHarness : LiveHarness {
     void proveRoute(PCMProductID product)
     {
         partsOf(s()).link.productProof().setProof(product, partsOf(s()).link.productProof().selectedRouteKey(),
-                                                      viewOf(s()).deviceID());
+                                                  viewOf(s()).deviceID());
     }
 };
 
@@ -112,7 +113,7 @@ TEST(CurrentEditBufferUpload, AProvenRouteGetsOnlyItsOwnFormat)
     h.queue.runUntilIdle();
     EXPECT_EQ(h.dumps(), std::vector<int>{0x08});
     EXPECT_EQ(anySent, true);
-    EXPECT_DOUBLE_EQ(partsOf(s).link.ingress().hardwareFeedbackIgnoredUntil(), 11.0);
+    EXPECT_DOUBLE_EQ(ingressOf(s).hardwareFeedbackIgnoredUntil(), 11.0);
     EXPECT_TRUE(logContains(s, "Sent Undo · product 0x08 (2345 bytes)"));
 }
 

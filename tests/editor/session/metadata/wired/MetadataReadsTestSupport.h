@@ -1,9 +1,8 @@
 #pragma once
 
 #include "ReadingTestSupport.h"
+#include "link/wired/LinkOf.h"
 
-#include "editor/session/link/Link.h"
-#include "editor/session/link/ProductProof.h"
 #include "editor/session/metadata/Metadata.h"
 #include "editor/session/metadata/MetadataContext.h"
 #include "editor/session/metadata/MetadataDiscovery.h"
@@ -32,11 +31,11 @@ struct DiscoveryHarness : ReadingHarness {
         token = s.makeToken();
         partsOf(s).metadata.discovery().setToken(token);
         partsOf(s).metadata.discovery().setRoute(
-            VerboseSuppressionRoute{partsOf(s).link.productProof().wireProduct(), deviceID,
+            VerboseSuppressionRoute{productProofOf(s).wireProduct(), deviceID,
                                     wire->selectedSourceID(), wire->selectedDestinationID()});
         partsOf(s).metadata.discovery().setExpectedAlgorithm(algorithm);
         partsOf(s).metadata.context().setLive(
-            partsOf(s).metadata.context().forReply(partsOf(s).link.productProof().wireProduct(), deviceID));
+            partsOf(s).metadata.context().forReply(productProofOf(s).wireProduct(), deviceID));
     }
 
     // The data requests sent for one message, in order.
@@ -67,7 +66,7 @@ struct DiscoveryHarness : ReadingHarness {
 
     PCMSysExHeader header(uint8_t messageID, uint8_t deviceID = 0) const
     {
-        return {partsOf(*session).link.productProof().wireProduct(), deviceID, messageID};
+        return {productProofOf(*session).wireProduct(), deviceID, messageID};
     }
 };
 

@@ -1,17 +1,17 @@
 #include "ReadingTestSupport.h"
 #include "identity/wired/SoundIdentityOf.h"
+#include "link/wired/LinkOf.h"
+#include "metadata/wired/MetadataOf.h"
 
 #include "midi/MIDITransportError.h"
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include "editor/session/core/DistantPast.h"
 #include "editor/session/link/Link.h"
 #include "editor/session/link/ProductProof.h"
-#include "editor/session/link/SysExIngress.h"
 #include "editor/session/link/VerboseMode.h"
-#include "editor/session/metadata/Metadata.h"
-#include "editor/session/metadata/MetadataDiscovery.h"
 #include "editor/session/reading/CurrentEditBufferReads.h"
 #include "editor/session/reading/PresetLoadGenerations.h"
 #include "editor/session/reading/Reading.h"
@@ -48,7 +48,7 @@ TEST(CurrentEditBufferRead, ReadsTheDeviceAndReleasesVerboseMode)
     // Verbose traffic is suspended before the request and restored once the read has ended; the
     // metadata discovery that the adopted sound starts then suspends it for its own requests.
     EXPECT_EQ(h.verboseCommands(), (Pairs{{0, 0x11}, {1, 0x11}, {0, 0x11}}));
-    EXPECT_TRUE(partsOf(h.s()).metadata.discovery().token());
+    EXPECT_TRUE(discoveryOf(h.s()).token());
     EXPECT_TRUE(logContains(h.s(), "Sent read attempt 1: route-probe format, configured ID, product 11, ID 0"));
     EXPECT_TRUE(logContains(h.s(), "Received Current Edit Buffer"));
     EXPECT_TRUE(logContains(h.s(), "Accepted Current Edit Buffer ingress · packets=1, MIDI-bytes=2345, "
@@ -151,7 +151,7 @@ TEST(CurrentEditBufferRead, ASilentDeviceGetsFourAttemptsThenTheZeroBytesDiagnos
                                    "buffered=0; route=unspecified"));
     // The route is reported dead once, and the late tail of the read is quarantined.
     EXPECT_EQ(h.wire->confirmedRouteNoDataReports(), 1);
-    EXPECT_DOUBLE_EQ(partsOf(h.s()).link.ingress().unsolicitedEffectsIgnoredUntil(), h.queue.now() - 0.01 + 3.5);
+    EXPECT_DOUBLE_EQ(ingressOf(h.s()).unsolicitedEffectsIgnoredUntil(), h.queue.now() - 0.01 + 3.5);
     EXPECT_TRUE(logContains(h.s(), "Cancelled a Current Edit Buffer reply lane and quarantined its late tail"));
 }
 
@@ -359,14 +359,14 @@ TEST(CurrentEditBufferRead, SupersedingQuarantinesOnlyALiveLane)
     const auto generation = partsOf(h.s()).reading.generations().current();
     h.s().supersedePresetOperations({});
     EXPECT_EQ(partsOf(h.s()).reading.generations().current(), generation + 1);
-    EXPECT_EQ(partsOf(h.s()).link.ingress().unsolicitedEffectsIgnoredUntil(), distantPast);
+    EXPECT_EQ(ingressOf(h.s()).unsolicitedEffectsIgnoredUntil(), distantPast);
     EXPECT_FALSE(logContains(h.s(), "quarantined its late tail"));
 
     h.device.dropNextReplies(10);
     partsOf(h.s()).reading.reads().arm(std::nullopt, std::nullopt, false);
     h.s().timings().readTimeoutDelay = 0;
     h.s().supersedePresetOperations({});
-    EXPECT_DOUBLE_EQ(partsOf(h.s()).link.ingress().unsolicitedEffectsIgnoredUntil(), h.queue.now() + 0.05);
+    EXPECT_DOUBLE_EQ(ingressOf(h.s()).unsolicitedEffectsIgnoredUntil(), h.queue.now() + 0.05);
     EXPECT_FALSE(partsOf(h.s()).reading.reads().token());
     EXPECT_FALSE(h.s().isReadingCurrentBuffer());
 }

@@ -1,0 +1,119 @@
+#pragma once
+
+#include "editor/catalog/PCMParameterKey.h"
+#include "editor/catalog/ParameterDisplayMemory.h"
+#include "editor/session/core/PCMLibraryPreset.h"
+#include "editor/session/core/SessionRouteRecords.h"
+#include "midi/MIDISendResult.h"
+#include "platform/UUID.h"
+#include "protocol/PCMParameterValue.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace ostrel {
+class EditorSession;
+}
+
+// The metadata as the session tests of the other concerns set it up and look at it. The calls reach
+// the metadata in MetadataOf.cpp, so a change to the metadata's classes rebuilds that file and the
+// metadata's own tests, not the tests of every concern.
+namespace ostrel::sessiontest {
+
+// The metadata discovery: its token while a pass runs and the route it asks on.
+class DiscoveryOf {
+public:
+    explicit DiscoveryOf(EditorSession& session) : session_(session) {}
+
+    const std::optional<UUID>& token() const;
+    // A discovery in the middle of its pass.
+    void setToken(std::optional<UUID> token);
+
+private:
+    EditorSession& session_;
+};
+
+// The parameters' display texts: the ones shown, the device's remembered displays, and whether the
+// values they describe are the device's own.
+class DisplayTextsOf {
+public:
+    using Texts = std::unordered_map<PCMParameterKey, std::string, PCMParameterKeyHash>;
+
+    explicit DisplayTextsOf(EditorSession& session) : session_(session) {}
+
+    ParameterDisplayMemory& memory();
+    const Texts& shown() const;
+    void show(const PCMParameterKey& key, std::string text);
+    bool valuesAreTheDevicesOwn() const;
+    void setValuesAreTheDevicesOwn(bool own);
+
+private:
+    EditorSession& session_;
+};
+
+// The refresh of the displays after value changes: the values still waiting for theirs.
+class DisplayRefreshOf {
+public:
+    using PendingValues = std::unordered_map<PCMParameterKey, PCMParameterValue, PCMParameterKeyHash>;
+
+    explicit DisplayRefreshOf(EditorSession& session) : session_(session) {}
+
+    const PendingValues& pendingValues() const;
+    void stop();
+
+private:
+    EditorSession& session_;
+};
+
+// What the built-in device map says without asking the device.
+class DeviceMapOf {
+public:
+    explicit DeviceMapOf(EditorSession& session) : session_(session) {}
+
+    // The factory presets in bank and program order, from the map when it lists every one.
+    std::vector<PCMLibraryPreset> factoryLibraryPresets() const;
+
+private:
+    EditorSession& session_;
+};
+
+// The metadata's own sends: a request tracked until the output confirms it.
+class MetadataWireSendsOf {
+public:
+    explicit MetadataWireSendsOf(EditorSession& session) : session_(session) {}
+
+    void send(std::vector<uint8_t> bytes, MIDISendCompletion completion);
+
+private:
+    EditorSession& session_;
+};
+
+inline DiscoveryOf discoveryOf(EditorSession& session)
+{
+    return DiscoveryOf(session);
+}
+
+inline DisplayTextsOf displayTextsOf(EditorSession& session)
+{
+    return DisplayTextsOf(session);
+}
+
+inline DisplayRefreshOf displayRefreshOf(EditorSession& session)
+{
+    return DisplayRefreshOf(session);
+}
+
+inline DeviceMapOf deviceMapOf(EditorSession& session)
+{
+    return DeviceMapOf(session);
+}
+
+inline MetadataWireSendsOf metadataWireSendsOf(EditorSession& session)
+{
+    return MetadataWireSendsOf(session);
+}
+
+} // namespace ostrel::sessiontest
