@@ -22,7 +22,6 @@
 #include "editor/session/link/SysExIngress.h"
 #include "editor/session/metadata/Metadata.h"
 #include "editor/session/metadata/MetadataCatalog.h"
-#include "editor/session/metadata/MetadataDiscovery.h"
 #include "editor/session/metadata/MetadataReplyQuarantine.h"
 #include "editor/session/metadata/ParameterDisplayReads.h"
 #include "editor/session/metadata/ParameterSpecificationReads.h"
@@ -403,9 +402,9 @@ TEST(FailureReplies, EachFailureGoesToTheOneLaneThatOwnsIt)
              // Loading an algorithm resets its assignment pass, so the pass starts after it.
              s.setEffect(effectNamed("Rows"));
              h.advance(1);
-             partsOf(s).metadata.discovery().setToken(s.makeToken());
-             partsOf(s).metadata.discovery().setRoute(selectedRoute(s, pcm91, 0));
-             partsOf(s).metadata.softRowAssignments().begin(*partsOf(s).metadata.discovery().token(), {});
+             discoveryOf(s).setToken(s.makeToken());
+             discoveryOf(s).setRoute(selectedRoute(s, pcm91, 0));
+             partsOf(s).metadata.softRowAssignments().begin(*discoveryOf(s).token(), {});
              return ReceivedSysExCorrelation{};
          },
          header(pcm91, 0, 0x7C),
@@ -496,10 +495,10 @@ void startSpecificationPass(ReadingHarness& h)
     h.device.dropNextReplies(1 << 30);
     s.setEffect(effectNamed("Metadata", 1));
     h.advance(1); // the reply quarantine that follows a new algorithm is over
-    partsOf(s).metadata.discovery().setToken(s.makeToken());
-    partsOf(s).metadata.discovery().setExpectedAlgorithm(1);
-    partsOf(s).metadata.discovery().setRoute(selectedRoute(s, pcm91, 0));
-    partsOf(s).metadata.specifications().begin(*partsOf(s).metadata.discovery().token(), {{1, 5}, {1, 6}});
+    discoveryOf(s).setToken(s.makeToken());
+    discoveryOf(s).setExpectedAlgorithm(1);
+    discoveryOf(s).setRoute(selectedRoute(s, pcm91, 0));
+    partsOf(s).metadata.specifications().begin(*discoveryOf(s).token(), {{1, 5}, {1, 6}});
 }
 
 TEST(MetadataReplies, ParameterSpecificationsOfThePassOrLate)
@@ -585,9 +584,9 @@ TEST(MetadataReplies, SoftRowCataloguesAndAssignments)
 
     // The current algorithm's catalogue arriving after its request ended while the pass still runs.
     h.device.dropNextReplies(1 << 30);
-    partsOf(s).metadata.discovery().setToken(s.makeToken());
-    partsOf(s).metadata.discovery().setRoute(selectedRoute(s, pcm91, 0));
-    partsOf(s).metadata.softRowDisplays().beginPreflight(*partsOf(s).metadata.discovery().token());
+    discoveryOf(s).setToken(s.makeToken());
+    discoveryOf(s).setRoute(selectedRoute(s, pcm91, 0));
+    partsOf(s).metadata.softRowDisplays().beginPreflight(*discoveryOf(s).token());
     h.advance(0.05);
     ASSERT_TRUE(partsOf(s).metadata.softRowDisplays().isRequesting());
     partsOf(s).metadata.softRowDisplays().end();

@@ -1,11 +1,11 @@
 #include "ReadingTestSupport.h"
+#include "metadata/wired/MetadataOf.h"
 
 #include "editor/session/link/Link.h"
 #include "editor/session/link/ProductProof.h"
 #include "editor/session/link/ProgramSelection.h"
 #include "editor/session/metadata/Metadata.h"
 #include "editor/session/metadata/MetadataContext.h"
-#include "editor/session/metadata/MetadataDiscovery.h"
 #include "editor/session/wiring/EditorSessionParts.h"
 #include "editor/session/wiring/EditorSessionPartsAccess.h"
 #include <gtest/gtest.h>
@@ -162,7 +162,7 @@ TEST(RouteIdentity, AReplyOnTheRouteProvesVOR91AndKeepsLiveMetadata)
     const LiveParameterMetadataContext gathered{2, pcm90, 0, std::string("fake-input"), std::string("fake-output")};
     partsOf(s).metadata.context().setLive(gathered);
     partsOf(s).metadata.context().setCompleted(gathered);
-    partsOf(s).metadata.discovery().setRoute(
+    discoveryOf(s).setRoute(
         VerboseSuppressionRoute{pcm90, 0, gathered.sourceID, gathered.destinationID});
 
     h.fromDevice(failureMessage(0x11));
@@ -173,7 +173,7 @@ TEST(RouteIdentity, AReplyOnTheRouteProvesVOR91AndKeepsLiveMetadata)
     relabelled.product = pcm91;
     EXPECT_EQ(partsOf(s).metadata.context().live(), relabelled);
     EXPECT_EQ(partsOf(s).metadata.context().completed(), relabelled);
-    EXPECT_EQ(partsOf(s).metadata.discovery().route()->product, pcm91);
+    EXPECT_EQ(discoveryOf(s).route()->product, pcm91);
     EXPECT_TRUE(logContains(s, "Retained live parameter metadata while canonicalizing its product from 0x08 to 0x11"));
 
     // Metadata of another algorithm is left as it was.

@@ -22,9 +22,24 @@ const std::optional<UUID>& DiscoveryOf::token() const
     return partsOf(session_).metadata.discovery().token();
 }
 
+const std::optional<VerboseSuppressionRoute>& DiscoveryOf::route() const
+{
+    return partsOf(session_).metadata.discovery().route();
+}
+
 void DiscoveryOf::setToken(std::optional<UUID> token)
 {
     partsOf(session_).metadata.discovery().setToken(std::move(token));
+}
+
+void DiscoveryOf::setRoute(std::optional<VerboseSuppressionRoute> route)
+{
+    partsOf(session_).metadata.discovery().setRoute(std::move(route));
+}
+
+void DiscoveryOf::setExpectedAlgorithm(std::optional<uint8_t> algorithm)
+{
+    partsOf(session_).metadata.discovery().setExpectedAlgorithm(algorithm);
 }
 
 ParameterDisplayMemory& DisplayTextsOf::memory()

@@ -29,8 +29,12 @@ public:
     explicit DiscoveryOf(EditorSession& session) : session_(session) {}
 
     const std::optional<UUID>& token() const;
-    // A discovery in the middle of its pass.
+    // The route the discovery asks on.
+    const std::optional<VerboseSuppressionRoute>& route() const;
+    // A discovery in the middle of its pass, on `route`, started for `algorithm`.
     void setToken(std::optional<UUID> token);
+    void setRoute(std::optional<VerboseSuppressionRoute> route);
+    void setExpectedAlgorithm(std::optional<uint8_t> algorithm);
 
 private:
     EditorSession& session_;

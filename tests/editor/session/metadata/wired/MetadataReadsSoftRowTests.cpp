@@ -1,11 +1,11 @@
 #include "MetadataReadsTestSupport.h"
 #include "identity/wired/SoundIdentityOf.h"
+#include "MetadataOf.h"
 
 #include <gtest/gtest.h>
 
 #include "editor/session/metadata/CustomControlNameReads.h"
 #include "editor/session/metadata/Metadata.h"
-#include "editor/session/metadata/MetadataDiscovery.h"
 #include "editor/session/metadata/MetadataReplies.h"
 #include "editor/session/metadata/ParameterSpecificationReads.h"
 #include "editor/session/metadata/SoftRowAssignmentReads.h"
@@ -166,7 +166,7 @@ TEST(SoftRowAssignmentPass, AnUnconfirmedSendEndsTheDiscovery)
     partsOf(s).metadata.softRowAssignments().begin(h.token, {});
     const auto sent = h.wire->sentSysEx().size();
     h.advance(3.01);
-    EXPECT_FALSE(partsOf(s).metadata.discovery().token());
+    EXPECT_FALSE(discoveryOf(s).token());
     EXPECT_FALSE(partsOf(s).metadata.softRowAssignments().isRunning());
     EXPECT_EQ(s.metadataStatus(), "MIDI output did not confirm Soft Row Assignment 0x12 slot 1 within 3.00 s; no later "
                                   "metadata request was sent, and parameters remain read-only. Retry after MIDI output "
@@ -203,7 +203,7 @@ TEST(SoftRowFollow, AFrontPanelChangeNeedsFollowTheExactDeviceAndNoRecentPass)
 {
     SoftRowHarness h(preset, 16);
     auto& s = h.s();
-    partsOf(s).metadata.discovery().setToken(std::nullopt);
+    discoveryOf(s).setToken(std::nullopt);
     viewOf(s).setFollowHardwareChanges(true);
     h.answer(2, 0x44, 127); // all-devices is no front panel
     EXPECT_EQ(s.effect()->softRowAssignments[2], 0x12);
@@ -230,9 +230,9 @@ TEST(CustomControlNamePass, AnUnconfirmedSendEndsTheDiscovery)
     });
     ASSERT_EQ(h.requestCount(nameID), 1u);
     h.advance(2.9);
-    EXPECT_TRUE(partsOf(s).metadata.discovery().token());
+    EXPECT_TRUE(discoveryOf(s).token());
     h.advance(0.2);
-    EXPECT_FALSE(partsOf(s).metadata.discovery().token());
+    EXPECT_FALSE(discoveryOf(s).token());
     EXPECT_EQ(s.metadataStatus(), "MIDI output did not confirm Custom Control Name 0x1C; no later metadata request was "
                                   "sent. Retry after MIDI output recovers.");
     EXPECT_GT(partsOf(s).metadata.customNames().ignoresLateRepliesUntil(), h.queue.now());

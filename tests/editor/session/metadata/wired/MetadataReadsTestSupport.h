@@ -2,10 +2,10 @@
 
 #include "ReadingTestSupport.h"
 #include "link/wired/LinkOf.h"
+#include "MetadataOf.h"
 
 #include "editor/session/metadata/Metadata.h"
 #include "editor/session/metadata/MetadataContext.h"
-#include "editor/session/metadata/MetadataDiscovery.h"
 #include "editor/session/wiring/EditorSessionParts.h"
 #include "editor/session/wiring/EditorSessionPartsAccess.h"
 #include <cstdint>
@@ -29,11 +29,11 @@ struct DiscoveryHarness : ReadingHarness {
         // quarantine that follows is over before the discovery begins.
         advance(1);
         token = s.makeToken();
-        partsOf(s).metadata.discovery().setToken(token);
-        partsOf(s).metadata.discovery().setRoute(
+        discoveryOf(s).setToken(token);
+        discoveryOf(s).setRoute(
             VerboseSuppressionRoute{productProofOf(s).wireProduct(), deviceID,
                                     wire->selectedSourceID(), wire->selectedDestinationID()});
-        partsOf(s).metadata.discovery().setExpectedAlgorithm(algorithm);
+        discoveryOf(s).setExpectedAlgorithm(algorithm);
         partsOf(s).metadata.context().setLive(
             partsOf(s).metadata.context().forReply(productProofOf(s).wireProduct(), deviceID));
     }
