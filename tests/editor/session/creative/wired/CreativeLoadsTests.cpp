@@ -32,7 +32,7 @@ TEST(CreativeLoads, ABusyLaneOrAnUnsafeBankHoldsTheLoadBack)
         SCOPED_TRACE("a read is running");
         CreativeHarness h;
         auto& s = h.s();
-        readsOf(s).arm(std::nullopt, std::nullopt, false);
+        ReadsOf(s).arm(std::nullopt, std::nullopt, false);
         partsOf(s).reading.devicePresetLoads().loadForEditing(factorySlot(1, 0), false, {});
         ASSERT_TRUE(partsOf(s).reading.quiescence().pending());
         EXPECT_EQ(partsOf(s).reading.quiescence().pending()->owner, PresetReadQuiescenceOwner::generatedLoad);

@@ -96,7 +96,7 @@ TEST(CreativeRandomFX, CandidatesLeaveOutTheProtectedBanksAndTheCurrentSlot)
     for (const Case& c : {Case{false, std::nullopt, 250}, Case{true, std::nullopt, 450}, Case{true, "2:17", 449},
                           Case{false, "7:1", 250}}) {
         const auto candidates =
-            CreativeActions::presetCandidates(deviceMapOf(s).factoryLibraryPresets(), c.protectedBanks, c.excluded);
+            CreativeActions::presetCandidates(DeviceMapOf(s).factoryLibraryPresets(), c.protectedBanks, c.excluded);
         EXPECT_EQ(candidates.size(), c.count);
         EXPECT_EQ(candidates.front().id(), "0:0");
         EXPECT_TRUE(std::is_sorted(candidates.begin(), candidates.end(), libraryOrderPrecedes));
@@ -105,7 +105,7 @@ TEST(CreativeRandomFX, CandidatesLeaveOutTheProtectedBanksAndTheCurrentSlot)
             EXPECT_NE(std::optional(preset.id()), c.excluded);
         }
     }
-    const auto list = CreativeActions::presetCandidates(deviceMapOf(s).factoryLibraryPresets(), true, std::nullopt);
+    const auto list = CreativeActions::presetCandidates(DeviceMapOf(s).factoryLibraryPresets(), true, std::nullopt);
     EXPECT_EQ(CreativeActions::matchingPreset(3, 17, list)->id(), "3:17");
     EXPECT_FALSE(CreativeActions::matchingPreset(9, 0, list));
 

@@ -63,7 +63,7 @@ TEST(CreativeStartup, ReadingTheStateWaitsForAQuietLane)
         auto& s = stage.s;
         partsOf(s).creative.actions().wildFX(0, {});
         if (window)
-            ingressOf(s).ignoreUnsolicitedEffectsUntil(stage.h.queue.now() + 1);
+            IngressOf(s).ignoreUnsolicitedEffectsUntil(stage.h.queue.now() + 1);
         else
             stage.h.fromDevice({0xF0, 0x06});
         partsOf(s).creative.startup().answer(Choice::readStateThenStart);

@@ -36,9 +36,9 @@ void CreativeHarness::hold(const PCMLibraryPreset& preset, const PCMEffect& effe
 {
     auto& s = *session;
     s.setEffect(effect);
-    soundIdentityOf(s).setLoadedEffectBaseline(effect);
-    soundIdentityOf(s).setLoadedLibraryPreset(preset);
-    soundIdentityOf(s).setDevicePreset(preset);
+    SoundIdentityOf(s).setLoadedEffectBaseline(effect);
+    SoundIdentityOf(s).setLoadedLibraryPreset(preset);
+    SoundIdentityOf(s).setDevicePreset(preset);
     device.currentEditBuffer = effect;
     device.programs[{preset.bank, preset.program}] = effect;
 }

@@ -23,7 +23,7 @@ TEST(CreativeUndoState, TheHistoryStateNamesWhereTheEditorIs)
     CreativeHarness h;
     auto& s = h.s();
     h.hold(factorySlot(2, 5), effectNamed("Start"));
-    soundIdentityOf(s).setConfirmedRegisterSnapshotPreset(PCMLibraryPreset{10, 0, "Mine", "User register"});
+    SoundIdentityOf(s).setConfirmedRegisterSnapshotPreset(PCMLibraryPreset{10, 0, "Mine", "User register"});
     partsOf(s).snapshots.comparisonSnapshots().setActiveSlot(3); // slot 3 holds nothing
     auto state = partsOf(s).history.historyRestore().currentState();
     EXPECT_EQ(state.effect, effectNamed("Start"));

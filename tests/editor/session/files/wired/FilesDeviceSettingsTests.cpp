@@ -38,15 +38,15 @@ TEST(FilesDeviceID, ANewIDRestartsRouteProofAndForgetsWhatTheOldOneTaught)
     SessionHarness h;
     auto s = h.injected();
     const UUID pass = s->makeToken();
-    discoveryOf(*s).setToken(pass);
-    displayTextsOf(*s).setValuesAreTheDevicesOwn(true);
+    DiscoveryOf(*s).setToken(pass);
+    DisplayTextsOf(*s).setValuesAreTheDevicesOwn(true);
     PendingCreativeProductProbe probe;
     probe.action = "Random FX";
     partsOf(*s).creative.actions().startProbe(probe);
 
     partsOf(*s).files.settings().setDeviceID(partsOf(*s).files.settings().deviceID()); // the same ID: nothing happens
     EXPECT_TRUE(h.fake->routeVerificationDeviceIDs().empty());
-    EXPECT_EQ(discoveryOf(*s).token(), pass);
+    EXPECT_EQ(DiscoveryOf(*s).token(), pass);
     EXPECT_TRUE(partsOf(*s).creative.actions().probe());
 
     // Settings that do not address the device reset nothing either.
@@ -55,13 +55,13 @@ TEST(FilesDeviceID, ANewIDRestartsRouteProofAndForgetsWhatTheOldOneTaught)
     partsOf(*s).files.settings().setOnlineEditing(false);
     EXPECT_EQ(partsOf(*s).files.settings().midiChannel(), 4);
     EXPECT_EQ(partsOf(*s).files.settings().adjustFeedbackCC(), 12);
-    EXPECT_EQ(discoveryOf(*s).token(), pass);
+    EXPECT_EQ(DiscoveryOf(*s).token(), pass);
 
     partsOf(*s).files.settings().setDeviceID(16);
     EXPECT_EQ(partsOf(*s).files.settings().deviceID(), 16);
     EXPECT_EQ(h.fake->routeVerificationDeviceIDs(), std::vector<uint8_t>{16});
-    EXPECT_FALSE(discoveryOf(*s).token());
-    EXPECT_FALSE(displayTextsOf(*s).valuesAreTheDevicesOwn());
+    EXPECT_FALSE(DiscoveryOf(*s).token());
+    EXPECT_FALSE(DisplayTextsOf(*s).valuesAreTheDevicesOwn());
     EXPECT_FALSE(partsOf(*s).creative.actions().probe());
     ASSERT_TRUE(s->errorText());
     EXPECT_EQ(s->errorText()->rfind("Random FX stopped while identifying VOR 91 because the Device ID changed", 0), 0u);
@@ -103,7 +103,7 @@ TEST(FilesRevert, PutsTheLoadedSoundBackAsOneUndoStep)
     PCMEffect loaded = effectNamed("Loaded");
     loaded.softRowAssignments[2] = 255;
     s->setEffect(loaded);
-    soundIdentityOf(*s).setLoadedEffectBaseline(loaded);
+    SoundIdentityOf(*s).setLoadedEffectBaseline(loaded);
 
     PCMEffect sameSound = loaded;
     sameSound.softRowAssignments[2] = 127;
@@ -176,13 +176,13 @@ TEST(FilesComparisons, AValueTheMapSaysIsUnusedLeavesTheSoundUnmodified)
     int usedOffset = 0;
     while (std::find(unlisted->begin(), unlisted->end(), usedOffset) != unlisted->end())
         ++usedOffset;
-    soundIdentityOf(*s).setLoadedEffectBaseline(factory);
+    SoundIdentityOf(*s).setLoadedEffectBaseline(factory);
     for (const bool used : {false, true}) {
         PCMEffect changed = factory;
         changed.type1Parameters[size_t(used ? usedOffset : unlisted->front())] =
             PCMParameterValue::fromAbsoluteValue(77);
         s->setEffect(changed);
-        soundIdentityOf(*s).refreshDirtyState();
+        SoundIdentityOf(*s).refreshDirtyState();
         EXPECT_EQ(s->isDirty(), used) << used;
         EXPECT_EQ(partsOf(*s).history.revert().canRevert(), used) << used;
     }

@@ -139,7 +139,7 @@ TEST(FilesOfflineMode, ComingBackOnlineTellsWhetherThePCMStillHoldsTheSound)
         auto s = h.injected();
         partsOf(*s).files.settings().setOnlineEditing(c.onlineEditing);
         s->setEffect(sound);
-        soundIdentityOf(*s).setLoadedEffectBaseline(sound);
+        SoundIdentityOf(*s).setLoadedEffectBaseline(sound);
         EditorSessionViewAdapter(s).setOfflineMode(true);
         s->setEffect(c.after);
         EditorSessionViewAdapter(s).setOfflineMode(false);

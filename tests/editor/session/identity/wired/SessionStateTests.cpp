@@ -41,14 +41,14 @@ TEST(EditorSessionState, ChangeOnlyAccessorsAndEffectChangeNotes)
 
     PCMEffect effect = effectNamed("Notes");
     session->setEffect(effect);
-    displayTextsOf(*session).show({1, 7}, "1.2 s");
+    DisplayTextsOf(*session).show({1, 7}, "1.2 s");
     partsOf(*session).live.edits().beginGesture({1, 7});
     session->setEffect(effect);
-    EXPECT_EQ(displayTextsOf(*session).shown().size(), 1u);                              // nothing changed: texts kept
+    EXPECT_EQ(DisplayTextsOf(*session).shown().size(), 1u);                              // nothing changed: texts kept
     EXPECT_TRUE(partsOf(*session).live.edits().state().expertParameterGestures.empty()); // the drag ended with it
     effect.type1Parameters[7].tempoMode = true;
     session->setEffect(effect);
-    EXPECT_TRUE(displayTextsOf(*session).shown().empty());
+    EXPECT_TRUE(DisplayTextsOf(*session).shown().empty());
 }
 
 } // namespace

@@ -1,13 +1,10 @@
 #pragma once
 
+#include "SessionReach.h"
 #include "editor/session/core/PCMLibraryPreset.h"
 #include "protocol/PCMEffect.h"
 
 #include <optional>
-
-namespace ostrel {
-class EditorSession;
-}
 
 namespace ostrel::sessiontest {
 
@@ -15,9 +12,9 @@ namespace ostrel::sessiontest {
 // sound the editor loaded, its Library slot and the program the device plays. Its calls reach the
 // identity in SoundIdentityOf.cpp, so a change to the identity's classes rebuilds that file and the
 // identity's own tests, not the tests of every concern.
-class SoundIdentityOf {
+class SoundIdentityOf : public SessionReach {
 public:
-    explicit SoundIdentityOf(EditorSession& session) : session_(session) {}
+    using SessionReach::SessionReach;
 
     const std::optional<PCMEffect>& loadedEffectBaseline() const;
     void setLoadedEffectBaseline(std::optional<PCMEffect> baseline);
@@ -27,14 +24,6 @@ public:
     void setDevicePreset(std::optional<PCMLibraryPreset> preset);
     void setConfirmedRegisterSnapshotPreset(const std::optional<PCMLibraryPreset>& preset);
     void refreshDirtyState();
-
-private:
-    EditorSession& session_;
 };
-
-inline SoundIdentityOf soundIdentityOf(EditorSession& session)
-{
-    return SoundIdentityOf(session);
-}
 
 } // namespace ostrel::sessiontest

@@ -38,8 +38,8 @@ TEST(LibraryPresetLoad, ADumpedRegisterLoadsWithoutMIDI)
     EXPECT_EQ(completions, 1);
     EXPECT_TRUE(h.wire->sentSysEx().empty());
     EXPECT_EQ(h.s().effect(), dumped);
-    EXPECT_EQ(soundIdentityOf(h.s()).loadedEffectBaseline(), dumped);
-    EXPECT_EQ(soundIdentityOf(h.s()).loadedLibraryPreset(), slot);
+    EXPECT_EQ(SoundIdentityOf(h.s()).loadedEffectBaseline(), dumped);
+    EXPECT_EQ(SoundIdentityOf(h.s()).loadedLibraryPreset(), slot);
     EXPECT_FALSE(h.s().isDirty());
     EXPECT_TRUE(viewOf(h.s()).offlineSoundAwaitsSend());
     EXPECT_EQ(h.s().readStatus(),

@@ -31,7 +31,7 @@ struct SentRegisterWrite {
 inline void holdRegisterWrite(ReadingHarness& h)
 {
     h.wire->sendCompletionDelay = 3600;
-    metadataWireSendsOf(h.s()).send(
+    MetadataWireSendsOf(h.s()).send(
         {0xF0, PCM91SysEx::lexiconManufacturerID, rawValue(PCMProductID::pcm91), 0x05, 0x17, 0x00, 0x00, 0xF7},
         [](const MIDISendResult&) {});
     h.wire->sendCompletionDelay = 0;

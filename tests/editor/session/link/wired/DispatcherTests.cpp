@@ -79,7 +79,7 @@ TEST(Dispatcher, OfflineIgnoresEverythingTheDeviceSends)
     h.fromDevice(bufferDump(effectNamed("Offline")));
     h.advance(1);
     EXPECT_FALSE(s.effect());
-    EXPECT_FALSE(soundIdentityOf(s).devicePreset());
+    EXPECT_FALSE(SoundIdentityOf(s).devicePreset());
     EXPECT_TRUE(s.eventLog().lines().empty());
 }
 
@@ -212,11 +212,11 @@ TEST(Dispatcher, ProgramChangesFromTheDevice)
         h.fromDevice(c.message);
         if (!c.selected) {
             EXPECT_TRUE(logContains(s, "Ignored Program Change 0x15 from Device ID 5; editor follows 1"));
-            EXPECT_FALSE(soundIdentityOf(s).devicePreset());
+            EXPECT_FALSE(SoundIdentityOf(s).devicePreset());
             continue;
         }
-        ASSERT_TRUE(soundIdentityOf(s).devicePreset());
-        EXPECT_EQ(soundIdentityOf(s).devicePreset()->id(), *c.selected);
+        ASSERT_TRUE(SoundIdentityOf(s).devicePreset());
+        EXPECT_EQ(SoundIdentityOf(s).devicePreset()->id(), *c.selected);
         EXPECT_EQ(partsOf(s).link.ingress().incomingBankSelect(), c.message[5]);
         ASSERT_TRUE(partsOf(s).link.programSelection().qualifiedSelection());
         EXPECT_EQ(partsOf(s).link.programSelection().qualifiedSelection()->deviceID, c.qualifiedDeviceID);
@@ -230,7 +230,7 @@ TEST(Dispatcher, ValueEchoesFollowTheDeviceOnceTheLoadHasSettled)
     ReadingHarness h;
     auto& s = h.s();
     s.setEffect(effectNamed("Echoes"));
-    soundIdentityOf(s).setLoadedEffectBaseline(s.effect());
+    SoundIdentityOf(s).setLoadedEffectBaseline(s.effect());
     partsOf(s).link.ingress().ignoreHardwareFeedbackUntil(h.queue.now() + 1);
     const PCMParameterValueMessage value{header(pcm91, 0, 0x0B), PCMParameterType::patchable, 3,
                                          PCMParameterValue::fromAbsoluteValue(77)};
@@ -402,9 +402,9 @@ TEST(FailureReplies, EachFailureGoesToTheOneLaneThatOwnsIt)
              // Loading an algorithm resets its assignment pass, so the pass starts after it.
              s.setEffect(effectNamed("Rows"));
              h.advance(1);
-             discoveryOf(s).setToken(s.makeToken());
-             discoveryOf(s).setRoute(selectedRoute(s, pcm91, 0));
-             partsOf(s).metadata.softRowAssignments().begin(*discoveryOf(s).token(), {});
+             DiscoveryOf(s).setToken(s.makeToken());
+             DiscoveryOf(s).setRoute(selectedRoute(s, pcm91, 0));
+             partsOf(s).metadata.softRowAssignments().begin(*DiscoveryOf(s).token(), {});
              return ReceivedSysExCorrelation{};
          },
          header(pcm91, 0, 0x7C),
@@ -495,10 +495,10 @@ void startSpecificationPass(ReadingHarness& h)
     h.device.dropNextReplies(1 << 30);
     s.setEffect(effectNamed("Metadata", 1));
     h.advance(1); // the reply quarantine that follows a new algorithm is over
-    discoveryOf(s).setToken(s.makeToken());
-    discoveryOf(s).setExpectedAlgorithm(1);
-    discoveryOf(s).setRoute(selectedRoute(s, pcm91, 0));
-    partsOf(s).metadata.specifications().begin(*discoveryOf(s).token(), {{1, 5}, {1, 6}});
+    DiscoveryOf(s).setToken(s.makeToken());
+    DiscoveryOf(s).setExpectedAlgorithm(1);
+    DiscoveryOf(s).setRoute(selectedRoute(s, pcm91, 0));
+    partsOf(s).metadata.specifications().begin(*DiscoveryOf(s).token(), {{1, 5}, {1, 6}});
 }
 
 TEST(MetadataReplies, ParameterSpecificationsOfThePassOrLate)
@@ -548,17 +548,17 @@ TEST(MetadataReplies, ParameterDisplaysAreTakenOnlyForTheValueAskedFor)
     display(3, "3 dB");
     EXPECT_EQ(newestLog(s), "Ignored unsolicited Parameter Display 0x17 without a value-correlated request");
 
-    ASSERT_TRUE(displayTextsOf(s).memory().expectLabel({1, {1, 3}, false, 3, 0}));
+    ASSERT_TRUE(DisplayTextsOf(s).memory().expectLabel({1, {1, 3}, false, 3, 0}));
     display(3, "3 dB");
     EXPECT_EQ(newestLog(s), "Parameter Display 0x17 key=1:3 raw=3 stored=true text=\"3 dB\"");
-    EXPECT_EQ(displayTextsOf(s).shown().at({1, 3}), "3 dB");
+    EXPECT_EQ(DisplayTextsOf(s).shown().at({1, 3}), "3 dB");
     EXPECT_TRUE(partsOf(s).metadata.displays().isDraining({1, 3}));
 
     // A label for a value the parameter no longer holds is remembered but not shown.
-    ASSERT_TRUE(displayTextsOf(s).memory().expectLabel({1, {1, 4}, false, 9, 0}));
+    ASSERT_TRUE(DisplayTextsOf(s).memory().expectLabel({1, {1, 4}, false, 9, 0}));
     display(4, "9 ms");
     EXPECT_EQ(newestLog(s), "Parameter Display 0x17 key=1:4 raw=9 stored=true text=\"9 ms\"");
-    EXPECT_FALSE(displayTextsOf(s).shown().count({1, 4}));
+    EXPECT_FALSE(DisplayTextsOf(s).shown().count({1, 4}));
 }
 
 TEST(MetadataReplies, SoftRowCataloguesAndAssignments)
@@ -584,9 +584,9 @@ TEST(MetadataReplies, SoftRowCataloguesAndAssignments)
 
     // The current algorithm's catalogue arriving after its request ended while the pass still runs.
     h.device.dropNextReplies(1 << 30);
-    discoveryOf(s).setToken(s.makeToken());
-    discoveryOf(s).setRoute(selectedRoute(s, pcm91, 0));
-    partsOf(s).metadata.softRowDisplays().beginPreflight(*discoveryOf(s).token());
+    DiscoveryOf(s).setToken(s.makeToken());
+    DiscoveryOf(s).setRoute(selectedRoute(s, pcm91, 0));
+    partsOf(s).metadata.softRowDisplays().beginPreflight(*DiscoveryOf(s).token());
     h.advance(0.05);
     ASSERT_TRUE(partsOf(s).metadata.softRowDisplays().isRequesting());
     partsOf(s).metadata.softRowDisplays().end();

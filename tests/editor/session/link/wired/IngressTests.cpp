@@ -113,7 +113,7 @@ TEST(SysExArrival, AProgramChangeOvertakesMessagesStillDecoding)
     EXPECT_EQ(partsOf(s).link.ingress().pendingDecodes(), 1);
     h.fromDevice(programChange(1, 3));
     EXPECT_EQ(partsOf(s).link.ingress().pendingDecodes(), 1);
-    EXPECT_EQ(soundIdentityOf(s).devicePreset()->id(), "1:3");
+    EXPECT_EQ(SoundIdentityOf(s).devicePreset()->id(), "1:3");
     EXPECT_FALSE(logContains(s, "Current Edit Buffer"));
 
     // Eight bytes that are no Program Change wait their turn on the queue like any message.
@@ -122,7 +122,7 @@ TEST(SysExArrival, AProgramChangeOvertakesMessagesStillDecoding)
     EXPECT_EQ(partsOf(s).link.ingress().pendingDecodes(), 3);
     h.advance(0);
     EXPECT_EQ(partsOf(s).link.ingress().pendingDecodes(), 0);
-    EXPECT_EQ(soundIdentityOf(s).devicePreset()->id(), "1:3");
+    EXPECT_EQ(SoundIdentityOf(s).devicePreset()->id(), "1:3");
     EXPECT_TRUE(logContains(s, "Ignored a Current Edit Buffer which arrived before the correlated Follow read for "
                                "P1 0.3"));
     EXPECT_TRUE(logContains(s, "Rejected SysEx ingress · bytes=8, first=F0 06 22 00 15 01 04 F7"));
@@ -176,7 +176,7 @@ TEST(ChannelMessages, BankSelectProgramChangeAndADJUST)
          "Received PCM selection P2 0.7 · Program Change C0 07, bank 2 from Bank Select",
          std::nullopt,
          [](EditorSession& s) {
-             EXPECT_EQ(soundIdentityOf(s).devicePreset()->id(), "2:7");
+             EXPECT_EQ(SoundIdentityOf(s).devicePreset()->id(), "2:7");
              EXPECT_FALSE(partsOf(s).link.programSelection().ambiguousSelection());
          }},
         {"bank 5 is ambiguous",
@@ -188,7 +188,7 @@ TEST(ChannelMessages, BankSelectProgramChangeAndADJUST)
          [](EditorSession& s) {
              EXPECT_EQ(partsOf(s).link.programSelection().ambiguousSelection(),
                        (PendingAmbiguousProgramSelection{5, 7}));
-             EXPECT_FALSE(soundIdentityOf(s).devicePreset());
+             EXPECT_FALSE(SoundIdentityOf(s).devicePreset());
          }},
         {"no bank at all",
          [](EditorSession& s) { viewOf(s).setFollowHardwareChanges(false); },
@@ -198,7 +198,7 @@ TEST(ChannelMessages, BankSelectProgramChangeAndADJUST)
          [](EditorSession& s) { EXPECT_TRUE(partsOf(s).link.programSelection().isAwaitingReadback()); }},
         {"the current preset's bank",
          [](EditorSession& s) {
-             soundIdentityOf(s).setDevicePreset(PCMLibraryPreset{3, 1, "", ""});
+             SoundIdentityOf(s).setDevicePreset(PCMLibraryPreset{3, 1, "", ""});
          },
          {{0xC0, 7}},
          "Received PCM selection P3 0.7 · Program Change C0 07, bank 3 from the current preset",
@@ -221,7 +221,7 @@ TEST(ChannelMessages, BankSelectProgramChangeAndADJUST)
              auto knob = effectNamed("Knob");
              knob.type2Parameters[14] = 127; // ADJUST ranges over 0-127, so 64 is a change the device keeps
              s.setEffect(knob);
-             soundIdentityOf(s).setLoadedEffectBaseline(s.effect());
+             SoundIdentityOf(s).setLoadedEffectBaseline(s.effect());
          },
          {{0xB0, 1, 64}},
          "Follow PCM · ADJUST CC1 = 64",
@@ -431,7 +431,7 @@ TEST(RejectedSysEx, ABrokenParameterDisplayIsRetriedOnceAndPublishedOnce)
     h.advance(1); // the reply quarantine that follows a new algorithm is over
     partsOf(s).metadata.context().setLive(
         partsOf(s).metadata.context().forReply(partsOf(s).link.productProof().wireProduct(), 0));
-    displayTextsOf(s).setValuesAreTheDevicesOwn(true); // the retry is sent only for the device's own values
+    DisplayTextsOf(s).setValuesAreTheDevicesOwn(true); // the retry is sent only for the device's own values
     const PCMParameterKey five{1, 5}, six{1, 6};
     for (const auto& key : {five, six}) {
         s.setEffect([&] {
@@ -439,7 +439,7 @@ TEST(RejectedSysEx, ABrokenParameterDisplayIsRetriedOnceAndPublishedOnce)
             e.type1Parameters[size_t(key.offset)] = PCMParameterValue{false, 5, 0};
             return e;
         }());
-        ASSERT_TRUE(displayTextsOf(s).memory().expectLabel({1, key, false, 5, 0}));
+        ASSERT_TRUE(DisplayTextsOf(s).memory().expectLabel({1, key, false, 5, 0}));
     }
     const auto revision = s.parameterDisplayPresentation().revision.get();
 

@@ -1,11 +1,8 @@
 #pragma once
 
+#include "SessionReach.h"
 #include "platform/MainQueue.h"
 #include "protocol/PCMProductID.h"
-
-namespace ostrel {
-class EditorSession;
-}
 
 namespace ostrel::sessiontest {
 
@@ -13,39 +10,23 @@ namespace ostrel::sessiontest {
 // them: until when the device's unasked dumps and its echoes of the session's own sends are not
 // followed. Its calls reach the link in LinkOf.cpp, so a change to the link's classes rebuilds that
 // file and the link's own tests, not the tests of every concern.
-class IngressOf {
+class IngressOf : public SessionReach {
 public:
-    explicit IngressOf(EditorSession& session) : session_(session) {}
+    using SessionReach::SessionReach;
 
     const Seconds& unsolicitedEffectsIgnoredUntil() const;
     void ignoreUnsolicitedEffectsUntil(Seconds until);
     const Seconds& hardwareFeedbackIgnoredUntil() const;
-
-private:
-    EditorSession& session_;
 };
 
 // The product the selected route proved, as the other concerns' session tests record and read it.
-class ProductProofOf {
+class ProductProofOf : public SessionReach {
 public:
-    explicit ProductProofOf(EditorSession& session) : session_(session) {}
+    using SessionReach::SessionReach;
 
     void record(PCMProductID product);
     // The product byte the session's requests carry.
     PCMProductID wireProduct() const;
-
-private:
-    EditorSession& session_;
 };
-
-inline IngressOf ingressOf(EditorSession& session)
-{
-    return IngressOf(session);
-}
-
-inline ProductProofOf productProofOf(EditorSession& session)
-{
-    return ProductProofOf(session);
-}
 
 } // namespace ostrel::sessiontest

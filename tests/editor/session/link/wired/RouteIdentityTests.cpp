@@ -162,8 +162,7 @@ TEST(RouteIdentity, AReplyOnTheRouteProvesVOR91AndKeepsLiveMetadata)
     const LiveParameterMetadataContext gathered{2, pcm90, 0, std::string("fake-input"), std::string("fake-output")};
     partsOf(s).metadata.context().setLive(gathered);
     partsOf(s).metadata.context().setCompleted(gathered);
-    discoveryOf(s).setRoute(
-        VerboseSuppressionRoute{pcm90, 0, gathered.sourceID, gathered.destinationID});
+    DiscoveryOf(s).setRoute(VerboseSuppressionRoute{pcm90, 0, gathered.sourceID, gathered.destinationID});
 
     h.fromDevice(failureMessage(0x11));
     h.advance(0.01);
@@ -173,7 +172,7 @@ TEST(RouteIdentity, AReplyOnTheRouteProvesVOR91AndKeepsLiveMetadata)
     relabelled.product = pcm91;
     EXPECT_EQ(partsOf(s).metadata.context().live(), relabelled);
     EXPECT_EQ(partsOf(s).metadata.context().completed(), relabelled);
-    EXPECT_EQ(discoveryOf(s).route()->product, pcm91);
+    EXPECT_EQ(DiscoveryOf(s).route()->product, pcm91);
     EXPECT_TRUE(logContains(s, "Retained live parameter metadata while canonicalizing its product from 0x08 to 0x11"));
 
     // Metadata of another algorithm is left as it was.

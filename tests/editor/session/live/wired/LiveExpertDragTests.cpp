@@ -39,7 +39,7 @@ TEST(ExpertDrag, TheLatestPreviewAwaitsItsDisplayText)
         h.queue.advance(0.005);
     }
     h.queue.advance(0.1);
-    EXPECT_EQ(displayRefreshOf(s).pendingValues().at({1, 12}), plain(50));
+    EXPECT_EQ(DisplayRefreshOf(s).pendingValues().at({1, 12}), plain(50));
 }
 
 TEST(ExpertDrag, TwoDragsAreTwoStepsAndFeedbackIsHeldOff)
@@ -50,9 +50,9 @@ TEST(ExpertDrag, TwoDragsAreTwoStepsAndFeedbackIsHeldOff)
     const auto first = partsOf(s).live.soundEdits().beginDrag(type1, 12);
     ASSERT_TRUE(first);
     partsOf(s).live.soundEdits().previewDrag(type1, 12, plain(40), *first);
-    EXPECT_DOUBLE_EQ(ingressOf(s).hardwareFeedbackIgnoredUntil(), 10.18);
+    EXPECT_DOUBLE_EQ(IngressOf(s).hardwareFeedbackIgnoredUntil(), 10.18);
     partsOf(s).live.soundEdits().commitDrag(type1, 12, plain(41), *first);
-    EXPECT_DOUBLE_EQ(ingressOf(s).hardwareFeedbackIgnoredUntil(), 10.35);
+    EXPECT_DOUBLE_EQ(IngressOf(s).hardwareFeedbackIgnoredUntil(), 10.35);
     const auto second = partsOf(s).live.soundEdits().beginDrag(type1, 12);
     ASSERT_TRUE(second);
     EXPECT_NE(*first, *second);
@@ -85,7 +85,7 @@ TEST(ExpertDrag, ARunningReadGivesNoToken)
 {
     LiveHarness h;
     auto& s = h.s();
-    readsOf(s).setToken(s.makeToken());
+    ReadsOf(s).setToken(s.makeToken());
     EXPECT_FALSE(partsOf(s).live.soundEdits().beginDrag(type1, 12));
 }
 

@@ -135,7 +135,7 @@ TEST(ParameterDisplayTexts, KnownLabelsOrADeviceRequest)
         return count;
     };
     // The values are the device's own, on this route.
-    displayTextsOf(s).setValuesAreTheDevicesOwn(true);
+    DisplayTextsOf(s).setValuesAreTheDevicesOwn(true);
     partsOf(s).metadata.context().setLive(
         partsOf(s).metadata.context().forReply(partsOf(s).link.productProof().wireProduct(), 0));
     // Nothing known, offline: the dash, and the device is not asked.
@@ -150,7 +150,7 @@ TEST(ParameterDisplayTexts, KnownLabelsOrADeviceRequest)
     h.queue.runUntilIdle();
     EXPECT_EQ(displayRequests(), 1u);
     // A label the device gave for this value is shown.
-    auto& memory = displayTextsOf(s).memory();
+    auto& memory = DisplayTextsOf(s).memory();
     ASSERT_TRUE(memory.acceptLabel("-12 dB", s.effect()->algorithmID, key));
     EXPECT_EQ(partsOf(s).metadata.cardTexts().text(key, plain(40)), "-12 dB");
     EXPECT_EQ(partsOf(s).metadata.cardTexts().knownText(PCMParameterType::patchable, 12, plain(40)), "-12 dB");
@@ -164,10 +164,10 @@ TEST(ParameterDisplayTexts, ABlockedRequestAsksTheCardsAgainAtMostTwentyFiveTime
     LiveHarness h;
     auto& s = h.s();
     const PCMParameterKey key{1, 12};
-    displayTextsOf(s).setValuesAreTheDevicesOwn(true);
+    DisplayTextsOf(s).setValuesAreTheDevicesOwn(true);
     partsOf(s).metadata.context().setLive(
         partsOf(s).metadata.context().forReply(partsOf(s).link.productProof().wireProduct(), 0));
-    readsOf(s).setToken(s.makeToken()); // a reply-heavy read blocks every display request
+    ReadsOf(s).setToken(s.makeToken()); // a reply-heavy read blocks every display request
     const auto revision = [&] { return s.parameterDisplayPresentation().revision.get(); };
     const auto before = revision();
     EXPECT_EQ(partsOf(s).metadata.cardTexts().text(key, plain(40)), "—");
@@ -183,7 +183,7 @@ TEST(ParameterDisplayTexts, ABlockedRequestAsksTheCardsAgainAtMostTwentyFiveTime
     EXPECT_EQ(partsOf(s).live.edits().state().blockedParameterDisplayRetryCount, 25);
     EXPECT_EQ(revision(), before + 25);
     // A request that is not blocked starts the count again.
-    readsOf(s).setToken(std::nullopt);
+    ReadsOf(s).setToken(std::nullopt);
     partsOf(s).metadata.cardTexts().text(key, plain(40));
     EXPECT_EQ(partsOf(s).live.edits().state().blockedParameterDisplayRetryCount, 0);
 }

@@ -67,13 +67,13 @@ TEST(LiveParameterWrite, TheEffectSetterPublishesChangesOnlyAndEndsMetadataOnANe
     EXPECT_EQ(partsOf(s).live.edits().state().expertParameterEffectGeneration, generation + 1);
     EXPECT_TRUE(partsOf(s).live.edits().state().expertParameterGestures.empty());
 
-    discoveryOf(s).setToken(s.makeToken());
-    displayTextsOf(s).setValuesAreTheDevicesOwn(true);
+    DiscoveryOf(s).setToken(s.makeToken());
+    DisplayTextsOf(s).setValuesAreTheDevicesOwn(true);
     s.setEffect(effectNamed("Live", 1)); // same algorithm: discovery goes on
-    EXPECT_TRUE(discoveryOf(s).token());
+    EXPECT_TRUE(DiscoveryOf(s).token());
     s.setEffect(effectNamed("Other", 3));
-    EXPECT_FALSE(discoveryOf(s).token());
-    EXPECT_FALSE(displayTextsOf(s).valuesAreTheDevicesOwn());
+    EXPECT_FALSE(DiscoveryOf(s).token());
+    EXPECT_FALSE(DisplayTextsOf(s).valuesAreTheDevicesOwn());
 }
 
 } // namespace

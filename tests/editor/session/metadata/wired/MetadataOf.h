@@ -1,5 +1,6 @@
 #pragma once
 
+#include "SessionReach.h"
 #include "editor/catalog/PCMParameterKey.h"
 #include "editor/catalog/ParameterDisplayMemory.h"
 #include "editor/session/core/PCMLibraryPreset.h"
@@ -14,19 +15,15 @@
 #include <unordered_map>
 #include <vector>
 
-namespace ostrel {
-class EditorSession;
-}
-
 // The metadata as the session tests of the other concerns set it up and look at it. The calls reach
 // the metadata in MetadataOf.cpp, so a change to the metadata's classes rebuilds that file and the
 // metadata's own tests, not the tests of every concern.
 namespace ostrel::sessiontest {
 
 // The metadata discovery: its token while a pass runs and the route it asks on.
-class DiscoveryOf {
+class DiscoveryOf : public SessionReach {
 public:
-    explicit DiscoveryOf(EditorSession& session) : session_(session) {}
+    using SessionReach::SessionReach;
 
     const std::optional<UUID>& token() const;
     // The route the discovery asks on.
@@ -35,89 +32,47 @@ public:
     void setToken(std::optional<UUID> token);
     void setRoute(std::optional<VerboseSuppressionRoute> route);
     void setExpectedAlgorithm(std::optional<uint8_t> algorithm);
-
-private:
-    EditorSession& session_;
 };
 
 // The parameters' display texts: the ones shown, the device's remembered displays, and whether the
 // values they describe are the device's own.
-class DisplayTextsOf {
+class DisplayTextsOf : public SessionReach {
 public:
     using Texts = std::unordered_map<PCMParameterKey, std::string, PCMParameterKeyHash>;
-
-    explicit DisplayTextsOf(EditorSession& session) : session_(session) {}
+    using SessionReach::SessionReach;
 
     ParameterDisplayMemory& memory();
     const Texts& shown() const;
     void show(const PCMParameterKey& key, std::string text);
     bool valuesAreTheDevicesOwn() const;
     void setValuesAreTheDevicesOwn(bool own);
-
-private:
-    EditorSession& session_;
 };
 
 // The refresh of the displays after value changes: the values still waiting for theirs.
-class DisplayRefreshOf {
+class DisplayRefreshOf : public SessionReach {
 public:
     using PendingValues = std::unordered_map<PCMParameterKey, PCMParameterValue, PCMParameterKeyHash>;
-
-    explicit DisplayRefreshOf(EditorSession& session) : session_(session) {}
+    using SessionReach::SessionReach;
 
     const PendingValues& pendingValues() const;
     void stop();
-
-private:
-    EditorSession& session_;
 };
 
 // What the built-in device map says without asking the device.
-class DeviceMapOf {
+class DeviceMapOf : public SessionReach {
 public:
-    explicit DeviceMapOf(EditorSession& session) : session_(session) {}
+    using SessionReach::SessionReach;
 
     // The factory presets in bank and program order, from the map when it lists every one.
     std::vector<PCMLibraryPreset> factoryLibraryPresets() const;
-
-private:
-    EditorSession& session_;
 };
 
 // The metadata's own sends: a request tracked until the output confirms it.
-class MetadataWireSendsOf {
+class MetadataWireSendsOf : public SessionReach {
 public:
-    explicit MetadataWireSendsOf(EditorSession& session) : session_(session) {}
+    using SessionReach::SessionReach;
 
     void send(std::vector<uint8_t> bytes, MIDISendCompletion completion);
-
-private:
-    EditorSession& session_;
 };
-
-inline DiscoveryOf discoveryOf(EditorSession& session)
-{
-    return DiscoveryOf(session);
-}
-
-inline DisplayTextsOf displayTextsOf(EditorSession& session)
-{
-    return DisplayTextsOf(session);
-}
-
-inline DisplayRefreshOf displayRefreshOf(EditorSession& session)
-{
-    return DisplayRefreshOf(session);
-}
-
-inline DeviceMapOf deviceMapOf(EditorSession& session)
-{
-    return DeviceMapOf(session);
-}
-
-inline MetadataWireSendsOf metadataWireSendsOf(EditorSession& session)
-{
-    return MetadataWireSendsOf(session);
-}
 
 } // namespace ostrel::sessiontest

@@ -1,5 +1,5 @@
-#include "MetadataReadsTestSupport.h"
 #include "MetadataOf.h"
+#include "MetadataReadsTestSupport.h"
 
 #include "midi/MIDITransportError.h"
 
@@ -52,7 +52,7 @@ TEST(ParameterSpecificationPass, AsksOneKeyAtATimeAndEndsWithRangesAwaitingSynch
     EXPECT_TRUE(partsOf(s).metadata.specifications().isActive()); // draining before the end-of-pass check
 
     h.advance(0.6);
-    EXPECT_FALSE(discoveryOf(s).token());
+    EXPECT_FALSE(DiscoveryOf(s).token());
     EXPECT_FALSE(partsOf(s).metadata.specifications().isActive());
     EXPECT_EQ(s.metadataProgress(), 1.0);
     EXPECT_EQ(s.metadataStatus(), "Parameter ranges loaded; display values wait for PCM synchronization");
@@ -77,9 +77,9 @@ TEST(ParameterSpecificationPass, ATimedOutKeyWaitsOutTheQuietLaneAndItsLateReply
     h.advance(0.1);
     ASSERT_EQ(h.requestCount(specID), 2u); // after the 0.6 s quiet lane
     partsOf(s).metadata.replies().route(specification(h.header(specID), 1, 1));
-    for (int step = 0; step < 200 && discoveryOf(s).token(); ++step)
+    for (int step = 0; step < 200 && DiscoveryOf(s).token(); ++step)
         h.advance(0.01);
-    EXPECT_FALSE(discoveryOf(s).token());
+    EXPECT_FALSE(DiscoveryOf(s).token());
     EXPECT_EQ(partsOf(s).metadata.specifications().failures().size(), 1u);
 
     // Right after the discovery, the first key's answer arrives: still taken while its context holds
@@ -115,9 +115,9 @@ TEST(ParameterSpecificationPass, AnUnconfirmedSendStopsTheWholeDiscovery)
     h.wire->sendCompletionDelay = 10;
     partsOf(s).metadata.specifications().begin(h.token, type1Keys(3));
     h.advance(2.99);
-    EXPECT_TRUE(discoveryOf(s).token());
+    EXPECT_TRUE(DiscoveryOf(s).token());
     h.advance(0.02);
-    EXPECT_FALSE(discoveryOf(s).token());
+    EXPECT_FALSE(DiscoveryOf(s).token());
     EXPECT_EQ(s.metadataStatus(),
               "MIDI output did not confirm Parameter Specification 0x16 for Type 1, offset 0 within "
               "3.00 s; no PCM response timeout was claimed. This parameter remains read-only; no "

@@ -1,6 +1,6 @@
+#include "MetadataOf.h"
 #include "MetadataReadsTestSupport.h"
 #include "identity/wired/SoundIdentityOf.h"
-#include "MetadataOf.h"
 
 #include <gtest/gtest.h>
 
@@ -30,8 +30,8 @@ struct SoftRowHarness : DiscoveryHarness {
         auto e = *s().effect();
         e.softRowAssignments = std::move(slots);
         s().setEffect(e);
-        soundIdentityOf(s()).setLoadedEffectBaseline(e);
-        soundIdentityOf(s()).refreshDirtyState();
+        SoundIdentityOf(s()).setLoadedEffectBaseline(e);
+        SoundIdentityOf(s()).refreshDirtyState();
     }
     void answer(int slot, uint8_t byte, uint8_t deviceID = 0)
     {
@@ -95,7 +95,7 @@ TEST(SoftRowAssignmentPass, ThePCMsByteCorrectsTheEffectAndItsBaseline)
     partsOf(s).metadata.softRowAssignments().begin(h.token, {});
     h.answerEverySlot(device);
     EXPECT_EQ(s.effect()->softRowAssignments[1], 0x21);
-    EXPECT_EQ(soundIdentityOf(s).loadedEffectBaseline()->softRowAssignments[1], 0x21);
+    EXPECT_EQ(SoundIdentityOf(s).loadedEffectBaseline()->softRowAssignments[1], 0x21);
     EXPECT_FALSE(s.isDirty());
     EXPECT_TRUE(logContains(s, "Corrected Soft Row from PCM 0x12: Soft 2 35→21"));
 }
@@ -166,7 +166,7 @@ TEST(SoftRowAssignmentPass, AnUnconfirmedSendEndsTheDiscovery)
     partsOf(s).metadata.softRowAssignments().begin(h.token, {});
     const auto sent = h.wire->sentSysEx().size();
     h.advance(3.01);
-    EXPECT_FALSE(discoveryOf(s).token());
+    EXPECT_FALSE(DiscoveryOf(s).token());
     EXPECT_FALSE(partsOf(s).metadata.softRowAssignments().isRunning());
     EXPECT_EQ(s.metadataStatus(), "MIDI output did not confirm Soft Row Assignment 0x12 slot 1 within 3.00 s; no later "
                                   "metadata request was sent, and parameters remain read-only. Retry after MIDI output "
@@ -203,7 +203,7 @@ TEST(SoftRowFollow, AFrontPanelChangeNeedsFollowTheExactDeviceAndNoRecentPass)
 {
     SoftRowHarness h(preset, 16);
     auto& s = h.s();
-    discoveryOf(s).setToken(std::nullopt);
+    DiscoveryOf(s).setToken(std::nullopt);
     viewOf(s).setFollowHardwareChanges(true);
     h.answer(2, 0x44, 127); // all-devices is no front panel
     EXPECT_EQ(s.effect()->softRowAssignments[2], 0x12);
@@ -230,9 +230,9 @@ TEST(CustomControlNamePass, AnUnconfirmedSendEndsTheDiscovery)
     });
     ASSERT_EQ(h.requestCount(nameID), 1u);
     h.advance(2.9);
-    EXPECT_TRUE(discoveryOf(s).token());
+    EXPECT_TRUE(DiscoveryOf(s).token());
     h.advance(0.2);
-    EXPECT_FALSE(discoveryOf(s).token());
+    EXPECT_FALSE(DiscoveryOf(s).token());
     EXPECT_EQ(s.metadataStatus(), "MIDI output did not confirm Custom Control Name 0x1C; no later metadata request was "
                                   "sent. Retry after MIDI output recovers.");
     EXPECT_GT(partsOf(s).metadata.customNames().ignoresLateRepliesUntil(), h.queue.now());

@@ -29,13 +29,13 @@ struct DiscoveryHarness : ReadingHarness {
         // quarantine that follows is over before the discovery begins.
         advance(1);
         token = s.makeToken();
-        discoveryOf(s).setToken(token);
-        discoveryOf(s).setRoute(
-            VerboseSuppressionRoute{productProofOf(s).wireProduct(), deviceID,
+        DiscoveryOf(s).setToken(token);
+        DiscoveryOf(s).setRoute(
+            VerboseSuppressionRoute{ProductProofOf(s).wireProduct(), deviceID,
                                     wire->selectedSourceID(), wire->selectedDestinationID()});
-        discoveryOf(s).setExpectedAlgorithm(algorithm);
+        DiscoveryOf(s).setExpectedAlgorithm(algorithm);
         partsOf(s).metadata.context().setLive(
-            partsOf(s).metadata.context().forReply(productProofOf(s).wireProduct(), deviceID));
+            partsOf(s).metadata.context().forReply(ProductProofOf(s).wireProduct(), deviceID));
     }
 
     // The data requests sent for one message, in order.
@@ -66,7 +66,7 @@ struct DiscoveryHarness : ReadingHarness {
 
     PCMSysExHeader header(uint8_t messageID, uint8_t deviceID = 0) const
     {
-        return {productProofOf(*session).wireProduct(), deviceID, messageID};
+        return {ProductProofOf(*session).wireProduct(), deviceID, messageID};
     }
 };
 

@@ -1,23 +1,20 @@
 #pragma once
 
+#include "SessionReach.h"
 #include "platform/UUID.h"
 #include "protocol/PCMProductID.h"
 
 #include <cstdint>
 #include <optional>
 
-namespace ostrel {
-class EditorSession;
-}
-
 namespace ostrel::sessiontest {
 
 // The Current Edit Buffer read as the session tests of the other concerns start it, set it up and
 // look at it. Its calls reach the reading in ReadsOf.cpp, so a change to the reads' class rebuilds
 // that file and the reading's own tests, not the tests of every concern.
-class ReadsOf {
+class ReadsOf : public SessionReach {
 public:
-    explicit ReadsOf(EditorSession& session) : session_(session) {}
+    using SessionReach::SessionReach;
 
     // Ends the read in flight and starts one; its token names it until it ends.
     UUID arm(std::optional<PCMProductID> product, std::optional<uint8_t> deviceIDOverride,
@@ -25,14 +22,6 @@ public:
     // A read in flight under `token`, or none.
     void setToken(std::optional<UUID> token);
     const std::optional<UUID>& token() const;
-
-private:
-    EditorSession& session_;
 };
-
-inline ReadsOf readsOf(EditorSession& session)
-{
-    return ReadsOf(session);
-}
 
 } // namespace ostrel::sessiontest
