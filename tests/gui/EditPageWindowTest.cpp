@@ -1050,5 +1050,64 @@ TEST_F(EditPageWindow, TheControlsAndPatchPagesScrollAboveTheZoomCorner)
     }
 }
 
+// The cards keep their right margin beside the scroll bar, which comes and goes with the window's
+// height and with the cards the page's toggle shows: the width is chosen before the bar shows or
+// hides.
+TEST_F(EditPageWindow, TheControlsAndPatchCardsKeepTheirRightMarginAsTheScrollBarComesAndGoes)
+{
+    auto& content = shell->content();
+    for (const auto section : {AppSection::controls, AppSection::patch}) {
+        SCOPED_TRACE(rawValue(section));
+        content.state().select(section);
+        bool barShown = false, barHidden = false;
+        for (const int height : {1000, 680}) {
+            shell->window().setSize(980, height);
+            // Each state of the toggle, and back: the cards it adds or takes away move the bar.
+            for (int flips = 0; flips <= 2; ++flips) {
+                SCOPED_TRACE(fmt::format("height {}, toggle flipped {} times", height, flips));
+                juce::Viewport* viewport = nullptr;
+                juce::ToggleButton* toggle = nullptr;
+                const auto cardFrames = [&] {
+                    std::vector<juce::Rectangle<int>> frames;
+                    if (auto* column = viewport ? viewport->getViewedComponent() : nullptr)
+                        for (auto* card : column->getChildren())
+                            if (card->isVisible() && card->getWidth() > 0)
+                                frames.push_back(card->getBounds());
+                    return frames;
+                };
+                ASSERT_TRUE(runMessageLoopUntil(
+                    [&] {
+                        auto* page = content.page();
+                        if (!page || !page->isShowing() || content.getHeight() != height)
+                            return false;
+                        if (auto* controls = dynamic_cast<ControlsView*>(page))
+                            toggle = &controls->showUnassignedToggle();
+                        if (auto* patch = dynamic_cast<PatchMatrixView*>(page))
+                            toggle = &patch->showUnusedToggle();
+                        viewport = nullptr;
+                        for (auto* child : page->getChildren())
+                            if (auto* v = dynamic_cast<juce::Viewport*>(child); v && v->isShowing())
+                                viewport = v;
+                        return toggle && viewport && !cardFrames().empty();
+                    },
+                    10.0));
+                int left = viewport->getWidth(), right = 0;
+                for (const auto& frame : cardFrames()) {
+                    left = std::min(left, frame.getX());
+                    right = std::max(right, frame.getRight());
+                }
+                auto& bar = viewport->getVerticalScrollBar();
+                const int edge = bar.isVisible() ? bar.getX() : viewport->getWidth();
+                (bar.isVisible() ? barShown : barHidden) = true;
+                EXPECT_EQ(edge - right, left) << "the cards span " << left << "…" << right << ", the "
+                                              << (bar.isVisible() ? "scroll bar starts at " : "view ends at ") << edge;
+                if (flips < 2)
+                    click(*toggle);
+            }
+        }
+        EXPECT_TRUE(barShown && barHidden) << "the page did not both show and hide the scroll bar";
+    }
+}
+
 } // namespace
 } // namespace ostrel

@@ -76,6 +76,33 @@ TEST(PluginBridge, AStateTheHostReplacedIsNeverAppliedOverTheNewerOne)
     EXPECT_EQ(cache.bytes(), edited);
 }
 
+TEST(PluginBridge, AFollowedStateIsSavedAtOnceAndToldOnlyWhenItDiffersFromTheOneToldBefore)
+{
+    const std::vector<uint8_t> start{'s'}, edited{'e'}, project{'p'};
+    Ostrel91StateCache cache;
+    cache.followOwn({}, start);
+    EXPECT_EQ(cache.bytes(), start);
+    EXPECT_EQ(cache.setOwn({}, start), Ostrel91StateCache::Change::unchanged) << "the first state is where the DAW starts";
+
+    cache.followOwn({}, edited);
+    EXPECT_EQ(cache.bytes(), edited) << "a save holds the edit before the DAW is told";
+    cache.followOwn({}, start);
+    EXPECT_EQ(cache.setOwn({}, start), Ostrel91StateCache::Change::unchanged) << "an edit undone is nothing to tell";
+    cache.followOwn({}, edited);
+    EXPECT_EQ(cache.setOwn({}, edited), Ostrel91StateCache::Change::changed);
+
+    // While a state the host gave waits, nothing the instance holds replaces it; once it is applied,
+    // what the instance follows is compared with the project's.
+    const auto generation = cache.setFromHost(project);
+    cache.followOwn({}, start);
+    EXPECT_EQ(cache.bytes(), project);
+    EXPECT_EQ(cache.setOwn({}, start), Ostrel91StateCache::Change::ignored);
+    EXPECT_TRUE(cache.beginApplying(generation));
+    cache.followOwn({}, edited);
+    EXPECT_EQ(cache.bytes(), edited);
+    EXPECT_EQ(cache.setOwn({}, edited), Ostrel91StateCache::Change::changed);
+}
+
 TEST(PluginBridge, ASaveTakesTheHostsValuesOfItsMomentOverTheOnesTheInstanceLearnt)
 {
     Ostrel91StateCache cache;

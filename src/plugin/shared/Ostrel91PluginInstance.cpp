@@ -186,6 +186,9 @@ void Ostrel91PluginInstance::performHostSync()
         if (reportSnapshotNames_)
             reportSnapshotNames_(names);
     }
+    // At most once a host sync, which gathers the session's changes: a save on the host's thread
+    // holds an edit 0.05 s after it, while the DAW is told 0.5 s after the last one.
+    followState();
     scheduleStateRefresh();
 }
 
@@ -238,6 +241,17 @@ void Ostrel91PluginInstance::refreshState(bool reportChange)
     const auto change = stateCache_->setOwn(std::move(state), std::move(*bytes));
     if (change == Ostrel91StateCache::Change::changed && reportChange && reportStateChanged_)
         reportStateChanged_();
+}
+
+void Ostrel91PluginInstance::followState()
+{
+    // While the project keeps a state this version could not read, the debounced refresh alone
+    // decides when the sound here replaces it.
+    if (keepsUnreadableState_)
+        return;
+    auto state = ownState();
+    if (auto bytes = encoded(state))
+        stateCache_->followOwn(std::move(state), std::move(*bytes));
 }
 
 void Ostrel91PluginInstance::keepUnreadableState(std::span<const uint8_t> bytes)

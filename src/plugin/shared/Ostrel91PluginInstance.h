@@ -118,6 +118,8 @@ private:
     void startObservations();
     Ostrel91PluginState ownState() const;
     static std::optional<std::vector<uint8_t>> encoded(const Ostrel91PluginState& state);
+    // The state cache follows the sound at once, telling nothing.
+    void followState();
     void keepUnreadableState(std::span<const uint8_t> bytes);
     void logWhatWasRestored(const Ostrel91PluginState& state, bool restoredSound, size_t byteCount);
     std::shared_ptr<PCM91TransportProtocol> makeTransport();

@@ -37,19 +37,36 @@ Ostrel91StateCache::Change Ostrel91StateCache::setOwn(Ostrel91PluginState state,
 {
     std::lock_guard guard(lock_);
     if (hostStateWaits_)
-        return Change::unchanged;
-    const auto& previous = hostBytes_ ? *hostBytes_ : ownBytes_;
+        return Change::ignored;
+    const auto& previous = told_ ? *told_ : hostBytes_ ? *hostBytes_ : ownBytes_;
     const auto change = previous == encoded ? Change::unchanged : previous.empty() ? Change::first : Change::changed;
+    told_.reset();
     hostBytes_.reset();
     own_ = std::move(state);
     ownBytes_ = std::move(encoded);
     return change;
 }
 
+void Ostrel91StateCache::followOwn(Ostrel91PluginState state, std::vector<uint8_t> encoded)
+{
+    std::lock_guard guard(lock_);
+    if (hostStateWaits_)
+        return;
+    if (!told_) {
+        auto previous = hostBytes_ ? std::move(*hostBytes_) : std::move(ownBytes_);
+        // The very first state is where the DAW starts from: nothing to tell of.
+        told_ = previous.empty() ? encoded : std::move(previous);
+    }
+    hostBytes_.reset();
+    own_ = std::move(state);
+    ownBytes_ = std::move(encoded);
+}
+
 uint64_t Ostrel91StateCache::setFromHost(std::vector<uint8_t> bytes)
 {
     std::lock_guard guard(lock_);
     hostBytes_ = std::move(bytes);
+    told_.reset();
     hostStateWaits_ = true;
     return ++hostGeneration_;
 }
@@ -66,6 +83,7 @@ bool Ostrel91StateCache::beginApplying(uint64_t generation)
 void Ostrel91StateCache::keepHostBytes(std::vector<uint8_t> bytes)
 {
     std::lock_guard guard(lock_);
+    told_.reset();
     hostBytes_ = std::move(bytes);
 }
 

@@ -15,8 +15,9 @@ namespace ostrel {
 // a record is encoded and never across a callback.
 class Ostrel91StateCache {
 public:
-    // How a new state of the instance's own compares with what a save returned before.
-    enum class Change { unchanged, first, changed };
+    // How a new state of the instance's own compares with the one the DAW was last told of (or
+    // gave); `ignored` while a state the host gave waits to be applied.
+    enum class Change { unchanged, first, changed, ignored };
 
     // What a save returns now, on any thread. A state the host gave that waits to be applied, or
     // that this version could not read, is returned as the very bytes the host gave. Otherwise
@@ -29,6 +30,10 @@ public:
     // The instance's own state and its encoding, from the main thread. Ignored while a state the
     // host gave waits to be applied: an older sound written then would replace the newer project.
     Change setOwn(Ostrel91PluginState state, std::vector<uint8_t> encoded);
+    // The same without telling: a save returns this state from now on, while the next `setOwn`
+    // still compares with the state from before. An edit reaches a save on the host's thread at
+    // once, and the DAW is told of it only once the edits settle.
+    void followOwn(Ostrel91PluginState state, std::vector<uint8_t> encoded);
     // A state the host gave, on any thread; returns its generation, which its apply passes back.
     uint64_t setFromHost(std::vector<uint8_t> bytes);
     // True when `generation` is the newest state the host gave: it is applied now and the
@@ -42,6 +47,8 @@ private:
     std::optional<std::vector<uint8_t>> hostBytes_;
     std::optional<Ostrel91PluginState> own_;
     std::vector<uint8_t> ownBytes_;
+    // What `setOwn` compares with, when `followOwn` has moved past it.
+    std::optional<std::vector<uint8_t>> told_;
     uint64_t hostGeneration_ = 0;
     bool hostStateWaits_ = false;
 };

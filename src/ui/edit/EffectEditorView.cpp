@@ -10,6 +10,7 @@
 #include "editor/presentation/PCM91PresetHeaderModel.h"
 #include "editor/session/EditorSessionView.h"
 #include "platform/UserDefaults.h"
+#include "ui/controls/ScrollBarWidth.h"
 #include "ui/controls/OptionClickResetArea.h"
 #include "ui/controls/Ostrel91AutomationMarker.h"
 #include "ui/controls/PCM91Theme.h"
@@ -597,12 +598,8 @@ void EffectEditorView::layoutGo()
 {
     // The scroll bar takes its place beside the page whenever the page is taller than the view, so
     // that nothing lies under it; the width is decided before the viewport shows the bar.
-    int width = std::max(1, goViewport_.getWidth());
-    int height = go_->getHeightForWidth(width);
-    if (height > goViewport_.getHeight()) {
-        width = std::max(1, width - goViewport_.getScrollBarThickness());
-        height = go_->getHeightForWidth(width);
-    }
+    const auto [width, height] =
+        contentSizeBesideScrollBar(goViewport_, [this](int width) { return go_->getHeightForWidth(width); });
     if (go_->getWidth() != width || go_->getHeight() != height)
         go_->setSize(width, height);
     else

@@ -4,6 +4,7 @@
 #include "editor/presentation/PCM91DisplayFieldNavigator.h"
 #include "editor/session/EditorSessionView.h"
 #include "platform/UserDefaults.h"
+#include "ui/controls/ScrollBarWidth.h"
 #include "ui/controls/PCM91Theme.h"
 #include "ui/controls/TempoPlainScalarObserver.h"
 #include "ui/parameters/ParameterSectionsView.h"
@@ -178,15 +179,10 @@ void ProPagesView::layoutContent()
     // The scroll bar takes its place beside the page whenever the page is taller than the view, so
     // that the grid keeps its right margin beside it; the width is decided before the viewport
     // shows or hides the bar, which does not lay the page out again.
-    int width = std::max(1, viewport_.getWidth());
-    int height = stackContent(width, false);
-    if (height > viewport_.getHeight()) {
-        width = std::max(1, width - viewport_.getScrollBarThickness());
-        height = stackContent(width, false);
-    }
-    stackContent(width, true);
-    if (content_->getWidth() != width || content_->getHeight() != height)
-        content_->setSize(width, height);
+    const auto size = contentSizeBesideScrollBar(viewport_, [this](int width) { return stackContent(width, false); });
+    stackContent(size.x, true);
+    if (content_->getWidth() != size.x || content_->getHeight() != size.y)
+        content_->setSize(size.x, size.y);
 }
 
 int ProPagesView::stackContent(int contentWidth, bool place)

@@ -27,16 +27,6 @@ Bytes bytesOf(const std::string& text)
     return {text.begin(), text.end()};
 }
 
-// An instance that has taken its device and read its sound.
-void* openAndRead(PluginOnEmulator& world)
-{
-    void* handle = world.open();
-    const size_t i = world.hosts.size() - 1;
-    world.advanceUntil(
-        [&] { return world.session(i).effect().has_value() && !world.session(i).isReadingCurrentBuffer(); }, 15);
-    return handle;
-}
-
 // A change of the sound as a host automation makes it.
 void changeMix(PluginOnEmulator& world, size_t i, double value)
 {

@@ -216,4 +216,14 @@ private:
     std::vector<std::unique_ptr<VOR91Emulator>> devices_;
 };
 
+// An instance that has taken its device and read its sound.
+inline void* openAndRead(PluginOnEmulator& world)
+{
+    void* handle = world.open();
+    const size_t i = world.hosts.size() - 1;
+    world.advanceUntil(
+        [&] { return world.session(i).effect().has_value() && !world.session(i).isReadingCurrentBuffer(); }, 15);
+    return handle;
+}
+
 } // namespace ostrel::e2e

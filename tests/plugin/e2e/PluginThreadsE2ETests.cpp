@@ -1,5 +1,7 @@
 #include "PluginOnEmulator.h"
 
+#include "editor/session/core/PersistedEditorSession.h"
+#include "plugin/shared/Ostrel91PluginInstance.h"
 #include "plugin/shared/Ostrel91PluginState.h"
 
 #include <fmt/format.h>
@@ -103,9 +105,7 @@ TEST(PluginThreads, InstancesMadeAndDestroyedOnHostThreadsKeepWhatEachHostGaveTh
 TEST(PluginThreads, ASaveOnAHostThreadWhileTheSoundChangesHoldsTheValuesOfItsMoment)
 {
     PluginOnEmulator world;
-    void* handle = world.open();
-    world.advanceUntil(
-        [&] { return world.session(0).effect().has_value() && !world.session(0).isReadingCurrentBuffer(); }, 15);
+    void* handle = openAndRead(world);
     world.queue.advance(2);
     publishMixRange(world.session(0));
 
@@ -144,6 +144,51 @@ TEST(PluginThreads, ASaveOnAHostThreadWhileTheSoundChangesHoldsTheValuesOfItsMom
     }
     host.join();
     EXPECT_EQ(faults.load(), 0) << fault;
+}
+
+// An edit made in the plug-in's own editor reaches a save on a host thread once the host sync
+// that follows it has run, also while the edits go on; the DAW is still told of the change once,
+// after the edits settle.
+TEST(PluginThreads, AnEditInThePluginsEditorReachesASaveOnAHostThreadAtItsHostSync)
+{
+    const auto savedMix = [](void* handle) {
+        Bytes bytes;
+        std::thread host([&] { bytes = PluginOnEmulator::copyState(handle); });
+        host.join();
+        const auto record = Ostrel91PluginState::decode(bytes);
+        if (!record.session)
+            return -1;
+        const auto effect = PersistedEditorSession::decode(*record.session).effect;
+        return effect ? int(effect->type1Parameters[0].absoluteValue()) : -1;
+    };
+    const struct {
+        const char* what;
+        int edits; // one every 0.1 s
+    } cases[] = {{"one edit", 1}, {"edits for three seconds", 30}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        PluginOnEmulator world;
+        void* handle = openAndRead(world);
+        world.queue.advance(2);
+        publishMixRange(world.session(0));
+        world.queue.advance(2);
+        auto instance = ostrel91InstanceForHandle(handle);
+        ASSERT_TRUE(instance);
+        const int told = world.side(0).stateChanges;
+        const int before = int(world.session(0).effect()->type1Parameters[0].absoluteValue());
+        for (int n = 1; n <= c.edits; ++n) {
+            const int value = (before + 2 * n) % 50 + 1;
+            instance->sessionView()->setType1Value(0, PCMParameterValue::fromAbsoluteValue(uint16_t(value)));
+            world.queue.advance(Ostrel91PluginInstance::hostSyncDelay + 0.01);
+            EXPECT_EQ(savedMix(handle), value) << "edit " << n;
+            world.queue.advance(0.1 - Ostrel91PluginInstance::hostSyncDelay - 0.01);
+        }
+        EXPECT_EQ(world.side(0).stateChanges, told) << "nothing is told while the edits go on";
+        world.queue.advance(Ostrel91PluginInstance::stateRefreshDelay + 0.1);
+        EXPECT_EQ(world.side(0).stateChanges, told + 1);
+        world.queue.advance(2);
+        EXPECT_EQ(world.side(0).stateChanges, told + 1);
+    }
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "editor/presentation/ControlsPageModel.h"
 #include "editor/session/EditorSessionView.h"
 #include "platform/UserDefaults.h"
+#include "ui/controls/ScrollBarWidth.h"
 #include "ui/edit/PCM91HeaderView.h"
 #include "ui/edit/controls/ControlCard.h"
 #include "ui/window/PCM91ZoomCornerControl.h"
@@ -101,16 +102,23 @@ void ControlsView::refresh()
 
 void ControlsView::layOutCards()
 {
-    const int width = viewport_.getMaximumVisibleWidth();
+    const auto size = contentSizeBesideScrollBar(viewport_, [this](int width) { return stackCards(width, false); });
+    stackCards(size.x, true);
+    column_.setSize(size.x, size.y);
+}
+
+int ControlsView::stackCards(int width, bool place)
+{
     const int cardWidth = std::max(0, width - 2 * columnPadding);
     int y = columnPadding;
     for (const int index : order_) {
         auto& card = *cards_.at(index);
         const int height = card.getHeightForWidth(cardWidth);
-        card.setBounds(columnPadding, y, cardWidth, height);
+        if (place)
+            card.setBounds(columnPadding, y, cardWidth, height);
         y += height + cardSpacing;
     }
-    column_.setSize(width, y - cardSpacing + columnPadding);
+    return y - cardSpacing + columnPadding;
 }
 
 void ControlsView::resized()

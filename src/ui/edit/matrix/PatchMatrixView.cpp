@@ -3,6 +3,7 @@
 #include "editor/presentation/PatchMatrixModel.h"
 #include "editor/session/EditorSessionView.h"
 #include "platform/UserDefaults.h"
+#include "ui/controls/ScrollBarWidth.h"
 #include "ui/edit/matrix/PatchCard.h"
 #include "ui/window/PCM91ZoomCornerControl.h"
 
@@ -98,20 +99,28 @@ void PatchMatrixView::refresh()
 
 void PatchMatrixView::layOutCards()
 {
-    const int width = viewport_.getMaximumVisibleWidth();
+    const auto size = contentSizeBesideScrollBar(viewport_, [this](int width) { return stackCards(width, false); });
+    stackCards(size.x, true);
+    column_.setSize(size.x, size.y);
+}
+
+int PatchMatrixView::stackCards(int width, bool place)
+{
     int y = columnPadding;
     const int cardWidth = std::max(0, width - 2 * columnPadding);
     for (const auto& key : order_) {
         auto& card = *cards_.at(key);
         const int height = card.getHeightForWidth(cardWidth);
-        card.setBounds(columnPadding, y, cardWidth, height);
+        if (place)
+            card.setBounds(columnPadding, y, cardWidth, height);
         y += height + cardSpacing;
     }
     if (empty_.isVisible()) {
-        empty_.setBounds(columnPadding, y, cardWidth, 160);
+        if (place)
+            empty_.setBounds(columnPadding, y, cardWidth, 160);
         y += 160 + cardSpacing;
     }
-    column_.setSize(width, y - cardSpacing + columnPadding);
+    return y - cardSpacing + columnPadding;
 }
 
 void PatchMatrixView::resized()

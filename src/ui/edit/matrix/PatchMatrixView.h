@@ -46,6 +46,8 @@ public:
 
 private:
     void layOutCards();
+    // Stacks the cards at the column's `width`, placing them when `place`; returns the column's height.
+    int stackCards(int width, bool place);
 
     EditorSessionView& session_;
     UserDefaults& defaults_;
