@@ -4,8 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include "editor/session/creative/Creative.h"
-#include "editor/session/creative/CreativeActions.h"
 #include "editor/session/files/Files.h"
 #include "editor/session/files/OfflineMode.h"
 #include "editor/session/history/EditHistory.h"
@@ -108,16 +106,16 @@ TEST(PresetIdentity, TheControlsMixLockSaysSoOnlyWhenItChanges)
 {
     LiveHarness h;
     auto& s = h.s();
-    partsOf(s).creative.actions().lockControlsMix(false);
+    viewOf(s).setControlsMixRandomizationLocked(false);
     EXPECT_FALSE(s.readStatus());
-    partsOf(s).creative.actions().lockControlsMix(true);
-    EXPECT_TRUE(partsOf(s).creative.actions().isControlsMixLocked());
+    viewOf(s).setControlsMixRandomizationLocked(true);
+    EXPECT_TRUE(viewOf(s).controlsMixRandomizationLocked());
     EXPECT_EQ(s.readStatus(), "Controls Mix is locked across Snapshots, Native Presets and every Random mode.");
     EXPECT_TRUE(logContains(s, "Locked Controls Mix across saved and randomized recalls"));
     s.setReadStatus(std::nullopt);
-    partsOf(s).creative.actions().lockControlsMix(true);
+    viewOf(s).setControlsMixRandomizationLocked(true);
     EXPECT_FALSE(s.readStatus());
-    partsOf(s).creative.actions().lockControlsMix(false);
+    viewOf(s).setControlsMixRandomizationLocked(false);
     EXPECT_EQ(s.readStatus(), "Controls Mix can follow saved and randomized targets again.");
     EXPECT_EQ(logCount(s, "Unlocked Controls Mix for Creative Random"), 1);
 }
