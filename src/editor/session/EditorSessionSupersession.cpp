@@ -13,7 +13,6 @@
 #include "editor/session/library/LibraryScans.h"
 #include "editor/session/link/Link.h"
 #include "editor/session/link/ProgramSelection.h"
-#include "editor/session/link/SysExIngress.h"
 #include "editor/session/metadata/CustomControlNameReads.h"
 #include "editor/session/metadata/DisplayRefresh.h"
 #include "editor/session/metadata/Metadata.h"
@@ -27,6 +26,7 @@
 #include "editor/session/snapshots/NativePresetRecall.h"
 #include "editor/session/snapshots/Snapshots.h"
 #include "editor/session/wiring/EditorSessionContext.h"
+#include "editor/session/wiring/EditorSessionDeviceLink.h"
 #include "editor/session/wiring/EditorSessionParts.h"
 #include <algorithm>
 
@@ -82,7 +82,7 @@ void EditorSession::supersedePresetOperations(SupersedePresetOperationsOptions o
     }
     if (parts_->reading.reads().token() || parts_->reading.generations().read() || isReadingCurrentBuffer() ||
         parts_->reading.quiescence().pending()) {
-        parts_->link.ingress().ignoreUnsolicitedEffectsFor(parts_->reading.reads().drainInterval());
+        parts_->deviceLink.ignoreUnsolicitedEffectsFor(parts_->reading.reads().drainInterval());
         parts_->context.eventLog().log("Cancelled a Current Edit Buffer reply lane and quarantined its late tail");
     }
     parts_->history.historyRestore().abandon();

@@ -14,11 +14,11 @@
 #include "editor/session/live/SoundEdits.h"
 #include "editor/session/metadata/DeviceMapMetadata.h"
 #include "editor/session/metadata/Metadata.h"
-#include "editor/session/metadata/MetadataDiscovery.h"
 #include "editor/session/metadata/OfflineValueTexts.h"
 #include "editor/session/snapshots/ComparisonSnapshots.h"
 #include "editor/session/snapshots/SnapshotRecall.h"
 #include "editor/session/snapshots/Snapshots.h"
+#include "editor/session/wiring/EditorSessionDeviceLink.h"
 #include "editor/session/wiring/EditorSessionParts.h"
 
 namespace ostrel {
@@ -55,7 +55,7 @@ void EditorSessionViewAdapter::setPresetName(const std::string& text)
 
 void EditorSessionViewAdapter::refreshParameterMetadata()
 {
-    session_->parts().metadata.discovery().refresh({});
+    session_->parts().deviceLink.describeParameters({});
 }
 
 EditorMetadataDiscoveryPresentationState& EditorSessionViewAdapter::metadataDiscoveryPresentation()

@@ -4,11 +4,10 @@
 #include "editor/session/files/Files.h"
 #include "editor/session/files/LastSessionFile.h"
 #include "editor/session/files/SavedSessionRecord.h"
-#include "editor/session/link/Link.h"
-#include "editor/session/link/SysExIngress.h"
 #include "editor/session/live/Live.h"
 #include "editor/session/live/LiveEdits.h"
 #include "editor/session/wiring/EditorSessionContext.h"
+#include "editor/session/wiring/EditorSessionDeviceLink.h"
 #include "editor/session/wiring/EditorSessionParts.h"
 
 namespace ostrel {
@@ -65,7 +64,7 @@ bool EditorSessionViewAdapter::isLiveEditingEnabled() const
 void EditorSessionViewAdapter::writeAutomatedParameter(PCMParameterType type, int offset,
                                                        const PCMParameterValue& value, Seconds ignoreEchoUntil)
 {
-    session_->parts().link.ingress().extendHardwareFeedbackIgnore(ignoreEchoUntil);
+    session_->parts().deviceLink.extendHardwareFeedbackIgnore(ignoreEchoUntil);
     session_->parts().live.edits().writeParameter(type, offset, value);
 }
 

@@ -3,6 +3,7 @@
 #include "ParameterFixtures.h"
 #include "devicemap/ScratchFolder.h"
 #include "editor/session/EditorSession.h"
+#include "editor/session/EditorSessionViewAdapter.h"
 #include "editor/session/wiring/EditorSessionContext.h"
 #include "editor/session/wiring/EditorSessionParts.h"
 #include "emulator/VOR91Emulator.h"
@@ -70,6 +71,13 @@ struct SessionHarness {
         return EditorSession::create(environment(), fake, std::move(lastSession), std::move(cache));
     }
 };
+
+// The session as the window sees it: what a test arranges of another concern than its own goes
+// through here or through the device.
+inline EditorSessionViewAdapter viewOf(EditorSession& session)
+{
+    return EditorSessionViewAdapter(session.shared_from_this());
+}
 
 inline bool logContains(const EditorSession& session, const std::string& text)
 {

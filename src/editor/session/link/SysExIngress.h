@@ -1,6 +1,7 @@
 #pragma once
 
 #include "editor/session/core/DeviceLink.h"
+#include "editor/session/core/DistantPast.h"
 #include "editor/session/core/SessionContext.h"
 #include "platform/SerialQueue.h"
 #include "protocol/PCM91Message.h"
@@ -9,7 +10,6 @@
 #include <cstdint>
 #include <exception>
 #include <functional>
-#include <limits>
 #include <memory>
 #include <optional>
 #include <span>
@@ -21,9 +21,6 @@ namespace ostrel {
 
 struct ReceivedSysExCorrelation;
 class LinkHost;
-
-// A moment long gone: every window that ends there has ended.
-inline constexpr Seconds distantPast = -std::numeric_limits<Seconds>::infinity();
 
 // A decoded SysEx message, or the error decoding threw.
 struct SysExDecodeOutcome {

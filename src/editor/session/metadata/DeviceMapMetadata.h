@@ -3,7 +3,6 @@
 #include "editor/catalog/EditorParameterMetadata.h"
 #include "editor/session/core/PCMLibraryPreset.h"
 #include "editor/session/core/SessionContext.h"
-#include "editor/session/metadata/MetadataHost.h"
 #include "protocol/PCM91Message.h"
 
 #include <cstdint>
@@ -17,6 +16,8 @@ namespace ostrel {
 
 class DeviceMap;
 struct DeviceMapPreset;
+struct DeviceMapSoftRows;
+class MetadataHost;
 
 // What the built-in device map says of the edited sound without asking the device: whether a
 // factory preset of its algorithm is its base, the map's catalogue of the algorithm and the

@@ -9,6 +9,7 @@
 #include "editor/session/reading/CurrentEditBufferReplyFacts.h"
 #include "editor/session/reading/PresetLoadGenerations.h"
 #include "editor/session/reading/ReadingHost.h"
+#include "editor/session/reading/ReadingRecords.h"
 #include "editor/session/reading/ReplyBaseline.h"
 #include "editor/session/reading/StartupRead.h"
 

@@ -3,6 +3,7 @@
 #include "editor/session/reading/CurrentEditBufferReads.h"
 #include "editor/session/reading/PresetLoadGenerations.h"
 #include "editor/session/reading/ReadingHost.h"
+#include "editor/session/reading/ReadingRecords.h"
 #include "editor/session/reading/StartupRead.h"
 
 #include "editor/session/core/EffectComparisons.h"

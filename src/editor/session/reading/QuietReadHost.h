@@ -9,7 +9,6 @@
 #include "editor/session/core/LibraryLoadInFlight.h"
 #include "editor/session/core/SelectedEndpoints.h"
 #include "editor/session/presentation/EditorHistoryState.h"
-#include "editor/session/reading/ReadingRecords.h"
 #include "midi/MIDISendResult.h"
 #include "platform/MainQueue.h"
 #include "platform/Published.h"
@@ -28,6 +27,10 @@
 #include <vector>
 
 namespace ostrel {
+
+struct PendingPresetReadQuiescence;
+struct QuietReadFormat;
+struct StartupActionRead;
 
 // What the quiet wait before a read, the owners of the waiting read and the manual read ask of the
 // rest of the session: whether the device still takes a change, the reads the owners expect and

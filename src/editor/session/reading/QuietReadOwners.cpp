@@ -7,6 +7,7 @@
 #include "editor/session/reading/QuietReadHost.h"
 #include "editor/session/reading/ReadQuiescence.h"
 #include "editor/session/reading/ReadingLanes.h"
+#include "editor/session/reading/ReadingRecords.h"
 
 #include <fmt/format.h>
 

@@ -3,7 +3,6 @@
 #include "editor/session/core/DeviceLink.h"
 #include "editor/session/core/PCMLibraryPreset.h"
 #include "editor/session/core/SessionContext.h"
-#include "editor/session/reading/ReadingRecords.h"
 #include "editor/session/reading/StartupRead.h"
 #include "platform/UUID.h"
 
@@ -21,6 +20,8 @@ class ReadQuiescence;
 class PresetLoadGenerations;
 class CurrentEditBufferReads;
 class QuietReadHost;
+struct PendingPresetReadQuiescence;
+struct QuietReadFormat;
 
 // What the owners of a read that waits for a quiet input say about it: whether they still want it,
 // in which format it asks, who takes the read once it is armed, and what becomes of them when the

@@ -4,6 +4,7 @@
 #include "editor/session/reading/CurrentEditBufferReads.h"
 #include "editor/session/reading/PresetLoadGenerations.h"
 #include "editor/session/reading/QuietReadHost.h"
+#include "editor/session/reading/ReadingRecords.h"
 
 #include <fmt/format.h>
 

@@ -4,8 +4,8 @@
 #include "editor/session/core/PCMLibraryPreset.h"
 #include "editor/session/core/SessionContext.h"
 #include "editor/session/core/SessionPhases.h"
-#include "editor/session/reading/ReadingRecords.h"
 #include "midi/MIDISendResult.h"
+#include "platform/MainQueue.h"
 #include "platform/UUID.h"
 
 #include <cstdint>
@@ -19,6 +19,21 @@ class CurrentEditBufferReads;
 class QuietReadHost;
 class PresetLoadGenerations;
 class SysExIngress;
+
+// A read that waits for a quiet input lane. The owner says who asked for it; its payload is the
+// generation or identity that must still be current when the lane is quiet.
+struct PendingPresetReadQuiescence {
+    UUID token;
+    PresetReadQuiescenceOwner owner = PresetReadQuiescenceOwner::manualRead;
+    PresetReadQuiescencePhase phase = PresetReadQuiescencePhase::draining;
+    uint64_t loadGeneration = 0; // generatedLoad
+    int followGeneration = 0;    // followSelection
+    UUID ownerID;                // startupRead, startupCreativeRead, startupRandomParametersRead
+    std::optional<PCMLibraryPreset> preset;
+    std::function<void()> completion; // handed on to the loaded preset's read, never called here
+    Seconds quietUntil = 0;
+    Seconds expiresAt = 0;
+};
 
 // One Current Edit Buffer read at a time waits for the input to fall quiet before its request, so
 // that an older reply still on its way cannot be taken for its answer.

@@ -12,7 +12,6 @@
 #include "editor/session/core/LibraryLoadInFlight.h"
 #include "editor/session/core/SelectedEndpoints.h"
 #include "editor/session/presentation/EditorHistoryState.h"
-#include "editor/session/reading/ReadingRecords.h"
 #include "midi/MIDISendResult.h"
 #include "platform/MainQueue.h"
 #include "platform/Published.h"
@@ -31,6 +30,8 @@
 #include <vector>
 
 namespace ostrel {
+
+struct CreativeLoadAwaited;
 
 // Everything the reading classes (the Current Edit Buffer reads and their replies, the quiet wait,
 // the start-up read, the reply intakes, the loads into the device and the adoption of a reply) ask

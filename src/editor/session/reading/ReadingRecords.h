@@ -15,21 +15,6 @@ namespace ostrel {
 
 // The plain records the reading classes and their host hand each other.
 
-// A read that waits for a quiet input lane. The owner says who asked for it; its payload is the
-// generation or identity that must still be current when the lane is quiet.
-struct PendingPresetReadQuiescence {
-    UUID token;
-    PresetReadQuiescenceOwner owner = PresetReadQuiescenceOwner::manualRead;
-    PresetReadQuiescencePhase phase = PresetReadQuiescencePhase::draining;
-    uint64_t loadGeneration = 0; // generatedLoad
-    int followGeneration = 0;    // followSelection
-    UUID ownerID;                // startupRead, startupCreativeRead, startupRandomParametersRead
-    std::optional<PCMLibraryPreset> preset;
-    std::function<void()> completion; // handed on to the loaded preset's read, never called here
-    Seconds quietUntil = 0;
-    Seconds expiresAt = 0;
-};
-
 // The request format of the read made once the input is quiet.
 struct QuietReadFormat {
     std::optional<PCMProductID> product;

@@ -9,7 +9,6 @@
 #include "editor/session/core/LibraryLoadInFlight.h"
 #include "editor/session/core/SelectedEndpoints.h"
 #include "editor/session/presentation/EditorHistoryState.h"
-#include "editor/session/reading/ReadingRecords.h"
 #include "midi/MIDISendResult.h"
 #include "platform/MainQueue.h"
 #include "platform/Published.h"

@@ -9,7 +9,6 @@
 #include "editor/session/core/LibraryLoadInFlight.h"
 #include "editor/session/core/SelectedEndpoints.h"
 #include "editor/session/presentation/EditorHistoryState.h"
-#include "editor/session/reading/ReadingRecords.h"
 #include "midi/MIDISendResult.h"
 #include "platform/MainQueue.h"
 #include "platform/Published.h"
@@ -28,6 +27,8 @@
 #include <vector>
 
 namespace ostrel {
+
+struct CreativeActionInFlight;
 
 // What the adoption of a Current Edit Buffer reply and the baseline it gives the sound ask of the
 // rest of the session: the sound's identity and factory origin, the history it starts, the live

@@ -34,7 +34,6 @@
 #include "editor/session/metadata/DeviceMapMetadata.h"
 #include "editor/session/metadata/Metadata.h"
 #include "editor/session/metadata/MetadataCatalog.h"
-#include "editor/session/metadata/MetadataDiscovery.h"
 #include "editor/session/metadata/MetadataResets.h"
 #include "editor/session/metadata/ParameterDisplayTexts.h"
 #include "editor/session/reading/Reading.h"
@@ -45,6 +44,7 @@
 #include "editor/session/transitions/KnownScalarTransitions.h"
 #include "editor/session/transitions/Transitions.h"
 #include "editor/session/wiring/EditorSessionContext.h"
+#include "editor/session/wiring/EditorSessionDeviceLink.h"
 #include "editor/session/wiring/EditorSessionParts.h"
 
 #include <utility>
@@ -141,7 +141,7 @@ void EditorSessionFilesHost::adoptOpenedSound(const OpenedSound& sound)
     s.applyParameterCatalogStatus(sound.catalogStatus, false);
     if (sound.offlineSound) {
         if (s.parts().metadata.deviceMap().loadedFactoryPreset())
-            s.parts().metadata.discovery().refresh({});
+            s.parts().deviceLink.describeParameters({});
         else
             parts_.metadata.deviceMap().showSoftRows();
     }

@@ -1,46 +1,34 @@
 #pragma once
 
-#include "editor/session/wiring/EditorSessionCreativeHost.h"
-#include "editor/session/wiring/EditorSessionFilesHost.h"
-#include "editor/session/wiring/EditorSessionHistoryHost.h"
-#include "editor/session/wiring/EditorSessionIdentityHost.h"
-#include "editor/session/wiring/EditorSessionLibraryHost.h"
-#include "editor/session/wiring/EditorSessionLinkHost.h"
-#include "editor/session/wiring/EditorSessionLiveHost.h"
-#include "editor/session/wiring/EditorSessionMetadataHost.h"
-#include "editor/session/wiring/EditorSessionReadingHost.h"
-#include "editor/session/wiring/EditorSessionSnapshotsHost.h"
-#include "editor/session/wiring/EditorSessionTransitionsHost.h"
-
 namespace ostrel {
 
-class EditorSession;
-struct EditorSessionParts;
+class EditorSessionCreativeHost;
+class EditorSessionFilesHost;
+class EditorSessionHistoryHost;
+class EditorSessionIdentityHost;
+class EditorSessionLibraryHost;
+class EditorSessionLinkHost;
+class EditorSessionLiveHost;
+class EditorSessionMetadataHost;
+class EditorSessionReadingHost;
+class EditorSessionSnapshotsHost;
+class EditorSessionTransitionsHost;
 
-// Each concern's host as the session implements it. A host only keeps the session and the parts
-// and reaches the other concerns through them when it is called, so all are built before any
-// concern.
+// Each concern's host as the session implements it, built by the parts before any concern. A host
+// only keeps the session and the parts and reaches the other concerns through them when it is
+// called. A file that calls one host includes that host's header, not all eleven.
 struct EditorSessionHosts {
-    EditorSessionHosts(EditorSession& session, EditorSessionParts& parts)
-        : link(session, parts), reading(session, parts), transitions(session, parts), snapshots(session, parts),
-          history(session, parts), files(session, parts), creative(session, parts), live(session, parts),
-          metadata(session, parts), library(session, parts), identity(session, parts)
-    {
-    }
-    EditorSessionHosts(const EditorSessionHosts&) = delete;
-    EditorSessionHosts& operator=(const EditorSessionHosts&) = delete;
-
-    EditorSessionLinkHost link;
-    EditorSessionReadingHost reading;
-    EditorSessionTransitionsHost transitions;
-    EditorSessionSnapshotsHost snapshots;
-    EditorSessionHistoryHost history;
-    EditorSessionFilesHost files;
-    EditorSessionCreativeHost creative;
-    EditorSessionLiveHost live;
-    EditorSessionMetadataHost metadata;
-    EditorSessionLibraryHost library;
-    EditorSessionIdentityHost identity;
+    EditorSessionLinkHost& link;
+    EditorSessionReadingHost& reading;
+    EditorSessionTransitionsHost& transitions;
+    EditorSessionSnapshotsHost& snapshots;
+    EditorSessionHistoryHost& history;
+    EditorSessionFilesHost& files;
+    EditorSessionCreativeHost& creative;
+    EditorSessionLiveHost& live;
+    EditorSessionMetadataHost& metadata;
+    EditorSessionLibraryHost& library;
+    EditorSessionIdentityHost& identity;
 };
 
 } // namespace ostrel

@@ -39,6 +39,7 @@
 #include "editor/session/snapshots/ComparisonSnapshots.h"
 #include "editor/session/snapshots/Snapshots.h"
 #include "editor/session/wiring/EditorSessionContext.h"
+#include "editor/session/wiring/EditorSessionFilesHost.h"
 #include "editor/session/wiring/EditorSessionHosts.h"
 #include "editor/session/wiring/EditorSessionParts.h"
 

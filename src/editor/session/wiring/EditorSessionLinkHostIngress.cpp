@@ -35,6 +35,7 @@
 #include "editor/session/reading/SingleEffectDumpGate.h"
 #include "editor/session/wiring/EditorSessionContext.h"
 #include "editor/session/wiring/EditorSessionHosts.h"
+#include "editor/session/wiring/EditorSessionReadingHost.h"
 #include "editor/session/wiring/EditorSessionParts.h"
 #include "protocol/PCM91SysEx.h"
 

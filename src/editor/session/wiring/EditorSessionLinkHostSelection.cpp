@@ -28,6 +28,7 @@
 #include "editor/session/snapshots/Snapshots.h"
 #include "editor/session/transitions/Transitions.h"
 #include "editor/session/wiring/EditorSessionHosts.h"
+#include "editor/session/wiring/EditorSessionReadingHost.h"
 #include "editor/session/wiring/EditorSessionParts.h"
 
 namespace ostrel {

@@ -14,15 +14,32 @@
 #include "editor/session/transitions/Transitions.h"
 #include "editor/session/wiring/EditorSessionContext.h"
 #include "editor/session/wiring/EditorSessionDeviceLink.h"
+#include "editor/session/wiring/EditorSessionCreativeHost.h"
+#include "editor/session/wiring/EditorSessionFilesHost.h"
+#include "editor/session/wiring/EditorSessionHistoryHost.h"
 #include "editor/session/wiring/EditorSessionHosts.h"
+#include "editor/session/wiring/EditorSessionIdentityHost.h"
+#include "editor/session/wiring/EditorSessionLibraryHost.h"
+#include "editor/session/wiring/EditorSessionLinkHost.h"
+#include "editor/session/wiring/EditorSessionLiveHost.h"
+#include "editor/session/wiring/EditorSessionMetadataHost.h"
+#include "editor/session/wiring/EditorSessionReadingHost.h"
+#include "editor/session/wiring/EditorSessionSnapshotsHost.h"
+#include "editor/session/wiring/EditorSessionTransitionsHost.h"
 
 namespace ostrel {
 
 // The concerns in the order they are built. The context, the device link and the hosts only keep
-// the parts and reach the concerns through them when called, after the session is built.
+// the parts and reach the concerns through them when called, after the session is built, so all
+// are built before any concern.
 struct EditorSessionParts::Members {
     Members(EditorSession& session, EditorSessionParts& parts)
-        : context(session, parts), deviceLink(session, parts), hosts(session, parts),
+        : context(session, parts), deviceLink(session, parts), linkHost(session, parts), readingHost(session, parts),
+          transitionsHost(session, parts), snapshotsHost(session, parts), historyHost(session, parts),
+          filesHost(session, parts), creativeHost(session, parts), liveHost(session, parts),
+          metadataHost(session, parts), libraryHost(session, parts), identityHost(session, parts),
+          hosts{linkHost,  readingHost,  transitionsHost, snapshotsHost, historyHost, filesHost,
+                creativeHost, liveHost, metadataHost, libraryHost, identityHost},
           link(context, deviceLink, hosts.link),
           reading(context, deviceLink, hosts.reading, link, session.mainQueue(), session.deviceRequestSend()),
           transitions(context, deviceLink, hosts.transitions),
@@ -40,6 +57,17 @@ struct EditorSessionParts::Members {
 
     EditorSessionContext context;
     EditorSessionDeviceLink deviceLink;
+    EditorSessionLinkHost linkHost;
+    EditorSessionReadingHost readingHost;
+    EditorSessionTransitionsHost transitionsHost;
+    EditorSessionSnapshotsHost snapshotsHost;
+    EditorSessionHistoryHost historyHost;
+    EditorSessionFilesHost filesHost;
+    EditorSessionCreativeHost creativeHost;
+    EditorSessionLiveHost liveHost;
+    EditorSessionMetadataHost metadataHost;
+    EditorSessionLibraryHost libraryHost;
+    EditorSessionIdentityHost identityHost;
     EditorSessionHosts hosts;
     Link link;
     Reading reading;

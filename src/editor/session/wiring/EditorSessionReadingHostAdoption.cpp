@@ -38,6 +38,7 @@
 #include "editor/session/metadata/ParameterDisplayTexts.h"
 #include "editor/session/reading/CurrentEditBufferReads.h"
 #include "editor/session/reading/Reading.h"
+#include "editor/session/reading/ReadingRecords.h"
 #include "editor/session/snapshots/ComparisonSnapshots.h"
 #include "editor/session/snapshots/Snapshots.h"
 #include "editor/session/wiring/EditorSessionParts.h"

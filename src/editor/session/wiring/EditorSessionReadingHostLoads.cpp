@@ -19,7 +19,9 @@
 #include "editor/session/metadata/MetadataResets.h"
 #include "editor/session/reading/CurrentEditBufferAdoption.h"
 #include "editor/session/reading/Reading.h"
+#include "editor/session/reading/ReadingRecords.h"
 #include "editor/session/wiring/EditorSessionHosts.h"
+#include "editor/session/wiring/EditorSessionLinkHost.h"
 #include "editor/session/wiring/EditorSessionParts.h"
 
 namespace ostrel {

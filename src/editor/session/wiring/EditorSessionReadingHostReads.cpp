@@ -21,6 +21,7 @@
 #include "editor/session/reading/QuietReadOwners.h"
 #include "editor/session/reading/ReadQuiescence.h"
 #include "editor/session/reading/Reading.h"
+#include "editor/session/reading/ReadingRecords.h"
 #include "editor/session/transitions/ScalarFades.h"
 #include "editor/session/transitions/Transitions.h"
 #include "editor/session/wiring/EditorSessionContext.h"

@@ -5,6 +5,7 @@
 #include "editor/catalog/ParameterCatalog.h"
 #include "editor/session/link/ProgramSelection.h"
 #include "editor/session/reading/CurrentEditBufferReplies.h"
+#include "editor/session/reading/ReadingRecords.h"
 #include "editor/session/reading/ReplyBaseline.h"
 #include "editor/session/reading/StartupRead.h"
 

@@ -3,6 +3,7 @@
 #include "FakeReadingHost.h"
 #include "QuietReadSetup.h"
 #include "editor/session/reading/PresetLoadGenerations.h"
+#include "editor/session/reading/ReadingRecords.h"
 #include "editor/session/reading/StartupRead.h"
 
 #include <gtest/gtest.h>

@@ -2,7 +2,9 @@
 
 #include "../FakeSessionContext.h"
 #include "../HeldRouteLink.h"
+#include "editor/session/reading/ReadQuiescence.h"
 #include "editor/session/reading/ReadingHost.h"
+#include "editor/session/reading/ReadingRecords.h"
 
 #include <functional>
 #include <map>

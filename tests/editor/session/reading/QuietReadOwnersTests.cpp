@@ -1,4 +1,5 @@
 #include "editor/session/reading/QuietReadOwners.h"
+#include "editor/session/reading/ReadingRecords.h"
 
 #include "FakeReadingHost.h"
 #include "ReadingLanesSetup.h"

@@ -4,13 +4,13 @@
 #include "editor/session/history/EditHistory.h"
 #include "editor/session/history/History.h"
 #include "editor/session/history/HistoryRestore.h"
-#include "editor/session/reading/CurrentEditBufferReads.h"
 #include "editor/session/reading/DevicePresetLoads.h"
 #include "editor/session/reading/PresetLoadGenerations.h"
 #include "editor/session/reading/ReadQuiescence.h"
 #include "editor/session/reading/Reading.h"
 #include "editor/session/wiring/EditorSessionParts.h"
 #include "editor/session/wiring/EditorSessionPartsAccess.h"
+#include "reading/wired/ReadsOf.h"
 
 namespace ostrel {
 namespace {
@@ -32,7 +32,7 @@ TEST(CreativeLoads, ABusyLaneOrAnUnsafeBankHoldsTheLoadBack)
         SCOPED_TRACE("a read is running");
         CreativeHarness h;
         auto& s = h.s();
-        partsOf(s).reading.reads().arm(std::nullopt, std::nullopt, false);
+        ReadsOf(s).arm(std::nullopt, std::nullopt, false);
         partsOf(s).reading.devicePresetLoads().loadForEditing(factorySlot(1, 0), false, {});
         ASSERT_TRUE(partsOf(s).reading.quiescence().pending());
         EXPECT_EQ(partsOf(s).reading.quiescence().pending()->owner, PresetReadQuiescenceOwner::generatedLoad);

@@ -1,4 +1,5 @@
 #include "CreativeTestSupport.h"
+#include "metadata/wired/MetadataOf.h"
 
 #include "editor/session/creative/Creative.h"
 #include "editor/session/creative/CreativeActions.h"
@@ -6,8 +7,6 @@
 #include "editor/session/history/History.h"
 #include "editor/session/history/HistoryRestore.h"
 #include "editor/session/history/UndoRedoAvailability.h"
-#include "editor/session/metadata/DeviceMapMetadata.h"
-#include "editor/session/metadata/Metadata.h"
 #include "editor/session/wiring/EditorSessionParts.h"
 #include "editor/session/wiring/EditorSessionPartsAccess.h"
 #include <set>
@@ -96,8 +95,8 @@ TEST(CreativeRandomFX, CandidatesLeaveOutTheProtectedBanksAndTheCurrentSlot)
     };
     for (const Case& c : {Case{false, std::nullopt, 250}, Case{true, std::nullopt, 450}, Case{true, "2:17", 449},
                           Case{false, "7:1", 250}}) {
-        const auto candidates = CreativeActions::presetCandidates(
-            partsOf(s).metadata.deviceMap().factoryLibraryPresets(), c.protectedBanks, c.excluded);
+        const auto candidates =
+            CreativeActions::presetCandidates(DeviceMapOf(s).factoryLibraryPresets(), c.protectedBanks, c.excluded);
         EXPECT_EQ(candidates.size(), c.count);
         EXPECT_EQ(candidates.front().id(), "0:0");
         EXPECT_TRUE(std::is_sorted(candidates.begin(), candidates.end(), libraryOrderPrecedes));
@@ -106,8 +105,7 @@ TEST(CreativeRandomFX, CandidatesLeaveOutTheProtectedBanksAndTheCurrentSlot)
             EXPECT_NE(std::optional(preset.id()), c.excluded);
         }
     }
-    const auto list =
-        CreativeActions::presetCandidates(partsOf(s).metadata.deviceMap().factoryLibraryPresets(), true, std::nullopt);
+    const auto list = CreativeActions::presetCandidates(DeviceMapOf(s).factoryLibraryPresets(), true, std::nullopt);
     EXPECT_EQ(CreativeActions::matchingPreset(3, 17, list)->id(), "3:17");
     EXPECT_FALSE(CreativeActions::matchingPreset(9, 0, list));
 

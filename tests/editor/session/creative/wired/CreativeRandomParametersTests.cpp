@@ -1,12 +1,10 @@
 #include "CreativeTestSupport.h"
+#include "library/wired/PresetLoadsOf.h"
+#include "link/wired/LinkOf.h"
+#include "reading/wired/ReadsOf.h"
 
 #include "editor/session/creative/Creative.h"
 #include "editor/session/creative/RandomParameters.h"
-#include "editor/session/library/Library.h"
-#include "editor/session/library/LibraryPresetLoads.h"
-#include "editor/session/link/Link.h"
-#include "editor/session/link/SysExIngress.h"
-#include "editor/session/reading/CurrentEditBufferReads.h"
 #include "editor/session/reading/ReadQuiescence.h"
 #include "editor/session/reading/Reading.h"
 #include "editor/session/reading/StartupRead.h"
@@ -26,25 +24,25 @@ TEST(CreativeRandomParameters, PreparingCancelsUnlocatedReadsAndWaitsForALoading
     CreativeHarness h;
     auto& s = h.s();
     h.hold(factorySlot(0, 1), effectNamed("Start"));
-    partsOf(s).library.presetLoads().awaitBuffer(factorySlot(0, 2), {});
+    PresetLoadsOf(s).awaitBuffer(factorySlot(0, 2), {});
     EXPECT_FALSE(partsOf(s).creative.randomParameters().prepare());
     EXPECT_EQ(s.readStatus(), "Finish loading the selected PCM preset before randomizing its parameters.");
-    partsOf(s).library.presetLoads().dropAwaitedBuffer();
+    PresetLoadsOf(s).dropAwaitedBuffer();
 
     partsOf(s).reading.startupRead().readinessChanged(); // the start-up read is scheduled
     ASSERT_TRUE(partsOf(s).reading.startupRead().isScheduled());
-    partsOf(s).reading.reads().arm(std::nullopt, std::nullopt, false);
+    ReadsOf(s).arm(std::nullopt, std::nullopt, false);
     const Seconds now = h.queue.now();
     EXPECT_TRUE(partsOf(s).creative.randomParameters().prepare());
-    EXPECT_FALSE(partsOf(s).reading.reads().token());
+    EXPECT_FALSE(ReadsOf(s).token());
     EXPECT_FALSE(s.isReadingCurrentBuffer());
-    EXPECT_DOUBLE_EQ(partsOf(s).link.ingress().unsolicitedEffectsIgnoredUntil(), now + 0.75 + 3.5);
+    EXPECT_DOUBLE_EQ(IngressOf(s).unsolicitedEffectsIgnoredUntil(), now + 0.75 + 3.5);
     EXPECT_TRUE(logContains(s, "Cancelled the scheduled startup Current Edit Buffer read before Random Parameters"));
     EXPECT_TRUE(logContains(s, "Cancelled an unlocated Current Edit Buffer read before Random Parameters"));
     EXPECT_FALSE(partsOf(s).reading.startupRead().isScheduled());
     h.advance(1);
     EXPECT_FALSE(partsOf(s).reading.quiescence().pending()) << "the start-up read did not start";
-    EXPECT_FALSE(partsOf(s).reading.reads().token());
+    EXPECT_FALSE(ReadsOf(s).token());
     EXPECT_EQ(s.effect(), effectNamed("Start")) << "the cancelled read's reply is not applied";
 }
 

@@ -6,7 +6,6 @@
 #include "editor/session/identity/Identity.h"
 #include "editor/session/identity/SoundIdentity.h"
 #include "editor/session/reading/ActionStateReads.h"
-#include "editor/session/reading/CurrentEditBufferReads.h"
 #include "editor/session/reading/PresetLoadGenerations.h"
 #include "editor/session/reading/ReadQuiescence.h"
 #include "editor/session/reading/Reading.h"
@@ -16,6 +15,7 @@
 #include "editor/session/transitions/Transitions.h"
 #include "editor/session/wiring/EditorSessionParts.h"
 #include "editor/session/wiring/EditorSessionPartsAccess.h"
+#include "reading/wired/ReadsOf.h"
 
 namespace ostrel {
 namespace {
@@ -97,10 +97,10 @@ TEST(CreativeRecovery, AReadFailureEndsOnlyTheActionWhoseReadFailed)
         const uint64_t generation = generations.startLoad();
         generations.commitRecall(generation, PCMLibraryPreset{2, 5, "Target", "Hall"});
         generations.readStarted(generation);
-        partsOf(a.s).reading.reads().setToken(a.s.makeToken());
+        ReadsOf(a.s).setToken(a.s.makeToken());
         partsOf(a.s).creative.actions().bindTransaction(a.id, factorySlot(1, 3), 1, generation);
-        partsOf(a.s).creative.actions().expectRead(generation, partsOf(a.s).reading.reads().token());
-        return Arranged{*partsOf(a.s).reading.reads().token(), generation};
+        partsOf(a.s).creative.actions().expectRead(generation, ReadsOf(a.s).token());
+        return Arranged{*ReadsOf(a.s).token(), generation};
     };
     {
         FailingAction a(true, CreativeRandomPhase::loadingPreset);
@@ -195,14 +195,14 @@ TEST(CreativeRecovery, AFailedStartupStateReadEndsTheActionThatAskedForIt)
     {
         CreativeHarness h;
         auto& s = h.s();
-        const UUID token = partsOf(s).reading.reads().arm(std::nullopt, std::nullopt, false);
+        const UUID token = ReadsOf(s).arm(std::nullopt, std::nullopt, false);
         EXPECT_FALSE(partsOf(s).reading.actionStateReads().failed(token, "no reply")) << "nobody waits for it";
         const StartupCreativeRandomDecision decision{s.makeToken(), "Wild FX"};
         partsOf(s).creative.actions().askAtStartup(
             PendingStartupCreativeRandomAction{decision, CreativeRandomKind::wildFX, 0, {}, token});
         EXPECT_TRUE(partsOf(s).reading.actionStateReads().failed(token, "no reply"));
         EXPECT_FALSE(partsOf(s).creative.actions().startupAction());
-        EXPECT_FALSE(partsOf(s).reading.reads().token());
+        EXPECT_FALSE(ReadsOf(s).token());
         EXPECT_TRUE(partsOf(s).reading.quiescence().retiredReadMayAnswer());
         EXPECT_EQ(s.readStatus(), "Wild FX was not started because its requested startup-state read failed.");
         EXPECT_EQ(s.errorText(), "Wild FX could not capture the state required for Undo: no reply");
@@ -210,7 +210,7 @@ TEST(CreativeRecovery, AFailedStartupStateReadEndsTheActionThatAskedForIt)
     {
         CreativeHarness h;
         auto& s = h.s();
-        const UUID token = partsOf(s).reading.reads().arm(std::nullopt, std::nullopt, false);
+        const UUID token = ReadsOf(s).arm(std::nullopt, std::nullopt, false);
         partsOf(s).creative.actions().parkRandomParameters(
             PendingStartupRandomParametersAction{s.makeToken(), ParameterRandomizationIntensity::subtle, 0, token});
         EXPECT_TRUE(partsOf(s).reading.actionStateReads().failed(token, "no reply"));

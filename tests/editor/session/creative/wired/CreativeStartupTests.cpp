@@ -2,14 +2,13 @@
 #include "editor/session/creative/Creative.h"
 #include "editor/session/creative/CreativeActions.h"
 #include "editor/session/creative/CreativeStartup.h"
-#include "editor/session/link/Link.h"
-#include "editor/session/link/SysExIngress.h"
 #include "editor/session/reading/DevicePresetLoads.h"
 #include "editor/session/reading/ReadQuiescence.h"
 #include "editor/session/reading/Reading.h"
 #include "editor/session/reading/StartupRead.h"
 #include "editor/session/wiring/EditorSessionParts.h"
 #include "editor/session/wiring/EditorSessionPartsAccess.h"
+#include "link/wired/LinkOf.h"
 
 namespace ostrel {
 namespace {
@@ -64,7 +63,7 @@ TEST(CreativeStartup, ReadingTheStateWaitsForAQuietLane)
         auto& s = stage.s;
         partsOf(s).creative.actions().wildFX(0, {});
         if (window)
-            partsOf(s).link.ingress().ignoreUnsolicitedEffectsUntil(stage.h.queue.now() + 1);
+            IngressOf(s).ignoreUnsolicitedEffectsUntil(stage.h.queue.now() + 1);
         else
             stage.h.fromDevice({0xF0, 0x06});
         partsOf(s).creative.startup().answer(Choice::readStateThenStart);

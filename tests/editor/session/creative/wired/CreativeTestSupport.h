@@ -4,61 +4,30 @@
 
 #include <gtest/gtest.h>
 
-#include "editor/session/creative/Creative.h"
-#include "editor/session/creative/CreativeActions.h"
-#include "editor/session/files/DeviceSettings.h"
-#include "editor/session/files/Files.h"
-#include "editor/session/history/EditHistory.h"
-#include "editor/session/history/History.h"
-#include "editor/session/history/UndoRedoAvailability.h"
-#include "editor/session/identity/Identity.h"
-#include "editor/session/identity/SoundIdentity.h"
-#include "editor/session/link/Link.h"
-#include "editor/session/link/ProductProof.h"
-#include "editor/session/wiring/EditorSessionParts.h"
-#include "editor/session/wiring/EditorSessionPartsAccess.h"
+#include "editor/catalog/EditorParameterMetadata.h"
+#include "editor/session/core/PCMLibraryPreset.h"
+#include "editor/session/core/SessionPhases.h"
+#include "editor/session/presentation/EditorHistoryState.h"
+#include "platform/UUID.h"
+#include "protocol/PCMEffect.h"
 #include <string>
 #include <vector>
 
 namespace ostrel::sessiontest {
 
 // Puts a step named `name` on the session's undo stack, or on its redo stack, without a restore.
-inline void seedHistoryStep(EditorSession& s, const std::string& name, bool onRedo = false)
-{
-    auto& history = partsOf(s).history.editHistory();
-    const size_t count = history.undoEntries().size() + history.redoEntries().size();
-    EditorHistoryState after;
-    after.activeComparisonSnapshotSlot = int(count);
-    history.record({}, after, HistoryScope::effectOnly, name, "seed:" + std::to_string(count));
-    if (onRedo)
-        history.applyStep(true, [](const EditorHistoryState&, HistoryScope, const std::string&) {});
-}
+void seedHistoryStep(EditorSession& s, const std::string& name, bool onRedo = false);
 
 // Begins a Creative transaction from `before` as a start would, without loading a preset.
-inline UUID beginCreativeTransaction(EditorSession& s, CreativeRandomKind kind, const EditorHistoryState& before,
-                                     bool recordsHistory)
-{
-    const UUID id = partsOf(s).creative.actions().beginTransaction(kind, before, recordsHistory,
-                                                                   partsOf(s).files.settings().deviceID());
-    partsOf(s).history.undoRedoAvailability().refresh();
-    return id;
-}
+UUID beginCreativeTransaction(EditorSession& s, CreativeRandomKind kind, const EditorHistoryState& before,
+                              bool recordsHistory);
 
 // A session on the VOR 91 emulator whose editor may hold a preset the device holds too.
 struct CreativeHarness : ReadingHarness {
     using ReadingHarness::ReadingHarness;
 
     // Editor and device hold `effect` as the Library slot `preset`, a start Undo can return to.
-    void hold(const PCMLibraryPreset& preset, const PCMEffect& effect)
-    {
-        auto& s = *session;
-        s.setEffect(effect);
-        partsOf(s).identity.soundIdentity().setLoadedEffectBaseline(effect);
-        partsOf(s).identity.soundIdentity().setLoadedLibraryPreset(preset);
-        partsOf(s).identity.soundIdentity().setDevicePreset(preset);
-        device.currentEditBuffer = effect;
-        device.programs[{preset.bank, preset.program}] = effect;
-    }
+    void hold(const PCMLibraryPreset& preset, const PCMEffect& effect);
     // Runs the clock in small steps; the device hears each Bank Select and Program Change the
     // editor sent (the simulated transport keeps those to itself).
     void advance(double seconds)
@@ -84,7 +53,7 @@ struct CreativeHarness : ReadingHarness {
     }
     size_t forwardedSelections = 0;
 
-    void proveVOR91() { partsOf(*session).link.productProof().record(PCMProductID::pcm91); }
+    void proveVOR91();
     // Parameter ranges the device map vouches for, as metadata discovery would publish them.
     void publishRanges(std::vector<EditorParameterMetadata> entries) { session->setEditorMetadata(std::move(entries)); }
     // Program Changes the device was sent, as (bank, program).

@@ -4,14 +4,13 @@
 #include "editor/session/history/History.h"
 #include "editor/session/history/HistoryRestore.h"
 #include "editor/session/history/UndoRedoAvailability.h"
-#include "editor/session/identity/Identity.h"
-#include "editor/session/identity/SoundIdentity.h"
 #include "editor/session/snapshots/ComparisonSnapshots.h"
 #include "editor/session/snapshots/Snapshots.h"
 #include "editor/session/transitions/KnownScalarTransitions.h"
 #include "editor/session/transitions/Transitions.h"
 #include "editor/session/wiring/EditorSessionParts.h"
 #include "editor/session/wiring/EditorSessionPartsAccess.h"
+#include "identity/wired/SoundIdentityOf.h"
 
 namespace ostrel {
 namespace {
@@ -24,8 +23,7 @@ TEST(CreativeUndoState, TheHistoryStateNamesWhereTheEditorIs)
     CreativeHarness h;
     auto& s = h.s();
     h.hold(factorySlot(2, 5), effectNamed("Start"));
-    partsOf(s).identity.soundIdentity().setConfirmedRegisterSnapshotPreset(
-        PCMLibraryPreset{10, 0, "Mine", "User register"});
+    SoundIdentityOf(s).setConfirmedRegisterSnapshotPreset(PCMLibraryPreset{10, 0, "Mine", "User register"});
     partsOf(s).snapshots.comparisonSnapshots().setActiveSlot(3); // slot 3 holds nothing
     auto state = partsOf(s).history.historyRestore().currentState();
     EXPECT_EQ(state.effect, effectNamed("Start"));

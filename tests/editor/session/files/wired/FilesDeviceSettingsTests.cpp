@@ -1,5 +1,7 @@
 #include "SessionTestSupport.h"
 #include "editor/session/PlaceholderParameters.h"
+#include "identity/wired/SoundIdentityOf.h"
+#include "metadata/wired/MetadataOf.h"
 
 #include "devicemap/SyntheticDeviceMap.h"
 
@@ -12,13 +14,8 @@
 #include "editor/session/history/EditHistory.h"
 #include "editor/session/history/History.h"
 #include "editor/session/history/LoadedPresetRevert.h"
-#include "editor/session/identity/Identity.h"
-#include "editor/session/identity/SoundIdentity.h"
 #include "editor/session/link/Link.h"
 #include "editor/session/link/ProgramSelection.h"
-#include "editor/session/metadata/Metadata.h"
-#include "editor/session/metadata/MetadataDiscovery.h"
-#include "editor/session/metadata/ParameterDisplayTexts.h"
 #include "editor/session/snapshots/ComparisonSnapshots.h"
 #include "editor/session/snapshots/Snapshots.h"
 #include "editor/session/wiring/EditorSessionParts.h"
@@ -41,15 +38,15 @@ TEST(FilesDeviceID, ANewIDRestartsRouteProofAndForgetsWhatTheOldOneTaught)
     SessionHarness h;
     auto s = h.injected();
     const UUID pass = s->makeToken();
-    partsOf(*s).metadata.discovery().setToken(pass);
-    partsOf(*s).metadata.displayTexts().setValuesAreTheDevicesOwn(true);
+    DiscoveryOf(*s).setToken(pass);
+    DisplayTextsOf(*s).setValuesAreTheDevicesOwn(true);
     PendingCreativeProductProbe probe;
     probe.action = "Random FX";
     partsOf(*s).creative.actions().startProbe(probe);
 
     partsOf(*s).files.settings().setDeviceID(partsOf(*s).files.settings().deviceID()); // the same ID: nothing happens
     EXPECT_TRUE(h.fake->routeVerificationDeviceIDs().empty());
-    EXPECT_EQ(partsOf(*s).metadata.discovery().token(), pass);
+    EXPECT_EQ(DiscoveryOf(*s).token(), pass);
     EXPECT_TRUE(partsOf(*s).creative.actions().probe());
 
     // Settings that do not address the device reset nothing either.
@@ -58,13 +55,13 @@ TEST(FilesDeviceID, ANewIDRestartsRouteProofAndForgetsWhatTheOldOneTaught)
     partsOf(*s).files.settings().setOnlineEditing(false);
     EXPECT_EQ(partsOf(*s).files.settings().midiChannel(), 4);
     EXPECT_EQ(partsOf(*s).files.settings().adjustFeedbackCC(), 12);
-    EXPECT_EQ(partsOf(*s).metadata.discovery().token(), pass);
+    EXPECT_EQ(DiscoveryOf(*s).token(), pass);
 
     partsOf(*s).files.settings().setDeviceID(16);
     EXPECT_EQ(partsOf(*s).files.settings().deviceID(), 16);
     EXPECT_EQ(h.fake->routeVerificationDeviceIDs(), std::vector<uint8_t>{16});
-    EXPECT_FALSE(partsOf(*s).metadata.discovery().token());
-    EXPECT_FALSE(partsOf(*s).metadata.displayTexts().valuesAreTheDevicesOwn());
+    EXPECT_FALSE(DiscoveryOf(*s).token());
+    EXPECT_FALSE(DisplayTextsOf(*s).valuesAreTheDevicesOwn());
     EXPECT_FALSE(partsOf(*s).creative.actions().probe());
     ASSERT_TRUE(s->errorText());
     EXPECT_EQ(s->errorText()->rfind("Random FX stopped while identifying VOR 91 because the Device ID changed", 0), 0u);
@@ -106,7 +103,7 @@ TEST(FilesRevert, PutsTheLoadedSoundBackAsOneUndoStep)
     PCMEffect loaded = effectNamed("Loaded");
     loaded.softRowAssignments[2] = 255;
     s->setEffect(loaded);
-    partsOf(*s).identity.soundIdentity().setLoadedEffectBaseline(loaded);
+    SoundIdentityOf(*s).setLoadedEffectBaseline(loaded);
 
     PCMEffect sameSound = loaded;
     sameSound.softRowAssignments[2] = 127;
@@ -179,13 +176,13 @@ TEST(FilesComparisons, AValueTheMapSaysIsUnusedLeavesTheSoundUnmodified)
     int usedOffset = 0;
     while (std::find(unlisted->begin(), unlisted->end(), usedOffset) != unlisted->end())
         ++usedOffset;
-    partsOf(*s).identity.soundIdentity().setLoadedEffectBaseline(factory);
+    SoundIdentityOf(*s).setLoadedEffectBaseline(factory);
     for (const bool used : {false, true}) {
         PCMEffect changed = factory;
         changed.type1Parameters[size_t(used ? usedOffset : unlisted->front())] =
             PCMParameterValue::fromAbsoluteValue(77);
         s->setEffect(changed);
-        partsOf(*s).identity.soundIdentity().refreshDirtyState();
+        SoundIdentityOf(*s).refreshDirtyState();
         EXPECT_EQ(s->isDirty(), used) << used;
         EXPECT_EQ(partsOf(*s).history.revert().canRevert(), used) << used;
     }

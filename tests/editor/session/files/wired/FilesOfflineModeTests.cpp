@@ -3,10 +3,9 @@
 #include "editor/session/files/DeviceSettings.h"
 #include "editor/session/files/OfflineMode.h"
 #include "editor/session/files/SessionDocuments.h"
+#include "identity/wired/SoundIdentityOf.h"
 
 #include "editor/session/files/Files.h"
-#include "editor/session/identity/Identity.h"
-#include "editor/session/identity/SoundIdentity.h"
 #include "editor/session/library/Library.h"
 #include "editor/session/library/LibraryScans.h"
 #include "editor/session/library/OfflineRegisters.h"
@@ -140,7 +139,7 @@ TEST(FilesOfflineMode, ComingBackOnlineTellsWhetherThePCMStillHoldsTheSound)
         auto s = h.injected();
         partsOf(*s).files.settings().setOnlineEditing(c.onlineEditing);
         s->setEffect(sound);
-        partsOf(*s).identity.soundIdentity().setLoadedEffectBaseline(sound);
+        SoundIdentityOf(*s).setLoadedEffectBaseline(sound);
         EditorSessionViewAdapter(s).setOfflineMode(true);
         s->setEffect(c.after);
         EditorSessionViewAdapter(s).setOfflineMode(false);

@@ -4,8 +4,6 @@
 
 #include "editor/session/creative/Creative.h"
 #include "editor/session/creative/CreativeActions.h"
-#include "editor/session/files/DeviceSettings.h"
-#include "editor/session/files/Files.h"
 #include "editor/session/history/History.h"
 #include "editor/session/history/HistoryRestore.h"
 #include "editor/session/identity/Identity.h"
@@ -77,7 +75,7 @@ TEST(EditGates, EachPendingTransitionRefusesWithItsOwnSentence)
         {[](EditorSession& s) {
              // The front panel selected a program while the editor's own Program Change was on its way.
              dynamic_cast<FakePCM91Transport&>(s.transport().base()).programSelectionCompletionDelay = 1.0;
-             partsOf(s).link.programSelection().send(0, 12, partsOf(s).files.settings().midiChannel(), {});
+             partsOf(s).link.programSelection().send(0, 12, viewOf(s).midiChannel(), {});
              partsOf(s).link.programSelection().frontPanelChanged(1, 5, 1, false, std::nullopt, std::nullopt, "");
          },
          creative, undoRedoCause},
@@ -94,7 +92,7 @@ TEST(EditGates, EachPendingTransitionRefusesWithItsOwnSentence)
         {[](EditorSession& s) {
              partsOf(s).creative.actions().beginTransaction(CreativeRandomKind::randomFX,
                                                             partsOf(s).history.historyRestore().currentState(), true,
-                                                            partsOf(s).files.settings().deviceID());
+                                                            viewOf(s).deviceID());
          },
          creative, ""},
     };

@@ -1,11 +1,10 @@
 #include "SessionTestSupport.h"
+#include "metadata/wired/MetadataOf.h"
 
 #include "editor/session/identity/Identity.h"
 #include "editor/session/identity/SoundIdentity.h"
 #include "editor/session/live/Live.h"
 #include "editor/session/live/LiveEdits.h"
-#include "editor/session/metadata/Metadata.h"
-#include "editor/session/metadata/ParameterDisplayTexts.h"
 #include "editor/session/wiring/EditorSessionParts.h"
 #include "editor/session/wiring/EditorSessionPartsAccess.h"
 
@@ -42,14 +41,14 @@ TEST(EditorSessionState, ChangeOnlyAccessorsAndEffectChangeNotes)
 
     PCMEffect effect = effectNamed("Notes");
     session->setEffect(effect);
-    partsOf(*session).metadata.displayTexts().show({1, 7}, "1.2 s");
+    DisplayTextsOf(*session).show({1, 7}, "1.2 s");
     partsOf(*session).live.edits().beginGesture({1, 7});
     session->setEffect(effect);
-    EXPECT_EQ(partsOf(*session).metadata.displayTexts().shown().size(), 1u);             // nothing changed: texts kept
+    EXPECT_EQ(DisplayTextsOf(*session).shown().size(), 1u);                              // nothing changed: texts kept
     EXPECT_TRUE(partsOf(*session).live.edits().state().expertParameterGestures.empty()); // the drag ended with it
     effect.type1Parameters[7].tempoMode = true;
     session->setEffect(effect);
-    EXPECT_TRUE(partsOf(*session).metadata.displayTexts().shown().empty());
+    EXPECT_TRUE(DisplayTextsOf(*session).shown().empty());
 }
 
 } // namespace

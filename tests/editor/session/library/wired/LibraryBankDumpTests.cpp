@@ -9,8 +9,6 @@
 #include "editor/session/library/RegisterStore.h"
 #include "platform/FileIO.h"
 
-#include "editor/session/files/DeviceSettings.h"
-#include "editor/session/files/Files.h"
 #include "editor/session/library/Library.h"
 #include "editor/session/wiring/EditorSessionParts.h"
 #include "editor/session/wiring/EditorSessionPartsAccess.h"
@@ -123,7 +121,7 @@ TEST(RegisterBankDump, TheLogicalBankComesFromTheLabelThenTheWireBank)
             bankDump(c.wireBank, c.label, registerBankEffects({{0, "Slot"}}), c.product, 5), true, std::nullopt);
         EXPECT_TRUE(partsOf(h.s()).library.bankCache().receivedBanks().count(c.logical)) << c.label;
         EXPECT_EQ(h.s().sourceProduct(), c.product);
-        EXPECT_EQ(partsOf(h.s()).files.settings().deviceID(), 5);
+        EXPECT_EQ(viewOf(h.s()).deviceID(), 5);
     }
 }
 

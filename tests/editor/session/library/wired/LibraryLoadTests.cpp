@@ -1,9 +1,8 @@
 #include "LibraryTestSupport.h"
+#include "identity/wired/SoundIdentityOf.h"
 
 #include "editor/session/files/Files.h"
 #include "editor/session/files/OfflineMode.h"
-#include "editor/session/identity/Identity.h"
-#include "editor/session/identity/SoundIdentity.h"
 #include "editor/session/library/Library.h"
 #include "editor/session/library/LibraryPresetLoads.h"
 #include "editor/session/library/LibraryScans.h"
@@ -39,10 +38,10 @@ TEST(LibraryPresetLoad, ADumpedRegisterLoadsWithoutMIDI)
     EXPECT_EQ(completions, 1);
     EXPECT_TRUE(h.wire->sentSysEx().empty());
     EXPECT_EQ(h.s().effect(), dumped);
-    EXPECT_EQ(partsOf(h.s()).identity.soundIdentity().loadedEffectBaseline(), dumped);
-    EXPECT_EQ(partsOf(h.s()).identity.soundIdentity().loadedLibraryPreset(), slot);
+    EXPECT_EQ(SoundIdentityOf(h.s()).loadedEffectBaseline(), dumped);
+    EXPECT_EQ(SoundIdentityOf(h.s()).loadedLibraryPreset(), slot);
     EXPECT_FALSE(h.s().isDirty());
-    EXPECT_TRUE(partsOf(h.s()).files.offline().soundAwaitsSend());
+    EXPECT_TRUE(viewOf(h.s()).offlineSoundAwaitsSend());
     EXPECT_EQ(h.s().readStatus(),
               "Loaded R0 0.5 Dumped from the received bank dump · edits stay in the editor until Send to PCM.");
     EXPECT_TRUE(logContains(h.s(), "Opened R0 0.5 from cached bank dump"));

@@ -1,13 +1,12 @@
 #pragma once
 
 #include "ReadingTestSupport.h"
+#include "metadata/wired/MetadataOf.h"
 
-#include "editor/session/library/RegisterWrites.h"
 #include "protocol/PCM91SysEx.h"
 
 #include "editor/session/library/Library.h"
-#include "editor/session/metadata/Metadata.h"
-#include "editor/session/metadata/MetadataWireSends.h"
+#include "editor/session/library/RegisterWrites.h"
 #include "editor/session/wiring/EditorSessionParts.h"
 #include "editor/session/wiring/EditorSessionPartsAccess.h"
 #include <string>
@@ -32,7 +31,7 @@ struct SentRegisterWrite {
 inline void holdRegisterWrite(ReadingHarness& h)
 {
     h.wire->sendCompletionDelay = 3600;
-    partsOf(h.s()).metadata.wireSends().send()(
+    MetadataWireSendsOf(h.s()).send(
         {0xF0, PCM91SysEx::lexiconManufacturerID, rawValue(PCMProductID::pcm91), 0x05, 0x17, 0x00, 0x00, 0xF7},
         [](const MIDISendResult&) {});
     h.wire->sendCompletionDelay = 0;

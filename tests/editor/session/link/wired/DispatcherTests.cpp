@@ -1,13 +1,12 @@
+#include "identity/wired/SoundIdentityOf.h"
 #include "library/wired/LibraryTestSupport.h"
+#include "metadata/wired/MetadataOf.h"
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
-#include "editor/session/files/DeviceSettings.h"
 #include "editor/session/files/Files.h"
 #include "editor/session/files/OfflineMode.h"
-#include "editor/session/identity/Identity.h"
-#include "editor/session/identity/SoundIdentity.h"
 #include "editor/session/library/Library.h"
 #include "editor/session/library/LibraryPresetLoads.h"
 #include "editor/session/library/LibraryScans.h"
@@ -23,10 +22,8 @@
 #include "editor/session/link/SysExIngress.h"
 #include "editor/session/metadata/Metadata.h"
 #include "editor/session/metadata/MetadataCatalog.h"
-#include "editor/session/metadata/MetadataDiscovery.h"
 #include "editor/session/metadata/MetadataReplyQuarantine.h"
 #include "editor/session/metadata/ParameterDisplayReads.h"
-#include "editor/session/metadata/ParameterDisplayTexts.h"
 #include "editor/session/metadata/ParameterSpecificationReads.h"
 #include "editor/session/metadata/SoftRowAssignmentReads.h"
 #include "editor/session/metadata/SoftRowDisplayReads.h"
@@ -82,7 +79,7 @@ TEST(Dispatcher, OfflineIgnoresEverythingTheDeviceSends)
     h.fromDevice(bufferDump(effectNamed("Offline")));
     h.advance(1);
     EXPECT_FALSE(s.effect());
-    EXPECT_FALSE(partsOf(s).identity.soundIdentity().devicePreset());
+    EXPECT_FALSE(SoundIdentityOf(s).devicePreset());
     EXPECT_TRUE(s.eventLog().lines().empty());
 }
 
@@ -145,12 +142,12 @@ TEST(Dispatcher, ReadRoutesAndDeviceIDsThatAgree)
     for (const auto& c : cases) {
         ReadingHarness h;
         auto& s = h.s();
-        partsOf(s).files.settings().setDeviceID(5);
+        viewOf(s).setDeviceID(5);
         silentRead(h, pcm91, c.readDeviceID);
         h.fromDevice(bufferDump(effectNamed("Agreeing"), c.replyDeviceID, c.replyProduct));
         h.advance(0);
         EXPECT_EQ(s.effect().has_value(), c.accepted) << int(c.replyDeviceID);
-        EXPECT_EQ(partsOf(s).files.settings().deviceID(), c.deviceIDAfter);
+        EXPECT_EQ(viewOf(s).deviceID(), c.deviceIDAfter);
         if (c.accepted) {
             EXPECT_TRUE(logContains(s, fmt::format("Accepted Current Edit Buffer correlation: request product 0x11, "
                                                    "response product 0x11, Device ID {}",
@@ -210,16 +207,16 @@ TEST(Dispatcher, ProgramChangesFromTheDevice)
     for (const auto& c : cases) {
         ReadingHarness h;
         auto& s = h.s();
-        partsOf(s).files.settings().setDeviceID(c.configured);
-        partsOf(s).files.settings().setFollowHardwareChanges(false);
+        viewOf(s).setDeviceID(c.configured);
+        viewOf(s).setFollowHardwareChanges(false);
         h.fromDevice(c.message);
         if (!c.selected) {
             EXPECT_TRUE(logContains(s, "Ignored Program Change 0x15 from Device ID 5; editor follows 1"));
-            EXPECT_FALSE(partsOf(s).identity.soundIdentity().devicePreset());
+            EXPECT_FALSE(SoundIdentityOf(s).devicePreset());
             continue;
         }
-        ASSERT_TRUE(partsOf(s).identity.soundIdentity().devicePreset());
-        EXPECT_EQ(partsOf(s).identity.soundIdentity().devicePreset()->id(), *c.selected);
+        ASSERT_TRUE(SoundIdentityOf(s).devicePreset());
+        EXPECT_EQ(SoundIdentityOf(s).devicePreset()->id(), *c.selected);
         EXPECT_EQ(partsOf(s).link.ingress().incomingBankSelect(), c.message[5]);
         ASSERT_TRUE(partsOf(s).link.programSelection().qualifiedSelection());
         EXPECT_EQ(partsOf(s).link.programSelection().qualifiedSelection()->deviceID, c.qualifiedDeviceID);
@@ -233,7 +230,7 @@ TEST(Dispatcher, ValueEchoesFollowTheDeviceOnceTheLoadHasSettled)
     ReadingHarness h;
     auto& s = h.s();
     s.setEffect(effectNamed("Echoes"));
-    partsOf(s).identity.soundIdentity().setLoadedEffectBaseline(s.effect());
+    SoundIdentityOf(s).setLoadedEffectBaseline(s.effect());
     partsOf(s).link.ingress().ignoreHardwareFeedbackUntil(h.queue.now() + 1);
     const PCMParameterValueMessage value{header(pcm91, 0, 0x0B), PCMParameterType::patchable, 3,
                                          PCMParameterValue::fromAbsoluteValue(77)};
@@ -258,7 +255,7 @@ TEST(Dispatcher, ValueEchoesFollowTheDeviceOnceTheLoadHasSettled)
     partsOf(s).link.messageDispatch().dispatch(patch, 60, {});
     EXPECT_EQ(newestLog(s), "PCM confirmed Patch 2 destination offset 7 · points 0:1 4:100");
 
-    partsOf(s).files.settings().setFollowHardwareChanges(false);
+    viewOf(s).setFollowHardwareChanges(false);
     s.eventLog().replace({});
     partsOf(s).link.messageDispatch().dispatch(value, 14, {});
     partsOf(s).link.messageDispatch().dispatch(PCMDataRequest{header(pcm91, 0, 0x7F), 2, {127, 127, 0, 0, 0}}, 13, {});
@@ -405,9 +402,9 @@ TEST(FailureReplies, EachFailureGoesToTheOneLaneThatOwnsIt)
              // Loading an algorithm resets its assignment pass, so the pass starts after it.
              s.setEffect(effectNamed("Rows"));
              h.advance(1);
-             partsOf(s).metadata.discovery().setToken(s.makeToken());
-             partsOf(s).metadata.discovery().setRoute(selectedRoute(s, pcm91, 0));
-             partsOf(s).metadata.softRowAssignments().begin(*partsOf(s).metadata.discovery().token(), {});
+             DiscoveryOf(s).setToken(s.makeToken());
+             DiscoveryOf(s).setRoute(selectedRoute(s, pcm91, 0));
+             partsOf(s).metadata.softRowAssignments().begin(*DiscoveryOf(s).token(), {});
              return ReceivedSysExCorrelation{};
          },
          header(pcm91, 0, 0x7C),
@@ -498,10 +495,10 @@ void startSpecificationPass(ReadingHarness& h)
     h.device.dropNextReplies(1 << 30);
     s.setEffect(effectNamed("Metadata", 1));
     h.advance(1); // the reply quarantine that follows a new algorithm is over
-    partsOf(s).metadata.discovery().setToken(s.makeToken());
-    partsOf(s).metadata.discovery().setExpectedAlgorithm(1);
-    partsOf(s).metadata.discovery().setRoute(selectedRoute(s, pcm91, 0));
-    partsOf(s).metadata.specifications().begin(*partsOf(s).metadata.discovery().token(), {{1, 5}, {1, 6}});
+    DiscoveryOf(s).setToken(s.makeToken());
+    DiscoveryOf(s).setExpectedAlgorithm(1);
+    DiscoveryOf(s).setRoute(selectedRoute(s, pcm91, 0));
+    partsOf(s).metadata.specifications().begin(*DiscoveryOf(s).token(), {{1, 5}, {1, 6}});
 }
 
 TEST(MetadataReplies, ParameterSpecificationsOfThePassOrLate)
@@ -551,17 +548,17 @@ TEST(MetadataReplies, ParameterDisplaysAreTakenOnlyForTheValueAskedFor)
     display(3, "3 dB");
     EXPECT_EQ(newestLog(s), "Ignored unsolicited Parameter Display 0x17 without a value-correlated request");
 
-    ASSERT_TRUE(partsOf(s).metadata.displayTexts().memory().expectLabel({1, {1, 3}, false, 3, 0}));
+    ASSERT_TRUE(DisplayTextsOf(s).memory().expectLabel({1, {1, 3}, false, 3, 0}));
     display(3, "3 dB");
     EXPECT_EQ(newestLog(s), "Parameter Display 0x17 key=1:3 raw=3 stored=true text=\"3 dB\"");
-    EXPECT_EQ(partsOf(s).metadata.displayTexts().shown().at({1, 3}), "3 dB");
+    EXPECT_EQ(DisplayTextsOf(s).shown().at({1, 3}), "3 dB");
     EXPECT_TRUE(partsOf(s).metadata.displays().isDraining({1, 3}));
 
     // A label for a value the parameter no longer holds is remembered but not shown.
-    ASSERT_TRUE(partsOf(s).metadata.displayTexts().memory().expectLabel({1, {1, 4}, false, 9, 0}));
+    ASSERT_TRUE(DisplayTextsOf(s).memory().expectLabel({1, {1, 4}, false, 9, 0}));
     display(4, "9 ms");
     EXPECT_EQ(newestLog(s), "Parameter Display 0x17 key=1:4 raw=9 stored=true text=\"9 ms\"");
-    EXPECT_FALSE(partsOf(s).metadata.displayTexts().shown().count({1, 4}));
+    EXPECT_FALSE(DisplayTextsOf(s).shown().count({1, 4}));
 }
 
 TEST(MetadataReplies, SoftRowCataloguesAndAssignments)
@@ -587,9 +584,9 @@ TEST(MetadataReplies, SoftRowCataloguesAndAssignments)
 
     // The current algorithm's catalogue arriving after its request ended while the pass still runs.
     h.device.dropNextReplies(1 << 30);
-    partsOf(s).metadata.discovery().setToken(s.makeToken());
-    partsOf(s).metadata.discovery().setRoute(selectedRoute(s, pcm91, 0));
-    partsOf(s).metadata.softRowDisplays().beginPreflight(*partsOf(s).metadata.discovery().token());
+    DiscoveryOf(s).setToken(s.makeToken());
+    DiscoveryOf(s).setRoute(selectedRoute(s, pcm91, 0));
+    partsOf(s).metadata.softRowDisplays().beginPreflight(*DiscoveryOf(s).token());
     h.advance(0.05);
     ASSERT_TRUE(partsOf(s).metadata.softRowDisplays().isRequesting());
     partsOf(s).metadata.softRowDisplays().end();

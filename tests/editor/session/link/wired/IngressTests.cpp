@@ -1,12 +1,11 @@
 #include "ReadingTestSupport.h"
+#include "identity/wired/SoundIdentityOf.h"
+#include "metadata/wired/MetadataOf.h"
 
 #include <gtest/gtest.h>
 
-#include "editor/session/files/DeviceSettings.h"
 #include "editor/session/files/Files.h"
 #include "editor/session/files/OfflineMode.h"
-#include "editor/session/identity/Identity.h"
-#include "editor/session/identity/SoundIdentity.h"
 #include "editor/session/library/Library.h"
 #include "editor/session/library/LibraryPresetLoads.h"
 #include "editor/session/library/LibraryScans.h"
@@ -20,7 +19,6 @@
 #include "editor/session/metadata/Metadata.h"
 #include "editor/session/metadata/MetadataContext.h"
 #include "editor/session/metadata/ParameterDisplayReads.h"
-#include "editor/session/metadata/ParameterDisplayTexts.h"
 #include "editor/session/reading/CurrentEditBufferReads.h"
 #include "editor/session/reading/Reading.h"
 #include "editor/session/wiring/EditorSessionContext.h"
@@ -110,12 +108,12 @@ TEST(SysExArrival, AProgramChangeOvertakesMessagesStillDecoding)
 {
     ReadingHarness h(true);
     auto& s = h.s();
-    partsOf(s).files.settings().setFollowHardwareChanges(false);
+    viewOf(s).setFollowHardwareChanges(false);
     h.fromDevice(bufferDump(effectNamed("Queued")));
     EXPECT_EQ(partsOf(s).link.ingress().pendingDecodes(), 1);
     h.fromDevice(programChange(1, 3));
     EXPECT_EQ(partsOf(s).link.ingress().pendingDecodes(), 1);
-    EXPECT_EQ(partsOf(s).identity.soundIdentity().devicePreset()->id(), "1:3");
+    EXPECT_EQ(SoundIdentityOf(s).devicePreset()->id(), "1:3");
     EXPECT_FALSE(logContains(s, "Current Edit Buffer"));
 
     // Eight bytes that are no Program Change wait their turn on the queue like any message.
@@ -124,7 +122,7 @@ TEST(SysExArrival, AProgramChangeOvertakesMessagesStillDecoding)
     EXPECT_EQ(partsOf(s).link.ingress().pendingDecodes(), 3);
     h.advance(0);
     EXPECT_EQ(partsOf(s).link.ingress().pendingDecodes(), 0);
-    EXPECT_EQ(partsOf(s).identity.soundIdentity().devicePreset()->id(), "1:3");
+    EXPECT_EQ(SoundIdentityOf(s).devicePreset()->id(), "1:3");
     EXPECT_TRUE(logContains(s, "Ignored a Current Edit Buffer which arrived before the correlated Follow read for "
                                "P1 0.3"));
     EXPECT_TRUE(logContains(s, "Rejected SysEx ingress · bytes=8, first=F0 06 22 00 15 01 04 F7"));
@@ -178,7 +176,7 @@ TEST(ChannelMessages, BankSelectProgramChangeAndADJUST)
          "Received PCM selection P2 0.7 · Program Change C0 07, bank 2 from Bank Select",
          std::nullopt,
          [](EditorSession& s) {
-             EXPECT_EQ(partsOf(s).identity.soundIdentity().devicePreset()->id(), "2:7");
+             EXPECT_EQ(SoundIdentityOf(s).devicePreset()->id(), "2:7");
              EXPECT_FALSE(partsOf(s).link.programSelection().ambiguousSelection());
          }},
         {"bank 5 is ambiguous",
@@ -190,24 +188,24 @@ TEST(ChannelMessages, BankSelectProgramChangeAndADJUST)
          [](EditorSession& s) {
              EXPECT_EQ(partsOf(s).link.programSelection().ambiguousSelection(),
                        (PendingAmbiguousProgramSelection{5, 7}));
-             EXPECT_FALSE(partsOf(s).identity.soundIdentity().devicePreset());
+             EXPECT_FALSE(SoundIdentityOf(s).devicePreset());
          }},
         {"no bank at all",
-         [](EditorSession& s) { partsOf(s).files.settings().setFollowHardwareChanges(false); },
+         [](EditorSession& s) { viewOf(s).setFollowHardwareChanges(false); },
          {{0xC0, 7}},
          "Received Program Change 7 without a known bank",
          "PCM sent Program Change 7, but no Bank Select was received.",
          [](EditorSession& s) { EXPECT_TRUE(partsOf(s).link.programSelection().isAwaitingReadback()); }},
         {"the current preset's bank",
          [](EditorSession& s) {
-             partsOf(s).identity.soundIdentity().setDevicePreset(PCMLibraryPreset{3, 1, "", ""});
+             SoundIdentityOf(s).setDevicePreset(PCMLibraryPreset{3, 1, "", ""});
          },
          {{0xC0, 7}},
          "Received PCM selection P3 0.7 · Program Change C0 07, bank 3 from the current preset",
          std::nullopt,
          {}},
         {"bank select is kept with Follow PCM off",
-         [](EditorSession& s) { partsOf(s).files.settings().setFollowHardwareChanges(false); },
+         [](EditorSession& s) { viewOf(s).setFollowHardwareChanges(false); },
          {{0xB0, 32, 6}},
          "",
          std::nullopt,
@@ -223,7 +221,7 @@ TEST(ChannelMessages, BankSelectProgramChangeAndADJUST)
              auto knob = effectNamed("Knob");
              knob.type2Parameters[14] = 127; // ADJUST ranges over 0-127, so 64 is a change the device keeps
              s.setEffect(knob);
-             partsOf(s).identity.soundIdentity().setLoadedEffectBaseline(s.effect());
+             SoundIdentityOf(s).setLoadedEffectBaseline(s.effect());
          },
          {{0xB0, 1, 64}},
          "Follow PCM · ADJUST CC1 = 64",
@@ -433,8 +431,7 @@ TEST(RejectedSysEx, ABrokenParameterDisplayIsRetriedOnceAndPublishedOnce)
     h.advance(1); // the reply quarantine that follows a new algorithm is over
     partsOf(s).metadata.context().setLive(
         partsOf(s).metadata.context().forReply(partsOf(s).link.productProof().wireProduct(), 0));
-    partsOf(s).metadata.displayTexts().setValuesAreTheDevicesOwn(
-        true); // the retry is sent only for the device's own values
+    DisplayTextsOf(s).setValuesAreTheDevicesOwn(true); // the retry is sent only for the device's own values
     const PCMParameterKey five{1, 5}, six{1, 6};
     for (const auto& key : {five, six}) {
         s.setEffect([&] {
@@ -442,7 +439,7 @@ TEST(RejectedSysEx, ABrokenParameterDisplayIsRetriedOnceAndPublishedOnce)
             e.type1Parameters[size_t(key.offset)] = PCMParameterValue{false, 5, 0};
             return e;
         }());
-        ASSERT_TRUE(partsOf(s).metadata.displayTexts().memory().expectLabel({1, key, false, 5, 0}));
+        ASSERT_TRUE(DisplayTextsOf(s).memory().expectLabel({1, key, false, 5, 0}));
     }
     const auto revision = s.parameterDisplayPresentation().revision.get();
 

@@ -1,13 +1,11 @@
 #include "ReadingTestSupport.h"
+#include "metadata/wired/MetadataOf.h"
 
-#include "editor/session/files/DeviceSettings.h"
-#include "editor/session/files/Files.h"
 #include "editor/session/link/Link.h"
 #include "editor/session/link/ProductProof.h"
 #include "editor/session/link/ProgramSelection.h"
 #include "editor/session/metadata/Metadata.h"
 #include "editor/session/metadata/MetadataContext.h"
-#include "editor/session/metadata/MetadataDiscovery.h"
 #include "editor/session/wiring/EditorSessionParts.h"
 #include "editor/session/wiring/EditorSessionPartsAccess.h"
 #include <gtest/gtest.h>
@@ -58,11 +56,11 @@ TEST(RouteIdentity, AProofHoldsForItsDeviceIDAndAVOR91StaysProven)
     ReadingHarness h;
     auto& s = h.s();
     partsOf(s).link.productProof().record(pcm91);
-    partsOf(s).files.settings().setDeviceID(1);
+    viewOf(s).setDeviceID(1);
     EXPECT_FALSE(partsOf(s).link.productProof().isVOR91Proven());
     EXPECT_EQ(partsOf(s).link.productProof().wireProduct(), pcm91)
         << "the Device ID does not change which format the route speaks";
-    partsOf(s).files.settings().setDeviceID(0);
+    viewOf(s).setDeviceID(0);
     EXPECT_TRUE(partsOf(s).link.productProof().isVOR91Proven());
 
     // A VOR 91 also answers in the PCM 90 format: that does not unprove it.
@@ -120,7 +118,7 @@ TEST(RouteIdentity, OnlyGenuineRepliesAreProof)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         ReadingHarness h;
-        partsOf(h.s()).files.settings().setDeviceID(c.sessionDeviceID);
+        viewOf(h.s()).setDeviceID(c.sessionDeviceID);
         const auto header = partsOf(h.s()).link.productProof().proofHeader(c.bytes);
         ASSERT_EQ(header.has_value(), c.product.has_value());
         if (header) {
@@ -164,8 +162,7 @@ TEST(RouteIdentity, AReplyOnTheRouteProvesVOR91AndKeepsLiveMetadata)
     const LiveParameterMetadataContext gathered{2, pcm90, 0, std::string("fake-input"), std::string("fake-output")};
     partsOf(s).metadata.context().setLive(gathered);
     partsOf(s).metadata.context().setCompleted(gathered);
-    partsOf(s).metadata.discovery().setRoute(
-        VerboseSuppressionRoute{pcm90, 0, gathered.sourceID, gathered.destinationID});
+    DiscoveryOf(s).setRoute(VerboseSuppressionRoute{pcm90, 0, gathered.sourceID, gathered.destinationID});
 
     h.fromDevice(failureMessage(0x11));
     h.advance(0.01);
@@ -175,7 +172,7 @@ TEST(RouteIdentity, AReplyOnTheRouteProvesVOR91AndKeepsLiveMetadata)
     relabelled.product = pcm91;
     EXPECT_EQ(partsOf(s).metadata.context().live(), relabelled);
     EXPECT_EQ(partsOf(s).metadata.context().completed(), relabelled);
-    EXPECT_EQ(partsOf(s).metadata.discovery().route()->product, pcm91);
+    EXPECT_EQ(DiscoveryOf(s).route()->product, pcm91);
     EXPECT_TRUE(logContains(s, "Retained live parameter metadata while canonicalizing its product from 0x08 to 0x11"));
 
     // Metadata of another algorithm is left as it was.

@@ -1,10 +1,8 @@
 #include "LiveTestSupport.h"
+#include "metadata/wired/MetadataOf.h"
 
 #include "editor/session/live/Live.h"
 #include "editor/session/live/SoundEdits.h"
-#include "editor/session/metadata/DisplayRefresh.h"
-#include "editor/session/metadata/Metadata.h"
-#include "editor/session/metadata/ParameterDisplayTexts.h"
 #include "editor/session/wiring/EditorSessionParts.h"
 #include "editor/session/wiring/EditorSessionPartsAccess.h"
 #include <gtest/gtest.h>
@@ -30,19 +28,19 @@ TEST(ControlValues, AMovedControlRefreshesTheParametersItsPatchesDrive)
     e.patches[1].isConnected = false; // disconnected: skipped
     e.patches[1].destinationListIndex = 8;
     s.setEffect(e);
-    partsOf(s).metadata.displayRefresh().stop();
+    DisplayRefreshOf(s).stop();
     const auto generations = [&](int offset) {
-        const auto& all = partsOf(s).metadata.displayTexts().memory().valueGenerations();
+        const auto& all = DisplayTextsOf(s).memory().valueGenerations();
         const auto it = all.find({e.algorithmID, PCMParameterKey{1, offset}});
         return it == all.end() ? 0 : it->second;
     };
     const int before = generations(12);
     partsOf(s).live.soundEdits().sendControlValue(1, 40);
     EXPECT_EQ(generations(12), before + 1);
-    EXPECT_EQ(partsOf(s).metadata.displayRefresh().pendingValues().size(), 1u);
-    EXPECT_EQ(partsOf(s).metadata.displayRefresh().pendingValues().at({1, 12}), e.type1Parameters[12]);
+    EXPECT_EQ(DisplayRefreshOf(s).pendingValues().size(), 1u);
+    EXPECT_EQ(DisplayRefreshOf(s).pendingValues().at({1, 12}), e.type1Parameters[12]);
     partsOf(s).live.soundEdits().applyControlValue(0, 5); // custom control 1 drives nothing
-    EXPECT_EQ(partsOf(s).metadata.displayRefresh().pendingValues().size(), 1u);
+    EXPECT_EQ(DisplayRefreshOf(s).pendingValues().size(), 1u);
 }
 
 } // namespace

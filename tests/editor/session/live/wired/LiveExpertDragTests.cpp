@@ -1,14 +1,12 @@
 #include "LiveTestSupport.h"
+#include "link/wired/LinkOf.h"
+#include "metadata/wired/MetadataOf.h"
+#include "reading/wired/ReadsOf.h"
 
 #include "editor/session/history/EditHistory.h"
 #include "editor/session/history/History.h"
-#include "editor/session/link/Link.h"
-#include "editor/session/link/SysExIngress.h"
 #include "editor/session/live/Live.h"
 #include "editor/session/live/SoundEdits.h"
-#include "editor/session/metadata/DisplayRefresh.h"
-#include "editor/session/metadata/Metadata.h"
-#include "editor/session/reading/CurrentEditBufferReads.h"
 #include "editor/session/reading/Reading.h"
 #include "editor/session/wiring/EditorSessionParts.h"
 #include "editor/session/wiring/EditorSessionPartsAccess.h"
@@ -41,7 +39,7 @@ TEST(ExpertDrag, TheLatestPreviewAwaitsItsDisplayText)
         h.queue.advance(0.005);
     }
     h.queue.advance(0.1);
-    EXPECT_EQ(partsOf(s).metadata.displayRefresh().pendingValues().at({1, 12}), plain(50));
+    EXPECT_EQ(DisplayRefreshOf(s).pendingValues().at({1, 12}), plain(50));
 }
 
 TEST(ExpertDrag, TwoDragsAreTwoStepsAndFeedbackIsHeldOff)
@@ -52,9 +50,9 @@ TEST(ExpertDrag, TwoDragsAreTwoStepsAndFeedbackIsHeldOff)
     const auto first = partsOf(s).live.soundEdits().beginDrag(type1, 12);
     ASSERT_TRUE(first);
     partsOf(s).live.soundEdits().previewDrag(type1, 12, plain(40), *first);
-    EXPECT_DOUBLE_EQ(partsOf(s).link.ingress().hardwareFeedbackIgnoredUntil(), 10.18);
+    EXPECT_DOUBLE_EQ(IngressOf(s).hardwareFeedbackIgnoredUntil(), 10.18);
     partsOf(s).live.soundEdits().commitDrag(type1, 12, plain(41), *first);
-    EXPECT_DOUBLE_EQ(partsOf(s).link.ingress().hardwareFeedbackIgnoredUntil(), 10.35);
+    EXPECT_DOUBLE_EQ(IngressOf(s).hardwareFeedbackIgnoredUntil(), 10.35);
     const auto second = partsOf(s).live.soundEdits().beginDrag(type1, 12);
     ASSERT_TRUE(second);
     EXPECT_NE(*first, *second);
@@ -87,7 +85,7 @@ TEST(ExpertDrag, ARunningReadGivesNoToken)
 {
     LiveHarness h;
     auto& s = h.s();
-    partsOf(s).reading.reads().setToken(s.makeToken());
+    ReadsOf(s).setToken(s.makeToken());
     EXPECT_FALSE(partsOf(s).live.soundEdits().beginDrag(type1, 12));
 }
 

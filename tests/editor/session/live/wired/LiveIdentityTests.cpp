@@ -1,9 +1,9 @@
 #include "LiveTestSupport.h"
+#include "metadata/wired/MetadataOf.h"
+#include "reading/wired/ReadsOf.h"
 
 #include <gtest/gtest.h>
 
-#include "editor/session/creative/Creative.h"
-#include "editor/session/creative/CreativeActions.h"
 #include "editor/session/files/Files.h"
 #include "editor/session/files/OfflineMode.h"
 #include "editor/session/history/EditHistory.h"
@@ -22,9 +22,7 @@
 #include "editor/session/metadata/Metadata.h"
 #include "editor/session/metadata/MetadataContext.h"
 #include "editor/session/metadata/ParameterCardTexts.h"
-#include "editor/session/metadata/ParameterDisplayTexts.h"
 #include "editor/session/metadata/SoftRowMetadataCache.h"
-#include "editor/session/reading/CurrentEditBufferReads.h"
 #include "editor/session/reading/Reading.h"
 #include "editor/session/wiring/EditorSessionParts.h"
 #include "editor/session/wiring/EditorSessionPartsAccess.h"
@@ -108,16 +106,16 @@ TEST(PresetIdentity, TheControlsMixLockSaysSoOnlyWhenItChanges)
 {
     LiveHarness h;
     auto& s = h.s();
-    partsOf(s).creative.actions().lockControlsMix(false);
+    viewOf(s).setControlsMixRandomizationLocked(false);
     EXPECT_FALSE(s.readStatus());
-    partsOf(s).creative.actions().lockControlsMix(true);
-    EXPECT_TRUE(partsOf(s).creative.actions().isControlsMixLocked());
+    viewOf(s).setControlsMixRandomizationLocked(true);
+    EXPECT_TRUE(viewOf(s).controlsMixRandomizationLocked());
     EXPECT_EQ(s.readStatus(), "Controls Mix is locked across Snapshots, Native Presets and every Random mode.");
     EXPECT_TRUE(logContains(s, "Locked Controls Mix across saved and randomized recalls"));
     s.setReadStatus(std::nullopt);
-    partsOf(s).creative.actions().lockControlsMix(true);
+    viewOf(s).setControlsMixRandomizationLocked(true);
     EXPECT_FALSE(s.readStatus());
-    partsOf(s).creative.actions().lockControlsMix(false);
+    viewOf(s).setControlsMixRandomizationLocked(false);
     EXPECT_EQ(s.readStatus(), "Controls Mix can follow saved and randomized targets again.");
     EXPECT_EQ(logCount(s, "Unlocked Controls Mix for Creative Random"), 1);
 }
@@ -135,7 +133,7 @@ TEST(ParameterDisplayTexts, KnownLabelsOrADeviceRequest)
         return count;
     };
     // The values are the device's own, on this route.
-    partsOf(s).metadata.displayTexts().setValuesAreTheDevicesOwn(true);
+    DisplayTextsOf(s).setValuesAreTheDevicesOwn(true);
     partsOf(s).metadata.context().setLive(
         partsOf(s).metadata.context().forReply(partsOf(s).link.productProof().wireProduct(), 0));
     // Nothing known, offline: the dash, and the device is not asked.
@@ -150,7 +148,7 @@ TEST(ParameterDisplayTexts, KnownLabelsOrADeviceRequest)
     h.queue.runUntilIdle();
     EXPECT_EQ(displayRequests(), 1u);
     // A label the device gave for this value is shown.
-    auto& memory = partsOf(s).metadata.displayTexts().memory();
+    auto& memory = DisplayTextsOf(s).memory();
     ASSERT_TRUE(memory.acceptLabel("-12 dB", s.effect()->algorithmID, key));
     EXPECT_EQ(partsOf(s).metadata.cardTexts().text(key, plain(40)), "-12 dB");
     EXPECT_EQ(partsOf(s).metadata.cardTexts().knownText(PCMParameterType::patchable, 12, plain(40)), "-12 dB");
@@ -164,10 +162,10 @@ TEST(ParameterDisplayTexts, ABlockedRequestAsksTheCardsAgainAtMostTwentyFiveTime
     LiveHarness h;
     auto& s = h.s();
     const PCMParameterKey key{1, 12};
-    partsOf(s).metadata.displayTexts().setValuesAreTheDevicesOwn(true);
+    DisplayTextsOf(s).setValuesAreTheDevicesOwn(true);
     partsOf(s).metadata.context().setLive(
         partsOf(s).metadata.context().forReply(partsOf(s).link.productProof().wireProduct(), 0));
-    partsOf(s).reading.reads().setToken(s.makeToken()); // a reply-heavy read blocks every display request
+    ReadsOf(s).setToken(s.makeToken()); // a reply-heavy read blocks every display request
     const auto revision = [&] { return s.parameterDisplayPresentation().revision.get(); };
     const auto before = revision();
     EXPECT_EQ(partsOf(s).metadata.cardTexts().text(key, plain(40)), "—");
@@ -183,7 +181,7 @@ TEST(ParameterDisplayTexts, ABlockedRequestAsksTheCardsAgainAtMostTwentyFiveTime
     EXPECT_EQ(partsOf(s).live.edits().state().blockedParameterDisplayRetryCount, 25);
     EXPECT_EQ(revision(), before + 25);
     // A request that is not blocked starts the count again.
-    partsOf(s).reading.reads().setToken(std::nullopt);
+    ReadsOf(s).setToken(std::nullopt);
     partsOf(s).metadata.cardTexts().text(key, plain(40));
     EXPECT_EQ(partsOf(s).live.edits().state().blockedParameterDisplayRetryCount, 0);
 }

@@ -1,4 +1,5 @@
 #include "LiveTestSupport.h"
+#include "metadata/wired/MetadataOf.h"
 
 #include "midi/MIDITransportError.h"
 
@@ -7,9 +8,6 @@
 #include "editor/session/live/Live.h"
 #include "editor/session/live/LiveEdits.h"
 #include "editor/session/live/SoundEdits.h"
-#include "editor/session/metadata/Metadata.h"
-#include "editor/session/metadata/MetadataDiscovery.h"
-#include "editor/session/metadata/ParameterDisplayTexts.h"
 #include "editor/session/wiring/EditorSessionParts.h"
 #include "editor/session/wiring/EditorSessionPartsAccess.h"
 #include <gtest/gtest.h>
@@ -69,13 +67,13 @@ TEST(LiveParameterWrite, TheEffectSetterPublishesChangesOnlyAndEndsMetadataOnANe
     EXPECT_EQ(partsOf(s).live.edits().state().expertParameterEffectGeneration, generation + 1);
     EXPECT_TRUE(partsOf(s).live.edits().state().expertParameterGestures.empty());
 
-    partsOf(s).metadata.discovery().setToken(s.makeToken());
-    partsOf(s).metadata.displayTexts().setValuesAreTheDevicesOwn(true);
+    DiscoveryOf(s).setToken(s.makeToken());
+    DisplayTextsOf(s).setValuesAreTheDevicesOwn(true);
     s.setEffect(effectNamed("Live", 1)); // same algorithm: discovery goes on
-    EXPECT_TRUE(partsOf(s).metadata.discovery().token());
+    EXPECT_TRUE(DiscoveryOf(s).token());
     s.setEffect(effectNamed("Other", 3));
-    EXPECT_FALSE(partsOf(s).metadata.discovery().token());
-    EXPECT_FALSE(partsOf(s).metadata.displayTexts().valuesAreTheDevicesOwn());
+    EXPECT_FALSE(DiscoveryOf(s).token());
+    EXPECT_FALSE(DisplayTextsOf(s).valuesAreTheDevicesOwn());
 }
 
 } // namespace

@@ -1,8 +1,8 @@
 #include "LiveTestSupport.h"
 #include "editor/session/core/EffectComparisons.h"
 #include "editor/session/core/RawParameterValueText.h"
+#include "link/wired/LinkOf.h"
 
-#include "editor/session/files/DeviceSettings.h"
 #include "editor/session/files/Files.h"
 #include "editor/session/files/OfflineMode.h"
 #include "editor/session/identity/Identity.h"
@@ -38,7 +38,7 @@ struct UploadHarness : LiveHarness {
     void proveRoute(PCMProductID product)
     {
         partsOf(s()).link.productProof().setProof(product, partsOf(s()).link.productProof().selectedRouteKey(),
-                                                      partsOf(s()).files.settings().deviceID());
+                                                  viewOf(s()).deviceID());
     }
 };
 
@@ -60,13 +60,13 @@ TEST(SendToPCM, AnotherProgramIsRecalledFirstAndTheSoundFollowsAfterTheSettle)
     EXPECT_EQ(h.fake->sentProgramSelections()[0].program, 34);
     EXPECT_EQ(s.readStatus(), "Send · selecting P2 3.4, then sending the sound…");
     EXPECT_TRUE(logContains(s, "Send to PCM: recalling P2 3.4 Gold Plate first, so the PCM shows the same number"));
-    EXPECT_TRUE(partsOf(s).files.offline().soundAwaitsSend()); // live writes wait for the whole sound
+    EXPECT_TRUE(viewOf(s).offlineSoundAwaitsSend()); // live writes wait for the whole sound
     h.queue.advance(2.49);
     EXPECT_TRUE(h.dumps().empty());
     h.queue.advance(0.02);
     EXPECT_EQ(h.dumps().size(), 1u);
     EXPECT_EQ(partsOf(s).identity.soundIdentity().devicePreset(), p2_34);
-    EXPECT_FALSE(partsOf(s).files.offline().soundAwaitsSend());
+    EXPECT_FALSE(viewOf(s).offlineSoundAwaitsSend());
 }
 
 TEST(SendToPCM, RefusalsAndAnUnconfirmedRecall)
@@ -91,7 +91,7 @@ TEST(SendToPCM, RefusalsAndAnUnconfirmedRecall)
     EXPECT_EQ(w.s().errorText(), "Send to PCM: the PCM did not take P2 3.4 (The MIDI transport did not confirm Bank "
                                  "Select + Program Change within 3.00 s.). The sound stays in the editor.");
     EXPECT_TRUE(w.dumps().empty());
-    EXPECT_TRUE(partsOf(w.s()).files.offline().soundAwaitsSend());
+    EXPECT_TRUE(viewOf(w.s()).offlineSoundAwaitsSend());
 
     UploadHarness o;
     partsOf(o.s()).files.offline().restore(true);
@@ -113,7 +113,7 @@ TEST(CurrentEditBufferUpload, AProvenRouteGetsOnlyItsOwnFormat)
     h.queue.runUntilIdle();
     EXPECT_EQ(h.dumps(), std::vector<int>{0x08});
     EXPECT_EQ(anySent, true);
-    EXPECT_DOUBLE_EQ(partsOf(s).link.ingress().hardwareFeedbackIgnoredUntil(), 11.0);
+    EXPECT_DOUBLE_EQ(IngressOf(s).hardwareFeedbackIgnoredUntil(), 11.0);
     EXPECT_TRUE(logContains(s, "Sent Undo · product 0x08 (2345 bytes)"));
 }
 

@@ -6,8 +6,7 @@
 #include "editor/catalog/EditorParameterMetadata.h"
 #include "editor/session/library/Library.h"
 #include "editor/session/library/RegisterBankReads.h"
-#include "editor/session/metadata/Metadata.h"
-#include "editor/session/metadata/MetadataDiscovery.h"
+#include "editor/session/wiring/EditorSessionDeviceLink.h"
 #include "editor/session/wiring/EditorSessionParts.h"
 #include "editor/session/wiring/EditorSessionPartsAccess.h"
 #include "protocol/PCM91PresetDocument.h"
@@ -183,10 +182,10 @@ TEST(MetadataDiscovery, AnUnansweredRangeIsReportedAndMakesTheNextRefreshAFullPa
 
 // A refresh with a waiter is the session's own (a Native Preset's values and a deferred Random
 // Parameters wait on it); the window's refresh has none, and the waiter's answer shows only in what
-// those do with it, so these tests start it on the discovery.
+// those do with it, so these tests ask for it as those do, through the device link.
 void refreshWithWaiter(EmulatorSession& h, std::function<void(bool liveMetadata)> waiter)
 {
-    partsOf(h.s()).metadata.discovery().refresh(std::move(waiter));
+    partsOf(h.s()).deviceLink.describeParameters(std::move(waiter));
 }
 
 TEST(MetadataDiscovery, OfflineOrDuringAReplyHeavyReadNothingIsSent)

@@ -6,7 +6,6 @@
 #include "editor/documents/PCM91NativePreset.h"
 #include "editor/documents/PCM91Snapshot.h"
 #include "editor/documents/SnapshotFileDocument.h"
-#include "editor/session/metadata/MetadataDiscovery.h"
 
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+#include "MetadataOf.h"
 #include "MetadataReadsTestSupport.h"
 
 #include "editor/session/live/Live.h"
@@ -6,10 +7,8 @@
 #include "editor/session/metadata/Metadata.h"
 #include "editor/session/metadata/MetadataCatalog.h"
 #include "editor/session/metadata/MetadataContext.h"
-#include "editor/session/metadata/MetadataDiscovery.h"
 #include "editor/session/metadata/MetadataReplies.h"
 #include "editor/session/metadata/ParameterDisplayReads.h"
-#include "editor/session/metadata/ParameterDisplayTexts.h"
 #include "editor/session/metadata/ParameterSpecificationReads.h"
 #include "editor/session/wiring/EditorSessionParts.h"
 #include "editor/session/wiring/EditorSessionPartsAccess.h"
@@ -28,8 +27,8 @@ const PCMParameterKey five{1, 5};
 struct DisplayHarness : DiscoveryHarness {
     DisplayHarness()
     {
-        partsOf(s()).metadata.discovery().setToken(std::nullopt);
-        partsOf(s()).metadata.displayTexts().setValuesAreTheDevicesOwn(true);
+        DiscoveryOf(s()).setToken(std::nullopt);
+        DisplayTextsOf(s()).setValuesAreTheDevicesOwn(true);
     }
     void setValue(const PCMParameterKey& key, uint8_t low)
     {
@@ -57,7 +56,7 @@ TEST(ParameterDisplayRequest, AnAnswerAfterTheRetryWasReportedIsStillShown)
     h.advance(5);
     EXPECT_TRUE(logContains(s, "Parameter Display 0x17 did not answer for 1:5"));
     h.reply(five, "20 ms");
-    EXPECT_EQ(partsOf(s).metadata.displayTexts().shown().at(five), "20 ms");
+    EXPECT_EQ(DisplayTextsOf(s).shown().at(five), "20 ms");
 }
 
 TEST(ParameterDisplayRequest, ANewValueIsAskedForOnceTheOldValuesAnswersDrained)
@@ -74,12 +73,12 @@ TEST(ParameterDisplayRequest, ANewValueIsAskedForOnceTheOldValuesAnswersDrained)
 
     // The old value's answer arrives during the drain: kept for that value, never shown for the new one.
     h.reply(five, "20 ms");
-    EXPECT_FALSE(partsOf(s).metadata.displayTexts().shown().count(five));
+    EXPECT_FALSE(DisplayTextsOf(s).shown().count(five));
     h.advance(0.34);
     EXPECT_EQ(h.requestCount(displayID), 1u);
     h.advance(0.02);
     ASSERT_EQ(h.requestCount(displayID), 2u);
-    EXPECT_TRUE(partsOf(s).metadata.displayTexts().memory().hasExpectation({1, five, false, 30, 0}));
+    EXPECT_TRUE(DisplayTextsOf(s).memory().hasExpectation({1, five, false, 30, 0}));
 }
 
 TEST(ParameterDisplayRefresh, ABurstOfLiveEditsAsksOnceForTheLastValueAfterTheSettle)
@@ -109,7 +108,7 @@ TEST(ParameterDisplayRefresh, ABurstOfLiveEditsAsksOnceForTheLastValueAfterTheSe
     EXPECT_EQ(h.requestCount(displayID), 0u);
     h.advance(0.02);
     EXPECT_EQ(h.requestCount(displayID), 1u);
-    EXPECT_TRUE(partsOf(s).metadata.displayTexts().memory().hasExpectation({1, five, false, 19, 0}));
+    EXPECT_TRUE(DisplayTextsOf(s).memory().hasExpectation({1, five, false, 19, 0}));
     h.advance(2);
     EXPECT_EQ(h.requestedOffsets(), std::vector<int>({5, 5})); // the request and its one retry
 }
@@ -118,7 +117,7 @@ TEST(ParameterDisplayRefresh, ABurstOfLiveEditsAsksOnceForTheLastValueAfterTheSe
 struct DisplayPassHarness : DiscoveryHarness {
     explicit DisplayPassHarness(int keys)
     {
-        partsOf(s()).metadata.displayTexts().setValuesAreTheDevicesOwn(true);
+        DisplayTextsOf(s()).setValuesAreTheDevicesOwn(true);
         for (int offset = 0; offset < keys; ++offset)
             partsOf(s()).metadata.catalog().putSpecification(specification(header(0x16), 1, uint8_t(offset)));
         partsOf(s()).metadata.catalog().putSpecification(
@@ -127,7 +126,7 @@ struct DisplayPassHarness : DiscoveryHarness {
     // The device already named every current value of these parameters.
     void knowLabels(int keys)
     {
-        auto& memory = partsOf(s()).metadata.displayTexts().memory();
+        auto& memory = DisplayTextsOf(s()).memory();
         for (int offset = 0; offset < keys; ++offset) {
             const auto value = *s().parameterValue(patchable, offset);
             const PCMParameterKey key{1, offset};
@@ -152,7 +151,7 @@ TEST(ParameterDisplayPass, KnownLabelsSendNothingAndTheProgressClimbsInStepsOfEi
     EXPECT_NEAR(progress[0], 0.748, 1e-9);
     EXPECT_NEAR(progress[1], 0.916, 1e-9);
     EXPECT_NEAR(progress[2], 1.0, 1e-9);
-    EXPECT_FALSE(partsOf(s).metadata.discovery().token());
+    EXPECT_FALSE(DiscoveryOf(s).token());
     EXPECT_EQ(s.metadataStatus(), "PCM ranges loaded · 21 parameters · missing display labels remain unavailable");
     EXPECT_EQ(newestLog(s), "Loaded exact parameter catalog from VOR 91");
     EXPECT_EQ(partsOf(s).metadata.context().completed(), partsOf(s).metadata.context().live());
@@ -169,7 +168,7 @@ TEST(ParameterDisplayPass, PacesItsRequestsAndAsksOnlyForActiveParameters)
     EXPECT_EQ(h.requestedOffsets(), std::vector<int>({0, 1})); // 0.045 s after a confirmed send
     h.advance(0.1);
     EXPECT_EQ(h.requestedOffsets(), std::vector<int>({0, 1, 2}));
-    EXPECT_FALSE(partsOf(s).metadata.discovery().token());
+    EXPECT_FALSE(DiscoveryOf(s).token());
     EXPECT_EQ(newestLog(s), "Loaded exact parameter catalog from VOR 91");
     // Their answers and retries follow the pass.
     h.advance(1);
@@ -184,7 +183,7 @@ TEST(ParameterDisplayPass, AnUnconfirmedSendOrARouteChangeEndsTheDiscovery)
         h.wire->sendCompletionDelay = 10;
         partsOf(s).metadata.specifications().goOnFromRanges(h.token);
         h.advance(3.01);
-        EXPECT_FALSE(partsOf(s).metadata.discovery().token());
+        EXPECT_FALSE(DiscoveryOf(s).token());
         EXPECT_EQ(s.metadataProgress(), 1.0);
         EXPECT_TRUE(logContains(s, "Parameter Display request failed: The MIDI transport did not confirm the Parameter "
                                    "Display request within 3.00 s."));
@@ -195,11 +194,11 @@ TEST(ParameterDisplayPass, AnUnconfirmedSendOrARouteChangeEndsTheDiscovery)
         auto& s = h.s();
         partsOf(s).metadata.specifications().goOnFromRanges(h.token);
         h.advance(0); // the first request goes out
-        auto moved = *partsOf(s).metadata.discovery().route();
+        auto moved = *DiscoveryOf(s).route();
         moved.destinationID = "another output";
-        partsOf(s).metadata.discovery().setRoute(moved);
+        DiscoveryOf(s).setRoute(moved);
         h.advance(0.1);
-        EXPECT_FALSE(partsOf(s).metadata.discovery().token());
+        EXPECT_FALSE(DiscoveryOf(s).token());
         EXPECT_EQ(s.metadataStatus(), "Parameter names loaded; MIDI destination changed");
         EXPECT_EQ(h.requestCount(displayID), 1u);
     }
@@ -209,9 +208,9 @@ TEST(ParameterDisplayPass, UnsynchronizedValuesEndTheDiscoveryWithRangesOnly)
 {
     DisplayPassHarness h(3);
     auto& s = h.s();
-    partsOf(s).metadata.displayTexts().setValuesAreTheDevicesOwn(false);
+    DisplayTextsOf(s).setValuesAreTheDevicesOwn(false);
     partsOf(s).metadata.specifications().goOnFromRanges(h.token);
-    EXPECT_FALSE(partsOf(s).metadata.discovery().token());
+    EXPECT_FALSE(DiscoveryOf(s).token());
     EXPECT_EQ(s.metadataStatus(), "Parameter ranges loaded; display values wait for PCM synchronization");
     EXPECT_EQ(s.metadataProgress(), 1.0);
     h.advance(1);

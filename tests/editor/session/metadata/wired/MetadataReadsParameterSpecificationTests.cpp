@@ -1,12 +1,10 @@
+#include "MetadataOf.h"
 #include "MetadataReadsTestSupport.h"
 
 #include "midi/MIDITransportError.h"
 
-#include "editor/session/files/DeviceSettings.h"
-#include "editor/session/files/Files.h"
 #include "editor/session/metadata/Metadata.h"
 #include "editor/session/metadata/MetadataCatalog.h"
-#include "editor/session/metadata/MetadataDiscovery.h"
 #include "editor/session/metadata/MetadataRefusals.h"
 #include "editor/session/metadata/MetadataReplies.h"
 #include "editor/session/metadata/ParameterSpecificationReads.h"
@@ -54,7 +52,7 @@ TEST(ParameterSpecificationPass, AsksOneKeyAtATimeAndEndsWithRangesAwaitingSynch
     EXPECT_TRUE(partsOf(s).metadata.specifications().isActive()); // draining before the end-of-pass check
 
     h.advance(0.6);
-    EXPECT_FALSE(partsOf(s).metadata.discovery().token());
+    EXPECT_FALSE(DiscoveryOf(s).token());
     EXPECT_FALSE(partsOf(s).metadata.specifications().isActive());
     EXPECT_EQ(s.metadataProgress(), 1.0);
     EXPECT_EQ(s.metadataStatus(), "Parameter ranges loaded; display values wait for PCM synchronization");
@@ -79,9 +77,9 @@ TEST(ParameterSpecificationPass, ATimedOutKeyWaitsOutTheQuietLaneAndItsLateReply
     h.advance(0.1);
     ASSERT_EQ(h.requestCount(specID), 2u); // after the 0.6 s quiet lane
     partsOf(s).metadata.replies().route(specification(h.header(specID), 1, 1));
-    for (int step = 0; step < 200 && partsOf(s).metadata.discovery().token(); ++step)
+    for (int step = 0; step < 200 && DiscoveryOf(s).token(); ++step)
         h.advance(0.01);
-    EXPECT_FALSE(partsOf(s).metadata.discovery().token());
+    EXPECT_FALSE(DiscoveryOf(s).token());
     EXPECT_EQ(partsOf(s).metadata.specifications().failures().size(), 1u);
 
     // Right after the discovery, the first key's answer arrives: still taken while its context holds
@@ -105,7 +103,7 @@ TEST(ParameterSpecificationPass, ALateReplyIsRefusedOnceTheDeviceIDChanged)
     partsOf(s).metadata.specifications().begin(h.token, type1Keys(1));
     h.advance(5);
     ASSERT_EQ(partsOf(s).metadata.specifications().failures().size(), 1u);
-    partsOf(s).files.settings().setDeviceID(5);
+    viewOf(s).setDeviceID(5);
     partsOf(s).metadata.replies().route(specification(h.header(specID, 127), 1, 0));
     EXPECT_FALSE(partsOf(s).metadata.catalog().specifications().count({1, 0}));
 }
@@ -117,9 +115,9 @@ TEST(ParameterSpecificationPass, AnUnconfirmedSendStopsTheWholeDiscovery)
     h.wire->sendCompletionDelay = 10;
     partsOf(s).metadata.specifications().begin(h.token, type1Keys(3));
     h.advance(2.99);
-    EXPECT_TRUE(partsOf(s).metadata.discovery().token());
+    EXPECT_TRUE(DiscoveryOf(s).token());
     h.advance(0.02);
-    EXPECT_FALSE(partsOf(s).metadata.discovery().token());
+    EXPECT_FALSE(DiscoveryOf(s).token());
     EXPECT_EQ(s.metadataStatus(),
               "MIDI output did not confirm Parameter Specification 0x16 for Type 1, offset 0 within "
               "3.00 s; no PCM response timeout was claimed. This parameter remains read-only; no "

@@ -1,14 +1,11 @@
+#include "MetadataOf.h"
 #include "MetadataReadsTestSupport.h"
+#include "identity/wired/SoundIdentityOf.h"
 
 #include <gtest/gtest.h>
 
-#include "editor/session/files/DeviceSettings.h"
-#include "editor/session/files/Files.h"
-#include "editor/session/identity/Identity.h"
-#include "editor/session/identity/SoundIdentity.h"
 #include "editor/session/metadata/CustomControlNameReads.h"
 #include "editor/session/metadata/Metadata.h"
-#include "editor/session/metadata/MetadataDiscovery.h"
 #include "editor/session/metadata/MetadataReplies.h"
 #include "editor/session/metadata/ParameterSpecificationReads.h"
 #include "editor/session/metadata/SoftRowAssignmentReads.h"
@@ -33,8 +30,8 @@ struct SoftRowHarness : DiscoveryHarness {
         auto e = *s().effect();
         e.softRowAssignments = std::move(slots);
         s().setEffect(e);
-        partsOf(s()).identity.soundIdentity().setLoadedEffectBaseline(e);
-        partsOf(s()).identity.soundIdentity().refreshDirtyState();
+        SoundIdentityOf(s()).setLoadedEffectBaseline(e);
+        SoundIdentityOf(s()).refreshDirtyState();
     }
     void answer(int slot, uint8_t byte, uint8_t deviceID = 0)
     {
@@ -98,7 +95,7 @@ TEST(SoftRowAssignmentPass, ThePCMsByteCorrectsTheEffectAndItsBaseline)
     partsOf(s).metadata.softRowAssignments().begin(h.token, {});
     h.answerEverySlot(device);
     EXPECT_EQ(s.effect()->softRowAssignments[1], 0x21);
-    EXPECT_EQ(partsOf(s).identity.soundIdentity().loadedEffectBaseline()->softRowAssignments[1], 0x21);
+    EXPECT_EQ(SoundIdentityOf(s).loadedEffectBaseline()->softRowAssignments[1], 0x21);
     EXPECT_FALSE(s.isDirty());
     EXPECT_TRUE(logContains(s, "Corrected Soft Row from PCM 0x12: Soft 2 35→21"));
 }
@@ -169,7 +166,7 @@ TEST(SoftRowAssignmentPass, AnUnconfirmedSendEndsTheDiscovery)
     partsOf(s).metadata.softRowAssignments().begin(h.token, {});
     const auto sent = h.wire->sentSysEx().size();
     h.advance(3.01);
-    EXPECT_FALSE(partsOf(s).metadata.discovery().token());
+    EXPECT_FALSE(DiscoveryOf(s).token());
     EXPECT_FALSE(partsOf(s).metadata.softRowAssignments().isRunning());
     EXPECT_EQ(s.metadataStatus(), "MIDI output did not confirm Soft Row Assignment 0x12 slot 1 within 3.00 s; no later "
                                   "metadata request was sent, and parameters remain read-only. Retry after MIDI output "
@@ -206,8 +203,8 @@ TEST(SoftRowFollow, AFrontPanelChangeNeedsFollowTheExactDeviceAndNoRecentPass)
 {
     SoftRowHarness h(preset, 16);
     auto& s = h.s();
-    partsOf(s).metadata.discovery().setToken(std::nullopt);
-    partsOf(s).files.settings().setFollowHardwareChanges(true);
+    DiscoveryOf(s).setToken(std::nullopt);
+    viewOf(s).setFollowHardwareChanges(true);
     h.answer(2, 0x44, 127); // all-devices is no front panel
     EXPECT_EQ(s.effect()->softRowAssignments[2], 0x12);
     partsOf(s).metadata.softRowAssignments().reset(true);
@@ -233,9 +230,9 @@ TEST(CustomControlNamePass, AnUnconfirmedSendEndsTheDiscovery)
     });
     ASSERT_EQ(h.requestCount(nameID), 1u);
     h.advance(2.9);
-    EXPECT_TRUE(partsOf(s).metadata.discovery().token());
+    EXPECT_TRUE(DiscoveryOf(s).token());
     h.advance(0.2);
-    EXPECT_FALSE(partsOf(s).metadata.discovery().token());
+    EXPECT_FALSE(DiscoveryOf(s).token());
     EXPECT_EQ(s.metadataStatus(), "MIDI output did not confirm Custom Control Name 0x1C; no later metadata request was "
                                   "sent. Retry after MIDI output recovers.");
     EXPECT_GT(partsOf(s).metadata.customNames().ignoresLateRepliesUntil(), h.queue.now());

@@ -1,14 +1,11 @@
 #pragma once
 
 #include "ReadingTestSupport.h"
+#include "link/wired/LinkOf.h"
+#include "MetadataOf.h"
 
-#include "editor/session/files/DeviceSettings.h"
-#include "editor/session/files/Files.h"
-#include "editor/session/link/Link.h"
-#include "editor/session/link/ProductProof.h"
 #include "editor/session/metadata/Metadata.h"
 #include "editor/session/metadata/MetadataContext.h"
-#include "editor/session/metadata/MetadataDiscovery.h"
 #include "editor/session/wiring/EditorSessionParts.h"
 #include "editor/session/wiring/EditorSessionPartsAccess.h"
 #include <cstdint>
@@ -26,19 +23,19 @@ struct DiscoveryHarness : ReadingHarness {
     {
         device.dropNextReplies(1 << 30);
         auto& s = this->s();
-        partsOf(s).files.settings().setDeviceID(deviceID);
+        viewOf(s).setDeviceID(deviceID);
         s.setEffect(effectNamed("Metadata", algorithm));
         // Setting the Device ID and the effect forgot what the device had told: the reply
         // quarantine that follows is over before the discovery begins.
         advance(1);
         token = s.makeToken();
-        partsOf(s).metadata.discovery().setToken(token);
-        partsOf(s).metadata.discovery().setRoute(
-            VerboseSuppressionRoute{partsOf(s).link.productProof().wireProduct(), deviceID,
+        DiscoveryOf(s).setToken(token);
+        DiscoveryOf(s).setRoute(
+            VerboseSuppressionRoute{ProductProofOf(s).wireProduct(), deviceID,
                                     wire->selectedSourceID(), wire->selectedDestinationID()});
-        partsOf(s).metadata.discovery().setExpectedAlgorithm(algorithm);
+        DiscoveryOf(s).setExpectedAlgorithm(algorithm);
         partsOf(s).metadata.context().setLive(
-            partsOf(s).metadata.context().forReply(partsOf(s).link.productProof().wireProduct(), deviceID));
+            partsOf(s).metadata.context().forReply(ProductProofOf(s).wireProduct(), deviceID));
     }
 
     // The data requests sent for one message, in order.
@@ -69,7 +66,7 @@ struct DiscoveryHarness : ReadingHarness {
 
     PCMSysExHeader header(uint8_t messageID, uint8_t deviceID = 0) const
     {
-        return {partsOf(*session).link.productProof().wireProduct(), deviceID, messageID};
+        return {ProductProofOf(*session).wireProduct(), deviceID, messageID};
     }
 };
 

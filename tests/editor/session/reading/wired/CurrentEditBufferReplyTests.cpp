@@ -1,4 +1,7 @@
 #include "ReadingTestSupport.h"
+#include "library/wired/PresetLoadsOf.h"
+#include "link/wired/LinkOf.h"
+#include "metadata/wired/MetadataOf.h"
 
 #include "devicemap/SyntheticDeviceMap.h"
 
@@ -12,15 +15,9 @@
 #include "editor/session/history/HistoryRestore.h"
 #include "editor/session/identity/Identity.h"
 #include "editor/session/identity/SoundIdentity.h"
-#include "editor/session/library/Library.h"
-#include "editor/session/library/LibraryPresetLoads.h"
-#include "editor/session/link/Link.h"
-#include "editor/session/link/ProductProof.h"
-#include "editor/session/link/SysExIngress.h"
 #include "editor/session/metadata/Metadata.h"
 #include "editor/session/metadata/MetadataCatalog.h"
 #include "editor/session/metadata/MetadataContext.h"
-#include "editor/session/metadata/ParameterDisplayTexts.h"
 #include "editor/session/reading/CurrentEditBufferAdoption.h"
 #include "editor/session/reading/CurrentEditBufferReads.h"
 #include "editor/session/reading/CurrentEditBufferReplies.h"
@@ -80,7 +77,7 @@ CreativeLoad pendCreativeLoad(EditorSession& s, uint8_t wireBank, uint8_t expect
         CreativeRandomKind::randomFX, partsOf(s).history.historyRestore().currentState(), false, expectedDeviceID);
     creative.bindTransaction(id, pending, wireBank, load.generation);
     creative.expectRead(load.generation, load.token);
-    partsOf(s).library.presetLoads().awaitBuffer(pending, {});
+    PresetLoadsOf(s).awaitBuffer(pending, {});
     partsOf(s).reading.reads().setToken(load.token);
     return load;
 }
@@ -138,7 +135,7 @@ TEST(CurrentEditBufferReply, TheCreativeGateTakesOnlyItsOwnPreset)
     ReadingHarness h;
     auto& s = h.s();
     const auto load = pendCreativeLoad(s, 9, 127);
-    partsOf(s).library.presetLoads().dropAwaitedBuffer();
+    PresetLoadsOf(s).dropAwaitedBuffer();
     partsOf(s).reading.adoption().adopt(dumpOf(effectNamed("Stray")), 2345, load.token, false);
     EXPECT_EQ(newestLog(s), "Ignored unrelated Single Effect Dump while Creative Random recall is pending");
     EXPECT_FALSE(s.effect());
@@ -184,9 +181,9 @@ TEST(CurrentEditBufferReply, TheSecondRequestOfAFollowRetryIsQuarantined)
     h.advance(2);
     ASSERT_TRUE(s.effect());
     EXPECT_TRUE(logContains(s, "Quarantined the duplicate tail after the external Follow CEB retry"));
-    EXPECT_DOUBLE_EQ(partsOf(s).link.ingress().unsolicitedEffectsIgnoredUntil(), 1.75 + 0.005 + 3.5);
+    EXPECT_DOUBLE_EQ(IngressOf(s).unsolicitedEffectsIgnoredUntil(), 1.75 + 0.005 + 3.5);
     // After any accepted reply the device's own feedback is ignored for a moment.
-    EXPECT_DOUBLE_EQ(partsOf(s).link.ingress().hardwareFeedbackIgnoredUntil(), 1.75 + 0.005 + 1.25);
+    EXPECT_DOUBLE_EQ(IngressOf(s).hardwareFeedbackIgnoredUntil(), 1.75 + 0.005 + 1.25);
 }
 
 // ---- The startup read and reconnection
@@ -306,7 +303,7 @@ TEST(CurrentEditBufferReply, AStartupReadOfAnotherProgramTakesItsNumberFromTheSo
 {
     ReadingHarness h(false, factoryMap());
     auto& s = h.s();
-    partsOf(s).link.productProof().record(pcm91);
+    ProductProofOf(s).record(pcm91);
     const auto factory = *h.map->factoryEffect(0, 2);
     h.device.currentEditBuffer = factory;
     partsOf(s).identity.soundIdentity().setDevicePreset(PCMLibraryPreset{0, 1, "", ""});
@@ -369,7 +366,7 @@ TEST(CurrentEditBufferReply, LiveMetadataStaysForTheSameContextOnly)
     described.type = PCMParameterType::patchable;
     described.offset = 5;
     partsOf(s).metadata.catalog().putSpecification(described);
-    partsOf(s).metadata.displayTexts().show({1, 5}, "5 dB");
+    DisplayTextsOf(s).show({1, 5}, "5 dB");
     h.device.currentEditBuffer = effectNamed("Same Algo", 1);
     // The request waits for the stopped discovery's replies to fall quiet.
     const auto readUntilAdopted = [&] {
@@ -379,7 +376,7 @@ TEST(CurrentEditBufferReply, LiveMetadataStaysForTheSameContextOnly)
     partsOf(s).reading.reads().arm(pcm91, 0, false);
     readUntilAdopted();
     EXPECT_TRUE(partsOf(s).metadata.catalog().specifications().count({1, 5}));
-    EXPECT_TRUE(partsOf(s).metadata.displayTexts().shown().empty());
+    EXPECT_TRUE(DisplayTextsOf(s).shown().empty());
     EXPECT_EQ(s.metadataStatus(), "Using confirmed PCM parameter catalog");
 
     h.device.currentEditBuffer = effectNamed("Other Algo", 2);

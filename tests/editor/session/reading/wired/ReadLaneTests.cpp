@@ -1,20 +1,17 @@
 #include "ReadingTestSupport.h"
+#include "identity/wired/SoundIdentityOf.h"
+#include "link/wired/LinkOf.h"
+#include "metadata/wired/MetadataOf.h"
 
 #include "midi/MIDITransportError.h"
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
-#include "editor/session/files/DeviceSettings.h"
-#include "editor/session/files/Files.h"
-#include "editor/session/identity/Identity.h"
-#include "editor/session/identity/SoundIdentity.h"
+#include "editor/session/core/DistantPast.h"
 #include "editor/session/link/Link.h"
 #include "editor/session/link/ProductProof.h"
-#include "editor/session/link/SysExIngress.h"
 #include "editor/session/link/VerboseMode.h"
-#include "editor/session/metadata/Metadata.h"
-#include "editor/session/metadata/MetadataDiscovery.h"
 #include "editor/session/reading/CurrentEditBufferReads.h"
 #include "editor/session/reading/PresetLoadGenerations.h"
 #include "editor/session/reading/Reading.h"
@@ -51,13 +48,13 @@ TEST(CurrentEditBufferRead, ReadsTheDeviceAndReleasesVerboseMode)
     // Verbose traffic is suspended before the request and restored once the read has ended; the
     // metadata discovery that the adopted sound starts then suspends it for its own requests.
     EXPECT_EQ(h.verboseCommands(), (Pairs{{0, 0x11}, {1, 0x11}, {0, 0x11}}));
-    EXPECT_TRUE(partsOf(h.s()).metadata.discovery().token());
+    EXPECT_TRUE(DiscoveryOf(h.s()).token());
     EXPECT_TRUE(logContains(h.s(), "Sent read attempt 1: route-probe format, configured ID, product 11, ID 0"));
     EXPECT_TRUE(logContains(h.s(), "Received Current Edit Buffer"));
     EXPECT_TRUE(logContains(h.s(), "Accepted Current Edit Buffer ingress · packets=1, MIDI-bytes=2345, "
                                    "complete-SysEx=1, decoded-message=2345; route=unspecified"));
     EXPECT_TRUE(logContains(h.s(), "Confirmed PCM91 route identity from received 0x02 (Device ID 0)"));
-    EXPECT_EQ(partsOf(h.s()).identity.soundIdentity().loadedEffectBaseline(), h.device.currentEditBuffer);
+    EXPECT_EQ(SoundIdentityOf(h.s()).loadedEffectBaseline(), h.device.currentEditBuffer);
     EXPECT_FALSE(h.s().isDirty());
     EXPECT_EQ(h.s().sourceProduct(), pcm91);
 }
@@ -110,7 +107,7 @@ TEST(CurrentEditBufferRead, AttemptFormatsFollowTheRouteProof)
     };
     for (const auto& c : cases) {
         ReadingHarness h;
-        partsOf(h.s()).files.settings().setDeviceID(5);
+        viewOf(h.s()).setDeviceID(5);
         if (c.proof) {
             partsOf(h.s()).link.productProof().setProof(
                 c.proof,
@@ -154,7 +151,7 @@ TEST(CurrentEditBufferRead, ASilentDeviceGetsFourAttemptsThenTheZeroBytesDiagnos
                                    "buffered=0; route=unspecified"));
     // The route is reported dead once, and the late tail of the read is quarantined.
     EXPECT_EQ(h.wire->confirmedRouteNoDataReports(), 1);
-    EXPECT_DOUBLE_EQ(partsOf(h.s()).link.ingress().unsolicitedEffectsIgnoredUntil(), h.queue.now() - 0.01 + 3.5);
+    EXPECT_DOUBLE_EQ(IngressOf(h.s()).unsolicitedEffectsIgnoredUntil(), h.queue.now() - 0.01 + 3.5);
     EXPECT_TRUE(logContains(h.s(), "Cancelled a Current Edit Buffer reply lane and quarantined its late tail"));
 }
 
@@ -327,7 +324,7 @@ TEST(CurrentEditBufferRead, BytesBeforeTheFirstRequestAreNotCountedForIt)
 TEST(CurrentEditBufferRead, ADeviceIDTheHeaderCannotCarryEndsTheReadAtOnce)
 {
     ReadingHarness h;
-    partsOf(h.s()).files.settings().setDeviceID(200);
+    viewOf(h.s()).setDeviceID(200);
     partsOf(h.s()).reading.reads().arm(std::nullopt, std::nullopt, false);
     EXPECT_FALSE(partsOf(h.s()).reading.reads().token());
     EXPECT_FALSE(h.s().isReadingCurrentBuffer());
@@ -362,14 +359,14 @@ TEST(CurrentEditBufferRead, SupersedingQuarantinesOnlyALiveLane)
     const auto generation = partsOf(h.s()).reading.generations().current();
     h.s().supersedePresetOperations({});
     EXPECT_EQ(partsOf(h.s()).reading.generations().current(), generation + 1);
-    EXPECT_EQ(partsOf(h.s()).link.ingress().unsolicitedEffectsIgnoredUntil(), distantPast);
+    EXPECT_EQ(IngressOf(h.s()).unsolicitedEffectsIgnoredUntil(), distantPast);
     EXPECT_FALSE(logContains(h.s(), "quarantined its late tail"));
 
     h.device.dropNextReplies(10);
     partsOf(h.s()).reading.reads().arm(std::nullopt, std::nullopt, false);
     h.s().timings().readTimeoutDelay = 0;
     h.s().supersedePresetOperations({});
-    EXPECT_DOUBLE_EQ(partsOf(h.s()).link.ingress().unsolicitedEffectsIgnoredUntil(), h.queue.now() + 0.05);
+    EXPECT_DOUBLE_EQ(IngressOf(h.s()).unsolicitedEffectsIgnoredUntil(), h.queue.now() + 0.05);
     EXPECT_FALSE(partsOf(h.s()).reading.reads().token());
     EXPECT_FALSE(h.s().isReadingCurrentBuffer());
 }
