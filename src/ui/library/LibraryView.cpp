@@ -549,11 +549,8 @@ void LibraryView::rebuildItems()
     const auto groups = m.visibleNativeGroups();
     // A large first listing reads on its own thread: the page says how far it has come.
     std::string listingNotice;
-    // Until the walk of a large folder has found the files, their number is not known.
     if (const auto listing = common_.library().nativePresetListing())
-        listingNotice = listing->total > 0 ? fmt::format("Reading Native Presets\u2026 {} of {} files", listing->read,
-                                                         listing->total)
-                                           : std::string("Reading Native Presets\u2026");
+        listingNotice = nativePresetListingText(*listing);
     if (!listingNotice.empty() && (groups.empty() || !groups.front().first.empty())) {
         Item header;
         header.kind = Item::Kind::nativeHeader;
