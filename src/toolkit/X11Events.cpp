@@ -150,7 +150,48 @@ Bool convertAndForget(::Display* display, XEvent* event, xEvent* wire)
     return converted;
 }
 
+// The X window whose first Expose draws its first frame at once (none: 0), and the conversion of
+// Expose events that the hook below replaced.
+std::atomic<::Window> awaitingFirstExpose{0};
+WireToEvent previousExposeConversion = nullptr;
+
+void drawWindowNow(::Window window)
+{
+    // The events read with the Expose (the Expose among them) are handled first, so that every
+    // area the server asks for is in this one frame.
+    if (auto* display = toolkitDisplay())
+        juce::LinuxEventLoopInternal::invokeEventLoopCallbackForFd(ConnectionNumber(display));
+    for (int i = 0; i < juce::ComponentPeer::getNumPeers(); ++i)
+        if (auto* peer = juce::ComponentPeer::getPeer(i); reinterpret_cast<::Window>(peer->getNativeHandle()) == window)
+            peer->performAnyPendingRepaintsNow();
+}
+
+// Runs as each Expose comes off the wire: the first one of the waiting window says the server
+// shows it, so what is drawn now is seen. It is drawn after whatever was already waiting on the
+// message loop when that loop first reached this Expose: the work the program queued while it
+// made the window still comes before the first frame.
+Bool convertAndDrawFirstFrame(::Display* display, XEvent* event, xEvent* wire)
+{
+    const auto converted = previousExposeConversion(display, event, wire);
+    if (auto window = event->xexpose.window; window != 0 && awaitingFirstExpose.compare_exchange_strong(window, 0))
+        juce::MessageManager::callAsync(
+            [window] { juce::MessageManager::callAsync([window] { drawWindowNow(window); }); });
+    return converted;
+}
+
 } // namespace
+
+void drawFirstFrameOnceShown(juce::Component& window)
+{
+    auto* display = toolkitDisplay();
+    auto* peer = window.getPeer();
+    if (display == nullptr || peer == nullptr)
+        return;
+    juce::XWindowSystemUtilities::ScopedXLock lock;
+    if (previousExposeConversion == nullptr)
+        previousExposeConversion = XESetWireToEvent(display, Expose, &convertAndDrawFirstFrame);
+    awaitingFirstExpose = reinterpret_cast<::Window>(peer->getNativeHandle());
+}
 
 void keepWindowStatesUntilChanged()
 {

@@ -23,6 +23,14 @@ void dispatchEventsReadDuringCalls();
 // Once per process; does nothing without an X display.
 void keepWindowStatesUntilChanged();
 
+// The toolkit draws a window at the ticks of its frame timer, whose thread starts only once the
+// message loop runs and ticks a frame after that: a new window stood empty on the screen for
+// about 14 ms after the program was ready to draw it. From this call on, the window (on the
+// desktop, not yet visible) is drawn as soon as the server first asks for its contents, at the
+// first Expose once it is shown, after the work the program queued until its message loop began;
+// every later frame comes at the ticks as before. Does nothing without an X display.
+void drawFirstFrameOnceShown(juce::Component& window);
+
 // Gives the window's title as _NET_WM_NAME in UTF-8, which the toolkit leaves out: window lists,
 // taskbars and `wmctrl` read the title there. Kept on every X window the toolkit makes for the
 // window (a change of frame makes a new one) and through every change of its name.

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <unordered_set>
 
 #include <nlohmann/json_fwd.hpp>
 
@@ -31,6 +32,9 @@ struct PCMParameterKeyHash {
         return std::hash<int64_t>{}((int64_t(key.type) << 40) ^ int64_t(key.offset));
     }
 };
+
+// A set of parameters, such as those a transition may write.
+using ParameterKeySet = std::unordered_set<PCMParameterKey, PCMParameterKeyHash>;
 
 } // namespace ostrel
 

@@ -210,8 +210,9 @@ private:
     // The composed concerns: for the session itself, its wiring and its view.
     EditorSessionParts& parts() { return *parts_; }
     const EditorSessionParts& parts() const { return *parts_; }
-    // The wiring reaches the concerns; some hosts hand the file writer, the user defaults or the
-    // random source on.
+    // The wiring reaches the concerns; the context and some hosts hand the file writer, the user
+    // defaults or the random source on.
+    friend class EditorSessionContext;
     friend class EditorSessionLinkHost;
     friend class EditorSessionReadingHost;
     friend class EditorSessionSnapshotsHost;

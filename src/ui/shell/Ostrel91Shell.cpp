@@ -149,6 +149,7 @@ Ostrel91Shell::Ostrel91Shell(Services services) : services_(std::move(services))
     window_->onFrameChanged = [this] { rememberFrame(); };
     // Native Presets that arrived while another program was in front are listed again.
     window_->onBecameActive = [this] { sessionView_->scanNativePresetFolder(); };
+    x11::drawFirstFrameOnceShown(*window_);
     window_->setVisible(true);
     window_->toFront(true);
     content_->start();

@@ -61,6 +61,17 @@ public:
     std::vector<std::pair<uint8_t, uint8_t>> selections;
 
     bool isOffline() const override { return offline; }
+    // How often the editor came to hold a sound the device does not.
+    int editorOnlySounds = 0;
+    void soundBecameEditorOnly() override { ++editorOnlySounds; }
+    // The slots opened Offline, in order; each opens at once.
+    std::vector<PCMLibraryPreset> offlineOpenings;
+    void openOfflinePreset(const PCMLibraryPreset& preset, std::function<void()> opened) override
+    {
+        offlineOpenings.push_back(preset);
+        if (opened)
+            opened();
+    }
     bool hasDestination() const override { return destination.has_value(); }
     std::optional<std::string> selectedDestination() const override { return destination; }
     bool hasSource() const override { return source.has_value(); }
@@ -77,6 +88,14 @@ public:
     const std::optional<PCMLibraryPreset>& devicePreset() const override { return playing; }
     bool presetSelectionIsUnsettled() const override { return selectionUnsettled; }
     void setDevicePreset(std::optional<PCMLibraryPreset> preset) override { playing = std::move(preset); }
+    int registerConfirmationsForgotten = 0;
+    void forgetRegisterConfirmation() override { ++registerConfirmationsForgotten; }
+    // The Library preset a load is putting on the device; none unless set.
+    std::optional<PCMLibraryPreset> pendingLoad;
+    const std::optional<PCMLibraryPreset>& loadingPreset() const override { return pendingLoad; }
+    // The load generations whose reads ended, in order.
+    std::vector<std::optional<uint64_t>> endedReads;
+    void endPresetRead(std::optional<uint64_t> generation) override { endedReads.push_back(generation); }
     // ---- The device's settings and the ingress's view of it
     bool isVOR91Proven() const override { return vor91; }
     std::optional<PCMEffect> provenFactorySound(uint8_t, uint8_t) const override { return provenFactory; }
@@ -145,6 +164,23 @@ public:
     {
         if (previous && previous != current)
             releases.emplace_back(previous, current);
+    }
+
+    // Writes wait this long after a Program Change.
+    double writesWait = 0;
+    double writesWaitFor() const override { return writesWait; }
+    // The labels of the patch sends, in order.
+    std::vector<std::string> patchLabels;
+    void sendChangedPatches(const PCMEffect&, const PCMEffect&, const std::string& label, bool) override
+    {
+        patchLabels.push_back(label);
+    }
+    // Each description of the parameters asked for, with its waiter (empty for a refresh), until
+    // the test answers it.
+    std::vector<std::function<void(bool described)>> descriptions;
+    void describeParameters(std::function<void(bool described)> described) override
+    {
+        descriptions.push_back(std::move(described));
     }
 
     // Every message put on the output, in order; the output takes each at once. The request lanes

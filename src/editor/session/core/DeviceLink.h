@@ -22,9 +22,10 @@ namespace ostrel {
 // The one way a concern of the session reaches the device: whether the session works Offline,
 // the selected MIDI route and whether it is ready, the product the device proved (and a new
 // proof) and the product byte the editor's requests carry, the program the device is believed to
-// play (and a new belief), and the selection of another program. A concern takes it by reference
-// beside its SessionContext; the session implements it once (EditorSessionDeviceLink) and the
-// concerns' tests share one fake.
+// play (and a new belief), the preset load in flight, the selection of another program and what
+// goes on the wire (the writes' wait, the changed patches, the parameters' description, the
+// requests). A concern takes it by reference beside its SessionContext; the session implements it
+// once (EditorSessionDeviceLink) and the concerns' tests share one fake.
 class DeviceLink {
 public:
     virtual ~DeviceLink() = default;
@@ -32,6 +33,13 @@ public:
     // ---- Offline
     // The user works without the device: nothing goes to the wire.
     virtual bool isOffline() const = 0;
+    // The editor now holds a sound the device does not: live edits wait for Send to PCM, and its
+    // names and Soft Row come from the device map.
+    virtual void soundBecameEditorOnly() = 0;
+    // Offline, the slot's sound comes from what the session holds of it instead of the device: a
+    // factory preset from the device map, a register from the offline R0/R1. `opened` runs only
+    // when it opened.
+    virtual void openOfflinePreset(const PCMLibraryPreset& preset, std::function<void()> opened) = 0;
 
     // ---- The route
     // A destination is chosen: messages have somewhere to go.
@@ -59,8 +67,15 @@ public:
     virtual const std::optional<PCMLibraryPreset>& devicePreset() const = 0;
     // The device now plays `preset`; none once nothing is known of what it plays.
     virtual void setDevicePreset(std::optional<PCMLibraryPreset> preset) = 0;
+    // The register a read or store confirmed the device holds is no longer known to be there.
+    virtual void forgetRegisterConfirmation() = 0;
     // A preset read, load, follow or program selection is still settling what the device plays.
     virtual bool presetSelectionIsUnsettled() const = 0;
+    // The Library preset a load is putting on the device, until the load ends.
+    virtual const std::optional<PCMLibraryPreset>& loadingPreset() const = 0;
+    // The read of the load `generation` (any, for none) ends, unless a later load replaced it; a
+    // recall the device took disarms the preset's identity too.
+    virtual void endPresetRead(std::optional<uint64_t> generation) = 0;
 
     // ---- The device's settings and the ingress's view of it
     // The device proved a VOR 91 on the selected route, with the session's Device ID.
@@ -113,6 +128,15 @@ public:
                                      VerboseSuppressionCompletion done) = 0;
     // `previous` no longer needs the verbose display off, unless it is still `current`.
     virtual void releaseVerboseMode(const std::optional<UUID>& previous, const std::optional<UUID>& current) = 0;
+    // How long the device still refuses writes after the last Program Change.
+    virtual double writesWaitFor() const = 0;
+    // Sends the patches `to` changed from `from` (every one with `forceAll`), each on its own when
+    // the device takes it so, else the whole buffer once.
+    virtual void sendChangedPatches(const PCMEffect& from, const PCMEffect& to, const std::string& label,
+                                    bool forceAll) = 0;
+    // Asks the device to describe the edited algorithm's parameters; `described` learns whether it
+    // did. Asked without `described`, it is skipped while a description runs.
+    virtual void describeParameters(std::function<void(bool described)> described) = 0;
     // Puts `message` on the output; `done` gets the output's answer and never runs once the
     // session is gone.
     virtual void send(std::vector<uint8_t> message, MIDISendCompletion done) = 0;

@@ -20,7 +20,6 @@ namespace ostrel {
 
 class DeviceMap;
 
-using ParameterKeySet = std::unordered_set<PCMParameterKey, PCMParameterKeyHash>;
 using ParameterSpecifications = std::unordered_map<PCMParameterKey, PCMParameterSpecification, PCMParameterKeyHash>;
 
 // The scalar values in which two sounds differ, as a transition between them writes them. Ranges

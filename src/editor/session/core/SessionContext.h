@@ -1,22 +1,29 @@
 #pragma once
 
 #include "editor/catalog/EditorParameterMetadata.h"
+#include "editor/catalog/PCMParameterKey.h"
 #include "editor/session/core/EditorSessionTimings.h"
+#include "editor/session/core/SoundRecord.h"
 #include "platform/ISO8601.h"
 #include "platform/MainQueue.h"
 #include "platform/UUID.h"
 #include "protocol/PCMEffect.h"
 #include "protocol/PCMProductID.h"
 
+#include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
+#include <system_error>
 #include <vector>
 
 namespace ostrel {
 
 class DeviceMap;
+struct EditorHistoryState;
 
 // What the error alert shows once `more` is added to what it shows: each problem in a paragraph
 // of its own.
@@ -57,6 +64,8 @@ public:
     virtual int deviceID() const = 0;
     virtual int midiChannel() const = 0;
     virtual const EditorSessionTimings& timings() const = 0;
+    // Writes `bytes` to `file` whole or not at all; the error when it could not.
+    virtual std::error_code writeFile(const std::filesystem::path& file, std::span<const uint8_t> bytes) = 0;
     // The operation gate: false, with the reason shown, while another operation owns the device.
     virtual bool canStartOperation(const std::string& operation) = 0;
     // The edit gate: false, with the reason shown, while a recall, a restore, a fade or a Creative
@@ -76,6 +85,35 @@ public:
     virtual void clearError() = 0;
     virtual void log(const std::string& line) = 0;
 
+    // ---- The edited sound as the rest of the session keeps it
+    // The edited sound is marked modified, or not.
+    virtual void setModified(bool modified) = 0;
+    // The sound as last saved to a file, when it was saved modified.
+    virtual const std::optional<PCMEffect>& savedModifiedEffect() const = 0;
+    // `sound` with the Controls Mix the user locked, while the lock is on.
+    virtual PCMEffect withControlsMixLock(const PCMEffect& sound) const = 0;
+    // Where the edited sound came from.
+    virtual SoundRecord& soundRecord() = 0;
+    // The state an Undo step records now: the sound, where it came from, what the device plays.
+    virtual EditorHistoryState currentState() const = 0;
+    // Undo and Redo start afresh: no step before now can be taken back.
+    virtual void forgetEditHistory() = 0;
+    // The editor no longer holds the comparison snapshot it recalled.
+    virtual void leaveComparisonSnapshot() = 0;
+    // What a snapshot backup would hold now (the Current Edit Buffer, R0, R1) may have changed:
+    // the snapshots say it again.
+    virtual void refreshSnapshotStatus() = 0;
+
+    // ---- What the device described of the edited algorithm
+    // The parameters a transition between the two sounds may write, as the catalogue and the
+    // device's own descriptions say.
+    virtual ParameterKeySet transitionAllowedKeys(const PCMEffect& from, const PCMEffect& to) const = 0;
+    // Nothing the device described in the old context (another algorithm, device or route) holds:
+    // the live metadata starts over.
+    virtual void forgetLiveMetadata() = 0;
+    // The views show no Soft Row descriptors, and so no catalogue, until they are read again.
+    virtual void clearSoftRowDescriptors() = 0;
+
     // ---- Broadcasts
     // The edited sound changed: what the session derives from it (whether it differs from the
     // sound it was loaded as) follows at once.
@@ -83,6 +121,8 @@ public:
     // An action or transition took or let go of the device: whether Undo and Redo may run now
     // follows at once.
     virtual void deviceBusyChanged() = 0;
+    // The parameters' display texts changed: the views read them again.
+    virtual void displayTextsChanged() = 0;
 };
 
 } // namespace ostrel

@@ -27,9 +27,6 @@ public:
     virtual ~CreativeHost() = default;
 
     // ---- The editor
-    virtual EditorHistoryState currentState() const = 0;
-    // The Library preset the device can reselect to be put back into `state` exactly, if any.
-    virtual std::optional<PCMLibraryPreset> restorablePresetLocation(const EditorHistoryState& state) const = 0;
     // The session's random source: the system's secure generator, or the seeded one a test handed
     // in, so that its run repeats itself.
     virtual SessionRandomSource& random() = 0;
@@ -43,9 +40,8 @@ public:
     virtual void forgetUndoSteps(const std::string& reason) = 0;
 
     // ---- Reading around the waits
-    // The preset load in flight, and the Library preset it selects when it is one.
+    // The preset load in flight.
     virtual std::optional<uint64_t> presetLoadInFlight() const = 0;
-    virtual std::optional<PCMLibraryPreset> loadingPreset() const = 0;
     virtual bool startupReadRunning() const = 0;
     // Stops the start-up read, and Random Parameters waiting for it, because `title` was asked for.
     virtual void stopStartupRead(const std::string& title) = 0;
@@ -65,15 +61,11 @@ public:
     virtual void dropRead(const std::optional<UUID>& token) = 0;
     // The read `readToken` is the one running for the committed load `generation`.
     virtual bool readsLoad(const std::optional<UUID>& readToken, uint64_t generation) const = 0;
-    // Ends the preset load or read of `generation` in flight (whichever runs, with none).
-    virtual void cancelPresetRead(std::optional<uint64_t> generation) = 0;
     // A preset is still loading, selected, recalled or read for its location.
     virtual bool presetIsLoading() const = 0;
     // Ends reads and quiet waits that belong to no preset, so their replies cannot overwrite a
     // random result.
     virtual void dropUnlocatedReads() = 0;
-    // Reads the parameter ranges; `done` learns whether the device sent them.
-    virtual void readParameterRanges(std::function<void(bool succeeded)> done) = 0;
     // The range read's discovery is over: its progress is full.
     virtual void endRangeRead() = 0;
 
@@ -83,14 +75,10 @@ public:
                                                            const std::optional<std::string>& excluding) const = 0;
     // Selects `preset` on the device and reads it back; `loaded` runs once it is in the editor.
     virtual void loadPreset(const PCMLibraryPreset& preset, std::function<void()> loaded) = 0;
-    virtual std::optional<PCMLibraryPreset> loadedPreset() const = 0;
     // The editor's sound becomes `sound`, whose Controls Mix is not the loaded preset's.
     virtual void keepControlsMix(const PCMEffect& sound) = 0;
     // Wild values for the active parameters, in the editor only; how many changed.
     virtual int randomizeWildly() = 0;
-    // Offline, the device is not asked: opens the factory `preset` from the device map without
-    // MIDI; `opened` runs once it is in the editor (at once, or never when the map lacks it).
-    virtual void openOfflinePreset(const PCMLibraryPreset& preset, std::function<void()> opened) = 0;
 
     // ---- The sound a Creative action leaves
     // Sends `target` after `start` as scalar values over `fadeDuration` (every value unless
@@ -109,11 +97,8 @@ public:
     // Nothing but the route holds edits back: it has not proven that it reaches the device, while
     // the window shows neither Offline mode nor a sound waiting for Send.
     virtual bool unprovenRouteHoldsEditsBack() const = 0;
-    // The sound in the editor is no longer the one the device plays: edits wait for Send to PCM.
-    virtual void soundIsNotOnTheDevice() = 0;
     // The editor's sound becomes `sound`; its parameter displays are read again.
     virtual void applySound(const PCMEffect& sound) = 0;
-    virtual void publishDisplayRevision() = 0;
     // Fades the device from `start` to `target`; false when the fade could not start.
     virtual bool fade(const PCMEffect& start, const PCMEffect& target, const std::string& label, int changed,
                       double fadeDuration) = 0;

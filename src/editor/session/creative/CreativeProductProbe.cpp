@@ -18,7 +18,7 @@ CreativeProductProbe::CreativeProductProbe(SessionContext& context, DeviceLink& 
 bool CreativeProductProbe::identifyBeforeStart(const EditorHistoryState& before, const std::string& action,
                                                std::function<void()> resume)
 {
-    if (link_.isVOR91Proven() || host_.restorablePresetLocation(before))
+    if (link_.isVOR91Proven() || context_.soundRecord().restorablePresetLocation(before))
         return false;
     if (!host_.holdsProtectedBank() || !host_.selectedProofRoute())
         return false;
@@ -127,7 +127,7 @@ void CreativeProductProbe::finish(const UUID& probeID)
         return cancel("the MIDI route changed during identification");
     if (context_.deviceID() != probe.deviceID)
         return cancel("the Device ID changed during identification");
-    if (host_.currentState() != probe.before)
+    if (context_.currentState() != probe.before)
         return cancel("Read PCM was still establishing the current preset while identification was pending");
     if (!link_.isVOR91Proven())
         return cancel("the reply did not prove VOR 91 on the current route");

@@ -18,13 +18,13 @@ namespace {
 
 // Opens `preset` in the editor without the device; `opened` runs once it is there. A preset the
 // device map lacks is not opened (its own status says so): none then, and `opened` never runs.
-std::optional<PCMLibraryPreset> openOffline(CreativeHost& host, const std::optional<PCMLibraryPreset>& preset,
+std::optional<PCMLibraryPreset> openOffline(DeviceLink& link, const std::optional<PCMLibraryPreset>& preset,
                                             const std::function<void(const PCMLibraryPreset&)>& opened)
 {
     if (!preset)
         return std::nullopt;
     bool isOpen = false;
-    host.openOfflinePreset(*preset, [&] {
+    link.openOfflinePreset(*preset, [&] {
         isOpen = true;
         opened(*preset);
     });
@@ -57,7 +57,7 @@ std::optional<PCMLibraryPreset> CreativeActions::start(CreativeRandomKind kind, 
         context_.showError(name + " was not started because " + link_.routeUnavailableReason(true, true) + ".");
         return std::nullopt;
     }
-    const EditorHistoryState state = host_.currentState();
+    const EditorHistoryState state = context_.currentState();
     if (recordsHistory) {
         auto resume = [this, kind, fadeDuration, onLoaded] { start(kind, fadeDuration, onLoaded, true, false); };
         if (host_.identifyBeforeStart(state, name, std::move(resume)))
@@ -99,7 +99,7 @@ std::optional<PCMLibraryPreset> CreativeActions::randomFX(double fadeDuration, s
 {
     if (!link_.isOffline())
         return start(CreativeRandomKind::randomFX, fadeDuration, std::move(onLoaded), true, true);
-    return openOffline(host_, randomOfflinePreset(), [&](const PCMLibraryPreset&) {
+    return openOffline(link_, randomOfflinePreset(), [&](const PCMLibraryPreset&) {
         if (onLoaded)
             onLoaded();
     });
@@ -109,7 +109,7 @@ std::optional<PCMLibraryPreset> CreativeActions::wildFX(double fadeDuration, std
 {
     if (!link_.isOffline())
         return start(CreativeRandomKind::wildFX, fadeDuration, std::move(onLoaded), true, true);
-    return openOffline(host_, randomOfflinePreset(), [&](const PCMLibraryPreset& preset) {
+    return openOffline(link_, randomOfflinePreset(), [&](const PCMLibraryPreset& preset) {
         const std::optional<PCMEffect> opened = context_.effect();
         host_.randomizeWildly();
         if (opened && context_.effect() && context_.effect() != opened)
@@ -134,7 +134,7 @@ std::vector<PCMLibraryPreset> CreativeActions::presetCandidates(std::vector<PCML
 
 std::optional<PCMLibraryPreset> CreativeActions::randomOfflinePreset()
 {
-    const auto loaded = host_.loadedPreset();
+    const auto loaded = context_.soundRecord().loadedLibraryPreset();
     const auto candidates = host_.presetCandidates(true, loaded ? std::optional(loaded->id()) : std::nullopt);
     if (candidates.empty())
         return std::nullopt;
@@ -143,7 +143,7 @@ std::optional<PCMLibraryPreset> CreativeActions::randomOfflinePreset()
 
 bool CreativeActions::canRestoreExactly(const EditorHistoryState& state) const
 {
-    return host_.restorablePresetLocation(state).has_value() ||
+    return context_.soundRecord().restorablePresetLocation(state).has_value() ||
            (state.exactUnlocatedCurrentBufferRestoreAvailable && state.effect.has_value());
 }
 
@@ -179,7 +179,7 @@ std::optional<PCMLibraryPreset> CreativeActions::loadRandomPreset(std::optional<
                                                                   std::function<void(bool lockApplied)> completion)
 {
     std::optional<std::string> excluded;
-    if (const auto location = host_.restorablePresetLocation(host_.currentState()))
+    if (const auto location = context_.soundRecord().restorablePresetLocation(context_.currentState()))
         excluded = location->id();
     // P5-P8 only once the device proved it is a VOR 91: a PCM 90 has no such banks.
     const auto candidates = host_.presetCandidates(link_.isVOR91Proven(), excluded);
@@ -235,7 +235,7 @@ void CreativeActions::presetLoaded(const UUID& id, bool lockApplied, const std::
             onLoaded();
         return;
     }
-    const auto& loaded = host_.loadedPreset();
+    const auto& loaded = context_.soundRecord().loadedLibraryPreset();
     const std::string text = "Wild FX created from " +
                              (loaded ? PCMLibraryPreset::locationLabel(loaded->bank, loaded->program)
                                      : std::string("a random factory preset")) +
@@ -297,7 +297,7 @@ void CreativeActions::complete(const UUID& id)
         std::max(std::max(timings.readTimeoutDelay, EditorSessionPacing::readTimeoutFloor),
                  timings.creativeRandomReplyDrainInterval));
     if (ended->recordsHistory && ended->before)
-        host_.recordStep(*ended->before, host_.currentState(), title(ended->kind),
+        host_.recordStep(*ended->before, context_.currentState(), title(ended->kind),
                          "creative-random:" + ended->id.uuidString());
     context_.deviceBusyChanged();
 }

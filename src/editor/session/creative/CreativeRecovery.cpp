@@ -70,7 +70,7 @@ bool CreativeActions::recoverAfterReadFailure(const std::optional<UUID>& readTok
     const bool recovers =
         transaction_->recordsHistory && transaction_->before && canRestoreExactly(*transaction_->before);
     endFailed(failure, reason, recovers, [&](const std::string& name) {
-        host_.cancelPresetRead(*generation);
+        link_.endPresetRead(*generation);
         context_.showStatus(name + " stopped because its selected preset could not be read.");
     });
     return true;

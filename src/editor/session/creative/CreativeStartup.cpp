@@ -127,7 +127,7 @@ bool CreativeStartup::waitForLibraryLoad(CreativeRandomKind kind, std::function<
         return true;
     }
     const std::string title = CreativeActions::title(kind);
-    const auto loading = host_.loadingPreset();
+    const auto loading = link_.loadingPreset();
     PendingCreativeRandomStart start;
     start.id = context_.makeToken();
     start.action = title;

@@ -166,7 +166,7 @@ void RandomParameters::stateArrived(const UUID& id)
     }
     context_.showStatus("Current PCM state captured · reading parameter ranges before Random Parameters; no Program "
                         "Change will be sent.");
-    host_.readParameterRanges([this, id](bool succeeded) { rangesArrived(succeeded, id); });
+    link_.describeParameters([this, id](bool succeeded) { rangesArrived(succeeded, id); });
 }
 
 void RandomParameters::rangesArrived(bool succeeded, const UUID& actionID)
@@ -210,7 +210,7 @@ bool RandomParameters::stateReadFailed(const UUID& token, std::optional<uint64_t
     if (!action || action->expectedReadToken != token)
         return false;
     actions_.takeRandomParameters();
-    host_.cancelPresetRead(generation);
+    link_.endPresetRead(generation);
     context_.showStatus("Random Parameters was not started because no current PCM state could be read.");
     context_.showError("Random Parameters could not capture a starting Current Edit Buffer: " + reason);
     context_.deviceBusyChanged();
@@ -258,7 +258,7 @@ int RandomParameters::randomize(ParameterRandomizationIntensity intensity, doubl
     if (!context_.effect())
         return 0;
     const PCMEffect start = *context_.effect();
-    const EditorHistoryState before = host_.currentState();
+    const EditorHistoryState before = context_.currentState();
     const auto locked = actions_.lockedControlsMix();
     const bool lockOn = actions_.isControlsMixLocked();
 
@@ -313,7 +313,7 @@ int RandomParameters::randomize(ParameterRandomizationIntensity intensity, doubl
     context_.editedSoundChanged();
     const std::string outcome = fmt::format("Randomized {} active parameters · {}", count, intensityWord(intensity));
     if (heldBackByRoute) {
-        host_.soundIsNotOnTheDevice();
+        link_.setOfflineSoundAwaitsSend(true);
         context_.showStatus(outcome + " · in the editor only: the MIDI route is not verified, so nothing was sent; "
                                       "Send to PCM puts the sound into the PCM.");
         context_.log(outcome + "; nothing was sent on the unverified MIDI route, and the sound waits for Send to PCM");
@@ -323,7 +323,7 @@ int RandomParameters::randomize(ParameterRandomizationIntensity intensity, doubl
     }
     if (sends && !host_.fade(start, result, label, count, fadeDuration) && !appliedNow) {
         host_.applySound(result);
-        host_.publishDisplayRevision();
+        context_.displayTextsChanged();
         context_.editedSoundChanged();
     }
     return count;

@@ -39,8 +39,6 @@ public:
     // The editor's content as a record, and a record of a version this program reads taken back.
     virtual PersistedEditorSession recordSession(TimePoint savedAt) const = 0;
     virtual void applySessionRecord(const PersistedEditorSession& record) = 0;
-    // Writes the whole file or nothing; the error, or an empty code.
-    virtual std::error_code writeFile(const std::filesystem::path& file, std::span<const uint8_t> bytes) = 0;
     // Runs `changed` on a later turn of the main queue after each change the editor announces,
     // until the subscription goes.
     virtual Subscription observeChanges(std::function<void()> changed) = 0;
@@ -50,26 +48,17 @@ public:
     virtual std::optional<std::pair<uint8_t, uint8_t>> activeFactoryBase() const = 0;
     // The factory preset under the sound, by name, for a Native Preset.
     virtual std::optional<PCMLibraryPreset> currentSoundPresetLocation() const = 0;
-    // Loaded from the Library (selected on the device is the link's).
-    virtual const std::optional<PCMLibraryPreset>& loadedLibraryPreset() const = 0;
     // The factory preset the edited sound was found to modify.
     virtual std::optional<PCMLibraryPreset> foundFactoryOrigin() const = 0;
-    // Where a recorded state's sound can be loaded again, when the editor knows it.
-    virtual std::optional<PCMLibraryPreset> restorablePresetLocation(const EditorHistoryState& state) const = 0;
 
     // ---- The edited sound and its history
-    // The editor as a recorded state, and the one a running Creative action captured before it
-    // changed the sound (none when no action runs or it captured nothing).
-    virtual EditorHistoryState currentState() const = 0;
+    // The state a running Creative action captured before it changed the sound (none when no
+    // action runs or it captured nothing).
     virtual std::optional<EditorHistoryState> stateBeforeCreativeAction() const = 0;
     virtual bool isDirty() const = 0;
-    virtual void setIsDirty(bool dirty) = 0;
-    // The sound as last saved to a file, when it was saved modified.
-    virtual const std::optional<PCMEffect>& savedModifiedEffect() const = 0;
-    // The user's Controls Mix lock, and the sound with it applied when it is on.
+    // The user's Controls Mix lock.
     virtual bool controlsMixLocked() const = 0;
     virtual void setControlsMixLocked(bool locked) = 0;
-    virtual PCMEffect withControlsMixLock(const PCMEffect& effect) const = 0;
     // The history starts afresh and no preset operation is left running.
     virtual void resetHistory() = 0;
 
@@ -111,7 +100,6 @@ public:
     virtual std::optional<PCMLibraryPreset>
     uniqueSnapshotBase(const std::optional<PCMEffect>& sound,
                        const std::vector<PCM91ComparisonSnapshot>& snapshots) const = 0;
-    virtual void refreshSnapshotStatus() = 0;
 
     // ---- Restoring a saved session
     // The sound, the baseline it is compared with, and the modified copy the user saved.

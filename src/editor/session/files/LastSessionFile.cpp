@@ -140,7 +140,7 @@ void LastSessionFile::write(const fs::path& file)
         if (error)
             throw DocumentError::fileWrite(file.filename().string(), error);
         const auto bytes = record.encoded();
-        if ((error = host_.writeFile(file, bytes)))
+        if ((error = context_.writeFile(file, bytes)))
             throw DocumentError::fileWrite(file.filename().string(), error);
         record.savedAt = neutralTime;
         lastContent_ = std::move(record);

@@ -30,7 +30,7 @@ PersistedEditorSession SavedSessionRecord::build(TimePoint savedAt) const
     // While a Creative action is pending, the sound worth keeping is the one from before it.
     const auto before = host_.stateBeforeCreativeAction();
     const bool fromCapturedState = before.has_value();
-    const EditorHistoryState state = fromCapturedState ? *before : host_.currentState();
+    const EditorHistoryState state = fromCapturedState ? *before : context_.currentState();
     record.effect = state.effect;
     record.effectBaseline = state.loadedEffectBaseline;
     if (state.loadedLibraryPreset)
@@ -51,7 +51,7 @@ PersistedEditorSession SavedSessionRecord::build(TimePoint savedAt) const
     record.controlsMixRandomizationLocked = host_.controlsMixLocked();
     record.comparisonSnapshotSetName = host_.comparisonSnapshotSetName();
     record.comparisonSnapshots = captured(host_.comparisonSnapshots());
-    record.savedModifiedEffect = host_.savedModifiedEffect();
+    record.savedModifiedEffect = context_.savedModifiedEffect();
 
     if (const auto returnLocation = creativeReturnBase(state)) {
         record.creativeReturnBase = PersistedCreativeReturnBase{
@@ -82,7 +82,7 @@ std::optional<PCMLibraryPreset> SavedSessionRecord::creativeReturnBase(const Edi
             if (auto factory = PCMLibraryPreset::builtInFactoryPreset(preset->bank, preset->program))
                 return factory;
     }
-    if (const auto restorable = host_.restorablePresetLocation(state))
+    if (const auto restorable = context_.soundRecord().restorablePresetLocation(state))
         if (auto valid = validatedPresetLocation(*restorable, isRegisterBank(restorable->bank)))
             return valid;
     return host_.uniqueSnapshotBase(state.effect, captured(host_.comparisonSnapshots()));
@@ -132,7 +132,7 @@ void SavedSessionRecord::apply(const PersistedEditorSession& record)
     const size_t slotCount = host_.comparisonSnapshots().size();
     host_.restoreComparisonSnapshots(record.comparisonSnapshotSetName,
                                      restoredComparisonSnapshots(record.comparisonSnapshots, slotCount));
-    host_.setIsDirty(record.isDirty);
+    context_.setModified(record.isDirty);
     host_.resetHistory();
 
     if (!context_.effect())
@@ -141,7 +141,7 @@ void SavedSessionRecord::apply(const PersistedEditorSession& record)
     const bool offlineRestore = record.offlineSound.value_or(false) || record.offlineMode.value_or(false);
     offline_.setSoundIsEditorOnly(offlineRestore);
     host_.rebuildMetadata(offlineRestore);
-    host_.refreshSnapshotStatus();
+    context_.refreshSnapshotStatus();
     context_.showStatus(offlineRestore ? restoredOfflineStatus : restoredStatus);
     restored_ = true;
     if (!offlineRestore)

@@ -123,7 +123,7 @@ std::optional<NativePresetFileDocument> SessionDocuments::nativePresetForSaving(
     const auto isRegister = [](const std::optional<PCMLibraryPreset>& preset) {
         return preset && isRegisterBank(preset->bank);
     };
-    if (isRegister(host_.loadedLibraryPreset()) || isRegister(link_.devicePreset()))
+    if (isRegister(context_.soundRecord().loadedLibraryPreset()) || isRegister(link_.devicePreset()))
         context_.showError("An R0/R1 preset can't be saved as a Native Preset: a Native Preset is a factory preset "
                            "plus your changes. Save it whole as an Offline Preset instead (Ctrl+S or the green Save "
                            "button in the toolbar).");

@@ -38,7 +38,7 @@ void SoundOpenings::openNativePreset(const PCM91NativePreset& preset, const std:
         return;
     const std::optional<PCMEffect> previous = context_.effect();
     const UUID recallID = context_.makeToken();
-    const PCMEffect opening = host_.withControlsMixLock(preset.effect);
+    const PCMEffect opening = context_.withControlsMixLock(preset.effect);
     const PCMLibraryPreset base = nativePresetBase(preset);
     host_.adoptOpenedSound({.effect = opening,
                             .product = preset.sourceProduct,
@@ -76,7 +76,7 @@ void SoundOpenings::openOfflineBankPreset(const PCMLibraryPreset& preset, const 
     const std::optional<PCMLibraryPreset> base = isRegister ? std::nullopt : std::optional(preset);
     // The baseline is without the lock, so a locked Controls Mix that differs from the preset's
     // shows as an edit.
-    host_.adoptOpenedSound({.effect = host_.withControlsMixLock(*opened),
+    host_.adoptOpenedSound({.effect = context_.withControlsMixLock(*opened),
                             .base = base,
                             .loaded = preset,
                             .baseline = opened,
@@ -158,7 +158,7 @@ void SoundOpenings::openOfflineProject(const PCM91OfflineProject& project, const
                 factory = host_.factoryEffect(base->bank, base->program);
         }
         // Against its factory content the saved sound shows as the modification it is.
-        host_.adoptOpenedSound({.effect = host_.withControlsMixLock(*sound),
+        host_.adoptOpenedSound({.effect = context_.withControlsMixLock(*sound),
                                 .base = base,
                                 .loaded = base,
                                 .baseline = factory.value_or(*sound),

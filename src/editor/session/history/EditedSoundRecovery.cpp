@@ -46,9 +46,9 @@ void EditedSoundRecovery::restoreToPCM(const PCMStateRecovery& answered)
 
     std::optional<PCMLibraryPreset> current = link_.devicePreset();
     if (!current)
-        current = host_.loadedPreset();
+        current = context_.soundRecord().loadedLibraryPreset();
     if (!current)
-        current = host_.factoryBasePreset();
+        current = context_.soundRecord().activeFactoryBasePreset();
     if (const auto& base = recovery.base;
         base && !isRegisterBank(base->bank) && (!current || current->id() != base->id()))
         if (const auto wireBank = link_.wireBank(base->bank, base->program, restoreLabel))
@@ -56,7 +56,7 @@ void EditedSoundRecovery::restoreToPCM(const PCMStateRecovery& answered)
 
     // The device already plays the base, or it may not be selected: write the difference to what it holds.
     restore_.recordAndApplySound(recovery.effect, restoreLabel, "recover:");
-    host_.setBaseline(recovery.baseline);
+    context_.soundRecord().setLoadedEffectBaseline(recovery.baseline);
     context_.editedSoundChanged();
     context_.log(restoreLabel + ": sent the edited state back to the PCM");
 }
@@ -125,7 +125,7 @@ void EditedSoundRecovery::keepOfflineSound(const UUID& id)
     pending_ = std::nullopt;
     std::optional<PCMLibraryPreset> location = link_.devicePreset();
     if (!location)
-        location = host_.factoryBasePreset();
+        location = context_.soundRecord().activeFactoryBasePreset();
     EditorHistoryState state;
     if (recovery.base) {
         state = stateOnBase(recovery, *recovery.base);
@@ -138,7 +138,7 @@ void EditedSoundRecovery::keepOfflineSound(const UUID& id)
     // Nothing goes to the device: Send does that when the user asks.
     link_.setOfflineSoundAwaitsSend(true);
     history_.whileApplying([&] { restore_.apply(state, HistoryScope::fullContext, "Kept the offline sound"); });
-    host_.takeOfflineSoundMetadataFromMap();
+    link_.soundBecameEditorOnly();
     context_.showStatus("The editor keeps your offline sound; Send puts it into the PCM.");
     context_.log("Kept the offline sound in the editor; the PCM keeps its state");
 }

@@ -46,23 +46,12 @@ public:
     // Puts `state` into the editor: the whole context (presets, baseline, product, metadata read
     // anew, preset work in flight ended) or only the sound.
     virtual void restoreLocally(const EditorHistoryState& state, HistoryScope scope) = 0;
-    // The sound edits are measured against becomes `baseline`.
-    virtual void setBaseline(const PCMEffect& baseline) = 0;
     // The display texts read for the previous sound no longer apply.
     virtual void forgetDisplayValues() = 0;
-    // Offline, the sound's names and Soft Row come from the device map.
-    virtual void takeOfflineSoundMetadataFromMap() = 0;
     // A Native Preset file was saved: the list of them is read again.
     virtual void rescanNativePresets() = 0;
 
     // ---- Where the device stands
-    // The program a recorded full context can be recalled from; none when no program holds it.
-    virtual std::optional<PCMLibraryPreset> restorablePresetLocation(const EditorHistoryState& state) const = 0;
-    // The preset loaded into the editor, and the factory preset the sound started from.
-    virtual std::optional<PCMLibraryPreset> loadedPreset() const = 0;
-    // The sound as it was loaded or read; none before the first.
-    virtual const std::optional<PCMEffect>& loadedBaseline() const = 0;
-    virtual std::optional<PCMLibraryPreset> factoryBasePreset() const = 0;
     // The device now plays `current`; `confirmedRegister` is the register it holds unchanged.
     virtual void devicePlays(const std::optional<PCMLibraryPreset>& current,
                              const std::optional<PCMLibraryPreset>& confirmedRegister,
@@ -101,8 +90,6 @@ public:
                                             std::function<void(const std::string& error)> failed,
                                             std::function<void()> cancelled) = 0;
     virtual void cancelKnownScalarTransition() = 0;
-    // Asks the device to describe the parameters of the restored sound.
-    virtual void refreshParameterMetadata() = 0;
 };
 
 } // namespace ostrel

@@ -178,7 +178,7 @@ void HistoryRestore::synchronizeDevice(const EditorHistoryState& state, HistoryS
     case HistoryScope::fullContext:
         if (state.exactUnlocatedCurrentBufferRestoreAvailable)
             return upload(label + " restored the exact startup Current Edit Buffer without Store.");
-        if (const auto location = host_.restorablePresetLocation(state))
+        if (const auto location = context_.soundRecord().restorablePresetLocation(state))
             return startProgramRecall(state, previous.value_or(target), *location, label);
         context_.showStatus(label + " restored locally, but the previous PCM program location is unknown.");
         context_.showError("The saved Random FX history has neither a safe bank/program address nor a live Current "
@@ -339,7 +339,7 @@ void HistoryRestore::uploadDidComplete(const UUID& id, const std::string& label,
     if (refreshesMetadata)
         context_.after(EditorSessionPacing::restoredSoundMetadataRefreshDelay, [this] {
             if (!uploadID_)
-                host_.refreshParameterMetadata();
+                link_.describeParameters({});
         });
 }
 
@@ -463,7 +463,7 @@ void HistoryRestore::programRecallDidFinish(const UUID& id, int count)
     if (link_.hasSource())
         context_.after(EditorSessionPacing::restoredSoundMetadataRefreshDelay, [this] {
             if (!recall_)
-                host_.refreshParameterMetadata();
+                link_.describeParameters({});
         });
 }
 

@@ -14,7 +14,7 @@ LoadedPresetRevert::LoadedPresetRevert(SessionContext& context, HistoryHost& hos
 bool LoadedPresetRevert::canRevert() const
 {
     const auto& current = context_.effect();
-    const auto& baseline = host_.loadedBaseline();
+    const auto& baseline = context_.soundRecord().loadedEffectBaseline();
     return current && baseline && !isSameSound(*current, *baseline, context_.deviceMap());
 }
 
@@ -27,9 +27,9 @@ void LoadedPresetRevert::revert()
         context_.showStatus("Wait for the pending PCM state read or Creative action to finish before using Revert.");
         return;
     }
-    if (!host_.loadedBaseline() || !canRevert())
+    if (!context_.soundRecord().loadedEffectBaseline() || !canRevert())
         return;
-    restore_.recordAndApplySound(host_.loadedBaseline(), "Revert to Loaded Preset", "revert:");
+    restore_.recordAndApplySound(context_.soundRecord().loadedEffectBaseline(), "Revert to Loaded Preset", "revert:");
 }
 
 } // namespace ostrel

@@ -27,13 +27,9 @@ public:
     virtual std::optional<MappedSoftRows> mappedSoftRows(uint8_t bank, uint8_t program) const = 0;
 
     // ---- The edited sound as the rest of the session holds it
-    // The sound as last saved to a file, when it was saved modified.
-    virtual const std::optional<PCMEffect>& savedModifiedEffect() const = 0;
-    // The edited sound is marked modified, or not.
-    virtual void setModified(bool modified) = 0;
-    // The editor holds the sound of a comparison snapshot, and leaves it.
+    // The editor holds the sound of a comparison snapshot (which a modified sound leaves, through
+    // the context).
     virtual bool holdsComparisonSnapshot() const = 0;
-    virtual void leaveComparisonSnapshot() = 0;
 };
 
 } // namespace ostrel

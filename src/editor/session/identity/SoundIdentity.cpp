@@ -254,7 +254,7 @@ PCM91PresetModificationState SoundIdentity::presetModificationState() const
         return PCM91PresetModificationState::unmodified;
     const auto map = context_.deviceMap();
     const auto equal = [&map](const PCMEffect& a, const PCMEffect& b) { return isSameSound(a, b, map); };
-    if (const auto& saved = host_.savedModifiedEffect(); saved && equal(*current, *saved))
+    if (const auto& saved = context_.savedModifiedEffect(); saved && equal(*current, *saved))
         return PCM91PresetModificationState::saved;
     if (!loadedEffectBaseline_)
         return PCM91PresetModificationState::unsaved;
@@ -267,9 +267,9 @@ PCM91PresetModificationState SoundIdentity::presetModificationState() const
 void SoundIdentity::refreshDirtyState()
 {
     const bool clean = matchesLoadedBaseline(context_.effect(), loadedEffectBaseline_, context_.deviceMap());
-    host_.setModified(!clean);
+    context_.setModified(!clean);
     if (!clean && host_.holdsComparisonSnapshot())
-        host_.leaveComparisonSnapshot();
+        context_.leaveComparisonSnapshot();
 }
 
 } // namespace ostrel

@@ -4,6 +4,7 @@
 #include "editor/session/core/PCMLibraryPreset.h"
 #include "editor/session/core/SessionContext.h"
 #include "editor/session/core/SessionPhases.h"
+#include "editor/session/core/SoundRecord.h"
 #include "editor/session/presentation/EditorHistoryState.h"
 #include "platform/Published.h"
 #include "protocol/PCMEffect.h"
@@ -33,8 +34,9 @@ class FactoryOrigin;
 //
 // Written by the root and its adapters (reads, loads, follows, recalls, history, files), which
 // also ask it to mark the sound modified or not after each change; read by the views through the
-// root. Main thread only.
-class SoundIdentity {
+// root. The concerns read and write its record (the loaded slot, the baseline, the factory base,
+// where a state can be put back) as the context's `soundRecord()`. Main thread only.
+class SoundIdentity final : public SoundRecord {
 public:
     // `owner` announces the published changes; `context`, `link`, `host` and `origin` (the factory
     // preset the sound was found to modify) outlive the identity.
@@ -44,10 +46,10 @@ public:
     SoundIdentity& operator=(const SoundIdentity&) = delete;
 
     // ---- What is believed
-    const std::optional<PCMLibraryPreset>& loadedLibraryPreset() const { return loadedLibraryPreset_.get(); }
+    const std::optional<PCMLibraryPreset>& loadedLibraryPreset() const override { return loadedLibraryPreset_.get(); }
     const std::optional<uint8_t>& activeFactoryBaseBank() const { return activeFactoryBaseBank_.get(); }
     const std::optional<uint8_t>& activeFactoryBaseProgram() const { return activeFactoryBaseProgram_.get(); }
-    const std::optional<PCMEffect>& loadedEffectBaseline() const { return loadedEffectBaseline_; }
+    const std::optional<PCMEffect>& loadedEffectBaseline() const override { return loadedEffectBaseline_; }
     const std::optional<PCMLibraryPreset>& devicePreset() const { return devicePreset_; }
     const std::optional<PCMLibraryPreset>& creativeRestorePreset() const { return creativeRestorePreset_; }
     const std::optional<PCMLibraryPreset>& nameInferredSnapshotPreset() const { return nameInferredSnapshotPreset_; }
@@ -64,12 +66,15 @@ public:
     Published<std::optional<PCMLibraryPreset>>& publishedLoadedLibraryPreset() { return loadedLibraryPreset_; }
 
     // ---- Changing a belief
-    void setLoadedLibraryPreset(std::optional<PCMLibraryPreset> preset);
+    void setLoadedLibraryPreset(std::optional<PCMLibraryPreset> preset) override;
     void setActiveFactoryBase(std::optional<uint8_t> bank, std::optional<uint8_t> program);
     // A factory preset (P0-P8) becomes the base; anything else clears it. The name-inferred base
     // goes either way.
     void updateActiveFactoryBase(const std::optional<PCMLibraryPreset>& preset);
-    void setLoadedEffectBaseline(std::optional<PCMEffect> baseline) { loadedEffectBaseline_ = std::move(baseline); }
+    void setLoadedEffectBaseline(std::optional<PCMEffect> baseline) override
+    {
+        loadedEffectBaseline_ = std::move(baseline);
+    }
     // The device corrected the Soft Row: a baseline of the same algorithm takes the correction too.
     void correctBaselineSoftRow(uint8_t algorithmID, size_t slot, uint8_t byte);
     void correctBaselineSoftRows(uint8_t algorithmID, const std::vector<uint8_t>& assignments);
@@ -103,11 +108,11 @@ public:
 
     // ---- What follows from them
     // The factory preset the sound is based on: built in, or the loaded or played slot there.
-    std::optional<PCMLibraryPreset> activeFactoryBasePreset() const;
+    std::optional<PCMLibraryPreset> activeFactoryBasePreset() const override;
     // The factory slot the edited sound lives in; none for a register sound or while unsettled.
     std::optional<PCMLibraryPreset> currentSoundPresetLocation() const;
     // The slot the device can be sent to for `state`; P5-P8 only on a proven VOR 91.
-    std::optional<PCMLibraryPreset> restorablePresetLocation(const EditorHistoryState& state) const;
+    std::optional<PCMLibraryPreset> restorablePresetLocation(const EditorHistoryState& state) const override;
     // The sound is, comes from or is put back to a preset in P5-P8, which only a VOR 91 has.
     bool holdsProtectedBank() const;
     // The slot the device settled on; a register only when a read or store confirmed it.

@@ -64,8 +64,6 @@ public:
     virtual void readDeviceState() = 0;
 
     // ---- The edited sound a load or a store leaves
-    // Offline mode: the slot comes from the offline registers.
-    virtual void openOfflineSlot(const PCMLibraryPreset& preset, std::function<void()> completion) = 0;
     // `effect`, dumped from `preset`'s slot, becomes the edited sound without a word to the device:
     // a fresh history, the slot as its origin, the offline catalogue, nothing unsaved.
     virtual void takeDumpedSound(const PCMLibraryPreset& preset, const PCMEffect& effect) = 0;
@@ -73,9 +71,6 @@ public:
     virtual void describeDumpedSound(const PCMEffect& effect) = 0;
     // The reading's load for editing: the slot is selected on the device and its buffer read.
     virtual void beginEditingLoad(const PCMLibraryPreset& preset, std::function<void()> completion) = 0;
-    // The Library preset the edited sound was loaded from.
-    virtual const std::optional<PCMLibraryPreset>& loadedLibraryPreset() const = 0;
-    virtual void setLoadedLibraryPreset(const PCMLibraryPreset& preset) = 0;
     // The register slot proven to hold the edited sound (the slot the device holds is the link's).
     virtual std::optional<PCMLibraryPreset> confirmedRegisterPreset() const = 0;
     // A stored sound the loaded baseline does not already hold is the saved modified sound.
@@ -85,8 +80,6 @@ public:
     virtual void adoptStoredSound(const PCMEffect& stored) = 0;
     // The product and Device ID a dump came from are the session's from now on.
     virtual void adoptDumpSender(const PCMSysExHeader& header) = 0;
-    // The received banks changed: the snapshots' status follows.
-    virtual void refreshSnapshotStatus() = 0;
 
     // ---- The device map
     // The factory slots as the Library lists them, in bank and program order.
@@ -103,7 +96,6 @@ public:
     // ---- Files
     // Where backups go.
     virtual std::filesystem::path backupFolder() const = 0;
-    virtual std::error_code writeFile(const std::filesystem::path& file, std::span<const uint8_t> bytes) = 0;
 };
 
 } // namespace ostrel

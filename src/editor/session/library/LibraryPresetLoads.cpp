@@ -32,7 +32,7 @@ void LibraryPresetLoads::exchangeToken(std::optional<UUID> token)
 void LibraryPresetLoads::load(const PCMLibraryPreset& preset, std::function<void()> completion)
 {
     if (link_.isOffline()) {
-        host_.openOfflineSlot(preset, std::move(completion));
+        link_.openOfflinePreset(preset, std::move(completion));
         return;
     }
     if (probes_.probe(preset, [this, completion](const PCMLibraryPreset& probed) { load(probed, completion); }))
@@ -118,7 +118,7 @@ void LibraryPresetLoads::openDumped(const PCMLibraryPreset& preset, const PCMEff
 void LibraryPresetLoads::loadForEditing(const PCMLibraryPreset& preset, std::function<void()> completion)
 {
     if (link_.isOffline()) {
-        host_.openOfflineSlot(preset, std::move(completion));
+        link_.openOfflinePreset(preset, std::move(completion));
         return;
     }
     if (probes_.probe(preset,

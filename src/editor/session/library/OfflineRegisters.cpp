@@ -271,7 +271,7 @@ std::filesystem::path OfflineRegisters::writeBackup(uint8_t bank)
         backup.registerBanks.push_back(received);
     const auto bytes = SnapshotFileDocument::encodeSnapshot(backup, [now] { return now; });
     const auto file = folder / name;
-    if (auto error = host_.writeFile(file, bytes))
+    if (auto error = context_.writeFile(file, bytes))
         throw std::system_error(error, "could not write " + name);
     return file;
 }

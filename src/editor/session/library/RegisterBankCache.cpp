@@ -142,7 +142,7 @@ void RegisterBankCache::acceptEffectBankDump(const PCMEffectBankDump& dump, bool
         dumpDates_.modify([&](auto& dates) { dates[bank] = now; });
         writeRegisterBankCache(received_.at(bank), now);
     }
-    host_.refreshSnapshotStatus();
+    context_.refreshSnapshotStatus();
     scans_.status().setIfChanged(
         fmt::format("Loaded {} · {} presets from VOR 91 bank dump", PCMLibraryPreset::bankLabel(bank), count));
     context_.log(fmt::format("Received {} bank {}, product {:02X}, with {} effects", dump.bankLabel, dump.bank,
@@ -197,7 +197,7 @@ void RegisterBankCache::replaceReceivedBanks(const std::vector<PCM91SnapshotBank
     offlineRegisters_.refreshAwaitingSend();
     for (const auto& bank : banks)
         installRegisterBankInLibrary(bank.logicalBank, bank.effects);
-    host_.refreshSnapshotStatus();
+    context_.refreshSnapshotStatus();
 }
 
 std::optional<PersistedRegisterBankCache> RegisterBankCache::readCacheFile(const std::filesystem::path& file,
@@ -260,7 +260,7 @@ void RegisterBankCache::writeRegisterBankCache(const PCM91SnapshotBank& bank, Ti
         const auto updated = PersistedRegisterBankCache::updating(previous, bank, dumpedAt);
         auto error = createPrivateFolders(file->parent_path());
         if (!error)
-            error = host_.writeFile(*file, updated.encoded());
+            error = context_.writeFile(*file, updated.encoded());
         if (error)
             throw DocumentError::fileWrite(file->filename().string(), error);
     } catch (const std::exception& error) {
@@ -290,7 +290,7 @@ void RegisterBankCache::restoreRegisterBankCache()
         dumpDates_.modify([&](auto& dates) { dates[dump.logicalBank] = dump.dumpedAt; });
         installRegisterBankInLibrary(dump.logicalBank, dump.bank.effects);
     }
-    host_.refreshSnapshotStatus();
+    context_.refreshSnapshotStatus();
     scans_.status() = "Restored saved R0/R1 names · " + lastMIDIDumpText();
     context_.log("Restored " + std::to_string(cache.banks.size()) + " register bank dump(s) from local cache");
 }
@@ -328,7 +328,7 @@ void RegisterBankCache::mirrorWrittenRegisterEffect(uint8_t bank, uint8_t progra
         effects.resize(50, PCMEffect::emptyRegister());
     effects[program] = written;
     offlineRegisters_.refreshAwaitingSend();
-    host_.refreshSnapshotStatus();
+    context_.refreshSnapshotStatus();
 }
 
 void RegisterBankCache::renewReceivedBank(uint8_t bank)

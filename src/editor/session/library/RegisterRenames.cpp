@@ -63,8 +63,8 @@ void RegisterRenames::renamed(const PCMLibraryPreset& preset, const std::string&
     const PCMLibraryPreset renamed{preset.bank, preset.program, name, preset.algorithmName};
     scans_.replaceListedPreset(renamed);
     bankCache_.slotRenamed(renamed.bank, renamed.program, renamed.name);
-    if (const auto& loaded = host_.loadedLibraryPreset(); loaded && loaded->id() == preset.id())
-        host_.setLoadedLibraryPreset(renamed);
+    if (const auto& loaded = context_.soundRecord().loadedLibraryPreset(); loaded && loaded->id() == preset.id())
+        context_.soundRecord().setLoadedLibraryPreset(renamed);
     scans_.status().setIfChanged("Renamed " + label + " to " + name);
     context_.showStatus("Renamed " + label + " to " + name + " in PCM.");
 }
@@ -91,8 +91,8 @@ void RegisterRenames::renameOfflineRegisterSlot(uint8_t bank, uint8_t program, c
         return;
     slot.name = renamed;
     offlineRegisters_.setBanks(std::move(banks));
-    if (const auto& loaded = host_.loadedLibraryPreset(); loaded && loaded->bank == bank && loaded->program == program)
-        host_.setLoadedLibraryPreset(PCMLibraryPreset{bank, program, renamed, algorithmName});
+    if (const auto& loaded = context_.soundRecord().loadedLibraryPreset(); loaded && loaded->bank == bank && loaded->program == program)
+        context_.soundRecord().setLoadedLibraryPreset(PCMLibraryPreset{bank, program, renamed, algorithmName});
     const std::string text = "Offline · renamed " + label + " to " + renamed;
     scans_.status().setIfChanged(text);
     context_.showStatus(text + " in the offline bank. Send R0/R1 puts it into the PCM.");

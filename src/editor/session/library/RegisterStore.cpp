@@ -96,7 +96,7 @@ void RegisterStore::storeInRegister(uint8_t bank, uint8_t program, const std::st
 
 void RegisterStore::storeToOpenedRegister()
 {
-    const auto& loaded = host_.loadedLibraryPreset();
+    const auto& loaded = context_.soundRecord().loadedLibraryPreset();
     const auto device = link_.devicePreset();
     const auto confirmed = host_.confirmedRegisterPreset();
     if (!loaded || !isRegisterBank(loaded->bank) || !device || device->id() != loaded->id() || !confirmed ||
@@ -166,7 +166,7 @@ void RegisterStore::storeInOfflineBank(const PCMEffect& source, uint8_t bank, ui
     offlineRegisters_.setBanks(std::move(banks));
     const std::string label = PCMLibraryPreset::locationLabel(bank, program);
     if (context_.effect() == source) {
-        if (const auto& loaded = host_.loadedLibraryPreset())
+        if (const auto& loaded = context_.soundRecord().loadedLibraryPreset())
             lastStored_ = StoredRegisterNote{loaded->id(), loaded->name, label, name};
         host_.noteStoredSound(stored);
         host_.adoptStoredSound(stored);
@@ -266,8 +266,8 @@ void RegisterStore::didStoreInRegister(uint8_t bank, uint8_t program, const std:
     const auto entry =
         recordRegisterContents(bank, program, stored, ParameterCatalog::algorithmName(written.algorithmID), written);
     recordStore(bank, program);
-    if (const auto& loaded = host_.loadedLibraryPreset(); loaded && loaded->id() == entry.id())
-        host_.setLoadedLibraryPreset(entry);
+    if (const auto& loaded = context_.soundRecord().loadedLibraryPreset(); loaded && loaded->id() == entry.id())
+        context_.soundRecord().setLoadedLibraryPreset(entry);
     if (bankWasReceived)
         bankCache_.renewReceivedBank(bank);
     scans_.status().setIfChanged("Stored " + PCMLibraryPreset::locationLabel(bank, program) + " " + stored);
@@ -276,7 +276,7 @@ void RegisterStore::didStoreInRegister(uint8_t bank, uint8_t program, const std:
 void RegisterStore::completeStoreOfCurrentEdit(const PCMEffect& captured, uint8_t bank, uint8_t program,
                                                const std::string& name)
 {
-    if (const auto& loaded = host_.loadedLibraryPreset())
+    if (const auto& loaded = context_.soundRecord().loadedLibraryPreset())
         lastStored_ =
             StoredRegisterNote{loaded->id(), loaded->name, PCMLibraryPreset::locationLabel(bank, program), name};
     didStoreInRegister(bank, program, name, captured);

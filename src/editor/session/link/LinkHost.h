@@ -118,7 +118,6 @@ public:
     virtual void selectingProgram(uint8_t bank) = 0;
     virtual void sendProgramChange(uint8_t bank, uint8_t program, int channel, MIDISendCompletion completion) = 0;
     // The sound's identity a front-panel change forgets.
-    virtual void forgetRegisterConfirmation() = 0;
     virtual void forgetLoadedLibraryPreset() = 0;
     virtual void forgetFactoryBase() = 0;
     // What a front-panel change ends: Creative starts waiting for the device, the display texts
@@ -137,7 +136,6 @@ public:
     // The read of a selection may go without a quiet wait: no read, preset read, quiet wait or
     // retired read is in flight and unsolicited Single Effect Dumps are no longer ignored.
     virtual bool readMayGoWithoutQuietWait() const = 0;
-    virtual void leaveComparisonSnapshot() = 0;
     // One read of the followed program once the input lane is quiet, `status` saying so while it
     // waits; Read PCM; the read of a selected preset in the given format.
     virtual void readWhenQuiet(int followGeneration, const std::optional<PCMLibraryPreset>& preset,

@@ -126,7 +126,7 @@ void ProgramSelection::reassertAfterSupersededSend()
     reassertion_.reset();
     activeReassertion_ = selection.token;
     link_.setDevicePreset(selection.preset);
-    host_.forgetRegisterConfirmation();
+    link_.forgetRegisterConfirmation();
     if (!selection.preset)
         ambiguous_ = PendingAmbiguousProgramSelection{selection.wireBank, selection.program};
     context_.deviceBusyChanged();
@@ -144,14 +144,14 @@ void ProgramSelection::finishReassertion(const MIDISendResult& result, const Rea
     context_.deviceBusyChanged();
     if (result.failed()) {
         link_.setDevicePreset(std::nullopt);
-        host_.forgetRegisterConfirmation();
+        link_.forgetRegisterConfirmation();
         host_.forgetFactoryBase();
         context_.showError("The older editor Program Change finished, but " + selection.description +
                            " could not be reselected: " + result.errorDescription());
         return;
     }
     link_.setDevicePreset(selection.preset);
-    host_.forgetRegisterConfirmation();
+    link_.forgetRegisterConfirmation();
     context_.showStatus("External " + selection.description +
                         " reselected · Follow PCM will read it after the normal program-settle delay.");
     follow(selection.preset, selection.description, false);
@@ -225,7 +225,7 @@ void ProgramSelection::frontPanelChanged(uint8_t logicalBank, uint8_t program, s
     host_.forgetRedoSteps();
     deviceOnlySelection_.reset();
     awaitingReadback_ = true;
-    host_.forgetRegisterConfirmation();
+    link_.forgetRegisterConfirmation();
 
     std::optional<PCMLibraryPreset> preset;
     if (ambiguousChannelBank) {
@@ -297,7 +297,7 @@ void ProgramSelection::follow(const std::optional<PCMLibraryPreset>& preset, con
         context_.showStatus("Follow PCM detected " + description + " · waiting for PCM, then reading the preset…");
         return;
     }
-    host_.leaveComparisonSnapshot();
+    context_.leaveComparisonSnapshot();
     ingress_.ignoreHardwareFeedbackUntil(context_.now() + EditorSessionPacing::soundChangeFeedbackGuard);
     host_.readWhenQuiet(generation, preset,
                         "Follow PCM detected " + description +
@@ -320,13 +320,13 @@ void ProgramSelection::readFollowed(int generation, std::optional<std::pair<uint
         return;
     }
     followRead_.reset();
-    host_.leaveComparisonSnapshot();
+    context_.leaveComparisonSnapshot();
     ingress_.ignoreHardwareFeedbackUntil(context_.now() + EditorSessionPacing::soundChangeFeedbackGuard);
     context_.log("Follow PCM · reading Current Edit Buffer after " + description);
     if (!preset) {
         link_.setDevicePreset(std::nullopt);
         host_.forgetLoadedLibraryPreset();
-        host_.forgetRegisterConfirmation();
+        link_.forgetRegisterConfirmation();
         host_.forgetFactoryBase();
         host_.readPCM();
         return;

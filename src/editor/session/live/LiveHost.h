@@ -29,8 +29,7 @@ public:
     virtual bool soundIsBeingReplaced() const = 0;
 
     // ---- What the sound is
-    // The sound as it was loaded, and the factory sound of the preset it was found to be.
-    virtual const std::optional<PCMEffect>& baseline() const = 0;
+    // The factory sound of the preset the edited sound was found to be.
     virtual std::optional<PCMEffect> factorySound() const = 0;
     // A read confirmed the edited sound in the R0/R1 register the device plays.
     virtual bool soundIsConfirmedInItsRegister() const = 0;

@@ -161,7 +161,7 @@ void SoundEdits::applyEchoedValue(PCMParameterType type, int offset, const PCMPa
 bool SoundEdits::parameterDiffersFromBaseline(PCMParameterType type, int offset) const
 {
     const auto& current = context_.effect();
-    const auto& baseline = host_.baseline();
+    const auto& baseline = context_.soundRecord().loadedEffectBaseline();
     if (!current || !baseline || type == PCMParameterType::system)
         return false;
     const auto a = storedValue(*current, type, offset);
@@ -173,7 +173,7 @@ bool SoundEdits::canRevertParameterToBaseline(PCMParameterType type, int offset)
 {
     const auto factory = host_.factorySound();
     const auto& current = context_.effect();
-    const auto& baseline = host_.baseline();
+    const auto& baseline = context_.soundRecord().loadedEffectBaseline();
     if (!factory || !current || !baseline || type == PCMParameterType::system ||
         parameterDiffersFromBaseline(type, offset))
         return false;
@@ -189,7 +189,7 @@ void SoundEdits::revertParameterToBaseline(PCMParameterType type, int offset)
     std::optional<PCMParameterValue> target;
     if (canRevertParameterToBaseline(type, offset))
         target = storedValue(*host_.factorySound(), type, offset);
-    else if (const auto& baseline = host_.baseline(); baseline && type != PCMParameterType::system)
+    else if (const auto& baseline = context_.soundRecord().loadedEffectBaseline(); baseline && type != PCMParameterType::system)
         target = storedValue(*baseline, type, offset);
     if (target)
         setParameter(type, offset, *target);
@@ -221,7 +221,7 @@ void SoundEdits::sendControlValue(int index, uint8_t value)
 bool SoundEdits::controlDiffersFromBaseline(int index) const
 {
     const auto& current = context_.effect();
-    const auto& baseline = host_.baseline();
+    const auto& baseline = context_.soundRecord().loadedEffectBaseline();
     if (!current || !baseline)
         return false;
     const auto a = LiveEdits::customControlRecord(*current, index);

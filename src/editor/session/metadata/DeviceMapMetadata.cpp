@@ -33,7 +33,7 @@ DeviceMapMetadata::DeviceMapMetadata(SessionContext& context, MetadataHost& host
 
 std::optional<DeviceMapPreset> DeviceMapMetadata::loadedFactoryPreset() const
 {
-    const auto base = host_.factoryBase();
+    const auto base = context_.soundRecord().activeFactoryBasePreset();
     const auto& current = context_.effect();
     if (!base || base->bank == 9 || base->bank == 10 || !current)
         return std::nullopt;

@@ -60,7 +60,7 @@ struct Metadata::Members {
     SoftRowDisplayReads softRowDisplays{context, link, host, queue, discovery, metadataContext};
     MetadataReplyQuarantine quarantine{context, host, discovery, wireSends, {softRowAssignments, displays}};
     SoftRowMetadataCache softRowCache;
-    ParameterDisplayTexts displayTexts{context, [this] { host.displayTextsChanged(); }};
+    ParameterDisplayTexts displayTexts{context, [this] { context.displayTextsChanged(); }};
     ParameterDisplayReads displays{
         context, link, host, queue, {displayTexts, catalog, softRowDisplays, displayRefresh}};
     DisplayRefresh displayRefresh{context, link, host, displays, displayTexts, discovery};

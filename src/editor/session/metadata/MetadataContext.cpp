@@ -73,7 +73,7 @@ bool MetadataContext::adoptReplyProduct(const PCMSysExHeader& header)
             context_.log(fmt::format("Parameter metadata route adopted product 0x{:02X} from a device reply",
                                      rawValue(context->product)));
         else
-            host_.forgetLiveMetadata(); // another algorithm, device or route: nothing read so far holds
+            context_.forgetLiveMetadata(); // another algorithm, device or route: nothing read so far holds
     }
     live_ = context;
     return true;

@@ -46,8 +46,6 @@ public:
     // None while the live metadata's context is the current one; else the stored and the active
     // context, for the log.
     virtual std::optional<std::string> staleContext() const = 0;
-    // Nothing read in the old context holds: the live metadata starts over.
-    virtual void forgetLiveMetadata() = 0;
     // The Soft Row passes in flight expect their answers in `product`.
     virtual void passesAdoptProduct(PCMProductID product) = 0;
 
@@ -129,8 +127,6 @@ public:
     virtual void setSoftRowCatalogState(SoftRowCatalogState state) = 0;
     // The views show no custom-control names and ten unconfirmed Soft Row slots.
     virtual void clearPresetSoftRows() = 0;
-    // The views show no Soft Row descriptors, and so no catalogue.
-    virtual void clearSoftRowDescriptors() = 0;
     virtual void clearCustomControlNames() = 0;
     virtual void showName(uint8_t controlID, const std::string& name) = 0;
     // Why the Soft Row displays are unavailable, while no Soft Row catalogue is shown.
@@ -151,8 +147,6 @@ public:
     virtual void takeFrontPanelSlot(int slot, uint8_t byte) = 0;
 
     // ---- The edited sound as the device map sees it
-    // The factory preset the edited sound is based on.
-    virtual std::optional<PCMLibraryPreset> factoryBase() const = 0;
     // An offline sound that the device never received: its names come from the map.
     virtual bool soundUsesMap() const = 0;
     virtual std::optional<PCMParameterValue> parameterValue(PCMParameterType type, int offset) const = 0;
@@ -163,8 +157,6 @@ public:
     virtual std::optional<VerboseSuppressionRoute> provenVOR91Route() const = 0;
 
     // ---- The display texts and the wire they are asked on
-    // The views read the display texts again.
-    virtual void displayTextsChanged() = 0;
     // No display expectation, display send or display quiet lane is left.
     virtual bool displaysAreSettled() const = 0;
     virtual bool displaySendsOnTheWire() const = 0;

@@ -52,7 +52,7 @@ void MetadataResets::forgetEverythingLearned()
     passes_.discovery.stop();
     passes_.softRows.reset(true);
     forgetLive();
-    host_.clearSoftRowDescriptors();
+    context_.clearSoftRowDescriptors();
     passes_.displayTexts.setValuesAreTheDevicesOwn(false);
 }
 
@@ -80,7 +80,7 @@ void MetadataResets::applyParameterCatalogStatus(const std::string& fallback, bo
                                                            : summary.value_or(fallback);
     } else {
         forgetLive();
-        host_.clearSoftRowDescriptors();
+        context_.clearSoftRowDescriptors();
         passes_.catalog.rebuild();
         const auto map = passes_.deviceMap.map();
         const auto reason = map ? map->degradationReason() : std::nullopt;

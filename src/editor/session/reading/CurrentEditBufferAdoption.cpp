@@ -86,7 +86,7 @@ void CurrentEditBufferAdoption::adopt(const PCMSingleEffectDump& dump, size_t by
 
     context_.setEffect(f.adopted);
     host_.setSnapshotRecallProvenanceInvalidated(false);
-    host_.leaveComparisonSnapshot();
+    context_.leaveComparisonSnapshot();
 
     if (const auto& resolved = f.resolvedChannelSelection) {
         link_.setDevicePreset(resolved);
@@ -111,7 +111,7 @@ void CurrentEditBufferAdoption::adopt(const PCMSingleEffectDump& dump, size_t by
 
     adoptMetadataContext(f);
     adoptDirtyState(f);
-    host_.refreshSnapshotStatus();
+    context_.refreshSnapshotStatus();
 
     if (f.recordLoadStep && !host_.creativeAction() && !answer.unchangedManualRead)
         f.recordLoadStep();
@@ -160,7 +160,7 @@ void CurrentEditBufferAdoption::takeHistory(CurrentEditBufferReplyFacts& f)
     if (host_.creativeAction() || f.answer.unchangedManualRead)
         return;
     if (!f.recordLoadStep) {
-        host_.resetHistory();
+        context_.forgetEditHistory();
         return;
     }
     // Undo and redo stay, so that the load itself becomes one undoable step.
@@ -195,7 +195,7 @@ void CurrentEditBufferAdoption::adoptIdentity(CurrentEditBufferReplyFacts& f)
     const auto& answer = f.answer;
     const auto& place = f.place;
     auto& selection = reading_.programSelection;
-    host_.setLoadedLibraryPreset(place.location);
+    context_.soundRecord().setLoadedLibraryPreset(place.location);
     if (answer.activeReadReply && place.location) {
         link_.setDevicePreset(place.location);
         selection.forgetDeviceOnlySelection();
@@ -218,7 +218,7 @@ void CurrentEditBufferAdoption::adoptIdentity(CurrentEditBufferReplyFacts& f)
             host_.setCreativeRestorePreset(host_.snapshotBaseLocation(f.raw));
     }
     host_.setExactUnlocatedRestoreAvailable(!place.location && answer.activeReadReply);
-    f.earlierFactoryBase = host_.activeFactoryBase();
+    f.earlierFactoryBase = context_.soundRecord().activeFactoryBasePreset();
     host_.updateActiveFactoryBase(place.location);
     const auto& factory = f.exactFactoryMatch;
     if (!place.location && answer.activeReadReply && !f.fromDeviceMap && answer.vor91Reply && factory) {
@@ -243,9 +243,9 @@ void CurrentEditBufferAdoption::adoptMetadataContext(const CurrentEditBufferRepl
         host_.setLiveMetadataContext(context);
         host_.forgetPresetMetadata();
     } else {
-        host_.forgetLiveMetadata();
+        context_.forgetLiveMetadata();
         host_.setLiveMetadataContext(context);
-        host_.clearSoftRowDescriptors();
+        context_.clearSoftRowDescriptors();
     }
     host_.setValuesAreTheDevicesOwn(f.answer.isCurrentBuffer);
     host_.rebuildMetadata();
@@ -258,7 +258,7 @@ void CurrentEditBufferAdoption::adoptDirtyState(const CurrentEditBufferReplyFact
     if (f.answer.unchangedManualRead)
         context_.editedSoundChanged();
     else
-        host_.setIsDirty(f.adopted != f.raw && !f.lockHeldControlsMix);
+        context_.setModified(f.adopted != f.raw && !f.lockHeldControlsMix);
     if (!f.lockHeldControlsMix)
         return;
     context_.log(fmt::format("Library preset kept locked Controls Mix at {}", f.loadLock->absoluteValue()));

@@ -228,7 +228,7 @@ void CurrentEditBufferReads::endFailed(std::optional<uint64_t> generation, bool 
     context_.showError(error);
     if (clearsTokenFirst)
         setToken(std::nullopt);
-    host_.endPresetRead(generation);
+    link_.endPresetRead(generation);
     setToken(std::nullopt);
     host_.setReading(false);
     host_.dropReadWaiters();

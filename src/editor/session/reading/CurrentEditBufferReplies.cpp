@@ -46,7 +46,7 @@ bool CurrentEditBufferReplies::passesCreativeLoad(const PCMSingleEffectDump& dum
     const auto awaited = host_.creativeLoadAwaited();
     if (!awaited)
         return true;
-    const auto pending = host_.loadingPreset();
+    const auto pending = link_.loadingPreset();
     const std::optional<std::string> pendingID = pending ? std::optional(pending->id()) : std::nullopt;
     const auto& token = reads_.token();
     const auto generation = generations_.read();
@@ -106,7 +106,7 @@ CurrentEditBufferReplyLocation CurrentEditBufferReplies::location(const CurrentE
         return result;
     }
     if (answer.loadReply) {
-        result.location = host_.loadingPreset();
+        result.location = link_.loadingPreset();
         return result;
     }
     if (answer.startupReadReply) {

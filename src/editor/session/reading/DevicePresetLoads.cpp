@@ -49,8 +49,8 @@ void DevicePresetLoads::loadInDevice(const PCMLibraryPreset& preset)
     selection_.supersedeKeepingAmbiguousSelection();
     host_.dropPendingLibraryLoad();
     selection_.awaitReadbackOf(preset);
-    host_.leaveComparisonSnapshot();
-    host_.forgetRegisterConfirmation();
+    context_.leaveComparisonSnapshot();
+    link_.forgetRegisterConfirmation();
     selection_.send(*wireBank, preset.program, context_.midiChannel(),
                     [this, preset](const MIDISendResult& result) { channelLoadSent(result, preset); });
 }
@@ -98,8 +98,8 @@ void DevicePresetLoads::loadForEditing(const PCMLibraryPreset& preset, bool isCr
         host_.forgetBeforeLoad();
     if (needsQuiescence)
         waitForQuietBeforeRead(generation, preset, completion);
-    host_.leaveComparisonSnapshot();
-    host_.forgetRegisterConfirmation();
+    context_.leaveComparisonSnapshot();
+    link_.forgetRegisterConfirmation();
     context_.showStatus("Loading " + label + " " + preset.name + " in the VOR 91…");
     selection_.send(*wireBank, preset.program, context_.midiChannel(),
                     [this, generation, preset, completion](const MIDISendResult& result) {
@@ -122,7 +122,7 @@ std::optional<EditorHistoryState> DevicePresetLoads::exactRestoreState(bool isCr
     if (isCreative || !context_.effect())
         return std::nullopt;
     // Only a state the device can be put back into exactly is worth an undo step.
-    auto state = host_.currentState();
+    auto state = context_.currentState();
     if (host_.canRestoreExactly(state))
         return state;
     return std::nullopt;
@@ -234,9 +234,9 @@ void DevicePresetLoads::disarmIdentityAfterFailedRead(const std::optional<PCMLib
     // The device took the Program Change, so the editor no longer knows which preset it shows.
     host_.forgetLoadedLibraryPreset();
     link_.setDevicePreset(std::nullopt);
-    host_.forgetRegisterConfirmation();
+    link_.forgetRegisterConfirmation();
     host_.forgetFactoryBase();
-    host_.leaveComparisonSnapshot();
+    context_.leaveComparisonSnapshot();
     const std::string disarmed =
         "Preset changed in PCM, but its edit buffer was not received. Local sound preserved; Save current is disarmed.";
     if (!playing) {
@@ -249,7 +249,7 @@ void DevicePresetLoads::disarmIdentityAfterFailedRead(const std::optional<PCMLib
     // reads the program that plays.
     const std::string label = PCMLibraryPreset::locationLabel(playing->bank, playing->program);
     selection_.awaitReadbackOf(*playing);
-    host_.soundIsNotOnTheDevice();
+    link_.setOfflineSoundAwaitsSend(true);
     context_.showStatus(disarmed + " The PCM plays " + label + ", which the editor has not read: edits stay in the "
                                                                "editor until Read PCM or Send to PCM.");
     context_.log("Disarmed preset identity after failed post-Program-Change read; the PCM plays " + label +

@@ -60,8 +60,7 @@ public:
     // The Library shows `preset` loading until its buffer is read; or no longer.
     virtual void holdLibraryLoad(const PCMLibraryPreset& preset, std::function<void()> completion) = 0;
     virtual void dropPendingLibraryLoad() = 0;
-    // The Library preset whose buffer a load waits for, and what runs once it is read.
-    virtual const std::optional<PCMLibraryPreset>& loadingPreset() const = 0;
+    // What runs once the buffer a Library load waits for is read.
     virtual std::function<void()> loadingCompletion() const = 0;
 
     // ---- The Creative actions and the start-up actions waiting for the device's state

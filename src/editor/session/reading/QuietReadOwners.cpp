@@ -33,7 +33,7 @@ std::optional<std::string> QuietReadOwners::staleReason(const PendingPresetReadQ
 {
     switch (record.owner) {
     case Owner::generatedLoad:
-        if (generations_.inFlight() != record.loadGeneration || !sameSlot(host_.loadingPreset(), record.preset))
+        if (generations_.inFlight() != record.loadGeneration || !sameSlot(link_.loadingPreset(), record.preset))
             return "Stopped a stale generated preset read before it could retain a loading owner.";
         break;
     case Owner::followSelection:
@@ -168,10 +168,10 @@ void QuietReadOwners::staleReplyArrived()
     PendingPresetReadQuiescence request;
     const auto creativeAction = host_.startupCreativeAction();
     const auto randomAction = host_.startupRandomParameters();
-    if (generations_.inFlight() && host_.loadingPreset()) {
+    if (generations_.inFlight() && link_.loadingPreset()) {
         request.owner = Owner::generatedLoad;
         request.loadGeneration = *generations_.inFlight();
-        request.preset = host_.loadingPreset();
+        request.preset = link_.loadingPreset();
         request.completion = host_.loadingCompletion();
     } else if (creativeAction && creativeAction->expectedReadToken == token) {
         request.owner = Owner::startupCreativeRead;

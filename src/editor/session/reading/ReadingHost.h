@@ -78,9 +78,6 @@ public:
     // Ends what would cross a new read: a Follow read waiting, a Library preset request, a bank
     // read, paused metadata work; clears an ingress quarantine that has expired.
     virtual void prepareForRead() = 0;
-    // The preset read of `generation` ends; the Library load and register copy waiting for it
-    // are dropped.
-    virtual void endPresetRead(std::optional<uint64_t> generation) = 0;
     virtual void dropReadWaiters() = 0;
     // `owner`'s read for `actionID` waits for the input to fall quiet, then goes.
     virtual void readOnceQuiet(PresetReadQuiescenceOwner owner, const UUID& actionID) = 0;
@@ -124,8 +121,6 @@ public:
     // the editor's own; the sound is the editor's own, or not.
     virtual void openOffline(const PCMLibraryPreset& preset) = 0;
     virtual void soundIsNoLongerEditorOnly() = 0;
-    // The device plays another sound than the edited one: live edits wait for Send to PCM.
-    virtual void soundIsNotOnTheDevice() = 0;
     // The edited sound with its baseline and where it came from; none without both.
     virtual std::optional<KeptEdit> editToKeep() const = 0;
     // The changes of an offline sound the device has not received, when they wait to be compared
@@ -136,9 +131,8 @@ public:
     virtual void adoptDeviceMapBuffer(const PCMSingleEffectDump& dump, const UUID& token) = 0;
 
     // ---- The edit history
-    // Where the editor is now, whether the device can be put back there exactly, and the undo
-    // step kept for the load of `generation`.
-    virtual EditorHistoryState currentState() const = 0;
+    // Whether the device can be put back into a state exactly, and the undo step kept for the load
+    // of `generation`.
     virtual bool canRestoreExactly(const EditorHistoryState& state) const = 0;
     virtual void rememberBeforeLoad(uint64_t generation, const EditorHistoryState& state, const std::string& label) = 0;
     virtual void forgetBeforeLoad() = 0;
@@ -147,12 +141,8 @@ public:
     virtual std::function<void()> takeLoadHistory(uint64_t generation) = 0;
 
     // ---- The edited sound and its identity
-    virtual void forgetRegisterConfirmation() = 0;
     virtual void forgetLoadedLibraryPreset() = 0;
     virtual void forgetFactoryBase() = 0;
-
-    // ---- The comparison snapshots
-    virtual void leaveComparisonSnapshot() = 0;
 
     // ---- The live metadata
     // A metadata discovery still asking the device about the preset it plays ends, its late

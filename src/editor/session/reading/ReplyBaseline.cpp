@@ -34,7 +34,7 @@ void ReplyBaseline::compareManualRead(const CurrentEditBufferReplyFacts& reply)
     }
     // The sound is the editor's: the factory base it was known by still holds.
     const bool vor91 = reply.answer.vor91Reply;
-    if (!reply.place.location && !host_.activeFactoryBase() && vor91 && reply.earlierFactoryBase)
+    if (!reply.place.location && !context_.soundRecord().activeFactoryBasePreset() && vor91 && reply.earlierFactoryBase)
         host_.updateActiveFactoryBase(reply.earlierFactoryBase);
     host_.refreshActiveFactoryBaseFromFoundOrigin(vor91);
     context_.log("Read PCM matches the editor");
@@ -50,7 +50,7 @@ void ReplyBaseline::choose(const CurrentEditBufferReplyFacts& reply)
     }
     if (answer.unchangedManualRead)
         return;
-    host_.setBaseline(reply.lockHeldControlsMix ? reply.adopted : reply.raw);
+    context_.soundRecord().setLoadedEffectBaseline(reply.lockHeldControlsMix ? reply.adopted : reply.raw);
     if (reply.fromDeviceMap)
         host_.forgetFoundFactoryOrigin();
     else
@@ -65,7 +65,7 @@ void ReplyBaseline::compareWithKeptEdit(const CurrentEditBufferReplyFacts& reply
     const PCMEffect keptSound = comparableEffect(kept.effect, map);
     const PCMEffect received = comparableEffect(reply.raw, map);
     if (keptSound == received) {
-        host_.setBaseline(kept.baseline);
+        context_.soundRecord().setLoadedEffectBaseline(kept.baseline);
         const auto base = reply.exactFactoryMatch ? reply.exactFactoryMatch : kept.base;
         if (base && vor91)
             host_.updateActiveFactoryBase(base);
@@ -75,7 +75,7 @@ void ReplyBaseline::compareWithKeptEdit(const CurrentEditBufferReplyFacts& reply
                      : "VOR 91 still holds the edited state after reconnecting");
         return;
     }
-    host_.setBaseline(reply.raw);
+    context_.soundRecord().setLoadedEffectBaseline(reply.raw);
     host_.recordFoundFactoryOrigin(reply.raw, vor91);
     const std::string differences = presetDifferenceDescriptions(keptSound, received);
     const bool hadNoEdits = isSameSound(kept.effect, kept.baseline, map);

@@ -67,26 +67,20 @@ public:
     virtual void loadSoftRowsFromDeviceMap() = 0;
 
     // ---- The edit history
-    virtual void resetHistory() = 0;
     virtual void dropQueuedHistorySteps() = 0;
     virtual void clearUndoUnavailableReason() = 0;
 
     // ---- The edited sound and its identity
-    virtual void setIsDirty(bool dirty) = 0;
     virtual void writeLiveParameter(PCMParameterType type, int offset, const PCMParameterValue& value) = 0;
-    virtual void setLoadedLibraryPreset(const std::optional<PCMLibraryPreset>& preset) = 0;
     virtual void setConfirmedRegisterSnapshotPreset(const std::optional<PCMLibraryPreset>& preset) = 0;
     virtual bool hasCreativeRestorePreset() const = 0;
     virtual void setCreativeRestorePreset(const std::optional<PCMLibraryPreset>& preset) = 0;
     virtual void setExactUnlocatedRestoreAvailable(bool available) = 0;
     virtual void setNameInferredSnapshotPreset(const std::optional<PCMLibraryPreset>& preset) = 0;
     virtual void setSnapshotRecallProvenanceInvalidated(bool invalidated) = 0;
-    virtual std::optional<PCMLibraryPreset> activeFactoryBase() const = 0;
     virtual void updateActiveFactoryBase(const std::optional<PCMLibraryPreset>& preset) = 0;
     // The sound the product made; a change moves the live metadata off a context it left.
     virtual void adoptSourceProduct(PCMProductID product) = 0;
-    // The baseline a reply gives the sound.
-    virtual void setBaseline(const PCMEffect& baseline) = 0;
     // Searches, when `searching`, the factory preset the received sound is a modification of.
     virtual void recordFoundFactoryOrigin(const PCMEffect& received, bool searching) = 0;
     // The device map's factory content has no found origin.
@@ -100,7 +94,6 @@ public:
     // ---- The comparison snapshots
     // The one preset the captured snapshots of this sound name as their base.
     virtual std::optional<PCMLibraryPreset> snapshotBaseLocation(const PCMEffect& sound) const = 0;
-    virtual void refreshSnapshotStatus() = 0;
 
     // ---- The live metadata
     virtual std::optional<LiveParameterMetadataContext> liveMetadataContext() const = 0;
@@ -109,9 +102,6 @@ public:
     virtual void setLiveMetadataContext(const std::optional<LiveParameterMetadataContext>& context) = 0;
     // The Soft Row metadata and the display texts of the preset that was there before go.
     virtual void forgetPresetMetadata() = 0;
-    // Everything the device told of the old context goes; its late answers are discarded.
-    virtual void forgetLiveMetadata() = 0;
-    virtual void clearSoftRowDescriptors() = 0;
     virtual void setValuesAreTheDevicesOwn(bool own) = 0;
     virtual void rebuildMetadata() = 0;
     virtual bool hasDeviceSpecifications() const = 0;

@@ -20,7 +20,7 @@ void NativePresetRecall::recall(NativePresetRecallRequest request)
     const PCMLibraryPreset base = request.base;
     if (link_.isOffline()) {
         forget();
-        host_.takeOfflineSoundMetadata();
+        link_.soundBecameEditorOnly();
         context_.showStatus("Offline · opened Native Preset " + name + " in the editor.");
         return;
     }
@@ -126,7 +126,7 @@ void NativePresetRecall::finished(const ScalarFadeTiming& timing, int count, con
     context_.deviceBusyChanged();
     if (link_.hasSource())
         context_.after(EditorSessionPacing::restoredSoundMetadataRefreshDelay,
-                       [this] { host_.refreshParameterMetadata(); });
+                       [this] { link_.describeParameters({}); });
 }
 
 void NativePresetRecall::failed(const std::string& error, const NativePresetRecallRequest& request)

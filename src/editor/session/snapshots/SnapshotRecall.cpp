@@ -121,7 +121,7 @@ void SnapshotRecall::recall(int slot, double fadeDuration)
     }
     successor_.reset();
     refusals_.forget();
-    const PCMEffect target = host_.withControlsMixLock(snapshot.effect);
+    const PCMEffect target = context_.withControlsMixLock(snapshot.effect);
     const PCMLibraryPreset start = base(snapshot);
     const std::string label = "Snapshot " + snapshot.name;
     if (online && baseChange && !link_.wireBank(start.bank, start.program, label))
@@ -139,7 +139,7 @@ void SnapshotRecall::recall(int slot, double fadeDuration)
     }
     const UUID id = context_.makeToken();
     host_.cancelOtherActivity();
-    host_.forgetEditHistory();
+    context_.forgetEditHistory();
     PendingComparisonSnapshotRecall recall;
     recall.id = id;
     recall.phase = baseChange ? ComparisonSnapshotRecallPhase::selectingFactoryBase
@@ -193,7 +193,7 @@ void SnapshotRecall::selectBase(const UUID& id)
         return;
     // The device's preset is unknown until the recall's base is selected.
     link_.setDevicePreset(std::nullopt);
-    host_.forgetRegisterConfirmation();
+    link_.forgetRegisterConfirmation();
     slots_.setActiveSlot(std::nullopt);
     const PCMLibraryPreset start = pending_->base;
     const auto wireBank = link_.wireBank(start.bank, start.program, "Snapshot " + recallName(*pending_));
@@ -253,7 +253,7 @@ void SnapshotRecall::morph(const UUID& id, std::optional<uint8_t> wireBank)
     recall.wireProduct = product;
     if (recall.wireProducts.empty())
         recall.wireProducts = {product};
-    recall.allowedParameterKeys = host_.allowedKeys(start, target);
+    recall.allowedParameterKeys = context_.transitionAllowedKeys(start, target);
     recall.appliedEffect = target;
     const bool forceAll = recall.requiresBaseChange && !known;
     // After a base change without its stored values known, the device's values before are not:
@@ -279,7 +279,7 @@ void SnapshotRecall::morph(const UUID& id, std::optional<uint8_t> wireBank)
     recall.fadeLinkDescription = timing.linkDescription;
     recall.fadeRoundCount = timing.rounds;
     host_.showTarget(target, product, recall.requiresBaseChange);
-    const double wait = host_.writesWaitFor();
+    const double wait = link_.writesWaitFor();
     const ComparisonSnapshotMorphPlan plan{start,  target,     recall.wireProducts, recall.allowedParameterKeys,
                                            forceAll, timing, now + wait, forceAll};
     if (wait > 0) {
@@ -430,7 +430,7 @@ void SnapshotRecall::complete(const UUID& id, int sent)
         context_.showStatus(fmt::format("{} · morphed {} values over {:.2f} s.", kept, n, done.effectiveFadeDuration));
     else
         context_.showStatus(fmt::format("{} · changed {} parameters only.", kept, n));
-    host_.sendChangedPatches(done.startingEffect, applied, fmt::format("Snapshot {}", recallSlot(done) + 1),
+    link_.sendChangedPatches(done.startingEffect, applied, fmt::format("Snapshot {}", recallSlot(done) + 1),
                              done.requiresBaseChange);
     context_.log(fmt::format("Recalled comparison Snapshot {}: {}", recallSlot(done) + 1, name));
     if (!link_.hasSource() || describedPass_)
@@ -495,7 +495,7 @@ void SnapshotRecall::refreshMetadataAfter(const PendingComparisonSnapshotRecall&
     const auto device = link_.devicePreset();
     if (context_.effect() == applied && device && device->bank == done.base.bank &&
         device->program == done.base.program)
-        host_.refreshParameterMetadata();
+        link_.describeParameters({});
 }
 
 void SnapshotRecall::forgetBeliefs()
@@ -591,7 +591,7 @@ void SnapshotRecall::supersede(const PCMEffect& lastFrame)
     fades_.logTally(superseded.id, fmt::format("Snapshot {} (superseded)", recallSlot(superseded) + 1));
     if (superseded.requiresBaseChange)
         host_.keepSupersededBase(superseded.base, superseded.hardwareBaseIsConfirmed);
-    host_.setBaseline(lastFrame);
+    context_.soundRecord().setLoadedEffectBaseline(lastFrame);
     slots_.setActiveSlot(std::nullopt);
     recall(next.slot, next.fadeDuration);
 }

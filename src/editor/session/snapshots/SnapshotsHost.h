@@ -41,36 +41,20 @@ public:
     virtual bool metadataContextIsCurrent() const = 0;
     // The device map's factory sound at `bank`/`program` (a proven VOR 91 holds exactly that).
     virtual std::optional<PCMEffect> factorySound(uint8_t bank, uint8_t program) const = 0;
-    // `sound` with the Controls Mix the user locked, when one is locked.
-    virtual PCMEffect withControlsMixLock(const PCMEffect& sound) const = 0;
-    // The parameters a transition between the two sounds may write.
-    virtual ParameterKeySet allowedKeys(const PCMEffect& from, const PCMEffect& to) const = 0;
-    // How long until the device accepts writes after a Program Change.
-    virtual double writesWaitFor() const = 0;
     // The user's Snapshot Fade, in seconds.
     virtual double fadeSeconds() const = 0;
 
     // ---- The device
     // Ends every other read, scan, discovery and upload: the recall alone talks to the device.
     virtual void cancelOtherActivity() = 0;
-    // The recall starts a new context: no earlier step may be undone into it.
-    virtual void forgetEditHistory() = 0;
-    // No register slot is proven to hold the sound until the recall's base is selected.
-    virtual void forgetRegisterConfirmation() = 0;
     // The device's echo of this Program Change is the editor's own until `until`.
     virtual void extendEchoGuard(uint8_t wireBank, uint8_t program, Seconds until) = 0;
     // A message of a recall that has ended completed: what waited for the wire goes on.
     virtual void endedRecallLeftTheWire() = 0;
-    // The patches `to` changed from `from` (every one with `forceAll`), singly when the device
-    // takes them so.
-    virtual void sendChangedPatches(const PCMEffect& from, const PCMEffect& to, const std::string& label,
-                                    bool forceAll) = 0;
     // Asks at once for the display texts the user sees first.
     virtual void requestPriorityDisplays() = 0;
     // When the metadata replies of the cancelled discovery stop counting.
     virtual Seconds metadataQuietAt() const = 0;
-    // Asks the device to describe the parameters of the sound it now plays.
-    virtual void refreshParameterMetadata() = 0;
 
     // ---- The editor
     // The morph's target is in the editor, for `product`, with no display texts yet; after a
@@ -89,12 +73,8 @@ public:
     virtual void forgetRecallBeliefs() = 0;
     // A superseded recall that selected `base` leaves it as the sound's start.
     virtual void keepSupersededBase(const PCMLibraryPreset& base, bool confirmed) = 0;
-    // Edits are measured against `sound` from now on.
-    virtual void setBaseline(const PCMEffect& sound) = 0;
     // The editor's sound becomes `sound`, and also what edits are measured against.
     virtual void adoptSound(const PCMEffect& sound) = 0;
-    // Offline, the sound's names and Soft Row come from the device map.
-    virtual void takeOfflineSoundMetadata() = 0;
     // The device took the whole sound the editor shows after all: nothing waits for Send.
     virtual void soundReachedDevice() = 0;
 };

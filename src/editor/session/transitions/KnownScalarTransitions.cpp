@@ -46,7 +46,7 @@ std::optional<UUID> KnownScalarTransitions::start(const std::string& label, cons
         if (replaced.cancellation)
             replaced.cancellation();
     }
-    const ParameterKeySet allowed = host_.allowedKeys(startingEffect, targetEffect);
+    const ParameterKeySet allowed = context_.transitionAllowedKeys(startingEffect, targetEffect);
     const int n = transitionScalarCount(startingEffect, targetEffect, allowed, forceAllTypeValues, everyControl);
     const int total = n * int(wireProducts.size());
     const ScalarFadeTiming timing = fades_.timing(std::max(total, 1), fadeDuration);
@@ -54,7 +54,7 @@ std::optional<UUID> KnownScalarTransitions::start(const std::string& label, cons
     const bool exact = leavesPCMExact || forceAllTypeValues;
     if (total < 1) {
         context_.setEffect(targetEffect);
-        host_.sendChangedPatches(startingEffect, targetEffect, label, forceAllTypeValues);
+        link_.sendChangedPatches(startingEffect, targetEffect, label, forceAllTypeValues);
         if (exact)
             host_.trustDisplays();
         if (completion)
@@ -62,7 +62,7 @@ std::optional<UUID> KnownScalarTransitions::start(const std::string& label, cons
         return id;
     }
     const Seconds now = context_.now();
-    const double wait = host_.writesWaitFor();
+    const double wait = link_.writesWaitFor();
     if (wait > 0)
         context_.log(
             fmt::format("{} · waiting {:.2f} s until the PCM accepts writes after the Program Change", label, wait));
@@ -93,7 +93,7 @@ bool KnownScalarTransitions::startWhole(const std::string& label, const PCMEffec
                                         WholeScalarSend send)
 {
     const int planned = transitionScalarCount(startingEffect, targetEffect,
-                                              host_.allowedKeys(startingEffect, targetEffect), forceAllTypeValues,
+                                              context_.transitionAllowedKeys(startingEffect, targetEffect), forceAllTypeValues,
                                               send.everyControl);
     const WholePass pass{label,
                          startingEffect,
@@ -162,7 +162,7 @@ void KnownScalarTransitions::passLeftValues(const WholePass& pass, int sent)
                                  send.subject, unsent, pass.planned));
         WholePass next = pass;
         next.afterDescription = true;
-        host_.describeParameters([this, next, sent](bool described) {
+        link_.describeParameters([this, next, sent](bool described) {
             if (!next.send->isCurrent())
                 return;
             if (!described)
@@ -265,7 +265,7 @@ void KnownScalarTransitions::finish(const UUID& id, int sent)
     const PendingKnownScalarTransition done = *std::exchange(pending_, std::nullopt);
     refusals_.forget();
     // The patches go once the values are known taken: their read-back answers then are theirs.
-    host_.sendChangedPatches(done.startingEffect, done.targetEffect, done.label, done.forceAllTypeValues);
+    link_.sendChangedPatches(done.startingEffect, done.targetEffect, done.label, done.forceAllTypeValues);
     if (done.leavesPCMExact)
         host_.trustDisplays();
     host_.refreshChangedDisplays(done.startingEffect, done.targetEffect, done.allowedParameterKeys);

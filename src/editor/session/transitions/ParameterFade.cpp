@@ -41,7 +41,7 @@ bool ParameterFade::start(ParameterFadeWork work, const PCMEffect& start, const 
 {
     if (!link_.hasDestination() || start.algorithmID != target.algorithmID)
         return false;
-    const ParameterKeySet allowed = host_.allowedKeys(start, target);
+    const ParameterKeySet allowed = context_.transitionAllowedKeys(start, target);
     const auto products = transitionProducts(target, link_.provenProduct(), label, context_);
     if (products.empty()) {
         context_.showStatus(label +

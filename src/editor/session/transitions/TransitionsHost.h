@@ -36,16 +36,8 @@ public:
                                                                       const std::vector<PCMProductID>& products,
                                                                       const ParameterKeySet& allowed, bool forceAll,
                                                                       bool everyControl) = 0;
-    // The parameters a transition between the two sounds may write.
-    virtual ParameterKeySet allowedKeys(const PCMEffect& from, const PCMEffect& to) const = 0;
-    // How long until the device accepts writes after a Program Change.
-    virtual double writesWaitFor() const = 0;
     // A message of a transition that has ended completed: the front panel's selection goes on.
     virtual void endedTransitionLeftTheWire() = 0;
-    // The patches `to` changed from `from` (every one with `forceAll`), singly when the device
-    // takes them so.
-    virtual void sendChangedPatches(const PCMEffect& from, const PCMEffect& to, const std::string& label,
-                                    bool forceAll) = 0;
 
     // ---- The editor
     // The editor shows `sound` with no display texts: a transition's start, or a frame the device
@@ -64,8 +56,6 @@ public:
     // ---- The device's description of its parameters (a whole send whose values could not go)
     // A discovery of the device's parameters runs, or its replies are still arriving.
     virtual bool discoveryIsBusy() const = 0;
-    // Asks the device to describe its parameters; `described` says whether it did.
-    virtual void describeParameters(std::function<void(bool described)> described) = 0;
 };
 
 } // namespace ostrel

@@ -1,6 +1,8 @@
 #include "editor/session/wiring/EditorSessionContext.h"
 
 #include "editor/session/EditorSession.h"
+#include "editor/session/creative/Creative.h"
+#include "editor/session/creative/CreativeActions.h"
 #include "editor/session/files/DeviceSettings.h"
 #include "editor/session/files/Files.h"
 #include "editor/session/history/History.h"
@@ -8,6 +10,12 @@
 #include "editor/session/history/UndoRedoAvailability.h"
 #include "editor/session/identity/Identity.h"
 #include "editor/session/identity/SoundIdentity.h"
+#include "editor/session/metadata/Metadata.h"
+#include "editor/session/metadata/MetadataCatalog.h"
+#include "editor/session/metadata/MetadataResets.h"
+#include "editor/session/presentation/EditorHistoryState.h"
+#include "editor/session/snapshots/ComparisonSnapshots.h"
+#include "editor/session/snapshots/Snapshots.h"
 #include "editor/session/wiring/EditorSessionParts.h"
 
 namespace ostrel {
@@ -99,6 +107,66 @@ void EditorSessionContext::setEffect(std::optional<PCMEffect> sound)
     session_.setEffect(std::move(sound));
 }
 
+void EditorSessionContext::setModified(bool modified)
+{
+    session_.setIsDirty(modified);
+}
+
+const std::optional<PCMEffect>& EditorSessionContext::savedModifiedEffect() const
+{
+    return session_.savedModifiedEffect();
+}
+
+PCMEffect EditorSessionContext::withControlsMixLock(const PCMEffect& sound) const
+{
+    return CreativeActions::withControlsMix(sound, parts_.creative.actions().lockedControlsMix());
+}
+
+SoundRecord& EditorSessionContext::soundRecord()
+{
+    return parts_.identity.soundIdentity();
+}
+
+EditorHistoryState EditorSessionContext::currentState() const
+{
+    return parts_.history.historyRestore().currentState();
+}
+
+void EditorSessionContext::forgetEditHistory()
+{
+    session_.resetEditHistory(false);
+}
+
+void EditorSessionContext::leaveComparisonSnapshot()
+{
+    parts_.snapshots.comparisonSnapshots().setActiveSlot(std::nullopt);
+}
+
+void EditorSessionContext::refreshSnapshotStatus()
+{
+    parts_.snapshots.comparisonSnapshots().refreshStatus();
+}
+
+std::error_code EditorSessionContext::writeFile(const std::filesystem::path& file, std::span<const uint8_t> bytes)
+{
+    return session_.writeFile(file, bytes);
+}
+
+ParameterKeySet EditorSessionContext::transitionAllowedKeys(const PCMEffect& from, const PCMEffect& to) const
+{
+    return parts_.metadata.catalog().transitionAllowedKeys(from, to);
+}
+
+void EditorSessionContext::forgetLiveMetadata()
+{
+    parts_.metadata.resets().forgetLive();
+}
+
+void EditorSessionContext::clearSoftRowDescriptors()
+{
+    session_.publishSoftRowDescriptors({});
+}
+
 UUID EditorSessionContext::makeToken()
 {
     return session_.makeToken();
@@ -142,6 +210,11 @@ void EditorSessionContext::editedSoundChanged()
 void EditorSessionContext::deviceBusyChanged()
 {
     parts_.history.undoRedoAvailability().refresh();
+}
+
+void EditorSessionContext::displayTextsChanged()
+{
+    session_.parameterDisplayPresentation().raiseRevision();
 }
 
 } // namespace ostrel

@@ -32,6 +32,18 @@ public:
     bool canStartOperation(const std::string& operation) override;
     bool canEditParameters() override;
     void setEffect(std::optional<PCMEffect> sound) override;
+    void setModified(bool modified) override;
+    const std::optional<PCMEffect>& savedModifiedEffect() const override;
+    PCMEffect withControlsMixLock(const PCMEffect& sound) const override;
+    SoundRecord& soundRecord() override;
+    EditorHistoryState currentState() const override;
+    void forgetEditHistory() override;
+    void leaveComparisonSnapshot() override;
+    void refreshSnapshotStatus() override;
+    std::error_code writeFile(const std::filesystem::path& file, std::span<const uint8_t> bytes) override;
+    ParameterKeySet transitionAllowedKeys(const PCMEffect& from, const PCMEffect& to) const override;
+    void forgetLiveMetadata() override;
+    void clearSoftRowDescriptors() override;
     UUID makeToken() override;
     void showStatus(const std::string& text) override;
     const std::optional<std::string>& status() const override;
@@ -41,6 +53,7 @@ public:
     void log(const std::string& line) override;
     void editedSoundChanged() override;
     void deviceBusyChanged() override;
+    void displayTextsChanged() override;
 
 private:
     EditorSession& session_;

@@ -9,15 +9,12 @@
 #include "editor/session/creative/RandomParameters.h"
 #include "editor/session/files/Files.h"
 #include "editor/session/files/OfflineMode.h"
-#include "editor/session/files/SoundOpenings.h"
 #include "editor/session/history/EditHistory.h"
 #include "editor/session/history/History.h"
 #include "editor/session/history/HistoryRestore.h"
 #include "editor/session/history/UndoRedoAvailability.h"
 #include "editor/session/identity/Identity.h"
 #include "editor/session/identity/SoundIdentity.h"
-#include "editor/session/library/Library.h"
-#include "editor/session/library/LibraryPresetLoads.h"
 #include "editor/session/link/Link.h"
 #include "editor/session/link/ProductProof.h"
 #include "editor/session/metadata/DeviceMapMetadata.h"
@@ -46,11 +43,6 @@ std::optional<uint64_t> EditorSessionCreativeHost::presetLoadInFlight() const
     return parts_.reading.generations().inFlight();
 }
 
-std::optional<PCMLibraryPreset> EditorSessionCreativeHost::loadingPreset() const
-{
-    return parts_.library.presetLoads().awaitedPreset();
-}
-
 bool EditorSessionCreativeHost::startupReadRunning() const
 {
     return parts_.reading.startupRead().operation().has_value();
@@ -76,17 +68,6 @@ bool EditorSessionCreativeHost::identifyBeforeStart(const EditorHistoryState& be
                                                     std::function<void()> resume)
 {
     return parts_.creative.productProbe().identifyBeforeStart(before, title, whileAlive(session_, std::move(resume)));
-}
-
-EditorHistoryState EditorSessionCreativeHost::currentState() const
-{
-    return parts_.history.historyRestore().currentState();
-}
-
-std::optional<PCMLibraryPreset>
-EditorSessionCreativeHost::restorablePresetLocation(const EditorHistoryState& state) const
-{
-    return parts_.identity.soundIdentity().restorablePresetLocation(state);
 }
 
 bool EditorSessionCreativeHost::holdsProtectedBank() const
@@ -130,11 +111,6 @@ void EditorSessionCreativeHost::loadPreset(const PCMLibraryPreset& preset, std::
     parts_.reading.devicePresetLoads().loadForEditing(preset, true, whileAlive(session_, std::move(loaded)));
 }
 
-std::optional<PCMLibraryPreset> EditorSessionCreativeHost::loadedPreset() const
-{
-    return parts_.identity.soundIdentity().loadedLibraryPreset();
-}
-
 void EditorSessionCreativeHost::keepControlsMix(const PCMEffect& sound)
 {
     session_.setEffect(sound);
@@ -145,11 +121,6 @@ void EditorSessionCreativeHost::keepControlsMix(const PCMEffect& sound)
 int EditorSessionCreativeHost::randomizeWildly()
 {
     return parts_.creative.randomParameters().randomize(ParameterRandomizationIntensity::wild, 0, false, true);
-}
-
-void EditorSessionCreativeHost::openOfflinePreset(const PCMLibraryPreset& preset, std::function<void()> opened)
-{
-    parts_.files.openings().openOfflineBankPreset(preset, std::move(opened));
 }
 
 bool EditorSessionCreativeHost::sendFinalSound(const std::string& title, const PCMEffect& start,
@@ -232,16 +203,6 @@ void EditorSessionCreativeHost::dropRead(const std::optional<UUID>& token)
     parts_.reading.actionStateReads().dropRandomParametersRead(token);
 }
 
-void EditorSessionCreativeHost::cancelPresetRead(std::optional<uint64_t> generation)
-{
-    parts_.reading.devicePresetLoads().cancelRead(generation, true);
-}
-
-void EditorSessionCreativeHost::readParameterRanges(std::function<void(bool succeeded)> done)
-{
-    parts_.metadata.discovery().refresh(whileAlive(session_, std::move(done)));
-}
-
 void EditorSessionCreativeHost::endRangeRead()
 {
     auto& s = session_;
@@ -272,20 +233,10 @@ bool EditorSessionCreativeHost::unprovenRouteHoldsEditsBack() const
     return !session_.transport().isRoutingReady() && !offline.isOn() && !offline.soundAwaitsSend();
 }
 
-void EditorSessionCreativeHost::soundIsNotOnTheDevice()
-{
-    parts_.files.offline().setSoundAwaitsSend(true);
-}
-
 void EditorSessionCreativeHost::applySound(const PCMEffect& sound)
 {
     session_.setEffect(sound);
     parts_.metadata.displayTexts().forgetShown();
-}
-
-void EditorSessionCreativeHost::publishDisplayRevision()
-{
-    session_.parameterDisplayPresentation().raiseRevision();
 }
 
 void EditorSessionCreativeHost::recordParameterStep(const EditorHistoryState& before, const EditorHistoryState& after,

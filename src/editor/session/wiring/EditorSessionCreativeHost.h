@@ -14,15 +14,12 @@ public:
     EditorSessionCreativeHost(EditorSession& session, EditorSessionParts& parts) : session_(session), parts_(parts) {}
 
     std::optional<uint64_t> presetLoadInFlight() const override;
-    std::optional<PCMLibraryPreset> loadingPreset() const override;
     bool startupReadRunning() const override;
     void stopStartupRead(const std::string& title) override;
     std::optional<UUID> readStateForQuestion(const UUID& questionID) override;
     void dropStateRead(const UUID& questionID, const std::optional<UUID>& readToken) override;
     bool identifyBeforeStart(const EditorHistoryState& before, const std::string& title,
                              std::function<void()> resume) override;
-    EditorHistoryState currentState() const override;
-    std::optional<PCMLibraryPreset> restorablePresetLocation(const EditorHistoryState& state) const override;
     bool holdsProtectedBank() const override;
     std::optional<SelectedProductRoute> selectedProofRoute() const override;
     bool isHandoffFrom(CreativeProductProofRouteClass from, bool sourceChanged, bool destinationChanged) const override;
@@ -31,10 +28,8 @@ public:
     std::vector<PCMLibraryPreset> presetCandidates(bool includingProtectedBanks,
                                                    const std::optional<std::string>& excluding) const override;
     void loadPreset(const PCMLibraryPreset& preset, std::function<void()> loaded) override;
-    std::optional<PCMLibraryPreset> loadedPreset() const override;
     void keepControlsMix(const PCMEffect& sound) override;
     int randomizeWildly() override;
-    void openOfflinePreset(const PCMLibraryPreset& preset, std::function<void()> opened) override;
 
     bool sendFinalSound(const std::string& title, const PCMEffect& start, const PCMEffect& target, bool startIsExact,
                         double fadeDuration, std::function<bool()> isCurrent,
@@ -53,16 +48,12 @@ public:
     bool readRunsOrWaits() const override;
     std::optional<UUID> readStateForRandomParameters(const UUID& actionID, bool onlyOnceQuiet) override;
     void dropRead(const std::optional<UUID>& token) override;
-    void cancelPresetRead(std::optional<uint64_t> generation) override;
-    void readParameterRanges(std::function<void(bool succeeded)> done) override;
     void endRangeRead() override;
     bool presetIsLoading() const override;
     void dropUnlocatedReads() override;
     bool sendsToDevice() const override;
     bool unprovenRouteHoldsEditsBack() const override;
-    void soundIsNotOnTheDevice() override;
     void applySound(const PCMEffect& sound) override;
-    void publishDisplayRevision() override;
     void recordParameterStep(const EditorHistoryState& before, const EditorHistoryState& after,
                              const std::string& label, const std::string& key) override;
     void openingEndsAt(const PCMEffect& opened, const PCMEffect& varied) override;

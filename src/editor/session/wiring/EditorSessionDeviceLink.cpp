@@ -6,6 +6,7 @@
 #include "editor/session/files/DeviceSettings.h"
 #include "editor/session/files/Files.h"
 #include "editor/session/files/OfflineMode.h"
+#include "editor/session/files/SoundOpenings.h"
 #include "editor/session/identity/Identity.h"
 #include "editor/session/identity/SoundIdentity.h"
 #include "editor/session/link/Link.h"
@@ -14,10 +15,17 @@
 #include "editor/session/link/ProgramSelection.h"
 #include "editor/session/core/SelectedEndpoints.h"
 #include "editor/session/link/SysExIngress.h"
+#include "editor/session/library/Library.h"
+#include "editor/session/library/LibraryPresetLoads.h"
 #include "editor/session/link/VerboseMode.h"
+#include "editor/session/live/Live.h"
+#include "editor/session/live/LiveEdits.h"
 #include "editor/session/metadata/Metadata.h"
+#include "editor/session/metadata/MetadataDiscovery.h"
 #include "editor/session/metadata/MetadataReplyLane.h"
 #include "editor/session/metadata/MetadataWireSends.h"
+#include "editor/session/reading/DevicePresetLoads.h"
+#include "editor/session/reading/Reading.h"
 #include "editor/session/wiring/EditorSessionParts.h"
 
 namespace ostrel {
@@ -25,6 +33,16 @@ namespace ostrel {
 bool EditorSessionDeviceLink::isOffline() const
 {
     return parts_.files.offline().isOn();
+}
+
+void EditorSessionDeviceLink::soundBecameEditorOnly()
+{
+    parts_.files.offline().soundBecameEditorOnly();
+}
+
+void EditorSessionDeviceLink::openOfflinePreset(const PCMLibraryPreset& preset, std::function<void()> opened)
+{
+    parts_.files.openings().openOfflineBankPreset(preset, std::move(opened));
 }
 
 bool EditorSessionDeviceLink::hasDestination() const
@@ -91,6 +109,21 @@ bool EditorSessionDeviceLink::presetSelectionIsUnsettled() const
 void EditorSessionDeviceLink::setDevicePreset(std::optional<PCMLibraryPreset> preset)
 {
     parts_.identity.soundIdentity().setDevicePreset(std::move(preset));
+}
+
+void EditorSessionDeviceLink::forgetRegisterConfirmation()
+{
+    parts_.identity.soundIdentity().setConfirmedRegisterSnapshotPreset(std::nullopt);
+}
+
+const std::optional<PCMLibraryPreset>& EditorSessionDeviceLink::loadingPreset() const
+{
+    return parts_.library.presetLoads().awaitedPreset();
+}
+
+void EditorSessionDeviceLink::endPresetRead(std::optional<uint64_t> generation)
+{
+    parts_.reading.devicePresetLoads().cancelRead(generation, true);
 }
 
 // ---- The device's settings and the ingress's view of it
@@ -194,6 +227,27 @@ void EditorSessionDeviceLink::releaseVerboseMode(const std::optional<UUID>& prev
                                                  const std::optional<UUID>& current)
 {
     parts_.link.verbose().release(previous, current);
+}
+
+double EditorSessionDeviceLink::writesWaitFor() const
+{
+    return parts_.live.edits().writesWaitFor();
+}
+
+void EditorSessionDeviceLink::sendChangedPatches(const PCMEffect& from, const PCMEffect& to, const std::string& label,
+                                                 bool forceAll)
+{
+    parts_.live.edits().sendChangedPatches(from, to, label, forceAll);
+}
+
+void EditorSessionDeviceLink::describeParameters(std::function<void(bool described)> described)
+{
+    // Without a waiter the description is only refreshed, and skipped while one runs.
+    if (!described) {
+        parts_.metadata.discovery().refresh({});
+        return;
+    }
+    parts_.metadata.discovery().refresh(whileAlive(session_, std::move(described)));
 }
 
 void EditorSessionDeviceLink::send(std::vector<uint8_t> message, MIDISendCompletion done)

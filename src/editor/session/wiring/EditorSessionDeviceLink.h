@@ -14,6 +14,8 @@ public:
     EditorSessionDeviceLink(EditorSession& session, EditorSessionParts& parts) : session_(session), parts_(parts) {}
 
     bool isOffline() const override;
+    void soundBecameEditorOnly() override;
+    void openOfflinePreset(const PCMLibraryPreset& preset, std::function<void()> opened) override;
     bool hasDestination() const override;
     std::optional<std::string> selectedDestination() const override;
     std::optional<std::string> selectedSource() const override;
@@ -27,6 +29,9 @@ public:
     const std::optional<PCMLibraryPreset>& devicePreset() const override;
     bool presetSelectionIsUnsettled() const override;
     void setDevicePreset(std::optional<PCMLibraryPreset> preset) override;
+    void forgetRegisterConfirmation() override;
+    const std::optional<PCMLibraryPreset>& loadingPreset() const override;
+    void endPresetRead(std::optional<uint64_t> generation) override;
     // ---- The device's settings and the ingress's view of it
     bool isVOR91Proven() const override;
     std::optional<PCMEffect> provenFactorySound(uint8_t bank, uint8_t program) const override;
@@ -50,6 +55,10 @@ public:
     void suppressVerboseMode(const UUID& owner, const VerboseSuppressionRoute& route,
                              VerboseSuppressionCompletion done) override;
     void releaseVerboseMode(const std::optional<UUID>& previous, const std::optional<UUID>& current) override;
+    double writesWaitFor() const override;
+    void sendChangedPatches(const PCMEffect& from, const PCMEffect& to, const std::string& label,
+                            bool forceAll) override;
+    void describeParameters(std::function<void(bool described)> described) override;
     void send(std::vector<uint8_t> message, MIDISendCompletion done) override;
     DeviceRequestLane::Send requestSend() override;
     DeviceRequestLane::Send metadataRequestSend() override;

@@ -61,11 +61,6 @@ void EditorSessionFilesHost::applySessionRecord(const PersistedEditorSession& re
     parts_.files.savedRecord().apply(record);
 }
 
-std::error_code EditorSessionFilesHost::writeFile(const std::filesystem::path& file, std::span<const uint8_t> bytes)
-{
-    return session_.writeFile(file, bytes);
-}
-
 Subscription EditorSessionFilesHost::observeChanges(std::function<void()> changed)
 {
     return session_.objectWillChange().connect([weak = session_.weak_from_this(), changed = std::move(changed)] {
@@ -86,11 +81,6 @@ std::optional<std::pair<uint8_t, uint8_t>> EditorSessionFilesHost::activeFactory
 std::optional<PCMLibraryPreset> EditorSessionFilesHost::currentSoundPresetLocation() const
 {
     return parts_.identity.soundIdentity().currentSoundPresetLocation();
-}
-
-const std::optional<PCMLibraryPreset>& EditorSessionFilesHost::loadedLibraryPreset() const
-{
-    return parts_.identity.soundIdentity().loadedLibraryPreset();
 }
 
 const std::map<uint8_t, PCM91SnapshotBank>& EditorSessionFilesHost::receivedRegisterBanks() const
@@ -159,11 +149,6 @@ void EditorSessionFilesHost::adoptOpenedSound(const OpenedSound& sound)
     parts_.snapshots.comparisonSnapshots().refreshStatus();
     if (before)
         s.parts().history.historyRestore().recordLoad(*before, *sound.undoLabel);
-}
-
-PCMEffect EditorSessionFilesHost::withControlsMixLock(const PCMEffect& effect) const
-{
-    return CreativeActions::withControlsMix(effect, parts_.creative.actions().lockedControlsMix());
 }
 
 std::optional<PCMEffect> EditorSessionFilesHost::factoryEffect(uint8_t bank, uint8_t program) const
@@ -283,11 +268,6 @@ void EditorSessionFilesHost::followTurnedOff()
     parts_.creative.randomParameters().followTurnedOff();
 }
 
-EditorHistoryState EditorSessionFilesHost::currentState() const
-{
-    return parts_.history.historyRestore().currentState();
-}
-
 std::optional<EditorHistoryState> EditorSessionFilesHost::stateBeforeCreativeAction() const
 {
     const auto& transaction = parts_.creative.actions().transaction();
@@ -299,20 +279,10 @@ bool EditorSessionFilesHost::isDirty() const
     return session_.isDirty();
 }
 
-const std::optional<PCMEffect>& EditorSessionFilesHost::savedModifiedEffect() const
-{
-    return session_.savedModifiedEffect();
-}
-
 std::optional<PCMLibraryPreset> EditorSessionFilesHost::foundFactoryOrigin() const
 {
     const auto origin = parts_.identity.factoryOrigin().current();
     return origin ? std::optional(origin->preset) : std::nullopt;
-}
-
-std::optional<PCMLibraryPreset> EditorSessionFilesHost::restorablePresetLocation(const EditorHistoryState& state) const
-{
-    return parts_.identity.soundIdentity().restorablePresetLocation(state);
 }
 
 std::optional<PCMLibraryPreset>
@@ -390,11 +360,6 @@ void EditorSessionFilesHost::restoreComparisonSnapshots(const std::string& setNa
     parts_.snapshots.comparisonSnapshots().restore(setName, std::move(slots));
 }
 
-void EditorSessionFilesHost::setIsDirty(bool dirty)
-{
-    session_.setIsDirty(dirty);
-}
-
 void EditorSessionFilesHost::resetHistory()
 {
     session_.resetEditHistory(true);
@@ -415,11 +380,6 @@ void EditorSessionFilesHost::rebuildMetadata(bool fromMap)
     parts_.metadata.catalog().rebuild();
     if (fromMap)
         parts_.metadata.deviceMap().showSoftRows();
-}
-
-void EditorSessionFilesHost::refreshSnapshotStatus()
-{
-    parts_.snapshots.comparisonSnapshots().refreshStatus();
 }
 
 void EditorSessionFilesHost::keepEditForStartupRead()

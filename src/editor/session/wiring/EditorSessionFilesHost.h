@@ -17,25 +17,18 @@ public:
     // ---- The session file
     PersistedEditorSession recordSession(TimePoint savedAt) const override;
     void applySessionRecord(const PersistedEditorSession& record) override;
-    std::error_code writeFile(const std::filesystem::path& file, std::span<const uint8_t> bytes) override;
     Subscription observeChanges(std::function<void()> changed) override;
 
     // ---- Where the sound came from
     std::optional<std::pair<uint8_t, uint8_t>> activeFactoryBase() const override;
     std::optional<PCMLibraryPreset> currentSoundPresetLocation() const override;
-    const std::optional<PCMLibraryPreset>& loadedLibraryPreset() const override;
     std::optional<PCMLibraryPreset> foundFactoryOrigin() const override;
-    std::optional<PCMLibraryPreset> restorablePresetLocation(const EditorHistoryState& state) const override;
 
     // ---- The edited sound and its history
-    EditorHistoryState currentState() const override;
     std::optional<EditorHistoryState> stateBeforeCreativeAction() const override;
     bool isDirty() const override;
-    void setIsDirty(bool dirty) override;
-    const std::optional<PCMEffect>& savedModifiedEffect() const override;
     bool controlsMixLocked() const override;
     void setControlsMixLocked(bool locked) override;
-    PCMEffect withControlsMixLock(const PCMEffect& effect) const override;
     void resetHistory() override;
 
     // ---- Opening a sound
@@ -64,7 +57,6 @@ public:
     std::optional<PCMLibraryPreset>
     uniqueSnapshotBase(const std::optional<PCMEffect>& sound,
                        const std::vector<PCM91ComparisonSnapshot>& snapshots) const override;
-    void refreshSnapshotStatus() override;
 
     // ---- Restoring a saved session
     void restoreSound(const std::optional<PCMEffect>& sound, const std::optional<PCMEffect>& baseline,

@@ -57,11 +57,6 @@ bool EditorSessionHistoryHost::holdsUndoRedo() const
     return parts_.creative.actions().holdsUndo() || session_.hasPendingHardwareSynchronization();
 }
 
-const std::optional<PCMEffect>& EditorSessionHistoryHost::loadedBaseline() const
-{
-    return parts_.identity.soundIdentity().loadedEffectBaseline();
-}
-
 bool EditorSessionHistoryHost::deviceFollowsRestores() const
 {
     return session_.transport().selectedDestinationID() && !parts_.files.offline().soundAwaitsSend();
@@ -110,11 +105,6 @@ void EditorSessionHistoryHost::restoreLocally(const EditorHistoryState& state, H
         s.parts().snapshots.comparisonSnapshots().restoredSlot(state));
 }
 
-void EditorSessionHistoryHost::setBaseline(const PCMEffect& baseline)
-{
-    parts_.identity.soundIdentity().setLoadedEffectBaseline(baseline);
-}
-
 void EditorSessionHistoryHost::forgetDisplayValues()
 {
     parts_.metadata.displayTexts().forgetShown();
@@ -122,30 +112,9 @@ void EditorSessionHistoryHost::forgetDisplayValues()
     parts_.context.editedSoundChanged();
 }
 
-void EditorSessionHistoryHost::takeOfflineSoundMetadataFromMap()
-{
-    parts_.files.offline().soundBecameEditorOnly();
-}
-
 void EditorSessionHistoryHost::rescanNativePresets()
 {
     parts_.library.nativePresetFiles().scan();
-}
-
-std::optional<PCMLibraryPreset>
-EditorSessionHistoryHost::restorablePresetLocation(const EditorHistoryState& state) const
-{
-    return parts_.identity.soundIdentity().restorablePresetLocation(state);
-}
-
-std::optional<PCMLibraryPreset> EditorSessionHistoryHost::loadedPreset() const
-{
-    return parts_.identity.soundIdentity().loadedLibraryPreset();
-}
-
-std::optional<PCMLibraryPreset> EditorSessionHistoryHost::factoryBasePreset() const
-{
-    return parts_.identity.soundIdentity().activeFactoryBasePreset();
 }
 
 void EditorSessionHistoryHost::devicePlays(const std::optional<PCMLibraryPreset>& current,
@@ -252,11 +221,6 @@ bool EditorSessionHistoryHost::startKnownScalarTransition(
 void EditorSessionHistoryHost::cancelKnownScalarTransition()
 {
     parts_.transitions.knownScalarTransitions().cancel();
-}
-
-void EditorSessionHistoryHost::refreshParameterMetadata()
-{
-    parts_.metadata.discovery().refresh({});
 }
 
 } // namespace ostrel

@@ -18,19 +18,13 @@ public:
     bool creativeActionRuns() const override;
     bool presetLoadRuns() const override;
     bool holdsUndoRedo() const override;
-    const std::optional<PCMEffect>& loadedBaseline() const override;
     bool deviceFollowsRestores() const override;
 
     EditorHistoryState currentState() const override;
     void restoreLocally(const EditorHistoryState& state, HistoryScope scope) override;
-    void setBaseline(const PCMEffect& baseline) override;
     void forgetDisplayValues() override;
-    void takeOfflineSoundMetadataFromMap() override;
     void rescanNativePresets() override;
 
-    std::optional<PCMLibraryPreset> restorablePresetLocation(const EditorHistoryState& state) const override;
-    std::optional<PCMLibraryPreset> loadedPreset() const override;
-    std::optional<PCMLibraryPreset> factoryBasePreset() const override;
     void devicePlays(const std::optional<PCMLibraryPreset>& current,
                      const std::optional<PCMLibraryPreset>& confirmedRegister,
                      const PCMLibraryPreset& factoryBase) override;
@@ -53,7 +47,6 @@ public:
                                     std::function<void(const std::string& error)> failed,
                                     std::function<void()> cancelled) override;
     void cancelKnownScalarTransition() override;
-    void refreshParameterMetadata() override;
 
 private:
     EditorSession& session_;

@@ -22,24 +22,9 @@ std::optional<MappedSoftRows> EditorSessionIdentityHost::mappedSoftRows(uint8_t 
     return MappedSoftRows{preset->algorithmID, std::move(*encoded)};
 }
 
-const std::optional<PCMEffect>& EditorSessionIdentityHost::savedModifiedEffect() const
-{
-    return session_.savedModifiedEffect();
-}
-
-void EditorSessionIdentityHost::setModified(bool modified)
-{
-    session_.setIsDirty(modified);
-}
-
 bool EditorSessionIdentityHost::holdsComparisonSnapshot() const
 {
     return parts_.snapshots.comparisonSnapshots().active().has_value();
-}
-
-void EditorSessionIdentityHost::leaveComparisonSnapshot()
-{
-    parts_.snapshots.comparisonSnapshots().setActiveSlot(std::nullopt);
 }
 
 } // namespace ostrel

@@ -14,10 +14,7 @@ public:
     EditorSessionIdentityHost(EditorSession& session, EditorSessionParts& parts) : session_(session), parts_(parts) {}
 
     std::optional<MappedSoftRows> mappedSoftRows(uint8_t bank, uint8_t program) const override;
-    const std::optional<PCMEffect>& savedModifiedEffect() const override;
-    void setModified(bool modified) override;
     bool holdsComparisonSnapshot() const override;
-    void leaveComparisonSnapshot() override;
 
 private:
     EditorSession& session_;

@@ -14,7 +14,6 @@
 #include "editor/session/files/DeviceSettings.h"
 #include "editor/session/files/Files.h"
 #include "editor/session/files/OfflineMode.h"
-#include "editor/session/files/SoundOpenings.h"
 #include "editor/session/history/History.h"
 #include "editor/session/history/HistoryRestore.h"
 #include "editor/session/history/UndoRedoAvailability.h"
@@ -132,11 +131,6 @@ void EditorSessionLibraryHost::writeEnded()
     parts_.metadata.replyLane().resumeAfterUnkeyedRequest();
 }
 
-void EditorSessionLibraryHost::openOfflineSlot(const PCMLibraryPreset& preset, std::function<void()> completion)
-{
-    parts_.files.openings().openOfflineBankPreset(preset, std::move(completion));
-}
-
 void EditorSessionLibraryHost::setAsideCreativeWork()
 {
     parts_.creative.startup().cancelQuestion("the user chose another Library preset", false);
@@ -223,21 +217,6 @@ std::filesystem::path EditorSessionLibraryHost::backupFolder() const
     return session_.libraryFolders().pcmBackups();
 }
 
-std::error_code EditorSessionLibraryHost::writeFile(const std::filesystem::path& file, std::span<const uint8_t> bytes)
-{
-    return session_.writeFile(file, bytes);
-}
-
-const std::optional<PCMLibraryPreset>& EditorSessionLibraryHost::loadedLibraryPreset() const
-{
-    return parts_.identity.soundIdentity().loadedLibraryPreset();
-}
-
-void EditorSessionLibraryHost::setLoadedLibraryPreset(const PCMLibraryPreset& preset)
-{
-    parts_.identity.soundIdentity().setLoadedLibraryPreset(preset);
-}
-
 void EditorSessionLibraryHost::ensureOfflineRegisterBanks()
 {
     parts_.hosts.files.prepareOfflineRegisterBanks();
@@ -289,11 +268,6 @@ void EditorSessionLibraryHost::adoptDumpSender(const PCMSysExHeader& header)
     s.adoptSourceProduct(header.product);
     if (header.deviceID < 127)
         s.parts().files.settings().setDeviceID(header.deviceID);
-}
-
-void EditorSessionLibraryHost::refreshSnapshotStatus()
-{
-    parts_.snapshots.comparisonSnapshots().refreshStatus();
 }
 
 } // namespace ostrel

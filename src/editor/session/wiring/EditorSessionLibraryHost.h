@@ -31,23 +31,18 @@ public:
     bool stopWaitingRandomParameters(const std::string& reason) override;
     bool readsDevice() const override;
     void readDeviceState() override;
-    void openOfflineSlot(const PCMLibraryPreset& preset, std::function<void()> completion) override;
     void takeDumpedSound(const PCMLibraryPreset& preset, const PCMEffect& effect) override;
     void describeDumpedSound(const PCMEffect& effect) override;
     void beginEditingLoad(const PCMLibraryPreset& preset, std::function<void()> completion) override;
-    const std::optional<PCMLibraryPreset>& loadedLibraryPreset() const override;
-    void setLoadedLibraryPreset(const PCMLibraryPreset& preset) override;
     std::optional<PCMLibraryPreset> confirmedRegisterPreset() const override;
     void noteStoredSound(const PCMEffect& stored) override;
     void adoptStoredSound(const PCMEffect& stored) override;
     void adoptDumpSender(const PCMSysExHeader& header) override;
-    void refreshSnapshotStatus() override;
     std::vector<PCMLibraryPreset> factoryPresets() const override;
     std::optional<PCMEffect> factoryEffect(uint8_t bank, uint8_t program) const override;
     bool storeTheSameSound(const PCMEffect& a, const PCMEffect& b) const override;
     void ensureOfflineRegisterBanks() override;
     std::filesystem::path backupFolder() const override;
-    std::error_code writeFile(const std::filesystem::path& file, std::span<const uint8_t> bytes) override;
 
 private:
     EditorSession& session_;

@@ -68,7 +68,6 @@ public:
     PCMLibraryPreset listedPreset(uint8_t bank, uint8_t program) const override;
     void selectingProgram(uint8_t bank) override;
     void sendProgramChange(uint8_t bank, uint8_t program, int channel, MIDISendCompletion completion) override;
-    void forgetRegisterConfirmation() override;
     void forgetLoadedLibraryPreset() override;
     void forgetFactoryBase() override;
     void cancelCreativeStarts(const std::string& reason) override;
@@ -81,7 +80,6 @@ public:
     void forgetRedoSteps() override;
     bool scalarMayBeSending() const override;
     bool readMayGoWithoutQuietWait() const override;
-    void leaveComparisonSnapshot() override;
     void readWhenQuiet(int followGeneration, const std::optional<PCMLibraryPreset>& preset,
                        const std::string& status) override;
     void readPCM() override;

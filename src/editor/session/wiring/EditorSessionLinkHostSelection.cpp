@@ -24,7 +24,6 @@
 #include "editor/session/reading/ReadQuiescence.h"
 #include "editor/session/reading/Reading.h"
 #include "editor/session/reading/StartupRead.h"
-#include "editor/session/snapshots/ComparisonSnapshots.h"
 #include "editor/session/snapshots/SnapshotRecall.h"
 #include "editor/session/snapshots/Snapshots.h"
 #include "editor/session/transitions/Transitions.h"
@@ -41,11 +40,6 @@ bool EditorSessionLinkHost::followsDevice() const
 PCMLibraryPreset EditorSessionLinkHost::listedPreset(uint8_t bank, uint8_t program) const
 {
     return parts_.hosts.reading.libraryPreset(bank, program).value_or(PCMLibraryPreset{bank, program, "", ""});
-}
-
-void EditorSessionLinkHost::forgetRegisterConfirmation()
-{
-    parts_.identity.soundIdentity().setConfirmedRegisterSnapshotPreset(std::nullopt);
 }
 
 void EditorSessionLinkHost::forgetLoadedLibraryPreset()
@@ -120,11 +114,6 @@ bool EditorSessionLinkHost::scalarMayBeSending() const
 bool EditorSessionLinkHost::readMayGoWithoutQuietWait() const
 {
     return parts_.reading.quiescence().mayReadWithoutWaiting(false);
-}
-
-void EditorSessionLinkHost::leaveComparisonSnapshot()
-{
-    parts_.snapshots.comparisonSnapshots().setActiveSlot(std::nullopt);
 }
 
 void EditorSessionLinkHost::readWhenQuiet(int followGeneration, const std::optional<PCMLibraryPreset>& preset,

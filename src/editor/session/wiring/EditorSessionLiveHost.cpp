@@ -90,11 +90,6 @@ void EditorSessionLiveHost::recordEdit(const PCMEffect& before, const PCMEffect&
     parts_.history.historyRestore().recordSoundEdit(before, after, label, mergeKey, HistoryScope::effectOnly);
 }
 
-const std::optional<PCMEffect>& EditorSessionLiveHost::baseline() const
-{
-    return parts_.identity.soundIdentity().loadedEffectBaseline();
-}
-
 std::optional<PCMEffect> EditorSessionLiveHost::factorySound() const
 {
     if (const auto origin = parts_.identity.factoryOrigin().current())

@@ -24,7 +24,6 @@ public:
 
     void recordEdit(const PCMEffect& before, const PCMEffect& after, const std::string& label,
                     const std::string& mergeKey) override;
-    const std::optional<PCMEffect>& baseline() const override;
     std::optional<PCMEffect> factorySound() const override;
     bool soundIsConfirmedInItsRegister() const override;
     void refreshDisplay(const PCMParameterKey& key, const PCMParameterValue& value) override;

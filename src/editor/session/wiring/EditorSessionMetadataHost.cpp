@@ -355,11 +355,6 @@ void EditorSessionMetadataHost::noDiscoveryLeft()
     s.asyncOnMain([](EditorSession& session) { session.parts().metadata.displays().resumeDeferredRetries(); });
 }
 
-void EditorSessionMetadataHost::forgetLiveMetadata()
-{
-    parts_.metadata.resets().forgetLive();
-}
-
 void EditorSessionMetadataHost::passesAdoptProduct(PCMProductID product)
 {
     parts_.metadata.softRowAssignments().adoptProduct(product);

@@ -15,7 +15,6 @@ public:
     EditorSessionMetadataHost(EditorSession& session, EditorSessionParts& parts) : session_(session), parts_(parts) {}
 
     std::optional<std::string> staleContext() const override;
-    void forgetLiveMetadata() override;
     void passesAdoptProduct(PCMProductID product) override;
     bool extendQuietWait(const PCMSysExHeader& header) override;
     void waitForQuietReplies(const UUID& owner, Seconds delay, std::function<void()> then) override;
@@ -51,7 +50,6 @@ public:
     void setCatalogStateWhileEmpty(SoftRowCatalogState state) override;
     void setSoftRowCatalogState(SoftRowCatalogState state) override;
     void clearPresetSoftRows() override;
-    void clearSoftRowDescriptors() override;
     void clearCustomControlNames() override;
     void showName(uint8_t controlID, const std::string& name) override;
     std::optional<std::string> softRowDisplaysUnavailable() const override;
@@ -60,12 +58,10 @@ public:
     std::vector<std::string> applySlots(const std::vector<std::optional<uint8_t>>& slots) override;
     bool followsFrontPanel() const override;
     void takeFrontPanelSlot(int slot, uint8_t byte) override;
-    std::optional<PCMLibraryPreset> factoryBase() const override;
     bool soundUsesMap() const override;
     std::optional<PCMParameterValue> parameterValue(PCMParameterType type, int offset) const override;
     bool hasOfflineText(uint8_t type, int offset, const PCMParameterValue& value) const override;
     std::optional<VerboseSuppressionRoute> provenVOR91Route() const override;
-    void displayTextsChanged() override;
     bool displaysAreSettled() const override;
     bool displaySendsOnTheWire() const override;
     void forgetDisplayExpectations() override;

@@ -7,8 +7,6 @@
 #include "editor/session/files/DeviceSettings.h"
 #include "editor/session/files/Files.h"
 #include "editor/session/files/OfflineMode.h"
-#include "editor/session/identity/Identity.h"
-#include "editor/session/identity/SoundIdentity.h"
 #include "editor/session/library/Library.h"
 #include "editor/session/library/LibraryPresetLoads.h"
 #include "editor/session/library/LibraryScans.h"
@@ -114,16 +112,6 @@ void EditorSessionMetadataHost::displayRequestWentOut()
     parts_.live.edits().displayRequestWentOut();
 }
 
-void EditorSessionMetadataHost::displayTextsChanged()
-{
-    session_.parameterDisplayPresentation().raiseRevision();
-}
-
-std::optional<PCMLibraryPreset> EditorSessionMetadataHost::factoryBase() const
-{
-    return parts_.identity.soundIdentity().activeFactoryBasePreset();
-}
-
 bool EditorSessionMetadataHost::soundUsesMap() const
 {
     return parts_.files.offline().soundUsesMap();
@@ -145,11 +133,6 @@ void EditorSessionMetadataHost::clearPresetSoftRows()
     presentation.customControlNames.setIfChanged({});
     presentation.presetAssignments.setIfChanged(
         std::vector<std::optional<uint8_t>>(size_t(EditorSoftRowPresentationState::slotCount)));
-}
-
-void EditorSessionMetadataHost::clearSoftRowDescriptors()
-{
-    session_.publishSoftRowDescriptors({});
 }
 
 void EditorSessionMetadataHost::setSoftRowCatalogState(SoftRowCatalogState state)

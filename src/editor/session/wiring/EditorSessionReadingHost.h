@@ -38,7 +38,6 @@ public:
     bool isReading() const override;
     void setReading(bool reading) override;
     void prepareForRead() override;
-    void endPresetRead(std::optional<uint64_t> generation) override;
     void dropReadWaiters() override;
     void readOnceQuiet(PresetReadQuiescenceOwner owner, const UUID& actionID) override;
 
@@ -61,7 +60,6 @@ public:
     LibraryLoadInFlight libraryLoad() const override;
     void closeLibraryLoad() override;
     bool libraryLoadAwaitsBuffer() const override;
-    const std::optional<PCMLibraryPreset>& loadingPreset() const override;
     std::function<void()> loadingCompletion() const override;
     std::optional<PCMLibraryPreset> libraryPreset(uint8_t bank, uint8_t program) const override;
     bool probeRegisterName(const PCMLibraryPreset& preset, std::function<void(const PCMLibraryPreset&)> load) override;
@@ -127,7 +125,6 @@ public:
     void openOffline(const PCMLibraryPreset& preset) override;
     void soundIsNoLongerEditorOnly() override;
     void setSoundIsEditorOnly(bool editorOnly) override;
-    void soundIsNotOnTheDevice() override;
     std::optional<KeptEdit> editToKeep() const override;
     std::optional<KeptEdit> takeOfflineChangesToCompare() override;
     std::optional<PCMEffect> factoryEffect(uint8_t bank, uint8_t program) const override;
@@ -138,41 +135,32 @@ public:
     void loadSoftRowsFromDeviceMap() override;
 
     // ---- The edit history
-    EditorHistoryState currentState() const override;
     bool canRestoreExactly(const EditorHistoryState& state) const override;
     void rememberBeforeLoad(uint64_t generation, const EditorHistoryState& state, const std::string& label) override;
     void forgetBeforeLoad() override;
     std::function<void()> takeLoadHistory(uint64_t generation) override;
-    void resetHistory() override;
     void dropQueuedHistorySteps() override;
     void clearUndoUnavailableReason() override;
 
     // ---- The edited sound and its identity
-    void setIsDirty(bool dirty) override;
     void writeLiveParameter(PCMParameterType type, int offset, const PCMParameterValue& value) override;
-    void forgetRegisterConfirmation() override;
     void forgetLoadedLibraryPreset() override;
     void forgetFactoryBase() override;
-    void setLoadedLibraryPreset(const std::optional<PCMLibraryPreset>& preset) override;
     void setConfirmedRegisterSnapshotPreset(const std::optional<PCMLibraryPreset>& preset) override;
     bool hasCreativeRestorePreset() const override;
     void setCreativeRestorePreset(const std::optional<PCMLibraryPreset>& preset) override;
     void setExactUnlocatedRestoreAvailable(bool available) override;
     void setNameInferredSnapshotPreset(const std::optional<PCMLibraryPreset>& preset) override;
     void setSnapshotRecallProvenanceInvalidated(bool invalidated) override;
-    std::optional<PCMLibraryPreset> activeFactoryBase() const override;
     void updateActiveFactoryBase(const std::optional<PCMLibraryPreset>& preset) override;
     void adoptSourceProduct(PCMProductID product) override;
-    void setBaseline(const PCMEffect& baseline) override;
     void recordFoundFactoryOrigin(const PCMEffect& received, bool searching) override;
     void forgetFoundFactoryOrigin() override;
     void refreshActiveFactoryBaseFromFoundOrigin(bool enabled) override;
     void offerRecovery(PCMStateRecovery::Reason reason, const KeptEdit& kept, const std::string& differences) override;
 
     // ---- The comparison snapshots
-    void leaveComparisonSnapshot() override;
     std::optional<PCMLibraryPreset> snapshotBaseLocation(const PCMEffect& sound) const override;
-    void refreshSnapshotStatus() override;
 
     // ---- The live metadata
     void endRunningMetadataDiscovery(const std::string& line) override;
@@ -181,8 +169,6 @@ public:
     std::optional<LiveParameterMetadataContext> metadataContextForReply(uint8_t deviceID) const override;
     void setLiveMetadataContext(const std::optional<LiveParameterMetadataContext>& context) override;
     void forgetPresetMetadata() override;
-    void forgetLiveMetadata() override;
-    void clearSoftRowDescriptors() override;
     void setValuesAreTheDevicesOwn(bool own) override;
     void rebuildMetadata() override;
     bool hasDeviceSpecifications() const override;

@@ -152,11 +152,6 @@ std::function<void()> EditorSessionReadingHost::takeLoadHistory(uint64_t generat
     };
 }
 
-void EditorSessionReadingHost::resetHistory()
-{
-    session_.resetEditHistory(false);
-}
-
 void EditorSessionReadingHost::dropQueuedHistorySteps()
 {
     parts_.history.editHistory().dropQueuedSteps();
@@ -167,19 +162,9 @@ void EditorSessionReadingHost::clearUndoUnavailableReason()
     parts_.history.undoRedoAvailability().setUnavailableReason(std::nullopt);
 }
 
-void EditorSessionReadingHost::setIsDirty(bool dirty)
-{
-    session_.setIsDirty(dirty);
-}
-
 void EditorSessionReadingHost::writeLiveParameter(PCMParameterType type, int offset, const PCMParameterValue& value)
 {
     parts_.live.edits().writeParameter(type, offset, value);
-}
-
-void EditorSessionReadingHost::setLoadedLibraryPreset(const std::optional<PCMLibraryPreset>& preset)
-{
-    parts_.identity.soundIdentity().setLoadedLibraryPreset(preset);
 }
 
 void EditorSessionReadingHost::setConfirmedRegisterSnapshotPreset(const std::optional<PCMLibraryPreset>& preset)
@@ -212,11 +197,6 @@ void EditorSessionReadingHost::setSnapshotRecallProvenanceInvalidated(bool inval
     parts_.identity.soundIdentity().setSnapshotRecallProvenanceInvalidated(invalidated);
 }
 
-std::optional<PCMLibraryPreset> EditorSessionReadingHost::activeFactoryBase() const
-{
-    return parts_.identity.soundIdentity().activeFactoryBasePreset();
-}
-
 void EditorSessionReadingHost::updateActiveFactoryBase(const std::optional<PCMLibraryPreset>& preset)
 {
     parts_.identity.soundIdentity().updateActiveFactoryBase(preset);
@@ -230,11 +210,6 @@ void EditorSessionReadingHost::adoptSourceProduct(PCMProductID product)
 std::optional<PCMLibraryPreset> EditorSessionReadingHost::snapshotBaseLocation(const PCMEffect& sound) const
 {
     return parts_.snapshots.comparisonSnapshots().uniqueBaseLocation(sound);
-}
-
-void EditorSessionReadingHost::refreshSnapshotStatus()
-{
-    parts_.snapshots.comparisonSnapshots().refreshStatus();
 }
 
 std::optional<LiveParameterMetadataContext> EditorSessionReadingHost::liveMetadataContext() const
@@ -256,16 +231,6 @@ void EditorSessionReadingHost::forgetPresetMetadata()
 {
     parts_.metadata.resets().forgetPresetSoftRows();
     parts_.metadata.resets().resetDisplays();
-}
-
-void EditorSessionReadingHost::forgetLiveMetadata()
-{
-    parts_.metadata.resets().forgetLive();
-}
-
-void EditorSessionReadingHost::clearSoftRowDescriptors()
-{
-    session_.publishSoftRowDescriptors({});
 }
 
 void EditorSessionReadingHost::setValuesAreTheDevicesOwn(bool own)
@@ -314,11 +279,6 @@ void EditorSessionReadingHost::forgetPutOffMetadataRefresh()
 void EditorSessionReadingHost::stopMetadataDiscovery()
 {
     parts_.metadata.discovery().stop();
-}
-
-void EditorSessionReadingHost::setBaseline(const PCMEffect& baseline)
-{
-    parts_.identity.soundIdentity().setLoadedEffectBaseline(baseline);
 }
 
 void EditorSessionReadingHost::recordFoundFactoryOrigin(const PCMEffect& received, bool searching)

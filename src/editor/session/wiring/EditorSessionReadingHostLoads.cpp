@@ -12,7 +12,6 @@
 #include "editor/session/files/SoundOpenings.h"
 #include "editor/session/history/EditHistory.h"
 #include "editor/session/history/History.h"
-#include "editor/session/history/HistoryRestore.h"
 #include "editor/session/library/Library.h"
 #include "editor/session/library/LibraryPresetLoads.h"
 #include "editor/session/library/RegisterNameProbes.h"
@@ -30,11 +29,6 @@ void EditorSessionReadingHost::openOffline(const PCMLibraryPreset& preset)
     parts_.files.openings().openOfflineBankPreset(preset, {});
 }
 
-void EditorSessionReadingHost::soundIsNotOnTheDevice()
-{
-    parts_.files.offline().setSoundAwaitsSend(true);
-}
-
 void EditorSessionReadingHost::soundIsNoLongerEditorOnly()
 {
     parts_.files.offline().setSoundIsEditorOnly(false);
@@ -49,11 +43,6 @@ bool EditorSessionReadingHost::probeRegisterName(const PCMLibraryPreset& preset,
 void EditorSessionReadingHost::endRunningMetadataDiscovery(const std::string& line)
 {
     parts_.metadata.resets().endRunningDiscovery(line);
-}
-
-EditorHistoryState EditorSessionReadingHost::currentState() const
-{
-    return parts_.history.historyRestore().currentState();
 }
 
 bool EditorSessionReadingHost::canRestoreExactly(const EditorHistoryState& state) const
@@ -91,11 +80,6 @@ std::optional<PCMEffect> EditorSessionReadingHost::factoryEffect(uint8_t bank, u
 void EditorSessionReadingHost::adoptDeviceMapBuffer(const PCMSingleEffectDump& dump, const UUID& token)
 {
     parts_.reading.adoption().adopt(dump, 0, token, true);
-}
-
-const std::optional<PCMLibraryPreset>& EditorSessionReadingHost::loadingPreset() const
-{
-    return parts_.library.presetLoads().awaitedPreset();
 }
 
 std::function<void()> EditorSessionReadingHost::loadingCompletion() const
@@ -150,11 +134,6 @@ std::optional<std::string> EditorSessionReadingHost::selectedRouteKey() const
     return parts_.hosts.link.selectedRouteKey();
 }
 
-void EditorSessionReadingHost::forgetRegisterConfirmation()
-{
-    parts_.hosts.link.forgetRegisterConfirmation();
-}
-
 void EditorSessionReadingHost::forgetLoadedLibraryPreset()
 {
     parts_.hosts.link.forgetLoadedLibraryPreset();
@@ -168,11 +147,6 @@ void EditorSessionReadingHost::forgetFactoryBase()
 void EditorSessionReadingHost::forgetDeviceDisplayValues()
 {
     parts_.hosts.link.forgetDeviceDisplayValues();
-}
-
-void EditorSessionReadingHost::leaveComparisonSnapshot()
-{
-    parts_.hosts.link.leaveComparisonSnapshot();
 }
 
 void EditorSessionReadingHost::supersedePresetOperations()

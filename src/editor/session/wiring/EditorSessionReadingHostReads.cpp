@@ -87,11 +87,6 @@ bool EditorSessionReadingHost::recoverCreativeAction(const UUID& token, std::opt
     return parts_.creative.actions().recoverAfterReadFailure(token, generation, reason);
 }
 
-void EditorSessionReadingHost::endPresetRead(std::optional<uint64_t> generation)
-{
-    parts_.reading.devicePresetLoads().cancelRead(generation, true);
-}
-
 void EditorSessionReadingHost::dropReadWaiters()
 {
     parts_.library.store().forgetCopy();

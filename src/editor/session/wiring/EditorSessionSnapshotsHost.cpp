@@ -25,7 +25,6 @@
 #include "editor/session/metadata/Metadata.h"
 #include "editor/session/metadata/MetadataCatalog.h"
 #include "editor/session/metadata/MetadataContext.h"
-#include "editor/session/metadata/MetadataDiscovery.h"
 #include "editor/session/metadata/MetadataReplyQuarantine.h"
 #include "editor/session/metadata/MetadataResets.h"
 #include "editor/session/metadata/ParameterDisplayTexts.h"
@@ -89,21 +88,6 @@ std::optional<PCMEffect> EditorSessionSnapshotsHost::factorySound(uint8_t bank, 
     return map ? map->factoryEffect(bank, program) : std::nullopt;
 }
 
-PCMEffect EditorSessionSnapshotsHost::withControlsMixLock(const PCMEffect& sound) const
-{
-    return CreativeActions::withControlsMix(sound, parts_.creative.actions().lockedControlsMix());
-}
-
-ParameterKeySet EditorSessionSnapshotsHost::allowedKeys(const PCMEffect& from, const PCMEffect& to) const
-{
-    return parts_.metadata.catalog().transitionAllowedKeys(from, to);
-}
-
-double EditorSessionSnapshotsHost::writesWaitFor() const
-{
-    return parts_.live.edits().writesWaitFor();
-}
-
 double EditorSessionSnapshotsHost::fadeSeconds() const
 {
     return SnapshotFadeDuration::current(*session_.defaults_).seconds();
@@ -131,16 +115,6 @@ void EditorSessionSnapshotsHost::cancelOtherActivity()
     parts_.live.edits().forgetPatchUploads();
 }
 
-void EditorSessionSnapshotsHost::forgetEditHistory()
-{
-    session_.resetEditHistory(false);
-}
-
-void EditorSessionSnapshotsHost::forgetRegisterConfirmation()
-{
-    parts_.identity.soundIdentity().setConfirmedRegisterSnapshotPreset(std::nullopt);
-}
-
 void EditorSessionSnapshotsHost::extendEchoGuard(uint8_t wireBank, uint8_t program, Seconds until)
 {
     parts_.link.programSelection().extendEchoGuard(wireBank, program, until);
@@ -152,12 +126,6 @@ void EditorSessionSnapshotsHost::endedRecallLeftTheWire()
     parts_.link.programSelection().reassertAfterSupersededSend();
 }
 
-void EditorSessionSnapshotsHost::sendChangedPatches(const PCMEffect& from, const PCMEffect& to,
-                                                    const std::string& label, bool forceAll)
-{
-    parts_.live.edits().sendChangedPatches(from, to, label, forceAll);
-}
-
 void EditorSessionSnapshotsHost::requestPriorityDisplays()
 {
     parts_.metadata.displayRefresh().requestPriority();
@@ -166,11 +134,6 @@ void EditorSessionSnapshotsHost::requestPriorityDisplays()
 Seconds EditorSessionSnapshotsHost::metadataQuietAt() const
 {
     return parts_.metadata.quarantine().repliesIgnoredUntil();
-}
-
-void EditorSessionSnapshotsHost::refreshParameterMetadata()
-{
-    parts_.metadata.discovery().refresh({});
 }
 
 // ---- The editor
@@ -264,21 +227,11 @@ void EditorSessionSnapshotsHost::keepSupersededBase(const PCMLibraryPreset& base
     id.setLoadedLibraryPreset(believed);
 }
 
-void EditorSessionSnapshotsHost::setBaseline(const PCMEffect& sound)
-{
-    parts_.identity.soundIdentity().setLoadedEffectBaseline(sound);
-}
-
 void EditorSessionSnapshotsHost::adoptSound(const PCMEffect& sound)
 {
     session_.setEffect(sound);
     parts_.identity.soundIdentity().setLoadedEffectBaseline(sound);
     session_.setIsDirty(false);
-}
-
-void EditorSessionSnapshotsHost::takeOfflineSoundMetadata()
-{
-    parts_.files.offline().soundBecameEditorOnly();
 }
 
 void EditorSessionSnapshotsHost::soundReachedDevice()

@@ -23,21 +23,13 @@ public:
     bool hasRegisterBank(uint8_t bank) const override;
     bool metadataContextIsCurrent() const override;
     std::optional<PCMEffect> factorySound(uint8_t bank, uint8_t program) const override;
-    PCMEffect withControlsMixLock(const PCMEffect& sound) const override;
-    ParameterKeySet allowedKeys(const PCMEffect& from, const PCMEffect& to) const override;
-    double writesWaitFor() const override;
     double fadeSeconds() const override;
 
     void cancelOtherActivity() override;
-    void forgetEditHistory() override;
-    void forgetRegisterConfirmation() override;
     void extendEchoGuard(uint8_t wireBank, uint8_t program, Seconds until) override;
     void endedRecallLeftTheWire() override;
-    void sendChangedPatches(const PCMEffect& from, const PCMEffect& to, const std::string& label,
-                            bool forceAll) override;
     void requestPriorityDisplays() override;
     Seconds metadataQuietAt() const override;
-    void refreshParameterMetadata() override;
 
     void showTarget(const PCMEffect& sound, PCMProductID product, bool baseChanged) override;
     void showFrame(const PCMEffect& sound) override;
@@ -47,9 +39,7 @@ public:
     void showOfflineRecall() override;
     void forgetRecallBeliefs() override;
     void keepSupersededBase(const PCMLibraryPreset& base, bool confirmed) override;
-    void setBaseline(const PCMEffect& sound) override;
     void adoptSound(const PCMEffect& sound) override;
-    void takeOfflineSoundMetadata() override;
     void soundReachedDevice() override;
 
 private:

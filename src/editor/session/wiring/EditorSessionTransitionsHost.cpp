@@ -11,7 +11,6 @@
 #include "editor/session/live/LiveEdits.h"
 #include "editor/session/metadata/DisplayRefresh.h"
 #include "editor/session/metadata/Metadata.h"
-#include "editor/session/metadata/MetadataCatalog.h"
 #include "editor/session/metadata/MetadataDiscovery.h"
 #include "editor/session/metadata/MetadataReplyLane.h"
 #include "editor/session/metadata/ParameterDisplayTexts.h"
@@ -65,25 +64,9 @@ EditorSessionTransitionsHost::frameMessages(const PCMEffect& from, const PCMEffe
                                everyControl);
 }
 
-ParameterKeySet EditorSessionTransitionsHost::allowedKeys(const PCMEffect& from, const PCMEffect& to) const
-{
-    return parts_.metadata.catalog().transitionAllowedKeys(from, to);
-}
-
-double EditorSessionTransitionsHost::writesWaitFor() const
-{
-    return parts_.live.edits().writesWaitFor();
-}
-
 void EditorSessionTransitionsHost::endedTransitionLeftTheWire()
 {
     parts_.link.programSelection().reassertAfterSupersededSend();
-}
-
-void EditorSessionTransitionsHost::sendChangedPatches(const PCMEffect& from, const PCMEffect& to,
-                                                      const std::string& label, bool forceAll)
-{
-    parts_.live.edits().sendChangedPatches(from, to, label, forceAll);
 }
 
 // ---- The editor
@@ -135,11 +118,6 @@ void EditorSessionTransitionsHost::soundAwaitsSend()
 bool EditorSessionTransitionsHost::discoveryIsBusy() const
 {
     return parts_.metadata.discovery().token() || !parts_.metadata.replyLane().isQuiet();
-}
-
-void EditorSessionTransitionsHost::describeParameters(std::function<void(bool described)> described)
-{
-    parts_.metadata.discovery().refresh(whileAlive(session_, std::move(described)));
 }
 
 } // namespace ostrel

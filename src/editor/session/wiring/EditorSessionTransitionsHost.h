@@ -22,11 +22,7 @@ public:
                                                               const std::vector<PCMProductID>& products,
                                                               const ParameterKeySet& allowed, bool forceAll,
                                                               bool everyControl) override;
-    ParameterKeySet allowedKeys(const PCMEffect& from, const PCMEffect& to) const override;
-    double writesWaitFor() const override;
     void endedTransitionLeftTheWire() override;
-    void sendChangedPatches(const PCMEffect& from, const PCMEffect& to, const std::string& label,
-                            bool forceAll) override;
 
     void showStart(const PCMEffect& sound) override;
     void showFrame(const PCMEffect& sound) override;
@@ -36,7 +32,6 @@ public:
     void soundAwaitsSend() override;
 
     bool discoveryIsBusy() const override;
-    void describeParameters(std::function<void(bool described)> described) override;
 
 private:
     EditorSession& session_;

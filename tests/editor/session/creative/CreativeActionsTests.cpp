@@ -14,7 +14,7 @@ namespace {
 
 struct Fixture {
     FakeSessionContext context;
-    FakeCreativeHost editor;
+    FakeCreativeHost editor{context};
     ObservableObject owner;
     CreativeActions actions{context, editor, editor, owner, startup, randomParameters};
     CreativeStartup startup{context, editor, editor, actions};
@@ -166,6 +166,7 @@ TEST(CreativeActions, RandomFXEndsInOneUndoStepOrPutsTheStartBack)
         f.context.sound = start;
         f.editor.state.effect = start;
         f.editor.state.loadedLibraryPreset = PCMLibraryPreset{0, 12, "Start", ""};
+        f.editor.loadedSlot = f.editor.state.loadedLibraryPreset;
         f.editor.restorable = f.editor.state.loadedLibraryPreset;
         f.editor.candidates = {PCMLibraryPreset{0, 12, "Start", ""}, PCMLibraryPreset{1, 3, "Picked", ""}};
         f.editor.sendStarts = c.outcome != Outcome::notStarted;
@@ -284,6 +285,7 @@ TEST(CreativeActions, OfflineRandomAndWildFXOpenAnotherFactoryPresetInTheEditor)
             f.editor.offline = true;
             f.editor.mapHasPreset = mapHasPreset;
             f.editor.state.loadedLibraryPreset = loaded;
+            f.editor.loadedSlot = loaded;
             f.editor.candidates = {loaded, vor91};
             int completions = 0;
             const auto opened = (f.actions.*a.action)(2.0, [&] { ++completions; });

@@ -17,8 +17,8 @@ namespace {
 struct Fixture {
     ManualMainQueue queue{100};
     QueueContext context{queue};
-    FakeCreativeHost actionsEditor;
-    FakeCreativeHost editor;
+    FakeCreativeHost actionsEditor{context};
+    FakeCreativeHost editor{context};
     ObservableObject owner;
     CreativeActions actions{context, actionsEditor, actionsEditor, owner, startup, randomParameters};
     CreativeStartup startup{context, actionsEditor, actionsEditor, actions};

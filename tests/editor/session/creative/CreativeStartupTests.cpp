@@ -17,8 +17,8 @@ using Choice = StartupCreativeRandomChoice;
 
 struct Fixture {
     FakeSessionContext context;
-    FakeCreativeHost actionsEditor;
-    FakeCreativeHost editor;
+    FakeCreativeHost actionsEditor{context};
+    FakeCreativeHost editor{context};
     ObservableObject owner;
     CreativeActions actions{context, actionsEditor, actionsEditor, owner, startup, randomParameters};
     CreativeStartup startup{context, editor, editor, actions};
@@ -200,14 +200,14 @@ TEST(CreativeStartupWaits, AStartParkedBehindALoadResumesOnlyForThatLoad)
         Fixture f;
         f.editor.selectionUnsettled = true;
         f.editor.loadInFlight = 7;
-        f.editor.loading = PCMLibraryPreset{2, 5, "Chamber", "Rooms"};
+        f.editor.pendingLoad = PCMLibraryPreset{2, 5, "Chamber", "Rooms"};
         f.context.sessionTimings.creativeRandomStartWaitTimeout = 10;
         ASSERT_TRUE(f.startup.waitForLibraryLoad(CreativeRandomKind::randomFX, {}, 0));
         EXPECT_EQ(f.context.statuses.back(), "Random FX is waiting for " + PCMLibraryPreset::locationLabel(2, 5) + " to finish loading…");
         EXPECT_TRUE(f.startup.waitForLibraryLoad(CreativeRandomKind::wildFX, {}, 0));
         EXPECT_EQ(f.context.statuses.back(),
                   "Random FX is already waiting for the selected Library preset to finish loading.");
-        f.startup.libraryLoadFinished(6, f.editor.loading);
+        f.startup.libraryLoadFinished(6, f.editor.pendingLoad);
         EXPECT_TRUE(f.actions.deferredStart()) << "another generation is not its load";
 
         c.then(f);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "../FakeDeviceLink.h"
+#include "../FakeSessionContext.h"
 #include "../HeldRequestWire.h"
 #include "editor/session/creative/CreativeActions.h"
 #include "editor/session/creative/CreativeHost.h"
@@ -22,9 +23,17 @@ namespace ostrel {
 // probe's request goes on (`HeldRequestWire::send()`). Every call is kept where a test can see it.
 class FakeCreativeHost : public CreativeHost, public HeldRequestWire, public FakeDeviceLink {
 public:
+    // The editor's state and where the sound came from are the context's, which the fake changes
+    // as the session would.
+    explicit FakeCreativeHost(FakeSessionContext& context)
+        : state(context.history), restorable(context.record.restorable), loadedSlot(context.record.loaded)
+    {
+    }
+
     // ---- The editor
-    EditorHistoryState state;
-    std::optional<PCMLibraryPreset> restorable;
+    EditorHistoryState& state;
+    std::optional<PCMLibraryPreset>& restorable;
+    std::optional<PCMLibraryPreset>& loadedSlot;
     SessionRandomSource generator{std::make_shared<std::mt19937_64>(91)};
 
     // ---- Before a start and the random preset
@@ -63,8 +72,7 @@ public:
     std::vector<std::pair<EditorHistoryState, std::string>> restores;
 
     // ---- Reading around the waits
-    std::optional<PCMLibraryPreset> loading; // the Library preset the load in flight selects
-    bool presetLoading = false;              // a preset is loading, selected or recalled
+    bool presetLoading = false; // a preset is loading, selected or recalled
     bool startupRead = false;
     bool inputQuiet = true;     // a read may go at once
     UUID nextReadToken{{0xAA}}; // the start-up question's read
@@ -84,10 +92,8 @@ public:
     // ---- Random Parameters' result
     bool sends = true;
     bool unprovenRoute = false;
-    bool soundNotOnDevice = false;
     bool fadeStarts = true;
     std::vector<PCMEffect> applied;
-    int displayRevisions = 0;
     struct Fade {
         PCMEffect start;
         PCMEffect target;
@@ -104,11 +110,6 @@ public:
     // The route kind a handoff may come from.
     std::optional<CreativeProductProofRouteClass> handoffFrom;
 
-    EditorHistoryState currentState() const override { return state; }
-    std::optional<PCMLibraryPreset> restorablePresetLocation(const EditorHistoryState&) const override
-    {
-        return restorable;
-    }
     SessionRandomSource& random() override { return generator; }
 
     bool identifyBeforeStart(const EditorHistoryState&, const std::string&, std::function<void()>) override
@@ -118,7 +119,6 @@ public:
     void forgetUndoSteps(const std::string& reason) override { undoUnavailable = reason; }
 
     std::optional<uint64_t> presetLoadInFlight() const override { return loadInFlight; }
-    std::optional<PCMLibraryPreset> loadingPreset() const override { return loading; }
     bool startupReadRunning() const override { return startupRead; }
     void stopStartupRead(const std::string& title) override
     {
@@ -150,14 +150,14 @@ public:
     }
     void dropRead(const std::optional<UUID>& token) override { droppedRandomParametersReads.push_back(token); }
     bool readsLoad(const std::optional<UUID>&, uint64_t) const override { return true; }
-    void cancelPresetRead(std::optional<uint64_t> generation) override
+    void endPresetRead(std::optional<uint64_t> generation) override
     {
         cancelledReads.push_back(generation);
         loadInFlight.reset();
     }
     bool presetIsLoading() const override { return presetLoading; }
     void dropUnlocatedReads() override { ++unlocatedDrops; }
-    void readParameterRanges(std::function<void(bool)> done) override { rangeRead = std::move(done); }
+    void describeParameters(std::function<void(bool)> done) override { rangeRead = std::move(done); }
     void endRangeRead() override { ++rangeReadsEnded; }
 
     std::vector<PCMLibraryPreset> presetCandidates(bool includingProtectedBanks,
@@ -171,7 +171,6 @@ public:
         loadInFlight = 7;
         loaded = std::move(done);
     }
-    std::optional<PCMLibraryPreset> loadedPreset() const override { return state.loadedLibraryPreset; }
     void keepControlsMix(const PCMEffect& sound) override { state.effect = sound; }
     int randomizeWildly() override
     {
@@ -185,6 +184,7 @@ public:
         if (!mapHasPreset)
             return;
         state.loadedLibraryPreset = preset;
+        loadedSlot = preset;
         opened();
     }
 
@@ -207,9 +207,7 @@ public:
 
     bool sendsToDevice() const override { return sends; }
     bool unprovenRouteHoldsEditsBack() const override { return unprovenRoute; }
-    void soundIsNotOnTheDevice() override { soundNotOnDevice = true; }
     void applySound(const PCMEffect& sound) override { applied.push_back(sound); }
-    void publishDisplayRevision() override { ++displayRevisions; }
     bool fade(const PCMEffect& start, const PCMEffect& target, const std::string& label, int changed,
               double duration) override
     {

@@ -40,8 +40,8 @@ PCMEffect sound()
 
 struct Fixture {
     FakeSessionContext context;
-    FakeCreativeHost actionsEditor;
-    FakeCreativeHost editor;
+    FakeCreativeHost actionsEditor{context};
+    FakeCreativeHost editor{context};
     ObservableObject owner;
     CreativeActions actions{context, actionsEditor, actionsEditor, owner, startup, random};
     CreativeStartup startup{context, actionsEditor, actionsEditor, actions};
@@ -252,7 +252,7 @@ TEST(RandomParameters, TheResultIsOneStepFadedToOnTheDeviceOrKeptInTheEditor)
         EXPECT_EQ(result.type2Parameters[4], sound().type2Parameters[4]);
         EXPECT_EQ(f.editor.fades.size(), c.sends ? 1u : 0u);
         EXPECT_EQ(f.editor.applied.size(), c.appliedInTheEnd);
-        EXPECT_EQ(f.editor.displayRevisions, c.appliedInTheEnd > c.appliedAtOnce ? 1 : 0);
+        EXPECT_EQ(f.context.displayTextChanges, c.appliedInTheEnd > c.appliedAtOnce ? 1 : 0);
         for (const auto& applied : f.editor.applied)
             EXPECT_EQ(applied, result);
         EXPECT_EQ(f.context.logLines.back(), "Randomized 2 active parameters · Wild");

@@ -29,11 +29,8 @@ public:
     // What was asked, in order: the offline mode's, the settings' and the restore's requests.
     std::vector<std::string> calls;
 
-    // ---- The session file: its content is the snapshot set's name; writes go to disk unless the
-    // test fails them.
+    // ---- The session file: its content is the snapshot set's name.
     std::string content = "Set A";
-    bool failsWrites = false;
-    int writes = 0;
     std::vector<std::string> applied;
     std::function<void()> announce; // the editor announcing a change, once observed
 
@@ -48,11 +45,6 @@ public:
     {
         applied.push_back(record.comparisonSnapshotSetName);
     }
-    std::error_code writeFile(const std::filesystem::path& file, std::span<const uint8_t> bytes) override
-    {
-        ++writes;
-        return failsWrites ? std::make_error_code(std::errc::io_error) : writeFileAtomically(file, bytes);
-    }
     Subscription observeChanges(std::function<void()> changed) override
     {
         announce = std::move(changed);
@@ -61,41 +53,24 @@ public:
 
     // ---- Where the sound came from
     std::optional<PCMLibraryPreset> base; // the factory base and the sound's factory slot
-    std::optional<PCMLibraryPreset> loaded;
     std::optional<PCMLibraryPreset> origin;
-    std::optional<PCMLibraryPreset> restorable;
 
     std::optional<std::pair<uint8_t, uint8_t>> activeFactoryBase() const override
     {
         return base ? std::optional(std::pair(base->bank, base->program)) : std::nullopt;
     }
     std::optional<PCMLibraryPreset> currentSoundPresetLocation() const override { return base; }
-    const std::optional<PCMLibraryPreset>& loadedLibraryPreset() const override { return loaded; }
     std::optional<PCMLibraryPreset> foundFactoryOrigin() const override { return origin; }
-    std::optional<PCMLibraryPreset> restorablePresetLocation(const EditorHistoryState&) const override
-    {
-        return restorable;
-    }
 
     // ---- The edited sound and its history
-    EditorHistoryState state;
     std::optional<EditorHistoryState> beforeCreative;
     bool dirty = false;
-    std::optional<PCMEffect> savedModified;
     bool mixLocked = false;
 
-    EditorHistoryState currentState() const override { return state; }
     std::optional<EditorHistoryState> stateBeforeCreativeAction() const override { return beforeCreative; }
     bool isDirty() const override { return dirty; }
-    void setIsDirty(bool isDirty) override { dirty = isDirty; }
-    const std::optional<PCMEffect>& savedModifiedEffect() const override { return savedModified; }
     bool controlsMixLocked() const override { return mixLocked; }
     void setControlsMixLocked(bool locked) override { mixLocked = locked; }
-    // The lock marks the name, so a test sees which sound carries it.
-    PCMEffect withControlsMixLock(const PCMEffect& effect) const override
-    {
-        return soundNamed(effect.name + " (locked)");
-    }
     void resetHistory() override { calls.push_back("history"); }
 
     // ---- Opening a sound
@@ -166,7 +141,6 @@ public:
     {
         return sound ? snapshotBase : std::nullopt;
     }
-    void refreshSnapshotStatus() override { calls.push_back("snapshot status"); }
 
     // ---- Restoring a saved session
     std::optional<PCMEffect> baseline;
@@ -176,10 +150,11 @@ public:
     void restoreSound(const std::optional<PCMEffect>& sound, const std::optional<PCMEffect>& loadedBaseline,
                       const std::optional<PCMEffect>& modified) override
     {
-        if (context_)
+        if (context_) {
             context_->sound = sound;
+            context_->savedModified = modified;
+        }
         baseline = loadedBaseline;
-        savedModified = modified;
         calls.push_back("sound");
     }
     void restoreFoundFactoryOrigin(const PCMEffect&, const PCMLibraryPreset& preset) override
@@ -187,7 +162,11 @@ public:
         origin = preset;
         calls.push_back("origin");
     }
-    void restoreSourceProduct(PCMProductID product) override { state.sourceProduct = product; }
+    void restoreSourceProduct(PCMProductID product) override
+    {
+        if (context_)
+            context_->history.sourceProduct = product;
+    }
     void restoreProvenance(const std::optional<PCMLibraryPreset>& location) override
     {
         returnLocation = location;

@@ -23,6 +23,8 @@ struct Fixture {
     FakeFilesHost editor;
     LastSessionFile file{context, editor, folder / "Last Session.json"};
 
+    Fixture() { context.writesToDisk = true; }
+
     static fs::path makeFolder()
     {
         std::string name = (fs::temp_directory_path() / "ostrel-last-session-XXXXXX").string();
@@ -54,46 +56,46 @@ TEST(LastSessionFile, WritesOnceAfterABurstOfChangesAndOnlyWhenTheContentChanged
     Fixture f;
     f.file.editorMayHaveChanged();
     f.context.advance(1);
-    EXPECT_EQ(f.editor.writes, 0) << "nothing is written before the session observes";
+    EXPECT_EQ(f.context.writes, 0) << "nothing is written before the session observes";
     EXPECT_FALSE(f.editor.announce);
 
     f.file.startObserving();
     ASSERT_TRUE(f.editor.announce);
     f.file.editorMayHaveChanged(); // the content read back counts as written
     f.context.advance(1);
-    EXPECT_EQ(f.editor.writes, 0);
+    EXPECT_EQ(f.context.writes, 0);
 
     for (const char* name : {"Set B", "Set C", "Set D"}) {
         f.editor.content = name;
         f.editor.announce(); // the editor's own announcement reaches the file
         f.context.advance(0.3);
     }
-    EXPECT_EQ(f.editor.writes, 0) << "each change restarts the wait";
+    EXPECT_EQ(f.context.writes, 0) << "each change restarts the wait";
     f.context.advance(LastSessionFile::writeDelay);
-    EXPECT_EQ(f.editor.writes, 1);
+    EXPECT_EQ(f.context.writes, 1);
     EXPECT_EQ(f.onDisk().comparisonSnapshotSetName, "Set D");
     EXPECT_EQ(f.onDisk().savedAt, f.context.date());
 
     f.file.editorMayHaveChanged();
     f.context.advance(1);
-    EXPECT_EQ(f.editor.writes, 1) << "the same content is not written again";
+    EXPECT_EQ(f.context.writes, 1) << "the same content is not written again";
 }
 
 TEST(LastSessionFile, AFailedWriteIsTriedAgainOnTheNextChange)
 {
     Fixture f;
     f.file.startObserving();
-    f.editor.failsWrites = true;
+    f.context.writeError = std::make_error_code(std::errc::io_error);
     f.editor.content = "Set B";
     f.file.editorMayHaveChanged();
     f.context.advance(1);
-    EXPECT_EQ(f.editor.writes, 1);
+    EXPECT_EQ(f.context.writes, 1);
     EXPECT_TRUE(f.logged("Could not remember the last session: "));
 
-    f.editor.failsWrites = false;
+    f.context.writeError = {};
     f.file.editorMayHaveChanged(); // the same content: the failed write counts for nothing
     f.context.advance(1);
-    EXPECT_EQ(f.editor.writes, 2);
+    EXPECT_EQ(f.context.writes, 2);
     EXPECT_EQ(f.onDisk().comparisonSnapshotSetName, "Set B");
 }
 
@@ -192,13 +194,13 @@ TEST(LastSessionFile, AFailedWriteIsToldOnceInTheWindowAndLoggedEachTime)
 {
     Fixture f;
     f.file.startObserving();
-    f.editor.failsWrites = true;
+    f.context.writeError = std::make_error_code(std::errc::io_error);
     for (const char* name : {"Set B", "Set C", "Set D"}) {
         f.editor.content = name;
         f.file.editorMayHaveChanged();
         f.context.advance(1);
     }
-    EXPECT_EQ(f.editor.writes, 3);
+    EXPECT_EQ(f.context.writes, 3);
     EXPECT_EQ(std::count_if(f.context.logLines.begin(), f.context.logLines.end(),
                             [](const auto& line) { return line.starts_with("Could not remember the last session: "); }),
               3);

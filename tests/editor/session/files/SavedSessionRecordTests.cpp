@@ -64,7 +64,7 @@ TEST(SavedSessionRecord, KeepsTheSoundFromBeforeARunningCreativeActionWithoutWha
         kept.sourceProduct = PCMProductID::pcm91;
         EditorHistoryState randomized;
         randomized.effect = soundNamed("Random");
-        f.editor.state = c.creativeRuns ? randomized : kept;
+        f.context.history = c.creativeRuns ? randomized : kept;
         if (c.creativeRuns)
             f.editor.beforeCreative = kept;
         f.editor.dirty = true;
@@ -118,9 +118,9 @@ TEST(SavedSessionRecord, TheCreativeReturnBaseIsTheFirstPlaceThatStillExists)
     };
     for (const auto& c : cases) {
         Fixture f;
-        f.editor.state.effect = soundNamed("Hall");
-        f.editor.state.addressableCreativeRestorePreset = c.addressable;
-        f.editor.restorable = c.restorable;
+        f.context.history.effect = soundNamed("Hall");
+        f.context.history.addressableCreativeRestorePreset = c.addressable;
+        f.context.record.restorable = c.restorable;
         f.editor.snapshotBase = snapshotBase;
         const auto saved = f.record.build(TimePoint{});
         SCOPED_TRACE(c.what);
@@ -196,7 +196,7 @@ TEST(SavedSessionRecord, ApplyingClampsTheSettingsAndShowsTheSoundAsTheDeviceMap
         EXPECT_EQ(f.settings.midiChannel(), 16);
         EXPECT_EQ(f.settings.adjustFeedbackCC(), 1);
         EXPECT_FALSE(f.settings.onlineEditing());
-        EXPECT_TRUE(f.editor.dirty);
+        EXPECT_EQ(f.context.modified, true);
         EXPECT_EQ(f.editor.setName, "Set");
         ASSERT_EQ(f.editor.slots.size(), 24u);
         EXPECT_TRUE(f.editor.slots[5]);
@@ -217,9 +217,9 @@ TEST(SavedSessionRecord, ApplyingClampsTheSettingsAndShowsTheSoundAsTheDeviceMap
                                                 "provenance",
                                                 "history",
                                                 "forget: Restored last edit · using offline parameter catalog",
-                                                c.editorOnly ? "rebuild from map" : "rebuild",
-                                                "snapshot status"};
+                                                c.editorOnly ? "rebuild from map" : "rebuild"};
         EXPECT_EQ(f.editor.calls, calls);
+        EXPECT_EQ(f.context.snapshotStatusRefreshes, 1) << "the snapshots tell what a backup holds now";
     }
 }
 
@@ -243,9 +243,9 @@ TEST(SavedSessionRecord, ARecordWithoutASoundRestoresTheSettingsAndShowsNothing)
 TEST(SavedSessionRecord, WhatIsBuiltComesBackWhenApplied)
 {
     Fixture first;
-    first.editor.state.effect = soundNamed("Hall");
-    first.editor.state.loadedEffectBaseline = soundNamed("Plate");
-    first.editor.state.addressableCreativeRestorePreset = PCMLibraryPreset{9, 4, "Mine", "Hall"};
+    first.context.history.effect = soundNamed("Hall");
+    first.context.history.loadedEffectBaseline = soundNamed("Plate");
+    first.context.history.addressableCreativeRestorePreset = PCMLibraryPreset{9, 4, "Mine", "Hall"};
     first.editor.dirty = true;
     first.settings.setDeviceID(5);
     first.settings.setMidiChannel(9);
@@ -262,7 +262,7 @@ TEST(SavedSessionRecord, WhatIsBuiltComesBackWhenApplied)
     EXPECT_EQ(second.context.effect()->name, "Hall");
     EXPECT_EQ(second.editor.baseline->name, "Plate");
     EXPECT_EQ(second.editor.returnLocation, (PCMLibraryPreset{9, 4, "Mine", "Hall"}));
-    EXPECT_TRUE(second.editor.dirty);
+    EXPECT_EQ(second.context.modified, true);
     EXPECT_EQ(second.settings.deviceID(), 5);
     EXPECT_EQ(second.settings.midiChannel(), 9);
     EXPECT_EQ(second.settings.adjustFeedbackCC(), 44);

@@ -32,7 +32,7 @@ TEST(SessionDocuments, ANativePresetNeedsAFactoryStartingPointAndSaysWhatToDoIns
         context.sound = soundNamed("Edited");
         FakeFilesHost editor;
         editor.base = c.base;
-        editor.loaded = c.loaded;
+        context.record.loaded = c.loaded;
         editor.playing = c.onDevice;
         SoundOpenings openings(context, editor, editor);
         SessionDocuments documents(context, editor, editor, openings);

@@ -40,6 +40,7 @@ TEST(SoundOpenings, ABankPresetWhileOfflineOpensFromTheMapOrTheOfflineBankAsOneU
         const std::string label = PCMLibraryPreset::locationLabel(c.preset.bank, c.preset.program);
         SCOPED_TRACE(label);
         FakeSessionContext context;
+        context.mixLockMark = " (locked)";
         FakeFilesHost editor;
         if (c.inMap)
             editor.factory[{c.preset.bank, c.preset.program}] = soundNamed("Map");
@@ -82,6 +83,7 @@ TEST(SoundOpenings, ABackupKeepsTheFirstR0AndR1AndOnlySettingsAMessageCanCarry)
     };
     for (const auto& c : cases) {
         FakeSessionContext context;
+        context.mixLockMark = " (locked)";
         FakeFilesHost editor;
         PCM91Snapshot backup;
         backup.deviceID = c.deviceID;
@@ -116,6 +118,7 @@ TEST(SoundOpenings, AProjectGoesOfflineAndShowsItsSoundAsTheModificationOfItsFac
     };
     for (const auto& c : {Case{true, "Factory content"}, Case{false, "Saved"}}) {
         FakeSessionContext context;
+        context.mixLockMark = " (locked)";
         FakeFilesHost editor;
         if (c.baseInMap)
             editor.factory[{2, 14}] = soundNamed("Factory content");
@@ -140,6 +143,7 @@ TEST(SoundOpenings, AProjectGoesOfflineAndShowsItsSoundAsTheModificationOfItsFac
 TEST(SoundOpenings, NothingOpensWhileAnotherOperationHoldsTheDevice)
 {
     FakeSessionContext context;
+    context.mixLockMark = " (locked)";
     context.operationsAllowed = false;
     FakeFilesHost editor;
     SoundOpenings openings(context, editor, editor);
@@ -158,6 +162,7 @@ TEST(SoundOpenings, NothingOpensWhileAnotherOperationHoldsTheDevice)
 TEST(SoundOpenings, ANativePresetHoldsTheDeviceFromTheOpenAndRecallsItsBaseWithTheSoundBefore)
 {
     FakeSessionContext context;
+    context.mixLockMark = " (locked)";
     context.sound = soundNamed("Before");
     FakeFilesHost editor;
     PCM91NativePreset preset;

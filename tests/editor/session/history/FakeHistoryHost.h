@@ -25,10 +25,8 @@ public:
     bool creativeRuns = false;
     bool presetLoads = false;
     bool undoRedoHeld = false;
-    std::optional<PCMEffect> baseline; // the sound as it was loaded
     bool follows = true;
     bool soundAwaitsSend = false;
-    std::optional<PCMLibraryPreset> location; // where a full-context state can be recalled
     bool fadeStarts = true;
     bool transitionStarts = true;
     std::vector<std::string> calls;
@@ -54,23 +52,14 @@ public:
         return state;
     }
     void restoreLocally(const EditorHistoryState& state, HistoryScope) override { *sound = state.effect; }
-    void setBaseline(const PCMEffect& baseline) override { calls.push_back("baseline " + baseline.name); }
     void forgetDisplayValues() override { calls.push_back("forget displays"); }
     void setOfflineSoundAwaitsSend(bool awaits) override
     {
         soundAwaitsSend = awaits;
         calls.push_back(awaits ? "hold sound" : "release sound");
     }
-    void takeOfflineSoundMetadataFromMap() override {}
     void rescanNativePresets() override {}
 
-    std::optional<PCMLibraryPreset> restorablePresetLocation(const EditorHistoryState&) const override
-    {
-        return location;
-    }
-    std::optional<PCMLibraryPreset> loadedPreset() const override { return std::nullopt; }
-    const std::optional<PCMEffect>& loadedBaseline() const override { return baseline; }
-    std::optional<PCMLibraryPreset> factoryBasePreset() const override { return std::nullopt; }
     void devicePlays(const std::optional<PCMLibraryPreset>& current, const std::optional<PCMLibraryPreset>&,
                      const PCMLibraryPreset&) override
     {
@@ -142,7 +131,8 @@ public:
         if (auto cancelled = std::exchange(transitionCancelled, nullptr))
             cancelled();
     }
-    void refreshParameterMetadata() override { calls.push_back("refresh metadata"); }
+    // The device's description of the restored sound, in order with the rest.
+    void describeParameters(std::function<void(bool)>) override { calls.push_back("refresh metadata"); }
 };
 
 } // namespace ostrel

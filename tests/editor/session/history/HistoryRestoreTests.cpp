@@ -58,10 +58,10 @@ TEST(HistoryRestore, TakesTheCheapestSafeRouteToTheDevice)
         const char* what;
         HistoryScope scope;
         PCMEffect target;
-        std::function<void(FakeHistoryHost&)> setUp;
+        std::function<void(Fixture&)> setUp;
         std::vector<std::string> calls;
     };
-    const auto none = [](FakeHistoryHost&) {};
+    const auto none = [](Fixture&) {};
     const Case cases[] = {
         {"one value differs", HistoryScope::effectOnly, sound("A", 1, {10, 21, 30}), none, {"fade Undo to A (1)"}},
         {"the name differs",
@@ -72,14 +72,14 @@ TEST(HistoryRestore, TakesTheCheapestSafeRouteToTheDevice)
         {"the fade cannot start",
          HistoryScope::effectOnly,
          sound("A", 1, {10, 21, 30}),
-         [](FakeHistoryHost& e) { e.fadeStarts = false; },
+         [](Fixture& f) { f.editor.fadeStarts = false; },
          {"fade Undo to A (1)", "upload Undo · Current Edit Buffer A"}},
         {"editing offline",
          HistoryScope::effectOnly,
          sound("A", 1, {10, 21, 30}),
-         [](FakeHistoryHost& e) { e.onlineEdits = false; },
+         [](Fixture& f) { f.editor.onlineEdits = false; },
          {}},
-        {"no destination", HistoryScope::effectOnly, sound("B", 2), [](FakeHistoryHost& e) { e.follows = false; }, {}},
+        {"no destination", HistoryScope::effectOnly, sound("B", 2), [](Fixture& f) { f.editor.follows = false; }, {}},
         {"parameters of one algorithm",
          HistoryScope::parametersOnly,
          sound("B", 1, {1, 2, 3}),
@@ -93,13 +93,13 @@ TEST(HistoryRestore, TakesTheCheapestSafeRouteToTheDevice)
         {"a context on a known program",
          HistoryScope::fullContext,
          sound("B", 2),
-         [](FakeHistoryHost& e) { e.location = hallOnP0; },
+         [](Fixture& f) { f.context.record.restorable = hallOnP0; },
          {"select 0 11"}},
         {"a context nowhere", HistoryScope::fullContext, sound("B", 2), none, {}},
     };
     for (const auto& c : cases) {
         Fixture f;
-        c.setUp(f.editor);
+        c.setUp(f);
         f.restore.apply(stateOf(c.target), c.scope, "Undo");
         EXPECT_EQ(f.editor.calls, c.calls) << c.what;
         EXPECT_EQ(f.context.sound, c.target) << c.what << ": the editor takes the state whatever the device does";
@@ -117,7 +117,7 @@ TEST(HistoryRestore, TakesTheCheapestSafeRouteToTheDevice)
 TEST(HistoryRestore, AProgramRecallSelectsLetsTheProgramSettleThenWritesEverySavedValue)
 {
     Fixture f;
-    f.editor.location = hallOnP0;
+    f.context.record.restorable = hallOnP0;
     f.restore.apply(stateOf(sound("B", 2)), HistoryScope::fullContext, "Undo Load");
     ASSERT_EQ(f.editor.selections.size(), 1u);
     EXPECT_TRUE(f.restore.ownsDevice());
@@ -140,7 +140,7 @@ TEST(HistoryRestore, AProgramRecallSelectsLetsTheProgramSettleThenWritesEverySav
 TEST(HistoryRestore, ARecallWhoseValuesDidNotAllGoEndsWithoutClaimingAnExactDevice)
 {
     Fixture f;
-    f.editor.location = hallOnP0;
+    f.context.record.restorable = hallOnP0;
     f.restore.apply(stateOf(sound("B", 2)), HistoryScope::fullContext, "Undo Load");
     f.editor.selections[0](std::nullopt);
     f.context.advance(1.0);
@@ -160,7 +160,7 @@ TEST(HistoryRestore, ARecallWhoseValuesDidNotAllGoEndsWithoutClaimingAnExactDevi
 TEST(HistoryRestore, AMapThatKnowsTheFactoryProgramLetsOnlyTheSavedChangesGo)
 {
     Fixture f;
-    f.editor.location = hallOnP0;
+    f.context.record.restorable = hallOnP0;
     f.editor.provenFactory = sound("Hall", 2);
     f.restore.apply(stateOf(sound("B", 2)), HistoryScope::fullContext, "Undo Load");
     f.editor.selections[0](std::nullopt);
@@ -186,7 +186,7 @@ TEST(HistoryRestore, ARecallThatEndedIgnoresItsLateCompletions)
     };
     for (const auto& c : cases) {
         Fixture f;
-        f.editor.location = hallOnP0;
+        f.context.record.restorable = hallOnP0;
         f.restore.apply(stateOf(sound("B", 2)), HistoryScope::fullContext, "Undo Load");
         c.end(f);
         const auto statuses = f.context.statuses.size();
@@ -231,7 +231,7 @@ TEST(HistoryRestore, UndoWaitsForACreativeActionOrARecallAndKeepsItsStep)
         if (creative) {
             f.editor.creativePending = true;
         } else {
-            f.editor.location = hallOnP0;
+            f.context.record.restorable = hallOnP0;
             f.restore.apply(stateOf(sound("B", 2)), HistoryScope::fullContext, "Redo Load");
         }
         f.restore.applyStep(true);
@@ -491,7 +491,9 @@ TEST(EditedSoundRecovery, RestoreToPCMOnTheProgramTheDevicePlaysWritesOnlyTheDif
     f.context.sound = sound("Edited", 1, {1, 1, 1});
     f.editor.playing = hallOnP0;
     f.recovery.restoreToPCM(offered(f));
-    EXPECT_EQ(f.editor.calls, (std::vector<std::string>{"fade Restore Edited Sound to Edited (3)", "baseline Hall"}));
+    EXPECT_EQ(f.editor.calls, (std::vector<std::string>{"fade Restore Edited Sound to Edited (3)"}));
+    ASSERT_EQ(f.context.record.baselines.size(), 1u);
+    EXPECT_EQ(f.context.record.baselines[0].name, "Hall") << "edits count against the program's sound";
     EXPECT_EQ(f.history.undoEntries().size(), 1u);
 }
 

@@ -31,7 +31,7 @@ struct Fixture {
     {
         restoreEditor.sound = &context.sound;
         restoreEditor.follows = false; // the device's part is the restore's own, tested there
-        editor.baseline = sound("Hall", 10);
+        context.record.baseline = sound("Hall", 10);
         context.sound = sound("Hall", 40);
     }
 };
@@ -73,12 +73,12 @@ TEST(LoadedPresetRevert, IsRefusedWhileSomethingElseOwnsTheEditor)
         {"a program recall runs",
          [](Fixture& f) {
              f.restoreEditor.follows = true;
-             f.restoreEditor.location = PCMLibraryPreset{0, 11, "Hall", ""};
+             f.context.record.restorable = PCMLibraryPreset{0, 11, "Hall", ""};
              f.restore.apply(EditorHistoryState{.effect = f.context.sound}, HistoryScope::fullContext, "Redo Load");
              f.context.statuses.clear();
          },
          wait},
-        {"nothing was loaded", [](Fixture& f) { f.editor.baseline.reset(); }, std::nullopt},
+        {"nothing was loaded", [](Fixture& f) { f.context.record.baseline.reset(); }, std::nullopt},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -234,7 +234,7 @@ TEST(SoundIdentity, TheSoundIsModifiedAgainstItsLoadedBaselineUnlessSavedOrFound
         const auto& c = cases[i];
         Identity t;
         t.context.sound = c.current;
-        t.editor.saved = c.saved;
+        t.context.savedModified = c.saved;
         t.identity.setLoadedEffectBaseline(c.baseline);
         if (c.found) // the baseline is the sound its factory origin was found in
             t.origin.set(FoundFactoryOrigin{*c.baseline, factory(0, 0), *c.baseline});
@@ -264,8 +264,8 @@ TEST(SoundIdentity, AModifiedSoundIsMarkedSoAndLeavesItsComparisonSnapshot)
         t.identity.setLoadedEffectBaseline(c.baseline);
         t.editor.holdsSnapshot = c.holdsSnapshot;
         t.identity.refreshDirtyState();
-        EXPECT_EQ(t.editor.modified, c.modified) << "case " << i;
-        EXPECT_EQ(t.editor.holdsSnapshot, c.holdsSnapshot && !c.modified) << "case " << i;
+        EXPECT_EQ(t.context.modified, c.modified) << "case " << i;
+        EXPECT_EQ(t.context.snapshotsLeft, c.holdsSnapshot && c.modified ? 1 : 0) << "case " << i;
     }
 }
 
@@ -297,7 +297,7 @@ TEST(SoundIdentity, TheModifiedMarkAndTheModificationStateAgreeOnWhatIsTheSameSo
         t.context.sound = changed;
         t.identity.setLoadedEffectBaseline(base);
         t.identity.refreshDirtyState();
-        EXPECT_EQ(t.editor.modified, c.modified) << c.what;
+        EXPECT_EQ(t.context.modified, c.modified) << c.what;
         EXPECT_EQ(t.identity.presetModificationState(), c.modified ? State::unsaved : State::unmodified) << c.what;
         EXPECT_EQ(isSameSound(changed, base, t.context.map), !c.modified) << c.what;
     }

@@ -71,12 +71,10 @@ public:
     bool reading = false; // the device is being read
 
     // ---- The edited sound
-    std::optional<PCMLibraryPreset> loaded;
     std::optional<PCMLibraryPreset> confirmed;
     std::vector<PCMEffect> noted;   // stored sounds offered as the saved modified sound
     std::vector<PCMEffect> adopted; // stored sounds that became the clean edited sound
     std::vector<PCMSysExHeader> senders;
-    int snapshotRefreshes = 0;
 
     // ---- The device map
     std::map<std::string, PCMEffect> factory; // by slot id
@@ -84,11 +82,6 @@ public:
     // ---- Where ensureOfflineRegisterBanks makes Offline mode's registers when none exist yet
     OfflineRegisters* offlineRegisters = nullptr;
 
-    // ---- Files: the writes that went, unless `writeError` says why they fail; only with
-    //      `writesToDisk` do they reach the disk
-    std::vector<std::filesystem::path> filesWritten;
-    std::error_code writeError;
-    bool writesToDisk = false;
 
     // ---- Program selection: a selectable bank goes on the wire as it is numbered; its Program
     //      Change waits for the test, kept with the label its bank was asked for
@@ -140,7 +133,7 @@ public:
     bool readsDevice() const override { return reading; }
     void readDeviceState() override { ++reads; }
 
-    void openOfflineSlot(const PCMLibraryPreset& preset, std::function<void()> completion) override
+    void openOfflinePreset(const PCMLibraryPreset& preset, std::function<void()> completion) override
     {
         calls.push_back("offline " + preset.id());
         if (completion)
@@ -155,13 +148,10 @@ public:
     {
         calls.push_back("editing load " + preset.id() + " " + preset.name);
     }
-    const std::optional<PCMLibraryPreset>& loadedLibraryPreset() const override { return loaded; }
-    void setLoadedLibraryPreset(const PCMLibraryPreset& preset) override { loaded = preset; }
     std::optional<PCMLibraryPreset> confirmedRegisterPreset() const override { return confirmed; }
     void noteStoredSound(const PCMEffect& effect) override { noted.push_back(effect); }
     void adoptStoredSound(const PCMEffect& effect) override { adopted.push_back(effect); }
     void adoptDumpSender(const PCMSysExHeader& header) override { senders.push_back(header); }
-    void refreshSnapshotStatus() override { ++snapshotRefreshes; }
 
     std::vector<PCMLibraryPreset> factoryPresets() const override { return {{0, 0, "Factory Hall", "Hall"}}; }
     std::optional<PCMEffect> factoryEffect(uint8_t bank, uint8_t program) const override
@@ -181,13 +171,6 @@ public:
     }
 
     std::filesystem::path backupFolder() const override { return "/backups"; }
-    std::error_code writeFile(const std::filesystem::path& file, std::span<const uint8_t> contents) override
-    {
-        if (writeError)
-            return writeError;
-        filesWritten.push_back(file);
-        return writesToDisk ? writeFileAtomically(file, contents) : std::error_code();
-    }
 
     // ---- DeviceLink, where the Library's tests need more than the link's fake
     std::optional<uint8_t> wireBank(uint8_t bank, uint8_t, const std::string& label) override

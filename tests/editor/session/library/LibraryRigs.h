@@ -64,9 +64,9 @@ struct NameProbesFixture {
 
 // The bank cache among the Library's classes, on `context`; its saved copy reaches the disk.
 struct RegisterBankCacheRig {
-    RegisterBankCacheRig(SessionContext& context, MainQueue& queue) : rig(context, editor, queue)
+    RegisterBankCacheRig(FakeSessionContext& context, MainQueue& queue) : rig(context, editor, queue)
     {
-        editor.writesToDisk = true;
+        context.writesToDisk = true;
     }
     FakeLibraryHost editor;
     LibraryRig rig;

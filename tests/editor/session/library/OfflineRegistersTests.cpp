@@ -172,7 +172,7 @@ TEST(OfflineRegisters, ABackupComesFirstAndWithoutItNothingIsWritten)
         SCOPED_TRACE(c.name);
         Fixture f;
         f.registers.setBanks({{9, bank(9, {{1, "Mine"}})}});
-        f.editor.writeError = c.writeError;
+        f.context.writeError = c.writeError;
         f.registers.sendBank(9, true);
         ASSERT_TRUE(f.registers.send().get());
         EXPECT_TRUE(f.registers.send().get()->readingBackup);
@@ -195,9 +195,9 @@ TEST(OfflineRegisters, ABackupComesFirstAndWithoutItNothingIsWritten)
         const std::string told =
             saved ? (backupStatus == statuses.end() ? "" : *backupStatus) : f.context.alert.value_or("");
         EXPECT_TRUE(told.starts_with(c.opening) && told.ends_with(c.ending)) << told;
-        EXPECT_EQ(f.editor.filesWritten.size(), saved ? 1u : 0u);
+        EXPECT_EQ(f.context.filesWritten.size(), saved ? 1u : 0u);
         if (saved) {
-            EXPECT_EQ(f.editor.filesWritten[0].parent_path(), "/backups");
+            EXPECT_EQ(f.context.filesWritten[0].parent_path(), "/backups");
         }
         EXPECT_EQ(f.writesSent(), saved ? 1u : 0u);
         EXPECT_EQ(f.registers.send().get().has_value(), saved);

@@ -83,7 +83,7 @@ TEST(RegisterBankCache, ADumpFromTheDeviceIsListedDatedSavedAndRestoredByTheNext
     EXPECT_EQ(imported.entry(9, 1)->name, "Imported");
     EXPECT_TRUE(imported.cache.dumpDates().get().empty());
     EXPECT_FALSE(std::filesystem::exists(*imported.cache.savedCopyFile()));
-    imported.editor.writeError = std::make_error_code(std::errc::permission_denied);
+    imported.context.writeError = std::make_error_code(std::errc::permission_denied);
     imported.cache.acceptEffectBankDump(bankDump(9, "R0", {{1, "Again"}}), true, std::nullopt);
     EXPECT_EQ(imported.context.logLines.at(imported.context.logLines.size() - 2)
                   .rfind("Could not remember the R0/R1 dump: ", 0),

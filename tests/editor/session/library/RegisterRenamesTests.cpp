@@ -65,14 +65,14 @@ TEST(RegisterRenames, RefusalsChangeNothingButTheirText)
 TEST(RegisterRenames, TheSlotIsRewrittenUnderTheNewNameAndRenamedEverywhere)
 {
     Fixture f;
-    f.editor.loaded = PCMLibraryPreset{9, 1, "Old 1", "Hall"};
+    f.context.record.loaded = PCMLibraryPreset{9, 1, "Old 1", "Hall"};
     f.renames.renameRegisterPreset({9, 1, "Old 1", "Hall"}, "New Name");
     ASSERT_EQ(f.editor.sent.size(), 1u);
     EXPECT_EQ(f.entry(9, 1)->name, "Old 1"); // nothing changes before the device took it
     f.context.advance(2.25);
     EXPECT_EQ(*f.entry(9, 1), (PCMLibraryPreset{9, 1, "New Name", "Hall"}));
     EXPECT_EQ(f.cache.dumpedEffect(9, 1)->name, "New Name");
-    EXPECT_EQ(f.editor.loaded->name, "New Name");
+    EXPECT_EQ(f.context.record.loaded->name, "New Name");
     EXPECT_EQ(f.scans.statusLine(), "Renamed R0 0.1 to New Name");
     EXPECT_EQ(f.context.statuses.back(), "Renamed R0 0.1 to New Name in PCM.");
     EXPECT_EQ(f.entry(9, 4)->name, "Old 4");
@@ -106,10 +106,10 @@ TEST(RegisterRenames, OfflineRenamesTheOfflineBanksSlot)
     auto banks = f.rig.offlineRegisters().banks().get();
     banks[9].effects[5] = slot;
     f.rig.offlineRegisters().setBanks(std::move(banks));
-    f.editor.loaded = PCMLibraryPreset{9, 5, "Old", "Hall"};
+    f.context.record.loaded = PCMLibraryPreset{9, 5, "Old", "Hall"};
     f.renames.renameRegisterPreset({9, 5, "Old", "Hall"}, "Renamed   ");
     EXPECT_EQ(f.offlineSlot(9, 5)->name, "Renamed");
-    EXPECT_EQ(f.editor.loaded->name, "Renamed");
+    EXPECT_EQ(f.context.record.loaded->name, "Renamed");
     EXPECT_EQ(f.scans.statusLine(), "Offline · renamed R0 0.5 to Renamed");
     EXPECT_EQ(f.context.statuses.back(),
               "Offline · renamed R0 0.5 to Renamed in the offline bank. Send R0/R1 puts it into the PCM.");

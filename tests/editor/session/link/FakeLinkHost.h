@@ -204,7 +204,6 @@ public:
     {
         selectionWire.push_back({bank, program, std::move(done)});
     }
-    void forgetRegisterConfirmation() override {}
     void forgetLoadedLibraryPreset() override {}
     void forgetFactoryBase() override {}
     void cancelCreativeStarts(const std::string&) override {}
@@ -217,7 +216,6 @@ public:
     void forgetRedoSteps() override {}
     bool scalarMayBeSending() const override { return scalarSending; }
     bool readMayGoWithoutQuietWait() const override { return laneIdle; }
-    void leaveComparisonSnapshot() override {}
     void readWhenQuiet(int followGeneration, const std::optional<PCMLibraryPreset>&, const std::string&) override
     {
         followQuietReads.push_back(followGeneration);

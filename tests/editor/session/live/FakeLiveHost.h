@@ -34,7 +34,6 @@ public:
     bool replacing = false;
 
     // ---- What the sound is
-    std::optional<PCMEffect> loaded;
     std::optional<PCMEffect> factory;
     bool inItsRegister = true;
     std::optional<PCMLibraryPreset> preset;
@@ -90,7 +89,6 @@ public:
     }
     bool soundIsBeingReplaced() const override { return replacing; }
 
-    const std::optional<PCMEffect>& baseline() const override { return loaded; }
     std::optional<PCMEffect> factorySound() const override { return factory; }
     bool soundIsConfirmedInItsRegister() const override { return inItsRegister; }
     std::optional<PCMLibraryPreset> soundPreset() const override { return preset; }

@@ -214,7 +214,7 @@ TEST(SoundEditControls, ControlsTheSoundLacksChangeNothing)
 {
     Fixture f;
     f.context.sound->customControls.resize(3);
-    f.editor.loaded = f.context.sound;
+    f.context.record.baseline = f.context.sound;
     const PCMEffect before = *f.context.sound;
     f.edits.setControlValue(3, 9);
     f.edits.setControlValue(5, 9);

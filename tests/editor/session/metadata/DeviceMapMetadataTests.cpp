@@ -53,7 +53,7 @@ TEST(DeviceMapMetadata, AFactoryPresetOfTheEditedAlgorithmIsTheBase)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         Fixture f;
-        f.editor.base = c.base;
+        f.context.record.factoryBase = c.base;
         if (!c.hasSound)
             f.context.sound.reset();
         const auto loaded = f.metadata.loadedFactoryPreset();
@@ -84,7 +84,7 @@ TEST(DeviceMapMetadata, TheMapDescribesALoadedFactoryPresetOrAnOfflineSoundItGav
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         Fixture f;
-        f.editor.base = c.base;
+        f.context.record.factoryBase = c.base;
         f.editor.usesMap = c.usesMap;
         f.context.product = c.product;
         const auto entries = f.metadata.parameterEntries();
@@ -151,7 +151,7 @@ TEST(DeviceMapMetadata, ALoadedFactoryPresetTakesItsNamesFromTheMap)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         Fixture f;
-        f.editor.base = c.base;
+        f.context.record.factoryBase = c.base;
         EXPECT_EQ(f.metadata.algorithmName(), c.algorithmName);
         EXPECT_EQ(f.metadata.softRowName(0x01, shown), c.entry01);
         EXPECT_EQ(f.metadata.softRowName(0x25, shown), c.entry25);

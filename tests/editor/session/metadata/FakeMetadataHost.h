@@ -41,7 +41,6 @@ public:
     VerboseSuppressionRoute route{PCMProductID::pcm91, 0, "in", "out"};
     bool routeSelected = true;
     std::optional<std::string> stale;
-    int forgotten = 0; // the live metadata
     std::vector<PCMProductID> passProducts;
 
     // ---- The quiet lane and the end of a discovery
@@ -83,7 +82,6 @@ public:
     std::optional<std::string> summary;
     std::function<void(std::vector<EditorParameterMetadata>)> catalogShown; // the cards take the catalogue
     int publications = 0;
-    std::optional<PCMLibraryPreset> base;
     bool usesMap = false;
     std::vector<DeviceMapSoftRows> shown;
     std::optional<VerboseSuppressionRoute> provenRoute;
@@ -97,7 +95,6 @@ public:
     bool catalogueEmpty = true;
     std::vector<std::vector<PCMSoftRowDescriptor>> softRowCatalogues;
     int presetSoftRowsCleared = 0;
-    int descriptorsCleared = 0;
     int namesCleared = 0;
     std::map<uint8_t, std::string> names;
     std::optional<std::string> softRowsUnavailable;
@@ -113,7 +110,6 @@ public:
     // ---- The edited values, the display texts and the wire
     std::unordered_map<PCMParameterKey, PCMParameterValue, PCMParameterKeyHash> values;
     std::unordered_set<PCMParameterKey, PCMParameterKeyHash> offlineTexts;
-    int textPublications = 0;
     bool displaySends = false;
     bool displaysSettled = true;
     int expectationsForgotten = 0;
@@ -189,7 +185,6 @@ public:
 
     // ---- The discovery and its context
     std::optional<std::string> staleContext() const override { return stale; }
-    void forgetLiveMetadata() override { ++forgotten; }
     void passesAdoptProduct(PCMProductID product) override { passProducts.push_back(product); }
 
     // ---- The quiet lane and the end of a discovery
@@ -246,7 +241,6 @@ public:
         if (catalogShown)
             catalogShown(std::move(entries));
     }
-    std::optional<PCMLibraryPreset> factoryBase() const override { return base; }
     bool soundUsesMap() const override { return usesMap; }
     std::optional<VerboseSuppressionRoute> provenVOR91Route() const override { return provenRoute; }
 
@@ -265,7 +259,6 @@ public:
     void setCatalogStateWhileEmpty(SoftRowCatalogState state) override { catalogStates.push_back(std::move(state)); }
     void setSoftRowCatalogState(SoftRowCatalogState state) override { catalogStates.push_back(std::move(state)); }
     void clearPresetSoftRows() override { ++presetSoftRowsCleared; }
-    void clearSoftRowDescriptors() override { ++descriptorsCleared; }
     void clearCustomControlNames() override { ++namesCleared; }
     void showName(uint8_t controlID, const std::string& name) override { names[controlID] = name; }
     std::optional<std::string> softRowDisplaysUnavailable() const override { return softRowsUnavailable; }
@@ -291,7 +284,6 @@ public:
     {
         return offlineTexts.count({type, offset}) > 0;
     }
-    void displayTextsChanged() override { ++textPublications; }
     bool displaysAreSettled() const override { return displaysSettled && !displaySends; }
     bool displaySendsOnTheWire() const override { return displaySends; }
     void forgetDisplayExpectations() override { ++expectationsForgotten; }

@@ -74,14 +74,14 @@ TEST(MetadataContext, AReplyInAnotherProductRenamesTheLiveContextAnythingElseFor
 
     ASSERT_TRUE(f.metadata.adoptReplyProduct({pcm90, 3, 0x16}));
     EXPECT_EQ(f.metadata.live(), f.on(pcm90));
-    EXPECT_EQ(f.editor.forgotten, 0);
+    EXPECT_EQ(f.context.liveMetadataForgotten, 0);
     EXPECT_TRUE(f.context.logged("Parameter metadata route adopted product 0x08 from a device reply"));
     EXPECT_FALSE(f.metadata.liveIsCurrent()) << "the route speaks VOR 91";
 
     f.context.sound->algorithmID = 3;
     EXPECT_FALSE(f.metadata.isCurrent(f.on(pcm90)));
     ASSERT_TRUE(f.metadata.adoptReplyProduct({pcm91, 3, 0x16}));
-    EXPECT_EQ(f.editor.forgotten, 1);
+    EXPECT_EQ(f.context.liveMetadataForgotten, 1);
     EXPECT_EQ(f.metadata.live(), f.on(pcm91, 3));
     EXPECT_FALSE(f.metadata.adoptReplyProduct({pcm91, 9, 0x16}));
 }

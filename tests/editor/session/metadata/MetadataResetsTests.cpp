@@ -122,7 +122,7 @@ TEST(MetadataResets, AnotherAlgorithmOrDeviceForgetsEverythingLearnedAndTheViews
     EXPECT_TRUE(f.displayTexts.shown().empty());
     EXPECT_FALSE(f.displayTexts.valuesAreTheDevicesOwn());
     EXPECT_EQ(f.editor.presetSoftRowsCleared, 1);
-    EXPECT_EQ(f.editor.descriptorsCleared, 1);
+    EXPECT_EQ(f.context.softRowDescriptorsCleared, 1);
     EXPECT_TRUE(f.editor.statuses.empty()) << "the catalogue is chosen by whoever changed the sound";
 }
 
@@ -154,7 +154,7 @@ TEST(MetadataResets, AnotherProductLeavesTheLiveContextAndTheCatalogueIsChosenAg
             continue;
         }
         EXPECT_FALSE(f.metadataContext.live());
-        EXPECT_EQ(f.editor.descriptorsCleared, 1);
+        EXPECT_EQ(f.context.softRowDescriptorsCleared, 1);
         EXPECT_EQ(f.editor.statuses, std::vector<std::string>{"Using offline parameter catalog"});
         EXPECT_EQ(f.editor.progress, std::vector<double>{0.0});
         EXPECT_FALSE(f.context.metadata.empty()) << "the built-in catalogue";

@@ -13,7 +13,7 @@ namespace {
 using Owner = PresetReadQuiescenceOwner;
 
 struct Fixture : ReadingLanesSetup {
-    FakeReadingHost editor;
+    FakeReadingHost editor{context};
     ActionStateReads actionReads{context, editor, lanes};
 
     // A read armed for an action; the session shows it reading.

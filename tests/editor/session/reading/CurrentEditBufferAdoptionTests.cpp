@@ -44,13 +44,13 @@ const PCMLibraryPreset p07{0, 7, "Hall", "Halls"};
 const PCMLibraryPreset deepBlue = *PCMLibraryPreset::builtInFactoryPreset(0, 0); // the one of its name
 
 struct Fixture : QuietReadSetup {
-    FakeReadingHost startupEditor;
+    FakeReadingHost startupEditor{context};
     StartupRead startup{context, startupEditor, startupEditor, reads, quiescence, ingress};
-    FakeReadingHost repliesEditor;
+    FakeReadingHost repliesEditor{context};
     CurrentEditBufferReplies replies{context, repliesEditor, repliesEditor, reads, generations, startup};
     FakeLinkHost selectionEditor;
     ProgramSelection selection{context, selectionEditor, selectionEditor, ingress};
-    FakeReadingHost baselineEditor;
+    FakeReadingHost baselineEditor{context};
     ReplyBaseline baseline{context, baselineEditor, startup, replies};
     FakeReadingHost editor{context};
     CurrentEditBufferAdoption adoption{
@@ -74,7 +74,7 @@ struct Fixture : QuietReadSetup {
     {
         readInFlight();
         repliesEditor.loading = true;
-        repliesEditor.pending = preset;
+        repliesEditor.pendingLoad = preset;
         generations.readStarted(generation);
     }
     void adopt(const PCMSingleEffectDump& dump, bool fromDeviceMap = false)

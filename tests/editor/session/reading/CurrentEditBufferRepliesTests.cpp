@@ -29,9 +29,9 @@ PCMSingleEffectDump bufferOf(const PCMEffect& effect, PCMProductID product = pcm
 }
 
 struct Fixture : QuietReadSetup {
-    FakeReadingHost startupEditor;
+    FakeReadingHost startupEditor{context};
     StartupRead startup{context, startupEditor, startupEditor, reads, quiescence, ingress};
-    FakeReadingHost editor;
+    FakeReadingHost editor{context};
     CurrentEditBufferReplies replies{context, editor, editor, reads, generations, startup};
     UUID token = context.makeToken();
     uint64_t loadGeneration = 0;
@@ -39,12 +39,12 @@ struct Fixture : QuietReadSetup {
     // A Creative Random transaction loaded R0 0.3 from wire bank 9 and waits for its read.
     void awaitCreativeLoad(uint8_t wireBank = 9, uint8_t deviceID = 127)
     {
-        editor.pending = PCMLibraryPreset{9, 3, "Mine", "Hall"};
+        editor.pendingLoad = PCMLibraryPreset{9, 3, "Mine", "Hall"};
         editor.loading = true;
         loadGeneration = generations.startLoad();
         generations.readStarted(loadGeneration);
         editor.creativeLoad =
-            CreativeLoadAwaited{true, editor.pending->id(), loadGeneration, token, wireBank, deviceID};
+            CreativeLoadAwaited{true, editor.pendingLoad->id(), loadGeneration, token, wireBank, deviceID};
         reads.setToken(token);
     }
 };
@@ -242,7 +242,7 @@ TEST(CurrentEditBufferReplies, TheSoundIsPlacedWhereItsReadOrLoadSaysUnlessTheDe
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         Fixture f;
-        f.editor.pending = loaded;
+        f.editor.pendingLoad = loaded;
         if (c.deviceKnown)
             f.editor.playing = device;
         const auto place = f.replies.location(c.answer, c.place, sound("Deep Blue", {1, 255}));

@@ -27,7 +27,7 @@ PCMEffect effectNamed(const std::string& name)
 
 // The settle delay is 0.5 s.
 struct Fixture : ReadingLanesSetup {
-    FakeReadingHost editor;
+    FakeReadingHost editor{context};
     DevicePresetLoads loads{context, editor, editor, lanes};
 
     Fixture() { context.device = 3; }
@@ -58,7 +58,8 @@ TEST(DevicePresetLoads, LoadInPCMSelectsTheSlotOnTheChannelAndLeavesItsReadToRea
     f.loads.loadInDevice(hall);
 
     EXPECT_EQ(f.editor.calls, (Calls{"cancel startup: the user chose another Library preset", "drop library load",
-                                     "leave snapshot", "forget register"}));
+                                     "forget register"}));
+    EXPECT_EQ(f.context.snapshotsLeft, 1);
     EXPECT_FALSE(f.startup.operation()) << "the start-up read is retired";
     EXPECT_TRUE(
         f.context.logged("Retired startup Current Edit Buffer read: the user chose P1 0.5 Large Hall from Library"));
@@ -167,8 +168,9 @@ TEST(DevicePresetLoads, ALoadForEditingReadsTheLoadedPresetOnceTheDeviceSettled)
                     "forget display values", "supersede", "device sound"};
         if (creative)
             calls.push_back("forget undo step");
-        calls.insert(calls.end(), {"leave snapshot", "forget register"});
+        calls.push_back("forget register");
         EXPECT_EQ(f.editor.calls, calls);
+        EXPECT_EQ(f.context.snapshotsLeft, 1);
         EXPECT_EQ(f.context.statuses.back(), "Loading P1 0.5 Large Hall in the VOR 91…");
         EXPECT_FALSE(f.quiescence.pending()) << "a quiet input: no wait";
         ASSERT_EQ(f.selectionEditor.selectionWire.size(), 1u);
@@ -328,8 +330,7 @@ TEST(DevicePresetLoads, AFailedReadAfterAProgramChangeDisarmsThePresetsIdentity)
 {
     const std::string disarmed =
         "Preset changed in PCM, but its edit buffer was not received. Local sound preserved; Save current is disarmed.";
-    const Calls forgotten{"forget loaded preset", "forget device preset", "forget register", "forget factory base",
-                          "leave snapshot"};
+    const Calls forgotten{"forget loaded preset", "forget device preset", "forget register", "forget factory base"};
     {
         SCOPED_TRACE("the program the device plays is not known");
         Fixture f;

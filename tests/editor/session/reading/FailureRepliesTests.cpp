@@ -25,11 +25,11 @@ const std::string closingLine = "PCM Failure response";
 struct Fixture : ReplyIntakeSetup {
     FakeLinkHost holdsEditor; // the metadata reply lane is never quiet
     MetadataReplyHolds holds{context, holdsEditor};
-    FakeReadingHost loadsEditor;
+    FakeReadingHost loadsEditor{context};
     DevicePresetLoads loads{context, loadsEditor, loadsEditor, lanes};
-    FakeReadingHost actionEditor;
+    FakeReadingHost actionEditor{context};
     ActionStateReads actionReads{context, actionEditor, lanes};
-    FakeReadingHost editor;
+    FakeReadingHost editor{context};
     DeviceAnswerOrder order{context};
     FailureReplies failures{context, editor,
                             {reads, quiescence, generations, selection, holds, loads, actionReads, order}};

@@ -23,14 +23,19 @@ namespace ostrel {
 // A test builds one for each class it builds.
 class FakeReadingHost : public ReadingHost, public HeldRouteLink {
 public:
-    FakeReadingHost()
+    // What the classes tell the rest of the session of the edited sound (its modified mark and
+    // record, the history, the snapshots, the live metadata) is kept on `context`, under the names
+    // below.
+    explicit FakeReadingHost(FakeSessionContext& context)
+        : historyResets(context.historiesForgotten), dirty(context.modified), loadedPreset(context.record.loaded),
+          factoryBase(context.record.factoryBase), baseline(context.record.baseline),
+          snapshotsLeft(context.snapshotsLeft), snapshotRefreshes(context.snapshotStatusRefreshes),
+          liveMetadataForgotten(context.liveMetadataForgotten), softRowsCleared(context.softRowDescriptorsCleared)
     {
         unavailableReason = [](bool needsInput, bool needsOutput) {
             return std::string("no route") + (needsInput ? " in" : "") + (needsOutput ? " out" : "");
         };
     }
-    // The edited sound a reply's adoption sets is the context's.
-    explicit FakeReadingHost(FakeSessionContext& context) : FakeReadingHost() { soundContext_ = &context; }
 
     std::vector<std::string> calls;
 
@@ -91,7 +96,6 @@ public:
     // ---- The reading flag and what a read crosses
     bool reading = false;
     int prepared = 0;
-    std::vector<std::optional<uint64_t>> endedReads;
     int waitersDropped = 0;
     std::vector<std::pair<PresetReadQuiescenceOwner, UUID>> quietReads; // reads waiting for a quiet input
     // Metadata replies still arriving hold every request back until the test lets it go.
@@ -112,7 +116,6 @@ public:
     bool isReading() const override { return reading; }
     void setReading(bool value) override { reading = value; }
     void prepareForRead() override { ++prepared; }
-    void endPresetRead(std::optional<uint64_t> g) override { endedReads.push_back(g); }
     void dropReadWaiters() override { ++waitersDropped; }
     void readOnceQuiet(PresetReadQuiescenceOwner owner, const UUID& actionID) override
     {
@@ -162,7 +165,6 @@ public:
     LibraryLoadInFlight load;
     int libraryLoadsClosed = 0;
     bool loading = false;                    // a Library preset load waits for its buffer
-    std::optional<PCMLibraryPreset> pending; // the preset it waits for
     std::function<void()> completion;        // what runs once its buffer is read
     std::vector<PCMLibraryPreset> library;
     bool probesName = false;                             // a register name probe is asked instead of loading
@@ -188,7 +190,6 @@ public:
         ++libraryLoadsClosed;
     }
     bool libraryLoadAwaitsBuffer() const override { return loading; }
-    const std::optional<PCMLibraryPreset>& loadingPreset() const override { return pending; }
     std::function<void()> loadingCompletion() const override { return completion; }
     std::optional<PCMLibraryPreset> libraryPreset(uint8_t bank, uint8_t program) const override
     {
@@ -381,7 +382,13 @@ public:
     void openOffline(const PCMLibraryPreset& preset) override { calls.push_back("open offline " + preset.name); }
     void soundIsNoLongerEditorOnly() override { calls.push_back("device sound"); }
     void setSoundIsEditorOnly(bool only) override { editorOnly = only; }
-    void soundIsNotOnTheDevice() override { calls.push_back("sound not on the device"); }
+    // The edited sound waits for Send to PCM, in order with the rest.
+    void setOfflineSoundAwaitsSend(bool awaits) override
+    {
+        if (awaits)
+            calls.push_back("sound not on the device");
+        FakeDeviceLink::setOfflineSoundAwaitsSend(awaits);
+    }
     std::optional<KeptEdit> editToKeep() const override { return edit; }
     bool offlineSoundAwaitsSend() const override { return offlineSound; }
     std::optional<KeptEdit> takeOfflineChangesToCompare() override
@@ -411,11 +418,10 @@ public:
     std::vector<Remembered> remembered;
     std::optional<uint64_t> loadHistory; // the load the editor state was kept for
     int loadStepsRecorded = 0;
-    int historyResets = 0;
+    int& historyResets;
     int queuedStepsDropped = 0;
     int undoReasonsCleared = 0;
 
-    EditorHistoryState currentState() const override { return {}; }
     bool canRestoreExactly(const EditorHistoryState&) const override { return exact; }
     void rememberBeforeLoad(uint64_t g, const EditorHistoryState&, const std::string& label) override
     {
@@ -429,22 +435,21 @@ public:
         loadHistory.reset();
         return [this] { ++loadStepsRecorded; };
     }
-    void resetHistory() override { ++historyResets; }
     void dropQueuedHistorySteps() override { ++queuedStepsDropped; }
     void clearUndoUnavailableReason() override { ++undoReasonsCleared; }
 
     // ---- The edited sound and its identity
-    std::optional<bool> dirty;
+    std::optional<bool>& dirty;
     std::vector<std::tuple<PCMParameterType, int, uint16_t>> liveWrites;
-    std::optional<PCMLibraryPreset> loadedPreset;
+    std::optional<PCMLibraryPreset>& loadedPreset;
     std::optional<PCMLibraryPreset> confirmedRegister;
     std::optional<PCMLibraryPreset> creativeRestore;
     bool exactUnlocatedRestore = true;
     std::optional<PCMLibraryPreset> nameInferred;
     bool provenanceInvalidated = true;
-    std::optional<PCMLibraryPreset> factoryBase;
+    std::optional<PCMLibraryPreset>& factoryBase;
     std::vector<PCMProductID> sourceProducts;
-    std::optional<PCMEffect> baseline;
+    std::optional<PCMEffect>& baseline;
     std::optional<PCMLibraryPreset> foundOrigin;              // what the baseline was found to be modified from
     std::vector<std::pair<std::string, bool>> originSearches; // the sound's name, whether searched
     int originsForgotten = 0;
@@ -455,7 +460,6 @@ public:
     };
     std::vector<Offer> offers;
 
-    void setIsDirty(bool value) override { dirty = value; }
     void writeLiveParameter(PCMParameterType type, int offset, const PCMParameterValue& value) override
     {
         liveWrites.emplace_back(type, offset, value.absoluteValue());
@@ -463,7 +467,6 @@ public:
     void forgetRegisterConfirmation() override { calls.push_back("forget register"); }
     void forgetLoadedLibraryPreset() override { calls.push_back("forget loaded preset"); }
     void forgetFactoryBase() override { calls.push_back("forget factory base"); }
-    void setLoadedLibraryPreset(const std::optional<PCMLibraryPreset>& preset) override { loadedPreset = preset; }
     void setConfirmedRegisterSnapshotPreset(const std::optional<PCMLibraryPreset>& preset) override
     {
         confirmedRegister = preset;
@@ -476,14 +479,12 @@ public:
         nameInferred = preset;
     }
     void setSnapshotRecallProvenanceInvalidated(bool invalidated) override { provenanceInvalidated = invalidated; }
-    std::optional<PCMLibraryPreset> activeFactoryBase() const override { return factoryBase; }
     // Only a factory bank is a factory base.
     void updateActiveFactoryBase(const std::optional<PCMLibraryPreset>& preset) override
     {
         factoryBase = preset && preset->bank < 9 ? preset : std::nullopt;
     }
     void adoptSourceProduct(PCMProductID product) override { sourceProducts.push_back(product); }
-    void setBaseline(const PCMEffect& sound) override { baseline = sound; }
     void recordFoundFactoryOrigin(const PCMEffect& received, bool searching) override
     {
         originSearches.emplace_back(received.name, searching);
@@ -500,24 +501,18 @@ public:
     }
 
     // ---- The comparison snapshots
-    int snapshotsLeft = 0;
+    int& snapshotsLeft;
     std::optional<PCMLibraryPreset> snapshotBase;
-    int snapshotRefreshes = 0;
+    int& snapshotRefreshes;
 
-    void leaveComparisonSnapshot() override
-    {
-        calls.push_back("leave snapshot");
-        ++snapshotsLeft;
-    }
     std::optional<PCMLibraryPreset> snapshotBaseLocation(const PCMEffect&) const override { return snapshotBase; }
-    void refreshSnapshotStatus() override { ++snapshotRefreshes; }
 
     // ---- The live metadata
     std::optional<LiveParameterMetadataContext> liveContext;
     std::optional<LiveParameterMetadataContext> replyContext;
     int presetMetadataForgotten = 0;
-    int liveMetadataForgotten = 0;
-    int softRowsCleared = 0;
+    int& liveMetadataForgotten;
+    int& softRowsCleared;
     std::optional<bool> devicesOwnValues;
     int rebuilds = 0;
     bool specifications = false;
@@ -536,8 +531,6 @@ public:
         liveContext = context;
     }
     void forgetPresetMetadata() override { ++presetMetadataForgotten; }
-    void forgetLiveMetadata() override { ++liveMetadataForgotten; }
-    void clearSoftRowDescriptors() override { ++softRowsCleared; }
     void setValuesAreTheDevicesOwn(bool own) override { devicesOwnValues = own; }
     void rebuildMetadata() override { ++rebuilds; }
     bool hasDeviceSpecifications() const override { return specifications; }
@@ -581,9 +574,6 @@ public:
                                   selected(result.failed() ? std::optional(result.errorDescription()) : std::nullopt);
                               }});
     }
-
-private:
-    FakeSessionContext* soundContext_ = nullptr;
 };
 
 } // namespace ostrel

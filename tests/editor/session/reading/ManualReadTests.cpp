@@ -17,9 +17,9 @@ const PCMLibraryPreset hall{1, 5, "Large Hall", "Halls"};
 const PCMLibraryPreset plate{2, 3, "Plate", "Plates"};
 
 struct Fixture : ReadingLanesSetup {
-    FakeReadingHost repliesEditor;
+    FakeReadingHost repliesEditor{context};
     CurrentEditBufferReplies replies{context, repliesEditor, repliesEditor, reads, generations, startup};
-    FakeReadingHost editor;
+    FakeReadingHost editor{context};
     ManualRead read{context, editor, editor, reads, quiescence, selection, startup, replies};
 
     Fixture()

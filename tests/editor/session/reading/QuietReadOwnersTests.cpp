@@ -18,7 +18,7 @@ const PCMLibraryPreset slot1_05{1, 5, "Large Hall", "Halls"};
 const PCMLibraryPreset slot2_03{2, 3, "Plate", "Plates"};
 
 struct Fixture : ReadingLanesSetup {
-    FakeReadingHost editor;
+    FakeReadingHost editor{context};
     QuietReadOwners owners{context, editor, editor, lanes};
 
     static PendingPresetReadQuiescence record(Owner owner, std::optional<PCMLibraryPreset> preset = std::nullopt)
@@ -47,7 +47,7 @@ TEST(QuietReadOwners, AnOwnerThatMovedOnNoLongerWantsItsRead)
     const auto load = [](Fixture& f, const PCMLibraryPreset& loading) {
         auto r = Fixture::record(Owner::generatedLoad, slot1_05);
         r.loadGeneration = f.generations.startLoad();
-        f.editor.pending = loading;
+        f.editor.pendingLoad = loading;
         return r;
     };
     const Case cases[] = {
@@ -348,7 +348,7 @@ TEST(QuietReadOwners, AStaleReplyDuringAReadStartsItOverForItsOwnerOnceQuiet)
         {"a Library load",
          [](Fixture& f, const UUID&) {
              f.generations.startLoad();
-             f.editor.pending = slot1_05;
+             f.editor.pendingLoad = slot1_05;
          },
          Owner::generatedLoad, slot1_05},
         {"the Creative start-up question's read",

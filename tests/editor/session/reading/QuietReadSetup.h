@@ -16,12 +16,12 @@ namespace ostrel {
 struct QuietReadSetup {
     ManualMainQueue queue{100};
     QueueContext context{queue};
-    FakeReadingHost readingEditor;
+    FakeReadingHost readingEditor{context};
     CurrentEditBufferReads reads{context,    readingEditor, readingEditor, queue, readingEditor.send(),
                                  quiescence, generations};
     FakeLinkHost ingressEditor;
     SysExIngress ingress{context, ingressEditor, ingressEditor};
-    FakeReadingHost quiescenceEditor;
+    FakeReadingHost quiescenceEditor{context};
     ReadQuiescence quiescence{context, quiescenceEditor, quiescenceEditor, reads, ingress, generations};
     PresetLoadGenerations generations{quiescence};
 };

@@ -15,7 +15,7 @@ namespace ostrel {
 struct ReadingLanesSetup : QuietReadSetup {
     FakeLinkHost selectionEditor;
     ProgramSelection selection{context, selectionEditor, selectionEditor, ingress};
-    FakeReadingHost startupEditor;
+    FakeReadingHost startupEditor{context};
     StartupRead startup{context, startupEditor, startupEditor, reads, quiescence, ingress};
     ReadingLanes lanes{reads, quiescence, generations, selection, startup, ingress};
 };

@@ -33,13 +33,13 @@ const Bytes editBuffer = message(0x02, {0x7F, 0x7F, 0x00});
 const Bytes hallDump = message(0x02, {1, 5, 0x00});
 
 struct Fixture : ReplyIntakeSetup {
-    FakeReadingHost loadsEditor;
+    FakeReadingHost loadsEditor{context};
     DevicePresetLoads loads{context, loadsEditor, loadsEditor, lanes};
-    FakeReadingHost ownersEditor;
+    FakeReadingHost ownersEditor{context};
     QuietReadOwners owners{context, ownersEditor, ownersEditor, lanes};
-    FakeReadingHost actionEditor;
+    FakeReadingHost actionEditor{context};
     ActionStateReads actionReads{context, actionEditor, lanes};
-    FakeReadingHost editor;
+    FakeReadingHost editor{context};
     RejectedReplies rejected{context, editor, editor, {reads, generations, ingress, owners, loads, actionReads}};
 
     Fixture() { editor.framing = "framing=test"; }

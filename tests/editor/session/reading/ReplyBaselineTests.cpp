@@ -47,11 +47,11 @@ const CurrentEditBufferReplyAnswer manualRead{.isCurrentBuffer = true, .vor91Rep
 const PCMLibraryPreset keptBase{1, 4, "Kept", "Rooms"};
 
 struct Fixture : QuietReadSetup {
-    FakeReadingHost startupEditor;
+    FakeReadingHost startupEditor{context};
     StartupRead startup{context, startupEditor, startupEditor, reads, quiescence, ingress};
-    FakeReadingHost repliesEditor;
+    FakeReadingHost repliesEditor{context};
     CurrentEditBufferReplies replies{context, repliesEditor, repliesEditor, reads, generations, startup};
-    FakeReadingHost editor;
+    FakeReadingHost editor{context};
     ReplyBaseline baseline{context, editor, startup, replies};
 };
 

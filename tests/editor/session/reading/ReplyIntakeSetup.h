@@ -16,9 +16,9 @@ struct ReplyIntakeSetup : ReadingLanesSetup {
     inline static const VerboseSuppressionRoute selected{PCMProductID::pcm91, 0, "in", "out"};
     inline static const PCMLibraryPreset hall{1, 5, "Large Hall", "Halls"};
     ReceivedSysExCorrelation arrival;
-    FakeReadingHost repliesEditor;
+    FakeReadingHost repliesEditor{context};
     CurrentEditBufferReplies replies{context, repliesEditor, repliesEditor, reads, generations, startup};
-    FakeReadingHost baselineEditor;
+    FakeReadingHost baselineEditor{context};
     ReplyBaseline baseline{context, baselineEditor, startup, replies};
     FakeReadingHost adoptionEditor{context};
     CurrentEditBufferAdoption adoption{

@@ -25,9 +25,9 @@ PCMSingleEffectDump dump(uint8_t bank, uint8_t program, uint8_t deviceID = 0)
 const PCMSingleEffectDump editBuffer = dump(127, 127);
 
 struct Fixture : ReplyIntakeSetup {
-    FakeReadingHost ownersEditor;
+    FakeReadingHost ownersEditor{context};
     QuietReadOwners owners{context, ownersEditor, ownersEditor, lanes};
-    FakeReadingHost editor;
+    FakeReadingHost editor{context};
     SingleEffectDumpGate gate{
         context, editor, editor, {reads, quiescence, generations, selection, owners, ingress, adoption}};
 

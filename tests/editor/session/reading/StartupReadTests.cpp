@@ -22,7 +22,7 @@ KeptEdit keptSound(const std::string& name)
 
 // The automatic-read delay is 0.75 s.
 struct Fixture : QuietReadSetup {
-    FakeReadingHost editor;
+    FakeReadingHost editor{context};
     StartupRead startup{context, editor, editor, reads, quiescence, ingress};
 
     Fixture() { editor.destination = "dest-1"; }

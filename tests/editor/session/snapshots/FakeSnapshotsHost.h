@@ -61,15 +61,10 @@ public:
     std::vector<Adopted> adopted;
     std::vector<PCMEffect> shown;
     std::optional<PCMEffect> adoptedSound;
-    std::vector<std::string> patchLabels;
-    std::vector<PCMEffect> baselines;
     int cancelledActivities = 0;
-    int forgottenHistories = 0;
     int offlineRecalls = 0;
     int forgottenBeliefs = 0;
     int wireLeftByEndedRecall = 0;
-    int metadataRefreshes = 0;
-    int offlineMetadata = 0;
     int awaitingSends = 0;
 
     std::pair<std::optional<PCMLibraryPreset>, bool> startingPreset() const override
@@ -84,9 +79,6 @@ public:
     bool hasRegisterBank(uint8_t bank) const override { return registerBanks.count(bank) > 0; }
     bool metadataContextIsCurrent() const override { return true; }
     std::optional<PCMEffect> factorySound(uint8_t, uint8_t) const override { return std::nullopt; }
-    PCMEffect withControlsMixLock(const PCMEffect& sound) const override { return sound; }
-    ParameterKeySet allowedKeys(const PCMEffect&, const PCMEffect&) const override { return {{2, 0}, {2, 1}, {2, 2}}; }
-    double writesWaitFor() const override { return 0; }
     double fadeSeconds() const override { return 0; }
     std::optional<uint8_t> wireBank(uint8_t bank, uint8_t, const std::string&) override
     {
@@ -99,8 +91,6 @@ public:
     }
 
     void cancelOtherActivity() override { ++cancelledActivities; }
-    void forgetEditHistory() override { ++forgottenHistories; }
-    void forgetRegisterConfirmation() override {}
     void extendEchoGuard(uint8_t, uint8_t, Seconds) override {}
     void sendFrame(const ComparisonSnapshotMorphPlan& plan, const PCMEffect&, int frame,
                    ScalarFadeFrameHandlers on) override
@@ -115,13 +105,8 @@ public:
         sentBack.push_back({std::move(messages), std::move(on), std::move(finished)});
     }
     void endedRecallLeftTheWire() override { ++wireLeftByEndedRecall; }
-    void sendChangedPatches(const PCMEffect&, const PCMEffect&, const std::string& label, bool) override
-    {
-        patchLabels.push_back(label);
-    }
     void requestPriorityDisplays() override {}
     Seconds metadataQuietAt() const override { return metadataQuiet; }
-    void refreshParameterMetadata() override { ++metadataRefreshes; }
 
     void showTarget(const PCMEffect& sound, PCMProductID, bool) override { shown.push_back(sound); }
     void showFrame(const PCMEffect& sound) override { shown.push_back(sound); }
@@ -133,9 +118,7 @@ public:
     void showOfflineRecall() override { ++offlineRecalls; }
     void forgetRecallBeliefs() override { ++forgottenBeliefs; }
     void keepSupersededBase(const PCMLibraryPreset& base, bool) override { playing = base; }
-    void setBaseline(const PCMEffect& sound) override { baselines.push_back(sound); }
     void adoptSound(const PCMEffect& sound) override { adoptedSound = sound; }
-    void takeOfflineSoundMetadata() override { ++offlineMetadata; }
     void soundAwaitsSend() override { ++awaitingSends; }
     void soundReachedDevice() override { --awaitingSends; }
 

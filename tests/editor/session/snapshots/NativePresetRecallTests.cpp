@@ -74,7 +74,7 @@ TEST(NativePresetRecall, WithoutARouteThatTakesItTheSoundStaysInTheEditor)
         EXPECT_EQ(f.context.statuses.back(), c.status);
         EXPECT_FALSE(f.recall.isRunning()) << c.status;
         EXPECT_TRUE(f.editor.selections.empty()) << c.status;
-        EXPECT_EQ(f.editor.offlineMetadata, f.editor.offline ? 1 : 0);
+        EXPECT_EQ(f.editor.editorOnlySounds, f.editor.offline ? 1 : 0);
     }
 }
 
@@ -119,7 +119,7 @@ TEST(NativePresetRecall, TheBaseIsSelectedThenTheSavedValuesGoAndTheSoundIsTheEd
         EXPECT_EQ(f.context.statuses.back(), c.loaded);
         EXPECT_EQ(f.context.logLines.back(), "Applied Native Preset Warm as scalar values");
         f.context.advance(0.35);
-        EXPECT_EQ(f.editor.metadataRefreshes, 1);
+        EXPECT_EQ(f.editor.descriptions.size(), 1u);
     }
 }
 

@@ -34,6 +34,7 @@ struct Fixture {
     Fixture()
     {
         context.sound = sound("Now");
+        context.allowedKeys = {{2, 0}, {2, 1}, {2, 2}};
         editor.source.reset();
         editor.wireBankOffset = 100;
     }
@@ -122,7 +123,7 @@ TEST(SnapshotRecall, WithoutTheDeviceTheSnapshotGoesIntoTheEditorAlone)
         EXPECT_EQ(f.editor.offlineRecalls, c.offlineRecalls);
         EXPECT_TRUE(f.editor.selections.empty());
         EXPECT_TRUE(f.editor.frames.empty());
-        EXPECT_EQ(f.editor.forgottenHistories, 1);
+        EXPECT_EQ(f.context.historiesForgotten, 1);
     }
 }
 
@@ -170,10 +171,10 @@ TEST(SnapshotRecall, OnAnotherBaseItSelectsTheBaseLetsItSettleSendsEveryValueAnd
               "Recalled Warm · selected P2 1.5, skipped redundant Read PCM and applied all 4 scalar values.");
     EXPECT_EQ(f.editor.patchLabels, std::vector<std::string>{"Snapshot 3"});
     EXPECT_EQ(f.context.logLines.back(), "Recalled comparison Snapshot 3: Warm");
-    EXPECT_EQ(f.editor.metadataRefreshes, 0);
+    EXPECT_EQ(f.editor.descriptions.size(), 0u);
     f.context.sound = f.editor.adopted[0].sound;
     f.context.advance(0.05);
-    EXPECT_EQ(f.editor.metadataRefreshes, 1) << "the device holds the recalled sound on its base";
+    EXPECT_EQ(f.editor.descriptions.size(), 1u) << "the device holds the recalled sound on its base";
 }
 
 // The device took one of the three values: towards a sound of another algorithm than the one it
@@ -275,7 +276,7 @@ TEST(SnapshotRecall, TheLatestRecallAskedForWhileAMessageIsOnTheWireTakesOverAft
     ASSERT_TRUE(f.recall.isRunning());
     EXPECT_EQ(f.running().snapshot->name, "Third") << "the second was replaced while it waited";
     EXPECT_TRUE(f.editor.adopted.empty()) << "the superseded recall never completes";
-    EXPECT_EQ(f.editor.baselines, std::vector<PCMEffect>{sound("First", 1)});
+    EXPECT_EQ(f.context.record.baselines, std::vector<PCMEffect>{sound("First", 1)});
     EXPECT_EQ(f.editor.frames.size(), 2u);
     EXPECT_NE(std::find(f.context.logLines.begin(), f.context.logLines.end(),
                         "Snapshot 1 (superseded) · sent 1 scalar message (2 bytes)"),

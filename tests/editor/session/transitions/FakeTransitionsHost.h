@@ -44,9 +44,7 @@ public:
     // The messages of every frame, and the encoding error that replaces them while set.
     std::vector<ComparisonSnapshotMorphMessage> messages;
     std::optional<std::string> unencodable;
-    double writesWait = 0;
     int wireLeftByEndedTransition = 0;
-    std::vector<std::string> patchLabels;
     // The frames handed to the paced send, each waiting until the test completes it.
     std::vector<SentFrame> frames;
 
@@ -62,7 +60,6 @@ public:
 
     // ---- The device's description of its parameters
     bool discoveryBusy = false;
-    std::vector<std::function<void(bool)>> descriptions;
 
     MIDIOutputLinkKind linkKind() const override { return kind; }
     void sendScalarMessage(const std::vector<uint8_t>& message, bool last,
@@ -80,13 +77,7 @@ public:
             throw std::runtime_error(*unencodable);
         return messages;
     }
-    ParameterKeySet allowedKeys(const PCMEffect&, const PCMEffect&) const override { return {{2, 0}, {2, 1}}; }
-    double writesWaitFor() const override { return writesWait; }
     void endedTransitionLeftTheWire() override { ++wireLeftByEndedTransition; }
-    void sendChangedPatches(const PCMEffect&, const PCMEffect&, const std::string& label, bool) override
-    {
-        patchLabels.push_back(label);
-    }
     void sendFrame(const ComparisonSnapshotMorphPlan& plan, const PCMEffect&, int frame,
                    ScalarFadeFrameHandlers on) override
     {
@@ -115,10 +106,6 @@ public:
     void soundAwaitsSend() override { ++awaitingSend; }
 
     bool discoveryIsBusy() const override { return discoveryBusy; }
-    void describeParameters(std::function<void(bool described)> described) override
-    {
-        descriptions.push_back(std::move(described));
-    }
 
     // The last frame sent goes out whole at `now` with `count` messages, and the device holds it.
     void finishFrame(int count, Seconds now)
