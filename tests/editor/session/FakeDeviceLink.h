@@ -175,6 +175,17 @@ public:
     {
         patchLabels.push_back(label);
     }
+    // Whole sounds sent to the Current Edit Buffer, each waiting until the test completes it.
+    struct Upload {
+        PCMEffect sound;
+        std::string label;
+        std::function<void(bool)> done;
+    };
+    std::vector<Upload> uploads;
+    void uploadWholeSound(const PCMEffect& sound, const std::string& label, std::function<void(bool sent)> done) override
+    {
+        uploads.push_back({sound, label, std::move(done)});
+    }
     // Each description of the parameters asked for, with its waiter (empty for a refresh), until
     // the test answers it.
     std::vector<std::function<void(bool described)>> descriptions;

@@ -38,6 +38,13 @@ void FakeMidiSystem::completeSysEx(MidiStatus status)
     if (!status && onWire && !send.reachedPeer)
         onWire(send.destination, send.bytes);
     send.done(status);
+    while (!pending.empty() && pending.front().behindHeld) {
+        auto next = std::move(pending.front());
+        pending.erase(pending.begin());
+        if (onWire)
+            onWire(next.destination, next.bytes);
+        next.done(std::nullopt);
+    }
 }
 
 FakeMidiSystem::~FakeMidiSystem()
@@ -130,6 +137,11 @@ MidiStatus FakeMidiSystem::sendSysEx(uint32_t destination, std::vector<uint8_t> 
         pending.pop_back();
         send.done(fault);
     } else if (completeSysExAtOnce && !(holdsSysEx && holdsSysEx(pending.back().bytes))) {
+        if (keepsOrderBehindHeld && std::any_of(pending.begin(), pending.end() - 1,
+                                                [](const PendingSysEx& held) { return !held.reachedPeer; })) {
+            pending.back().behindHeld = true;
+            return std::nullopt;
+        }
         auto send = std::move(pending.back());
         pending.pop_back();
         if (onWire)

@@ -19,6 +19,9 @@ public:
         std::vector<uint8_t> bytes;
         SendDone done;
         bool reachedPeer = false;
+        // It would have gone at once, but waits behind a held send: the output keeps the order of
+        // its messages, so nothing overtakes one the peer has not heard yet.
+        bool behindHeld = false;
     };
 
     // Endpoints: a port of another client, listed as a source, a destination or both.
@@ -37,6 +40,10 @@ public:
     // A held send reaches the peer at once and only its confirmation waits, as on a link whose
     // driver confirms late; otherwise the peer hears it when it completes.
     bool heldSysExReachesPeer = false;
+    // A held send that has not reached the peer holds the sends after it too, as an output that
+    // only confirms late still delivers its messages in order; otherwise they overtake it, as
+    // past a send the output lost.
+    bool keepsOrderBehindHeld = false;
     void completeSysEx(MidiStatus status = std::nullopt); // the oldest held send
     // Sends still held: they are failed when the system goes away, as the real one does.
     ~FakeMidiSystem() override;

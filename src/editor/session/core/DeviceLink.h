@@ -134,6 +134,10 @@ public:
     // the device takes it so, else the whole buffer once.
     virtual void sendChangedPatches(const PCMEffect& from, const PCMEffect& to, const std::string& label,
                                     bool forceAll) = 0;
+    // The whole sound into the device's Current Edit Buffer, in each format the route may need;
+    // `done` learns whether any went out, and never runs once the session is gone.
+    virtual void uploadWholeSound(const PCMEffect& sound, const std::string& label,
+                                  std::function<void(bool sent)> done) = 0;
     // Asks the device to describe the edited algorithm's parameters; `described` learns whether it
     // did. Asked without `described`, it is skipped while a description runs.
     virtual void describeParameters(std::function<void(bool described)> described) = 0;

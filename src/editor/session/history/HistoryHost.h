@@ -68,14 +68,12 @@ public:
                                                                    int offset) const = 0;
 
     // ---- Sends
-    // The Custom Control names `to` changed from `from`, the patches one by one (a patch upload
-    // once forgotten goes again), and the whole Current Edit Buffer.
+    // The Custom Control names `to` changed from `from`, and the patches one by one (a patch upload
+    // once forgotten goes again).
     virtual void sendChangedCustomControlNames(const PCMEffect& from, const PCMEffect& to,
                                                const std::string& label) = 0;
     virtual void forgetPatchUpload(int index) = 0;
     virtual void sendPatchAssignment(const PCMPatch& patch, int destinationOffset, const std::string& label) = 0;
-    virtual void uploadWholeBuffer(const PCMEffect& sound, const std::string& label,
-                                   std::function<void(bool sent)> done) = 0;
     // The products a scalar write may name on this route; none, with the reason shown, when the
     // route refuses the algorithm.
     virtual std::vector<PCMProductID> wireProducts(const PCMEffect& effect, const std::string& label) = 0;

@@ -313,7 +313,7 @@ void HistoryRestore::uploadEffect(const PCMEffect& sound, const std::string& lab
     uploadID_ = id;
     context_.deviceBusyChanged();
     extendUnsolicitedEffectGuard();
-    host_.uploadWholeBuffer(sound, label + " · Current Edit Buffer",
+    link_.uploadWholeSound(sound, label + " · Current Edit Buffer",
                             [this, id, label, completionStatus, refreshesMetadata](bool sent) {
                                 uploadDidComplete(id, label, completionStatus, refreshesMetadata, sent);
                             });

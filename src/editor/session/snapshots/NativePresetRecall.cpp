@@ -75,12 +75,18 @@ void NativePresetRecall::applyScalars(const NativePresetRecallRequest& request)
     if (!isCurrent(request))
         return;
     const PCMEffect& target = request.effect;
+    const std::string location = PCMLibraryPreset::locationLabel(request.base.bank, request.base.program);
+    // A single value lands in the slot of the algorithm the base plays: onto a factory program the
+    // device map knows as another algorithm's, the whole sound goes instead.
+    if (!isRegisterBank(request.base.bank))
+        if (const auto stored = host_.factorySound(request.base.bank, request.base.program);
+            stored && stored->algorithmID != target.algorithmID)
+            return sendWhole(request, location + " holds another algorithm than the Native Preset");
     std::optional<PCMEffect> known;
     if (!isRegisterBank(request.base.bank))
         if (auto factory = link_.provenFactorySound(request.base.bank, request.base.program);
             factory && factory->algorithmID == target.algorithmID)
             known = std::move(factory);
-    const std::string location = PCMLibraryPreset::locationLabel(request.base.bank, request.base.program);
     context_.showStatus(known ? "Applying the Native Preset's changes to " + location +
                                     " with Fade; no Current Edit Buffer read or upload…"
                               : std::string("Applying all Native Preset scalar values with Fade; no Current Edit "
@@ -107,6 +113,37 @@ void NativePresetRecall::applyScalars(const NativePresetRecallRequest& request)
         forget();
         context_.showError("Native Preset is open in the editor, but its scalar synchronization could not start.");
     }
+}
+
+void NativePresetRecall::sendWhole(const NativePresetRecallRequest& request, const std::string& why)
+{
+    const std::string name = request.preset.name;
+    context_.log("Native Preset " + name + ": " + why + "; its whole sound goes as one Current Edit Buffer");
+    context_.showStatus("Sending Native Preset " + name + " to the PCM whole: " + why + "…");
+    context_.after(link_.writesWaitFor(), [this, request, why] {
+        if (!isCurrent(request))
+            return;
+        link_.uploadWholeSound(request.effect, "Native Preset " + request.preset.name,
+                               [this, request, why](bool sent) { wholeSent(request, sent, why); });
+    });
+}
+
+void NativePresetRecall::wholeSent(const NativePresetRecallRequest& request, bool sent, const std::string& why)
+{
+    if (!isCurrent(request))
+        return;
+    if (!sent)
+        return failed("its whole sound was not sent", request);
+    forget();
+    host_.adoptSound(request.effect);
+    context_.showStatus("Loaded Native Preset " + request.preset.name + " from " +
+                        PCMLibraryPreset::locationLabel(request.base.bank, request.base.program) + " · " + why +
+                        ", so its whole sound went to the PCM.");
+    context_.log("Applied Native Preset " + request.preset.name + " as a whole sound");
+    context_.deviceBusyChanged();
+    if (link_.hasSource())
+        context_.after(EditorSessionPacing::restoredSoundMetadataRefreshDelay,
+                       [this] { link_.describeParameters({}); });
 }
 
 void NativePresetRecall::finished(const ScalarFadeTiming& timing, int count, const NativePresetRecallRequest& request,

@@ -47,6 +47,9 @@ private:
     bool isCurrent(const NativePresetRecallRequest& request) const { return pendingID_ == request.recallID; }
     void baseSelected(const NativePresetRecallRequest& request, const std::optional<std::string>& error);
     void applyScalars(const NativePresetRecallRequest& request);
+    // Uploads the preset whole, once the device accepts writes; `why` says why no single value goes.
+    void sendWhole(const NativePresetRecallRequest& request, const std::string& why);
+    void wholeSent(const NativePresetRecallRequest& request, bool sent, const std::string& why);
     void finished(const ScalarFadeTiming& timing, int count, const NativePresetRecallRequest& request, bool knownStart);
     void failed(const std::string& error, const NativePresetRecallRequest& request);
 

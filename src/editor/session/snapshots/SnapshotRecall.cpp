@@ -33,6 +33,25 @@ int recallSlot(const PendingComparisonSnapshotRecall& recall)
     return recall.snapshot ? int(recall.snapshot->slot) : 0;
 }
 
+// The values in which `target` differs from `held` that no single message may carry, as the
+// device names them ("Type 1 #12"); `goes` tells whether one may.
+std::vector<std::string> valuesThatCannotGoSingly(const PCMEffect& held, const PCMEffect& target,
+                                                  const std::function<bool(PCMParameterType, int, bool)>& goes)
+{
+    std::vector<std::string> left;
+    const auto note = [&](PCMParameterType type, size_t offset) {
+        left.push_back(fmt::format("Type {} #{}", rawValue(type), offset));
+    };
+    for (size_t i = 0; i < held.type1Parameters.size() && i < target.type1Parameters.size(); ++i)
+        if (held.type1Parameters[i] != target.type1Parameters[i] &&
+            !goes(PCMParameterType::patchable, int(i), target.type1Parameters[i].tempoMode))
+            note(PCMParameterType::patchable, i);
+    for (size_t i = 0; i < held.type2Parameters.size() && i < target.type2Parameters.size(); ++i)
+        if (held.type2Parameters[i] != target.type2Parameters[i] && !goes(PCMParameterType::nonPatchable, int(i), false))
+            note(PCMParameterType::nonPatchable, i);
+    return left;
+}
+
 } // namespace
 
 SnapshotRecall::SnapshotRecall(SessionContext& context, DeviceLink& link, SnapshotsHost& host,
@@ -233,16 +252,6 @@ void SnapshotRecall::morph(const UUID& id, std::optional<uint8_t> wireBank)
     const auto factory = recall.requiresBaseChange && factoryBase
                              ? host_.factorySound(recall.base.bank, recall.base.program)
                              : std::nullopt;
-    if (!recall.requiresBaseChange) {
-        // The Soft Row is not a scalar value: the device keeps the one it has.
-        target.softRowAssignments = recall.startingEffect.softRowAssignments;
-    } else {
-        if (factory && factory->algorithmID == target.algorithmID && link_.isVOR91Proven())
-            known = factory;
-        if (factory && factory->algorithmID == target.algorithmID)
-            target.softRowAssignments = factory->softRowAssignments;
-    }
-    const PCMEffect start = known ? *known : recall.startingEffect;
     PCMProductID product = snapshot.sourceProduct;
     if (target.algorithmID > 4)
         product = PCMProductID::pcm91;
@@ -253,7 +262,43 @@ void SnapshotRecall::morph(const UUID& id, std::optional<uint8_t> wireBank)
     recall.wireProduct = product;
     if (recall.wireProducts.empty())
         recall.wireProducts = {product};
+    // A scalar value lands in the slot of the algorithm the device plays: the values go singly
+    // only onto a sound known to be of the snapshot's algorithm, the whole sound otherwise.
+    const std::string location = PCMLibraryPreset::locationLabel(recall.base.bank, recall.base.program);
+    const std::optional<PCMEffect> held =
+        !recall.requiresBaseChange ? std::optional<PCMEffect>(recall.startingEffect)
+                                   : (factoryBase ? factory : host_.registerSound(recall.base.bank, recall.base.program));
+    if (!held)
+        return sendWhole(id, wireBank, target, "the editor does not know which algorithm " + location + " holds");
+    if (held->algorithmID != target.algorithmID)
+        return sendWhole(id, wireBank, target,
+                         recall.requiresBaseChange ? location + " holds another algorithm than the Snapshot"
+                                                   : "the PCM plays another algorithm than the Snapshot");
+    if (!recall.requiresBaseChange) {
+        // The Soft Row is not a scalar value: the device keeps the one it has.
+        target.softRowAssignments = recall.startingEffect.softRowAssignments;
+    } else {
+        if (factory && factory->algorithmID == target.algorithmID && link_.isVOR91Proven())
+            known = factory;
+        if (factory && factory->algorithmID == target.algorithmID)
+            target.softRowAssignments = factory->softRowAssignments;
+    }
+    const PCMEffect start = known ? *known : recall.startingEffect;
     recall.allowedParameterKeys = context_.transitionAllowedKeys(start, target);
+    // A value no single message may carry stays as the device holds it: one known to differ from
+    // the snapshot's brings the device to the snapshot only with the whole sound. While the
+    // editor's descriptions are another algorithm's, a value of the transition goes once the
+    // device has described it (see `complete`).
+    const bool describesThisAlgorithm = recall.startingEffect.algorithmID == target.algorithmID;
+    const auto goes = [&](PCMParameterType type, int offset, bool tempo) {
+        return recall.allowedParameterKeys.count({rawValue(type), offset}) &&
+               (!describesThisAlgorithm || host_.goesSingly(target.algorithmID, type, offset, tempo));
+    };
+    if (const auto left = valuesThatCannotGoSingly(*held, target, goes); !left.empty())
+        return sendWhole(id, wireBank, target,
+                         left.size() == 1 ? left.front() + " cannot go singly"
+                                          : fmt::format("{} and {} other values cannot go singly", left.front(),
+                                                        left.size() - 1));
     recall.appliedEffect = target;
     const bool forceAll = recall.requiresBaseChange && !known;
     // After a base change without its stored values known, the device's values before are not:
@@ -295,6 +340,71 @@ void SnapshotRecall::morph(const UUID& id, std::optional<uint8_t> wireBank)
         context_.after(wait, [this, id, plan] { sendFrame(id, plan, plan.start, 1); });
     else
         sendFrame(id, plan, start, 1);
+}
+
+void SnapshotRecall::sendWhole(const UUID& id, std::optional<uint8_t> wireBank, const PCMEffect& sound,
+                               const std::string& why)
+{
+    auto& recall = *pending_;
+    recall.phase = ComparisonSnapshotRecallPhase::morphingParameters;
+    recall.sendsWhole = true;
+    recall.appliedEffect = sound;
+    recall.morphedValueCount = 0;
+    const std::string name = recallName(recall);
+    const PCMProductID product = recall.wireProduct.value_or(recall.snapshot->sourceProduct);
+    host_.showTarget(sound, product, recall.requiresBaseChange);
+    const double wait = link_.writesWaitFor();
+    const Seconds now = context_.now();
+    if (wireBank)
+        host_.extendEchoGuard(*wireBank, recall.base.program,
+                              now + wait + context_.timings().scalarMessageCompletionTimeout +
+                                  EditorSessionPacing::snapshotMorphEchoGuardMargin);
+    link_.ignoreHardwareFeedbackUntil(now + wait + EditorSessionPacing::soundChangeFeedbackGuard);
+    context_.log(fmt::format("Snapshot {}: {}; its whole sound goes as one Current Edit Buffer", recallSlot(recall) + 1,
+                             why));
+    context_.showStatus("Sending " + name + " to the PCM whole: " + why + "…");
+    const auto upload = [this, id, sound, why] {
+        if (!isCurrent(id) || !pending_->sendsWhole)
+            return;
+        link_.uploadWholeSound(sound, "Snapshot " + recallName(*pending_),
+                               [this, id, why](bool sent) { wholeSent(id, sent, why); });
+    };
+    if (wait > 0)
+        context_.after(wait, upload);
+    else
+        upload();
+}
+
+void SnapshotRecall::wholeSent(const UUID& id, bool sent, const std::string& why)
+{
+    if (!isCurrent(id) || !pending_->sendsWhole)
+        return;
+    const PendingComparisonSnapshotRecall done = *pending_;
+    const std::string name = recallName(done);
+    const int slot = recallSlot(done);
+    if (!sent) {
+        pending_.reset();
+        successor_.reset();
+        forgetBeliefs();
+        // The device plays the base, or what the upload left of it: the Snapshot is the editor's alone.
+        host_.soundAwaitsSend();
+        context_.showStatus("Snapshot " + name + " is in the editor, but the PCM did not take it: " + why +
+                            ", and its whole sound was not sent. Send to PCM puts the whole sound into the PCM.");
+        context_.log(fmt::format("Failed while applying comparison Snapshot {}", slot + 1));
+        return;
+    }
+    const PCMEffect sound = done.appliedEffect ? *done.appliedEffect : done.snapshot->effect;
+    apply(done, slot, done.wireProduct, sound);
+    pending_.reset();
+    context_.showStatus("Recalled " + name + " · " + why + ", so its whole sound went to the PCM.");
+    context_.log(fmt::format("Recalled comparison Snapshot {}: {}", slot + 1, name));
+    if (!link_.hasSource())
+        return;
+    // The device now plays the Snapshot's algorithm: it describes that one's parameters.
+    context_.after(EditorSessionPacing::restoredSoundMetadataRefreshDelay, [this, sound] {
+        if (!pending_ && context_.effect() == sound)
+            link_.describeParameters({});
+    });
 }
 
 void SnapshotRecall::showMorphStatus(const ScalarFadeTiming& timing, const std::string& values, const std::string& name)

@@ -46,6 +46,9 @@ struct PendingComparisonSnapshotRecall {
     int fadeRoundCount = 0;
     // The device refused a value: the frames have stopped and the values it may not hold go back.
     bool takingBack = false;
+    // The device plays, or may play, another algorithm than the snapshot's: the whole sound goes
+    // as one Current Edit Buffer instead of single values.
+    bool sendsWhole = false;
 };
 
 // Recalling a comparison snapshot: in the editor alone when offline, otherwise on the device.
@@ -94,6 +97,9 @@ private:
     void selectBase(const UUID& id);
     void baseSelected(const UUID& id, uint8_t wireBank, const std::optional<std::string>& error);
     void morph(const UUID& id, std::optional<uint8_t> wireBank);
+    // Uploads `sound` whole, once the device accepts writes; `why` says why no single value goes.
+    void sendWhole(const UUID& id, std::optional<uint8_t> wireBank, const PCMEffect& sound, const std::string& why);
+    void wholeSent(const UUID& id, bool sent, const std::string& why);
     void showMorphStatus(const ScalarFadeTiming& timing, const std::string& values, const std::string& name);
     void sendFrame(const UUID& id, const ComparisonSnapshotMorphPlan& plan, const PCMEffect& previous, int frame);
     bool messageCompleted(const UUID& id, const ComparisonSnapshotMorphMessage& message,

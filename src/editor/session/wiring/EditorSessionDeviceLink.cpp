@@ -20,6 +20,7 @@
 #include "editor/session/link/VerboseMode.h"
 #include "editor/session/live/Live.h"
 #include "editor/session/live/LiveEdits.h"
+#include "editor/session/live/SoundUploads.h"
 #include "editor/session/metadata/Metadata.h"
 #include "editor/session/metadata/MetadataDiscovery.h"
 #include "editor/session/metadata/MetadataReplyLane.h"
@@ -238,6 +239,12 @@ void EditorSessionDeviceLink::sendChangedPatches(const PCMEffect& from, const PC
                                                  bool forceAll)
 {
     parts_.live.edits().sendChangedPatches(from, to, label, forceAll);
+}
+
+void EditorSessionDeviceLink::uploadWholeSound(const PCMEffect& sound, const std::string& label,
+                                               std::function<void(bool sent)> done)
+{
+    parts_.live.uploads().sendEditBufferForRoute(sound, label, whileAlive(session_, std::move(done)));
 }
 
 void EditorSessionDeviceLink::describeParameters(std::function<void(bool described)> described)

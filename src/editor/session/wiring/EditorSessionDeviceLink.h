@@ -58,6 +58,8 @@ public:
     double writesWaitFor() const override;
     void sendChangedPatches(const PCMEffect& from, const PCMEffect& to, const std::string& label,
                             bool forceAll) override;
+    void uploadWholeSound(const PCMEffect& sound, const std::string& label,
+                          std::function<void(bool sent)> done) override;
     void describeParameters(std::function<void(bool described)> described) override;
     void send(std::vector<uint8_t> message, MIDISendCompletion done) override;
     DeviceRequestLane::Send requestSend() override;

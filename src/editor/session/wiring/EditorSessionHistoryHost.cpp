@@ -17,7 +17,6 @@
 #include "editor/session/link/ProgramSelection.h"
 #include "editor/session/live/Live.h"
 #include "editor/session/live/LiveEdits.h"
-#include "editor/session/live/SoundUploads.h"
 #include "editor/session/metadata/Metadata.h"
 #include "editor/session/metadata/MetadataCatalog.h"
 #include "editor/session/metadata/MetadataDiscovery.h"
@@ -179,12 +178,6 @@ void EditorSessionHistoryHost::sendPatchAssignment(const PCMPatch& patch, int de
                                                    const std::string& label)
 {
     parts_.live.edits().trySendPatchAssignment(patch, destinationOffset, label);
-}
-
-void EditorSessionHistoryHost::uploadWholeBuffer(const PCMEffect& sound, const std::string& label,
-                                                 std::function<void(bool sent)> done)
-{
-    parts_.live.uploads().sendEditBufferForRoute(sound, label, whileAlive(session_, std::move(done)));
 }
 
 std::vector<PCMProductID> EditorSessionHistoryHost::wireProducts(const PCMEffect& effect, const std::string& label)

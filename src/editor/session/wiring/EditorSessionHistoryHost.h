@@ -37,8 +37,6 @@ public:
     void sendChangedCustomControlNames(const PCMEffect& from, const PCMEffect& to, const std::string& label) override;
     void forgetPatchUpload(int index) override;
     void sendPatchAssignment(const PCMPatch& patch, int destinationOffset, const std::string& label) override;
-    void uploadWholeBuffer(const PCMEffect& sound, const std::string& label,
-                           std::function<void(bool sent)> done) override;
     std::vector<PCMProductID> wireProducts(const PCMEffect& effect, const std::string& label) override;
     bool startKnownScalarTransition(const std::string& label, const std::string& location, const PCMEffect& start,
                                     const PCMEffect& target, std::vector<PCMProductID> products, bool forceAllValues,

@@ -3,6 +3,7 @@
 #include "devicemap/DeviceMap.h"
 #include "editor/documents/SnapshotFadeDuration.h"
 #include "editor/session/EditorSession.h"
+#include "editor/session/EditorSessionWhileAlive.h"
 #include "editor/session/creative/Creative.h"
 #include "editor/session/creative/CreativeActions.h"
 #include "editor/session/files/Files.h"
@@ -86,6 +87,18 @@ std::optional<PCMEffect> EditorSessionSnapshotsHost::factorySound(uint8_t bank, 
 {
     const auto map = session_.deviceMap();
     return map ? map->factoryEffect(bank, program) : std::nullopt;
+}
+
+std::optional<PCMEffect> EditorSessionSnapshotsHost::registerSound(uint8_t bank, uint8_t program) const
+{
+    return parts_.library.bankCache().dumpedEffect(bank, program);
+}
+
+bool EditorSessionSnapshotsHost::goesSingly(uint8_t algorithmID, PCMParameterType type, int offset, bool tempo) const
+{
+    const auto write = scalarWriteMetadata(algorithmID, rawValue(type), offset, session_.effect(),
+                                           session_.editorMetadata(), session_.deviceMap().get());
+    return write && write->active && (!tempo || (write->flags & EditorParameterMetadata::tempoLinkableFlag));
 }
 
 double EditorSessionSnapshotsHost::fadeSeconds() const

@@ -22,6 +22,8 @@
 #include <algorithm>
 #include <array>
 #include <cstdlib>
+#include <tuple>
+#include <vector>
 
 namespace ostrel::e2e {
 namespace {
@@ -177,12 +179,21 @@ void RandomSession::arrangeDevice()
     auto& device = h_->device;
     const auto randomSound = [&](const std::string& name, uint8_t algorithm) {
         PCMEffect effect = VOR91Emulator::makeEffect(name, algorithm);
-        for (const auto& entry : EditorParameterMetadata::builtInCatalog(effect)) {
-            const int maximum = std::max<int>(1, entry.maximumValue);
-            if (entry.key.type == rawValue(PCMParameterType::patchable) && entry.key.offset < 86)
-                effect.type1Parameters[size_t(entry.key.offset)] = plain(uint16_t(draw(maximum + 1)));
-            else if (entry.key.type == rawValue(PCMParameterType::nonPatchable) && entry.key.offset < 32)
-                effect.type2Parameters[size_t(entry.key.offset)] = uint16_t(draw(maximum + 1));
+        // The parameters of the algorithm as the program knows them: the device map's when there
+        // is one, so that no sound differs in a slot the map's algorithm does not have.
+        std::vector<std::tuple<uint8_t, uint8_t, int>> parameters;
+        if (const auto mapped = map_ ? map_->algorithm(algorithm) : std::nullopt)
+            for (const auto& parameter : mapped->parameters)
+                parameters.emplace_back(parameter.type, parameter.offset, parameter.maximum);
+        else
+            for (const auto& entry : EditorParameterMetadata::builtInCatalog(effect))
+                parameters.emplace_back(uint8_t(entry.key.type), uint8_t(entry.key.offset), entry.maximumValue);
+        for (const auto& [type, offset, largest] : parameters) {
+            const int maximum = std::max<int>(1, largest);
+            if (type == rawValue(PCMParameterType::patchable) && offset < 86)
+                effect.type1Parameters[offset] = plain(uint16_t(draw(maximum + 1)));
+            else if (type == rawValue(PCMParameterType::nonPatchable) && offset < 32)
+                effect.type2Parameters[offset] = uint16_t(draw(maximum + 1));
         }
         for (auto& control : effect.customControls)
             control.lastValue = uint8_t(draw(128));
@@ -503,6 +514,8 @@ std::vector<RandomSession::Fault> RandomSession::faults()
              const Seconds late = 0.5 + 0.5 * draw(8);
              auto* midi = h_->midiSystem;
              midi->heldSysExReachesPeer = chance(2);
+             // The output is late to confirm, not out of order: what follows waits behind it.
+             midi->keepsOrderBehindHeld = true;
              midi->holdsSysEx = [midi, late, this, held = false](const Bytes&) mutable {
                  if (held)
                      return false;

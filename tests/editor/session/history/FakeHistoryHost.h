@@ -30,7 +30,6 @@ public:
     bool fadeStarts = true;
     bool transitionStarts = true;
     std::vector<std::string> calls;
-    std::vector<std::function<void(bool)>> uploads;
     std::vector<std::function<void(const std::optional<std::string>&)>> selections;
     std::function<bool()> transitionStillWanted;
     std::function<void(int)> transitionFinished;
@@ -95,10 +94,10 @@ public:
     }
     // What each fade does when the device refuses one of its values.
     std::vector<std::function<void()>> fadeRefusals;
-    void uploadWholeBuffer(const PCMEffect& sound, const std::string& label, std::function<void(bool)> done) override
+    void uploadWholeSound(const PCMEffect& sound, const std::string& label, std::function<void(bool)> done) override
     {
         calls.push_back("upload " + label + " " + sound.name);
-        uploads.push_back(std::move(done));
+        FakeDeviceLink::uploadWholeSound(sound, label, std::move(done));
     }
     std::vector<PCMProductID> wireProducts(const PCMEffect&, const std::string&) override
     {

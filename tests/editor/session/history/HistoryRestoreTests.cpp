@@ -204,18 +204,18 @@ TEST(HistoryRestore, AnUploadHoldsTheNextStepUntilTheDeviceConfirmedAndSettled)
     f.restore.uploadEffect(sound("B", 2), "Undo", "Undo restored.", true);
     ASSERT_TRUE(f.restore.uploadID());
     f.restore.uploadEffect(sound("C", 2), "Redo", "Redo restored.", true);
-    f.editor.uploads[0](true); // the older upload's confirmation
+    f.editor.uploads[0].done(true); // the older upload's confirmation
     EXPECT_TRUE(f.restore.uploadID()) << "the newer upload still owns the device";
     EXPECT_TRUE(f.context.statuses.empty());
 
-    f.editor.uploads[1](false);
+    f.editor.uploads[1].done(false);
     EXPECT_FALSE(f.restore.ownsDevice());
     EXPECT_EQ(f.context.errors.back(), "Redo is restored locally, but its Current Edit Buffer was not confirmed as "
                                        "sent to this hardware route.");
     EXPECT_LT(f.restore.uploadSettlesAt(), f.context.now());
 
     f.restore.uploadEffect(sound("B", 2), "Undo", "Undo restored.", true);
-    f.editor.uploads[2](true);
+    f.editor.uploads[2].done(true);
     EXPECT_EQ(f.restore.uploadSettlesAt(), f.context.now() + f.context.sessionTimings.historyUploadSettleDelay);
     EXPECT_EQ(f.context.statuses.back(), "Undo restored.");
     f.context.advance(0.35);

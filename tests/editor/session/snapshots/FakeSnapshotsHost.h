@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <map>
 #include <optional>
 #include <set>
 #include <string>
@@ -50,6 +51,13 @@ public:
     bool settling = false;
     bool recall = false;
     std::set<uint8_t> registerBanks;
+    // What the device map or the register dumps say a program holds, by bank and program.
+    std::map<std::pair<uint8_t, uint8_t>, PCMEffect> stored;
+    std::optional<PCMEffect> storedSound(uint8_t bank, uint8_t program) const
+    {
+        const auto found = stored.find({bank, program});
+        return found == stored.end() ? std::nullopt : std::optional<PCMEffect>(found->second);
+    }
     // The route takes the program's bank (a Program Change's bank byte is the bank plus the offset).
     bool provenRoute = true;
     uint8_t wireBankOffset = 0;
@@ -78,7 +86,15 @@ public:
     bool recallPending() const override { return recall; }
     bool hasRegisterBank(uint8_t bank) const override { return registerBanks.count(bank) > 0; }
     bool metadataContextIsCurrent() const override { return true; }
-    std::optional<PCMEffect> factorySound(uint8_t, uint8_t) const override { return std::nullopt; }
+    std::optional<PCMEffect> factorySound(uint8_t bank, uint8_t program) const override
+    {
+        return bank < 9 ? storedSound(bank, program) : std::nullopt;
+    }
+    std::optional<PCMEffect> registerSound(uint8_t bank, uint8_t program) const override
+    {
+        return bank >= 9 ? storedSound(bank, program) : std::nullopt;
+    }
+    bool goesSingly(uint8_t, PCMParameterType, int, bool) const override { return true; }
     double fadeSeconds() const override { return 0; }
     std::optional<uint8_t> wireBank(uint8_t bank, uint8_t, const std::string&) override
     {

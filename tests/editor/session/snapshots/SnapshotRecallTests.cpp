@@ -23,7 +23,7 @@ PCMEffect sound(const std::string& name, uint16_t value = 0)
     PCMEffect effect;
     effect.name = name;
     effect.algorithmID = 1;
-    effect.type2Parameters = {value, 0, 0};
+    effect.type2Parameters = {value, 0, 0, 0}; // the last one no single message may carry
     return effect;
 }
 
@@ -37,6 +37,9 @@ struct Fixture {
         context.allowedKeys = {{2, 0}, {2, 1}, {2, 2}};
         editor.source.reset();
         editor.wireBankOffset = 100;
+        // The device map knows both factory programs, of the snapshots' algorithm.
+        for (const auto& base : {brightHall, smallRoom})
+            editor.stored[{base.bank, base.program}] = sound(base.name);
     }
 
     // Captures `name`, started from `base`, into `slot`; the editor goes back to the sound "Now".
@@ -211,6 +214,100 @@ TEST(SnapshotRecall, ValuesLeftOutTowardsAnotherAlgorithmAreReportedAndTheSoundA
         EXPECT_EQ(f.context.statuses.back(), c.status);
         EXPECT_EQ(f.editor.awaitingSends, c.awaitingSends);
         EXPECT_EQ(f.context.logLines.back(), "Recalled comparison Snapshot 3: Warm");
+    }
+}
+
+// A single value lands in the slot of the algorithm the device plays, and a value no single
+// message may carry stays as the device holds it. When the sound the device will play is not
+// known to be of the snapshot's algorithm, or is known to differ in such a value, no value goes
+// singly: the whole sound goes as one Current Edit Buffer, and the status says why. An upload the output does not take
+// leaves the snapshot in the editor, awaiting Send to PCM.
+TEST(SnapshotRecall, OntoASoundNotKnownToBeOfItsAlgorithmTheWholeSoundGoesInsteadOfValues)
+{
+    const PCMLibraryPreset user{9, 4, "User", "Halls"};
+    struct Case {
+        std::string what;
+        std::function<void(Fixture&)> arrange;
+        bool selectsBase;
+        std::string why;
+    };
+    const Case cases[] = {
+        {"a factory base the device map does not know", [](Fixture& f) { f.editor.stored.erase({2, 15}); }, true,
+         "the editor does not know which algorithm P2 1.5 holds"},
+        {"a factory base of another algorithm", [](Fixture& f) { f.editor.stored[{2, 15}].algorithmID = 3; }, true,
+         "P2 1.5 holds another algorithm than the Snapshot"},
+        {"a register no dump tells of", [&](Fixture& f) { f.hold(2, "Warm", user); }, true,
+         "the editor does not know which algorithm R0 0.4 holds"},
+        {"a register dumped with another algorithm",
+         [&](Fixture& f) {
+             f.hold(2, "Warm", user);
+             f.editor.stored[{9, 4}] = sound("Other");
+             f.editor.stored[{9, 4}].algorithmID = 3;
+         },
+         true, "R0 0.4 holds another algorithm than the Snapshot"},
+        {"a register dumped with a value that no single message may carry",
+         [&](Fixture& f) {
+             f.hold(2, "Warm", user);
+             f.editor.stored[{9, 4}] = sound("Other");
+             f.editor.stored[{9, 4}].type2Parameters[3] = 9;
+         },
+         true, "Type 2 #3 cannot go singly"},
+        {"the base in place, differing in values that no single message may carry",
+         [](Fixture& f) {
+             f.editor.starting = brightHall;
+             f.context.sound->type2Parameters[3] = 3;
+         },
+         false, "Type 2 #3 cannot go singly"},
+        {"the base in place, playing another algorithm",
+         [](Fixture& f) {
+             f.editor.starting = brightHall;
+             f.context.sound->algorithmID = 3;
+         },
+         false, "the PCM plays another algorithm than the Snapshot"},
+    };
+    for (const auto& c : cases) {
+        for (const bool taken : {true, false}) {
+            SCOPED_TRACE(c.what + (taken ? ", taken" : ", not taken"));
+            Fixture f;
+            f.hold(2, "Warm", brightHall);
+            f.editor.starting = smallRoom;
+            c.arrange(f);
+            const PCMEffect snapshot = f.slots.snapshot(2)->effect;
+            f.recall.recall(2, 2.0);
+            ASSERT_EQ(f.editor.selections.size(), c.selectsBase ? 1u : 0u);
+            if (c.selectsBase) {
+                f.editor.selections[0].selected(std::nullopt);
+                f.context.advance(f.context.sessionTimings.comparisonSnapshotBaseSettleDelay + 0.01);
+            }
+            EXPECT_TRUE(f.editor.frames.empty()) << "no single value goes";
+            ASSERT_EQ(f.editor.uploads.size(), 1u);
+            EXPECT_EQ(f.editor.uploads[0].sound, snapshot);
+            EXPECT_EQ(f.editor.uploads[0].label, "Snapshot Warm");
+            EXPECT_EQ(f.context.statuses.back(), "Sending Warm to the PCM whole: " + c.why + "…");
+            EXPECT_EQ(f.context.logLines.back(), "Snapshot 3: " + c.why +
+                                                     "; its whole sound goes as one Current Edit Buffer");
+            ASSERT_TRUE(f.recall.isRunning()) << "the recall owns the device until the upload has gone";
+            f.editor.uploads[0].done(taken);
+            EXPECT_FALSE(f.recall.isRunning());
+            EXPECT_TRUE(f.editor.patchLabels.empty()) << "the patches went with the whole sound";
+            if (taken) {
+                ASSERT_EQ(f.editor.adopted.size(), 1u);
+                EXPECT_EQ(f.editor.adopted[0].sound, snapshot);
+                EXPECT_EQ(f.slots.active(), 2);
+                EXPECT_EQ(f.editor.awaitingSends, 0);
+                EXPECT_EQ(f.context.statuses.back(), "Recalled Warm · " + c.why + ", so its whole sound went to the PCM.");
+                EXPECT_EQ(f.context.logLines.back(), "Recalled comparison Snapshot 3: Warm");
+            } else {
+                EXPECT_TRUE(f.editor.adopted.empty());
+                EXPECT_EQ(f.editor.forgottenBeliefs, 1);
+                EXPECT_EQ(f.editor.awaitingSends, 1);
+                EXPECT_EQ(f.context.statuses.back(), "Snapshot Warm is in the editor, but the PCM did not take it: " +
+                                                         c.why +
+                                                         ", and its whole sound was not sent. Send to PCM puts the "
+                                                         "whole sound into the PCM.");
+                EXPECT_EQ(f.context.logLines.back(), "Failed while applying comparison Snapshot 3");
+            }
+        }
     }
 }
 
