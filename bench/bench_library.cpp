@@ -174,7 +174,11 @@ void changeOneFile(const EditorSessionViewAdapter& view, const fs::path& file)
 // - firstListingMilliseconds: from the session's start to every file listed, the files read on
 //   the listing's own threads (goal ≤ 300 at 10,000); mainThreadBusyMilliseconds, the main
 //   thread's share of it with the session's start, longestListingTurnMilliseconds its longest
-//   turn while the files are read;
+//   turn while the files are read; sessionStartMilliseconds the session's start (one turn: the
+//   first walk of a small folder included), visitDuringListingMilliseconds the Library page
+//   visited while the files are read (a rescan asked for and the page built);
+//   longestMainThreadTurnMilliseconds the longest of all these turns, the one the window freezes
+//   for at the first listing (goal one frame);
 // - firstKeystrokeMilliseconds: the first keystroke of a search on that listing;
 //   keystrokeMilliseconds and keystrokeMaxMilliseconds: typing "ha", "hal", "hall" and back, the
 //   mean and the longest;
@@ -192,16 +196,24 @@ void BM_LibraryNativePresets(benchmark::State& state)
     const size_t count = size_t(state.range(0));
     const auto layout = Layout(state.range(1));
     auto& folder = folderOf(count, layout);
-    double first = 0, busy = 0, longestTurn = 0, firstKey = 0, typing = 0, typingMax = 0, unchanged = 0,
-           changed = 0, changedRescan = 0, afterChange = 0, saved = 0, visit = 0;
+    double first = 0, busy = 0, longestTurn = 0, startTurn = 0, visitDuring = 0, longestMainTurn = 0, firstKey = 0,
+           typing = 0, typingMax = 0, unchanged = 0, changed = 0, changedRescan = 0, afterChange = 0, saved = 0,
+           visit = 0;
     for (auto _ : state) {
         const auto start = Clock::now();
         LibrarySession s(folder.root.path());
-        busy = millisecondsSince(start); // the session's start, its walk of the folder included
+        startTurn = millisecondsSince(start); // the session's start, a small folder's walk included
         EditorSessionViewAdapter view(s.session);
+        // The user opens the Library while the files are read, as the page's appearance asks.
+        visitDuring = timed([&] {
+            view.scanNativePresetFolder();
+            benchmark::DoNotOptimize(pageRefresh(view, ""));
+        });
+        busy = startTurn + visitDuring;
         longestTurn = 0;
         busy += s.runUntil([&] { return view.nativePresetFiles().size() == count; }, &longestTurn);
         first = millisecondsSince(start);
+        longestMainTurn = std::max({startTurn, visitDuring, longestTurn});
 
         firstKey = timed([&] { benchmark::DoNotOptimize(pageRefresh(view, "h")); });
         const std::vector<std::string> typed{"ha", "hal", "hall", "hal", "ha", "h", ""};
@@ -255,6 +267,9 @@ void BM_LibraryNativePresets(benchmark::State& state)
     state.counters["firstListingMilliseconds"] = first;
     state.counters["mainThreadBusyMilliseconds"] = busy;
     state.counters["longestListingTurnMilliseconds"] = longestTurn;
+    state.counters["sessionStartMilliseconds"] = startTurn;
+    state.counters["visitDuringListingMilliseconds"] = visitDuring;
+    state.counters["longestMainThreadTurnMilliseconds"] = longestMainTurn;
     state.counters["firstKeystrokeMilliseconds"] = firstKey;
     state.counters["keystrokeMilliseconds"] = typing;
     state.counters["keystrokeMaxMilliseconds"] = typingMax;
@@ -270,6 +285,7 @@ void BM_LibraryNativePresets(benchmark::State& state)
     const double proportional = count > 10000 ? 33.0 : 5.0;
     const double listed = count == 10000 ? 300.0 : 0.0;
     const std::initializer_list<bench::Goal> steps{
+        bench::atMost("longestMainThreadTurnMilliseconds", longestMainTurn, frame),
         bench::atMost("firstKeystrokeMilliseconds", firstKey, frame),
         bench::atMost("keystrokeMaxMilliseconds", typingMax, frame),
         bench::atMost("unchangedRescanMilliseconds", unchanged, frame),

@@ -11,7 +11,8 @@ namespace ostrel {
 // listing that hears of no change costs no walk of the folder, and one that hears of a few costs
 // only those few. When notifications cannot be had (no watch left, a queue that overflowed) the
 // changes are incomplete and the caller looks at everything. Files changed by another machine on
-// a network file system are not heard of. Main thread only.
+// a network file system are not heard of. One thread at a time (a walk on a thread of its own makes
+// its watches there and hands them over).
 class FolderChangeWatch {
 public:
     FolderChangeWatch();

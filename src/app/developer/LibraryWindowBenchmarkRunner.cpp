@@ -78,6 +78,27 @@ struct ScratchHome {
     ScratchHome& operator=(const ScratchHome&) = delete;
 };
 
+// The longest the message thread was held while it ran: the longest gap between the beats of a
+// timer that asks for one every millisecond.
+class Heartbeat final : private juce::Timer {
+public:
+    Heartbeat() { startTimer(1); }
+    ~Heartbeat() override { stopTimer(); }
+    Heartbeat(const Heartbeat&) = delete;
+    Heartbeat& operator=(const Heartbeat&) = delete;
+    double longestMilliseconds() const { return longest_; }
+
+private:
+    void timerCallback() override
+    {
+        const auto now = Clock::now();
+        longest_ = std::max(longest_, std::chrono::duration<double, std::milli>(now - last_).count());
+        last_ = now;
+    }
+    Clock::time_point last_ = Clock::now();
+    double longest_ = 0;
+};
+
 LibraryView* libraryPage(BenchmarkEditorHost& host)
 {
     return dynamic_cast<LibraryView*>(host.content().page());
@@ -96,15 +117,26 @@ void runLayout(const std::map<std::string, std::string>& developer, MainQueue& q
                                        out};
     const auto changed = writePresets(paths, count, layout);
 
+    // The session's start and the Library page's first showing are one turn of the message
+    // thread each, as in the application; then every turn until the files are listed.
+    const auto startClock = Clock::now();
     auto session = b.makeBenchmarkSession({});
+    const double sessionStart = std::chrono::duration<double, std::milli>(Clock::now() - startClock).count();
+    const auto hostClock = Clock::now();
     auto host = b.host(session, AppSection::library, CantorelPresentationModel::fullSize, true);
+    const double shown = std::chrono::duration<double, std::milli>(Clock::now() - hostClock).count();
     EditorSessionViewAdapter view{session};
+    std::optional<Heartbeat> heartbeat(std::in_place);
     const auto listed = Clock::now() + std::chrono::seconds(300);
     while (view.nativePresetFiles().size() < count && Clock::now() < listed)
         runMessageLoop(0.02);
     if (view.nativePresetFiles().size() < count)
         throw std::runtime_error(fmt::format("only {} of {} Native Presets were listed", view.nativePresetFiles().size(),
                                              count));
+    // The page's refresh for the listing published.
+    runMessageLoop(0.05);
+    const double listingTurn = heartbeat->longestMilliseconds();
+    heartbeat.reset();
     ResizeBenchmarkRunner::settle(*host, 0.3);
     auto* page = libraryPage(*host);
     if (!page)
@@ -162,6 +194,12 @@ void runLayout(const std::map<std::string, std::string>& developer, MainQueue& q
     samples.push_back(afterChange);
 
     const double goal = count > 10000 ? 33.0 : keystrokeGoalMilliseconds;
+    const double longestTurn = std::max({sessionStart, shown, listingTurn});
+    b.print(fmt::format("[Library first listing · real window] {} Native Preset files {} · the session's start {:.2f} "
+                        "ms · the Library page shown {:.2f} ms · the longest turn of the message thread until every "
+                        "file is listed and shown {:.2f} ms (goal each ≤ {:.1f} ms) · {}",
+                        count, layoutName(layout), sessionStart, shown, listingTurn, goal,
+                        longestTurn <= goal ? "goal met" : "goal not met"));
     std::sort(samples.begin(), samples.end());
     const double p95 = ResizeBenchmark::percentile(samples, 0.95);
     const double median = ResizeBenchmark::percentile(samples, 0.5);

@@ -50,8 +50,9 @@ std::optional<PCM91NativePreset> readPreset(const fs::path& file, std::string& r
 // links to folders not followed; a folder that cannot be listed is passed over. `visit` gets the
 // open folder, the entry's name, the folder's path (ending in "/"), its path relative to the
 // scanned folder ("Halls/Large"), `folder` itself being at `relative`, and whether the entry is a
-// folder, which is then walked into. Names are taken as the folder lists them, each folder opened
-// relative to its parent, so no path is resolved again per file.
+// folder, which is then walked into; the walk ends where `visit` returns false. Names are taken as
+// the folder lists them, each folder opened relative to its parent, so no path is resolved again
+// per file.
 template <class Entering, class Visit>
 void walk(const fs::path& folder, const std::string& relative, Entering&& entering, Visit&& visit)
 {
@@ -101,7 +102,8 @@ void walk(const fs::path& folder, const std::string& relative, Entering&& enteri
             struct stat status {};
             isFolder = ::fstatat(fd, entry->d_name, &status, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(status.st_mode);
         }
-        visit(fd, entry->d_name, stack.back().path, stack.back().relative, isFolder);
+        if (!visit(fd, entry->d_name, stack.back().path, stack.back().relative, isFolder))
+            return;
         if (isFolder) {
             const auto& parent = stack.back();
             std::string path = parent.path + std::string(name) + "/";
@@ -167,7 +169,7 @@ NativePresetLibraryItem::Looked lookAtEntry(int fd, const char* name, const std:
 
 std::vector<NativePresetLibraryItem::FoundFile>
 NativePresetLibraryItem::find(const fs::path& folder, const Entering& entering, std::vector<PassedOver>* passedOver,
-                              const std::string& relative)
+                              const std::string& relative, size_t atMost)
 {
     std::vector<FoundFile> found;
     try {
@@ -179,12 +181,13 @@ NativePresetLibraryItem::find(const fs::path& folder, const Entering& entering, 
         walk(folder, relative, enter,
              [&](int fd, const char* name, const std::string& path, const std::string& inner, bool isFolder) {
                  if (!type.matches(fs::path(name)))
-                     return;
+                     return true;
                  auto looked = lookAtEntry(fd, name, path, inner, isFolder);
                  if (looked.file)
                      found.push_back(std::move(*looked.file));
                  else if (looked.passedOver && passedOver)
                      passedOver->push_back(std::move(*looked.passedOver));
+                 return found.size() <= atMost;
              });
     } catch (const std::bad_alloc&) {
         throw;

@@ -48,11 +48,12 @@ struct NativePresetLibraryItem {
     // order, with its size and time, nothing read. `entering` is told each folder's path (ending
     // in "/") and its path relative to the scanned folder before the folder is listed; `relative`
     // is `folder`'s own, for a walk of one of the scanned folder's sub-folders; `passedOver`, when
-    // given, gets the entries named as presets that are not regular files. Never throws.
+    // given, gets the entries named as presets that are not regular files. The walk ends once it
+    // found more than `atMost` files (the result then holds atMost + 1). Never throws.
     using Entering = std::function<void(const std::string& folder, const std::string& relative)>;
     static std::vector<FoundFile> find(const std::filesystem::path& folder, const Entering& entering = {},
                                        std::vector<PassedOver>* passedOver = nullptr,
-                                       const std::string& relative = {});
+                                       const std::string& relative = {}, size_t atMost = SIZE_MAX);
     // One entry named as a native preset looked at again, its folder being `relative`: the file
     // the scan would read, or why it is no file to read; neither when nothing is there.
     struct Looked {

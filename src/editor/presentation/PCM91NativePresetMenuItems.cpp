@@ -23,6 +23,13 @@ std::string nativePresetPendingDownloadText(int count)
     return fmt::format("{} Native Preset{} downloading from iCloud\u2026", count, count == 1 ? "" : "s");
 }
 
+std::string nativePresetListingText(const NativePresetListingProgress& listing)
+{
+    if (listing.total <= 0)
+        return "Reading Native Presets\u2026";
+    return fmt::format("Reading Native Presets\u2026 {} of {} files", listing.read, listing.total);
+}
+
 std::vector<PCM91NativePresetMenuItems::Entry> PCM91NativePresetMenuItems::entries() const
 {
     std::vector<Entry> menu;

@@ -2,6 +2,7 @@
 
 #include "editor/documents/NativePresetFileList.h"
 #include "editor/documents/NativePresetLibraryItem.h"
+#include "editor/session/core/LibraryRecords.h"
 
 #include <functional>
 #include <string>
@@ -11,6 +12,9 @@ namespace ostrel {
 
 // "3 Native Presets downloading from iCloud…": the files of the folder that are not here yet.
 std::string nativePresetPendingDownloadText(int count);
+// "Reading Native Presets… 120 of 10000 files": how far a large listing has come; without the
+// numbers while the walk of a large folder has yet to find the files.
+std::string nativePresetListingText(const NativePresetListingProgress& listing);
 // A sub-folder as a title: "Live/Halls" reads "Live › Halls".
 std::string nativePresetFolderTitle(const std::string& folder);
 

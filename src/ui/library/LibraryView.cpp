@@ -550,7 +550,7 @@ void LibraryView::rebuildItems()
     // A large first listing reads on its own thread: the page says how far it has come.
     std::string listingNotice;
     if (const auto listing = common_.library().nativePresetListing())
-        listingNotice = fmt::format("Reading Native Presets\u2026 {} of {} files", listing->read, listing->total);
+        listingNotice = nativePresetListingText(*listing);
     if (!listingNotice.empty() && (groups.empty() || !groups.front().first.empty())) {
         Item header;
         header.kind = Item::Kind::nativeHeader;

@@ -163,5 +163,13 @@ TEST(NativePresetMenu, FilesByFolderAndTheDownloadNotice)
     EXPECT_EQ(loaded, (std::vector<std::string>{"B"}));
 }
 
+// The Library page's notice while a large listing runs: the files' number once the walk found them.
+TEST(NativePresetMenu, TheListingNoticeCountsTheFilesOnceTheyAreFound)
+{
+    EXPECT_EQ(nativePresetListingText({0, 0}), "Reading Native Presets\u2026");
+    EXPECT_EQ(nativePresetListingText({0, 10000}), "Reading Native Presets\u2026 0 of 10000 files");
+    EXPECT_EQ(nativePresetListingText({120, 10000}), "Reading Native Presets\u2026 120 of 10000 files");
+}
+
 } // namespace
 } // namespace ostrel

@@ -13,15 +13,20 @@
 
 namespace ostrel {
 
-// A listing handed to its own threads: the files it reads, the entries they replace, the listing
-// they change, and what it makes.
+// A listing handed to its own threads: a folder to walk whole or the files to read, the files
+// known so far and the listing they change; what it makes, taken over whole by the main thread.
 struct NativePresetFiles::Job {
-    std::vector<FoundFile> toRead;
-    std::vector<SharedEntry> dropped;
+    std::filesystem::path walk; // the folder to walk, when the files to read are yet to be found
+    Look look;
+    KnownByPath known;
     NativePresetFileList previous;
-    std::vector<SharedEntry> entries; // one per file read; none where it was left out
-    std::vector<std::string> whyNot;
-    std::vector<SharedEntry> listed;
+    // A walk's own watches, each made before its folder was listed, and what they stand for.
+    std::unique_ptr<FolderChangeWatch> watch;
+    FoldersByWatch folders;
+    std::vector<NativePresetLibraryItem::PassedOver> passedOver;
+    std::vector<LeftOut> leftOut;
+    NativePresetFileList list;
+    bool changed = false; // `list` is not `previous`
     std::atomic<int> read{0};
 };
 
@@ -161,41 +166,61 @@ void NativePresetFiles::scan()
     }
     downloading_.setIfChanged(0);
     Look look;
-    const auto heard = watch_.take();
+    const auto heard = watch_->take();
     if (heard.empty() && folder == watchedFolder_)
         return;
-    if (folder != watchedFolder_ || !lookAtChanges(heard, look)) {
-        look = {};
-        lookAtEverything(folder, look);
+    if (folder == watchedFolder_ && lookAtChanges(heard, look)) {
+        apply(std::move(look));
+        return;
     }
-    apply(std::move(look));
+    look = {};
+    if (lookAtEverything(folder, look)) {
+        apply(std::move(look));
+        return;
+    }
+    auto job = std::make_shared<Job>();
+    job->walk = folder;
+    start(std::move(job));
 }
 
-void NativePresetFiles::lookAtEverything(const std::filesystem::path& folder, Look& look)
+NativePresetLibraryItem::Entering NativePresetFiles::watching(FolderChangeWatch& watch, FoldersByWatch& folders)
 {
-    watch_.restart();
+    return [&watch, &folders](const std::string& path, const std::string& relative) {
+        if (const int id = watch.watch(path); id >= 0)
+            folders[id] = {path, relative};
+    };
+}
+
+bool NativePresetFiles::lookAtEverything(const std::filesystem::path& folder, Look& look)
+{
+    watch_->restart();
     folders_.clear();
     watchedFolder_ = folder;
     std::vector<NativePresetLibraryItem::PassedOver> passedOver;
-    auto found = NativePresetLibraryItem::find(
-        folder,
-        [this](const std::string& path, const std::string& relative) {
-            if (const int id = watch_.watch(path); id >= 0)
-                folders_[id] = {path, relative};
-        },
-        &passedOver);
+    auto found =
+        NativePresetLibraryItem::find(folder, watching(*watch_, folders_), &passedOver, {}, filesWalkedAtOnce);
+    if (found.size() > filesWalkedAtOnce)
+        return false; // the listing's thread walks it whole, with watches of its own
     notePassedOver(std::move(passedOver), std::exchange(passedOver_, {}));
+    look = compared(std::move(found), known_);
+    return true;
+}
+
+NativePresetFiles::Look NativePresetFiles::compared(std::vector<FoundFile> found, const KnownByPath& known)
+{
+    Look look;
     std::unordered_set<std::string> present;
     present.reserve(found.size());
     for (auto& file : found) {
         present.insert(file.url.native());
-        const auto known = known_.find(file.url.native());
-        if (known == known_.end() || known->second.size != file.size || known->second.modified != file.modified)
+        const auto was = known.find(file.url.native());
+        if (was == known.end() || was->second.size != file.size || was->second.modified != file.modified)
             look.toRead.push_back(std::move(file));
     }
-    for (const auto& [path, known] : known_)
+    for (const auto& [path, was] : known)
         if (!present.contains(path))
             look.gone.push_back(path);
+    return look;
 }
 
 bool NativePresetFiles::lookAtChanges(const FolderChangeWatch::Changes& heard, Look& look)
@@ -222,12 +247,7 @@ bool NativePresetFiles::lookAtChanges(const FolderChangeWatch::Changes& heard, L
         if (arrived) {
             std::vector<NativePresetLibraryItem::PassedOver> passedOver;
             for (const auto& file : NativePresetLibraryItem::find(
-                     path,
-                     [this](const std::string& inner, const std::string& innerRelative) {
-                         if (const int id = watch_.watch(inner); id >= 0)
-                             folders_[id] = {inner, innerRelative};
-                     },
-                     &passedOver, relative))
+                     path, watching(*watch_, folders_), &passedOver, relative))
                 consider(file.url.native());
             notePassedOver(std::move(passedOver), told);
         }
@@ -306,7 +326,7 @@ void NativePresetFiles::forgetUnder(const std::string& prefix)
 {
     for (auto it = folders_.begin(); it != folders_.end();) {
         if (it->second.path.starts_with(prefix)) {
-            watch_.forget(it->first);
+            watch_->forget(it->first);
             it = folders_.erase(it);
         } else {
             ++it;
@@ -318,41 +338,86 @@ void NativePresetFiles::apply(Look look)
 {
     if (look.toRead.empty() && look.gone.empty())
         return;
-    std::vector<SharedEntry> dropped;
-    for (const auto& path : look.gone) {
-        const auto known = known_.find(path);
-        if (known == known_.end())
-            continue;
-        if (known->second.entry)
-            dropped.push_back(known->second.entry);
-        known_.erase(known);
-    }
-    for (const auto& file : look.toRead)
-        if (const auto known = known_.find(file.url.native()); known != known_.end() && known->second.entry)
-            dropped.push_back(known->second.entry);
-
-    if (look.toRead.size() <= filesReadAtOnce) {
-        std::atomic<int> read{0};
-        std::vector<std::string> whyNot;
-        auto entries = readFiles(look.toRead, whyNot, stopping_, read, [] {});
-        auto listed = relisted(files_.get().entries(), dropped, withoutEmpty(entries));
-        finish(look.toRead, std::move(entries), std::move(whyNot), std::move(listed));
+    if (look.toRead.size() > filesReadAtOnce) {
+        auto job = std::make_shared<Job>();
+        job->look = std::move(look);
+        start(std::move(job));
         return;
     }
+    const auto dropped = forget(look, known_);
+    std::atomic<int> read{0};
+    std::vector<std::string> whyNot;
+    auto entries = readFiles(look.toRead, whyNot, stopping_, read, [] {});
+    const auto leftOut = remember(look.toRead, entries, whyNot, known_);
+    NativePresetFileList list(relisted(files_.get().entries(), dropped, withoutEmpty(std::move(entries))));
+    const bool changed = !(list == files_.get());
+    publish(std::move(list), changed, leftOut);
+}
 
-    auto job = std::make_shared<Job>();
-    job->toRead = std::move(look.toRead);
-    job->dropped = std::move(dropped);
+std::vector<NativePresetFiles::SharedEntry> NativePresetFiles::forget(const Look& look, KnownByPath& known)
+{
+    std::vector<SharedEntry> dropped;
+    for (const auto& path : look.gone) {
+        const auto was = known.find(path);
+        if (was == known.end())
+            continue;
+        if (was->second.entry)
+            dropped.push_back(was->second.entry);
+        known.erase(was);
+    }
+    for (const auto& file : look.toRead)
+        if (const auto was = known.find(file.url.native()); was != known.end() && was->second.entry)
+            dropped.push_back(was->second.entry);
+    return dropped;
+}
+
+std::vector<NativePresetFiles::LeftOut> NativePresetFiles::remember(const std::vector<FoundFile>& read,
+                                                                    const std::vector<SharedEntry>& entries,
+                                                                    std::vector<std::string>& whyNot,
+                                                                    KnownByPath& known)
+{
+    std::vector<LeftOut> leftOut;
+    for (size_t i = 0; i < read.size(); ++i) {
+        known[read[i].url.native()] = {read[i].size, read[i].modified, entries[i]};
+        if (!entries[i])
+            leftOut.push_back({read[i].url, std::move(whyNot[i])});
+    }
+    return leftOut;
+}
+
+void NativePresetFiles::start(std::shared_ptr<Job> job)
+{
+    job->known = std::exchange(known_, {});
     job->previous = files_.get();
     job_ = job;
-    const int total = int(job->toRead.size());
-    listing_ = NativePresetListingProgress{0, total};
-    context_.log("Native Presets: reading " + std::to_string(total) + " files");
+    // A walk's total is known once it has found the files.
+    const int toRead = int(job->look.toRead.size());
+    listing_ = NativePresetListingProgress{0, toRead};
+    if (toRead > 0)
+        context_.log("Native Presets: reading " + std::to_string(toRead) + " files");
     if (worker_.joinable())
         worker_.join();
-    worker_ = std::thread([this, job, total, alive = std::weak_ptr<int>(lifetime_)] {
+    worker_ = std::thread([this, job, alive = std::weak_ptr<int>(lifetime_)] {
+        if (!job->walk.empty()) {
+            job->watch = std::make_unique<FolderChangeWatch>();
+            job->look = compared(
+                NativePresetLibraryItem::find(job->walk, watching(*job->watch, job->folders), &job->passedOver),
+                job->known);
+            const int found = int(job->look.toRead.size());
+            queue_.async([this, job, found, alive] {
+                if (alive.expired() || job_ != job)
+                    return;
+                notePassedOver(std::move(job->passedOver), std::exchange(passedOver_, {}));
+                listing_.setIfChanged(NativePresetListingProgress{job->read, found});
+                if (found > int(filesReadAtOnce))
+                    context_.log("Native Presets: reading " + std::to_string(found) + " files");
+            });
+        }
+        const int total = int(job->look.toRead.size());
+        const auto dropped = forget(job->look, job->known);
+        std::vector<std::string> whyNot;
         auto last = std::chrono::steady_clock::now();
-        job->entries = readFiles(job->toRead, job->whyNot, stopping_, job->read, [&] {
+        auto entries = readFiles(job->look.toRead, whyNot, stopping_, job->read, [&] {
             const auto now = std::chrono::steady_clock::now();
             if (now - last < EditorSessionPacing::nativePresetListingProgressInterval)
                 return;
@@ -364,7 +429,14 @@ void NativePresetFiles::apply(Look look)
         });
         if (stopping_)
             return;
-        job->listed = relisted(job->previous.entries(), job->dropped, withoutEmpty(job->entries));
+        job->leftOut = remember(job->look.toRead, entries, whyNot, job->known);
+        NativePresetFileList list(relisted(job->previous.entries(), dropped, withoutEmpty(std::move(entries))));
+        job->changed = !(list == job->previous);
+        if (job->changed)
+            job->list = std::move(list);
+        // What the main thread does not take over is let go of here, not in its turn.
+        job->look = {};
+        job->previous = {};
         queue_.async([this, job, alive] {
             if (!alive.expired())
                 finishJob(job);
@@ -380,23 +452,21 @@ void NativePresetFiles::finishJob(const std::shared_ptr<Job>& job)
         worker_.join();
     job_.reset();
     listing_ = std::nullopt;
-    finish(job->toRead, std::move(job->entries), std::move(job->whyNot), std::move(job->listed));
+    known_ = std::move(job->known);
+    if (job->watch) {
+        watch_ = std::move(job->watch);
+        folders_ = std::move(job->folders);
+    }
+    publish(std::move(job->list), job->changed, job->leftOut);
     if (scanAgain_) {
         scanAgain_ = false;
         scan();
     }
 }
 
-void NativePresetFiles::finish(const std::vector<FoundFile>& read, std::vector<SharedEntry> entries,
-                               std::vector<std::string> whyNot, std::vector<SharedEntry> listed)
+void NativePresetFiles::publish(NativePresetFileList list, bool changed, const std::vector<LeftOut>& leftOut)
 {
-    std::vector<LeftOut> leftOut;
-    for (size_t i = 0; i < read.size(); ++i) {
-        known_[read[i].url.native()] = {read[i].size, read[i].modified, entries[i]};
-        if (!entries[i])
-            leftOut.push_back({read[i].url, std::move(whyNot[i])});
-    }
-    if (NativePresetFileList list(std::move(listed)); !(list == files_.get()))
+    if (changed)
         files_ = std::move(list);
     // A file is read again only when it changes, so each damaged one is told once per change.
     for (const auto& file : leftOut)

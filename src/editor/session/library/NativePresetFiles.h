@@ -28,10 +28,14 @@ namespace ostrel {
 // folders changed since, and look only at those: a listing asked for when nothing changed costs
 // nothing, one after a file was saved costs that file. A file is read again only when its size or
 // modification time changed; when nothing listed changed nothing is published. Where the kernel's
-// notes are incomplete the folder is walked whole again. A few files to read are read at once;
-// many (a first listing of a large folder) are read on threads of their own while the window stays
-// usable, with the progress published, and a listing asked for meanwhile follows when that one is
-// over. Each file's search texts are made as it is read. An unreadable folder lists nothing.
+// notes are incomplete the folder is walked whole again. A folder of a few hundred files is walked
+// at once and a few files to read are read at once; a larger folder is walked, and many files (a
+// first listing of a large folder) are read, on threads of their own while the window stays
+// usable, with the progress published (its total once the walk has found the files), and a
+// listing asked for meanwhile follows when that one is over. Each walk watches every folder before
+// it lists it, so a file saved or removed while the walk runs is heard of by the listing after.
+// Each file's search texts are made as it is read, and the list to publish is made on the reading
+// thread: the main thread takes it over whole. An unreadable folder lists nothing.
 //
 // Called by the session's start-up, the Library views and the restore of a Native Preset; main
 // thread only (the reading threads touch only what they were handed).
@@ -58,6 +62,9 @@ public:
 
     // Up to this many files to read are read at once, on the caller's thread.
     static constexpr size_t filesReadAtOnce = 64;
+    // A folder of up to this many files is walked at once, on the caller's thread (a status call
+    // each, a couple of milliseconds in all); a larger one on the listing's own thread.
+    static constexpr size_t filesWalkedAtOnce = 500;
 
     // A file the listing read and could not list, and why.
     struct LeftOut {
@@ -85,23 +92,39 @@ private:
         std::vector<std::string> gone;
     };
     struct Job;
+    using KnownByPath = std::unordered_map<std::string, Known>;
+    using FoldersByWatch = std::unordered_map<int, Folder>;
+    // What was passed over and told, by path: why.
+    using PassedOverByPath = std::unordered_map<std::string, std::string>;
 
-    void lookAtEverything(const std::filesystem::path& folder, Look& look);
+    // False when the folder holds more files than are walked at once: nothing was looked at.
+    bool lookAtEverything(const std::filesystem::path& folder, Look& look);
     // False when the changes cannot be followed one by one and the folder must be walked whole.
     bool lookAtChanges(const FolderChangeWatch::Changes& heard, Look& look);
     // Stops watching the folders under `prefix` (a path ending in "/").
     void forgetUnder(const std::string& prefix);
     void apply(Look look);
-    void finish(const std::vector<FoundFile>& read, std::vector<SharedEntry> entries, std::vector<std::string> whyNot,
-                std::vector<SharedEntry> listed);
-    // What was passed over and told, by path: why.
-    using PassedOverByPath = std::unordered_map<std::string, std::string>;
+    // Hands `job` (a walk, or files to read) to the listing's own thread with the files known.
+    void start(std::shared_ptr<Job> job);
+    void finishJob(const std::shared_ptr<Job>& job);
+    // Publishes `list` when `changed`, and tells of the files left out.
+    void publish(NativePresetFileList list, bool changed, const std::vector<LeftOut>& leftOut);
     // Tells of each entry named as a preset that is no file to read unless `told` already had it
     // for the same reason (so each is told once while it stays so), and keeps it as told.
     void notePassedOver(std::vector<NativePresetLibraryItem::PassedOver> passedOver, const PassedOverByPath& told);
     // Forgets the entries passed over under `prefix` (a path ending in "/"); the ones forgotten.
     PassedOverByPath takePassedOverUnder(const std::string& prefix);
-    void finishJob(const std::shared_ptr<Job>& job);
+
+    // What the listing's threads do as well as the main thread, each on what it is handed.
+    // Watches each folder a walk enters, before it lists it, and keeps what each watch stands for.
+    static NativePresetLibraryItem::Entering watching(FolderChangeWatch& watch, FoldersByWatch& folders);
+    // The files of a walk to read (new, or changed since `known` had them) and the known ones gone.
+    static Look compared(std::vector<FoundFile> found, const KnownByPath& known);
+    // Forgets the files gone and the ones read again: the entries they leave the listing.
+    static std::vector<SharedEntry> forget(const Look& look, KnownByPath& known);
+    // Keeps what each file read gave (none: it was left out); the files left out, and why.
+    static std::vector<LeftOut> remember(const std::vector<FoundFile>& read, const std::vector<SharedEntry>& entries,
+                                         std::vector<std::string>& whyNot, KnownByPath& known);
 
     SessionContext& context_;
     MainQueue& queue_;
@@ -109,11 +132,12 @@ private:
     Published<NativePresetFileList> files_;
     Published<int> downloading_;
     Published<std::optional<NativePresetListingProgress>> listing_;
-    // Every file the last look found, read or left out, by path.
-    std::unordered_map<std::string, Known> known_;
+    // Every file the last look found, read or left out, by path; the listing's thread holds it
+    // while a listing runs there.
+    KnownByPath known_;
     PassedOverByPath passedOver_;
-    FolderChangeWatch watch_;
-    std::unordered_map<int, Folder> folders_;  // by watch
+    std::unique_ptr<FolderChangeWatch> watch_ = std::make_unique<FolderChangeWatch>();
+    FoldersByWatch folders_;
     std::filesystem::path watchedFolder_;      // the folder the watches are for
     std::shared_ptr<Job> job_;                 // the listing on its own thread, while one runs
     bool scanAgain_ = false;

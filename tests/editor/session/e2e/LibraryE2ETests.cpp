@@ -3,12 +3,14 @@
 
 #include "editor/documents/NativePresetFileDocument.h"
 #include "editor/documents/PresetLibraryFolders.h"
+#include "editor/session/library/NativePresetFiles.h"
 #include "platform/FileIO.h"
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <fstream>
 #include <functional>
 #include <filesystem>
 #include <set>
@@ -360,6 +362,58 @@ TEST(NativePresetListing, ManyFilesAreReadOffTheMainThreadAndAnUnchangedFolderCo
     h.queue.runUntilIdle();
     EXPECT_EQ(announced, 0);
     EXPECT_TRUE(h.view().nativePresetFiles() == listed);
+}
+
+// A Native Presets folder too large to walk at once, put in place of the one listed (a backup
+// given back): the session walks it on the listing's own thread, the page told that files are
+// being read before their number is known, and a preset saved meanwhile is listed once the
+// listing asked for by the save has followed.
+TEST(NativePresetListing, AFolderTooLargeToWalkAtOnceIsWalkedOffTheMainThreadAndAPresetSavedMeanwhileIsListed)
+{
+    EmulatorSession h;
+    const auto folder = h.s().nativePresetsFolder();
+    namespace fs = std::filesystem;
+    const auto given = folder.parent_path() / "Given Back";
+    const int many = int(NativePresetFiles::filesWalkedAtOnce) + 100;
+    for (int i = 0; i < many; ++i) {
+        PCM91NativePreset preset;
+        preset.name = fmt::format("Hall {:04}", i);
+        preset.baseFactoryBank = 1;
+        preset.baseFactoryProgram = 3;
+        preset.effect = VOR91Emulator::makeEffect(preset.name);
+        const auto file = given / fmt::format("Set {}", i % 4) / (preset.name + ".pcm91native");
+        fs::create_directories(file.parent_path());
+        const auto bytes = NativePresetFileDocument::encodePreset(preset);
+        std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                                    std::streamsize(bytes.size()));
+    }
+    fs::remove_all(folder);
+    fs::rename(given, folder);
+    h.view().scanNativePresetFolder();
+    ASSERT_TRUE(h.library().nativePresetListing().has_value());
+    EXPECT_EQ(h.library().nativePresetListing()->total, 0);
+    EXPECT_TRUE(h.view().nativePresetFiles().empty());
+
+    // Saved as "Save as Native Preset" saves: the file written whole, then a listing asked for.
+    PCM91NativePreset saved;
+    saved.name = "Saved Meanwhile";
+    saved.baseFactoryBank = 1;
+    saved.baseFactoryProgram = 3;
+    saved.effect = VOR91Emulator::makeEffect(saved.name);
+    ASSERT_FALSE(writeFileAtomically(folder / "Saved Meanwhile.pcm91native", NativePresetFileDocument::encodePreset(saved)));
+    h.view().scanNativePresetFolder();
+
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (h.library().nativePresetListing() && std::chrono::steady_clock::now() < deadline) {
+        h.queue.runUntilIdle();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_FALSE(h.library().nativePresetListing().has_value());
+    ASSERT_EQ(h.view().nativePresetFiles().size(), size_t(many) + 1);
+    EXPECT_EQ(h.view().nativePresetFiles()[0].document.preset.name, "Saved Meanwhile");
+    EXPECT_EQ(h.view().nativePresetFiles()[1].folder, "Set 0");
+    EXPECT_TRUE(h.logged(fmt::format("Native Presets: reading {} files", many)) ||
+                h.logged(fmt::format("Native Presets: reading {} files", many + 1)));
 }
 
 } // namespace

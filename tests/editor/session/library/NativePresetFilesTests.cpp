@@ -11,6 +11,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <atomic>
 #include <fstream>
 #include <chrono>
 #include <thread>
@@ -32,17 +33,33 @@ struct Fixture {
         std::error_code ignored;
         fs::remove_all(folder, ignored);
     }
-    void write(const std::string& name, const std::string& file = {})
+    static std::vector<uint8_t> encoded(const std::string& name)
     {
         PCM91NativePreset preset;
         preset.name = name;
         preset.baseFactoryBank = 1;
         preset.baseFactoryProgram = 3;
         preset.effect = VOR91Emulator::makeEffect(name);
-        const auto path = folder / ((file.empty() ? name : file) + ".pcm91native");
+        return NativePresetFileDocument::encodePreset(preset, [] { return TimePoint{}; });
+    }
+    fs::path pathOf(const std::string& file) const { return folder / (file + ".pcm91native"); }
+    void write(const std::string& name, const std::string& file = {})
+    {
+        const auto path = pathOf(file.empty() ? name : file);
         std::error_code ignored;
         fs::create_directories(path.parent_path(), ignored);
-        ASSERT_FALSE(writeFileAtomically(path, NativePresetFileDocument::encodePreset(preset, [] { return TimePoint{}; })));
+        ASSERT_FALSE(writeFileAtomically(path, encoded(name)));
+    }
+    // Written in place, as a program that does not save atomically writes: a reader may find it
+    // half written.
+    void writeInPlace(const std::string& name, const std::string& file = {})
+    {
+        const auto path = pathOf(file.empty() ? name : file);
+        std::error_code ignored;
+        fs::create_directories(path.parent_path(), ignored);
+        const auto bytes = encoded(name);
+        std::ofstream(path, std::ios::binary | std::ios::trunc)
+            .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
     }
     // Each listed preset as "folder:name".
     std::vector<std::string> listed() const
@@ -204,6 +221,51 @@ TEST(NativePresetFiles, LaterListingsFollowWhatChangedInTheFolders)
     fs::rename(f.folder / "Rooms", f.folder / "Halls");
     f.files.scan();
     EXPECT_EQ(f.listed(), (std::vector<std::string>{":Top Again", "Halls:Cold", "Halls:Hall", "Halls/Inner:Inner"}));
+}
+
+// A folder too large to walk at once is walked on the listing's own thread, the page told that
+// files are being read before their number is known. Files saved, saved again and removed while
+// that walk runs (another program at work, or the user saving a preset) end up right in the list
+// once the listing asked for meanwhile has followed: it equals a fresh scan of the folder. The
+// changes go on until the walk is over, so they fall before, during and after its look at each
+// folder.
+TEST(NativePresetFiles, WhatChangesWhileALargeFolderIsWalkedEndsUpRightInTheList)
+{
+    Fixture f;
+    const size_t many = 3 * NativePresetFiles::filesWalkedAtOnce;
+    for (size_t i = 0; i < many; ++i)
+        f.writeInPlace("Hall " + std::to_string(10000 + i), (i % 3 == 0 ? "" : "Set " + std::to_string(i % 7) + "/") +
+                                                               "Hall " + std::to_string(10000 + i));
+    f.files.scan();
+    ASSERT_TRUE(f.files.listing().get().has_value());
+    EXPECT_EQ(f.files.listing().get()->total, 0); // not counted yet
+    EXPECT_TRUE(f.files.list().empty());
+
+    std::atomic<bool> walked{false};
+    std::atomic<int> rounds{0};
+    std::thread changing([&] {
+        for (int i = 0; !walked && i < 300; ++i, ++rounds) {
+            const int removed = 3 * i + 1;
+            const std::string set = "Set " + std::to_string(removed % 7) + "/";
+            fs::remove(f.pathOf(set + "Hall " + std::to_string(10000 + removed)));
+            f.write("Saved " + std::to_string(i), (i % 2 ? set : "") + "Saved " + std::to_string(i));
+            f.writeInPlace("Again " + std::to_string(i), "Hall " + std::to_string(10000 + 3 * i));
+        }
+    });
+    const bool counted = f.runUntil([&] { return !f.files.listing().get() || f.files.listing().get()->total > 0; });
+    walked = true;
+    changing.join();
+    ASSERT_TRUE(counted);
+    ASSERT_GT(rounds, 0);
+    EXPECT_TRUE(f.context.logLines.back().starts_with("Native Presets: reading "));
+    f.files.scan(); // as the user's save, or the window activated, asks
+    ASSERT_TRUE(f.runUntil([&] { return !f.files.listing().get(); }));
+
+    std::vector<std::string> scanned;
+    for (const auto& item : NativePresetLibraryItem::scan(f.folder))
+        scanned.push_back(item.folder + ":" + item.document.preset.name);
+    EXPECT_EQ(f.listed(), scanned);
+    EXPECT_EQ(f.listed().size(), many); // one file removed and one saved each round
 }
 
 } // namespace
