@@ -106,6 +106,32 @@ TEST(LibraryBanks, EachModelsRegisterBanksAreListedAsR0AndR1AndSelectedByItsOwnN
     }
 }
 
+// A VOR 91 does not answer the Library's System Configuration request in the PCM 90's form, and the
+// walk of names starts without it. The device's refusal of the R0 bank that follows the names is
+// then the bank's own: told at once, in its own words, and R1 is not asked for.
+TEST(LibraryBanks, ABankTheDeviceRefusesAfterTheNamesIsToldAsRefusedAtOnce)
+{
+    EmulatorSession h;
+    // R0 0.0 is empty: the walk's first answer is a Failure.
+    h.device.programs[{9, 1}] = VOR91Emulator::makeEffect("First User", 2);
+    h.device.programs[{10, 3}] = VOR91Emulator::makeEffect("Second User", 3);
+    openReadAndDiscover(h);
+    h.device.refusesBankDumps = true;
+
+    h.library().readLibrary(true);
+    ASSERT_TRUE(h.advanceUntil([&] { return h.logged("Sent Request R0 Effect Bank (12 bytes)"); }, 120));
+    EXPECT_TRUE(h.logged("Library scan finished: 452 PCM replies, 98 empty slots"));
+    ASSERT_TRUE(h.advanceUntil([&] { return h.s().errorText().has_value(); }, 1));
+    EXPECT_EQ(h.s().errorText(), "VOR 91 returned Failure for the Effect Bank request.");
+    EXPECT_EQ(h.library().libraryStatus(), "PCM rejected the complete R0/R1 bank request");
+    h.advance(60);
+    EXPECT_EQ(h.requestsFor(PCM91SysEx::effectBankMessageID).size(), 1u);
+    EXPECT_FALSE(h.logged("PCM started sending the R0 bank"));
+    EXPECT_FALSE(h.logged("Ignored a Failure that answers a Effect Information request which has ended"));
+    EXPECT_EQ(h.s().errorText(), "VOR 91 returned Failure for the Effect Bank request.");
+    EXPECT_FALSE(h.library().isScanningLibrary());
+}
+
 TEST(StoreInRegister, TheDevicesSilenceConfirmsTheStore)
 {
     EmulatorSession h;
