@@ -132,6 +132,38 @@ TEST(LibraryBanks, ABankTheDeviceRefusesAfterTheNamesIsToldAsRefusedAtOnce)
     EXPECT_FALSE(h.library().isScanningLibrary());
 }
 
+// A bank dump cut short on the wire leaves its first part in the input, never completed. The
+// silence after it is the transfer's stall: the read gives up once no byte has come for the
+// transfer's time-out, not after the whole transfer limit, and says why.
+TEST(LibraryBanks, ABankDumpCutShortIsGivenUpAfterTheSilenceNotTheTransferLimit)
+{
+    EmulatorSession h;
+    h.device.programs[{9, 1}] = VOR91Emulator::makeEffect("First User", 2);
+    openReadAndDiscover(h);
+
+    h.library().readLibrary(true);
+    ASSERT_TRUE(h.advanceUntil([&] { return h.logged("Library scan finished: 451 PCM replies, 99 empty slots"); }, 120));
+    h.device.truncateNextReplies(1);
+    ASSERT_TRUE(h.advanceUntil([&] { return h.logged("Sent Request R0 Effect Bank (12 bytes)"); }, 5));
+    const Seconds sent = h.queue.now();
+    ASSERT_TRUE(h.advanceUntil([&] { return h.s().errorText().has_value(); }, 60)) << h.library().libraryStatus();
+    EXPECT_LT(h.queue.now() - sent, 40);
+    EXPECT_EQ(h.s().errorText(), "PCM started the R0 bank dump, but no complete compatible Effect Bank Dump arrived "
+                                 "before the transfer deadline.");
+    EXPECT_EQ(h.library().libraryStatus(), "The R0 bank transfer did not finish");
+    EXPECT_TRUE(h.logged("PCM started sending the R0 bank"));
+    EXPECT_GT(h.s().transport().bufferedSysExByteCount(), 0); // the dump's first half, still waiting
+    // R1 is not asked for, and the device's registers are not taken as read.
+    h.advance(30);
+    EXPECT_EQ(h.requestsFor(PCM91SysEx::effectBankMessageID).size(), 1u);
+    EXPECT_FALSE(h.library().registerSlotHasDumpedEffect(9, 1));
+
+    // The next read of the device goes on from a fresh message.
+    h.view().readPCM();
+    ASSERT_TRUE(h.advanceUntil([&] { return !h.s().isReadingCurrentBuffer(); }, 15));
+    EXPECT_EQ(h.s().effect()->name, h.device.currentEditBuffer.name);
+}
+
 TEST(StoreInRegister, TheDevicesSilenceConfirmsTheStore)
 {
     EmulatorSession h;
