@@ -32,9 +32,14 @@ namespace fs = std::filesystem;
 
 // The longest any lane may take while the device keeps answering: a whole register bank's
 // transfer. And the longest a lane may wait with nothing moving on the wire: a send of values
-// waiting for the device's descriptions of them.
+// waiting for the device's descriptions of them, or a bank dump cut short as it began (the wait
+// for the dump to start, then its silence, looked at every 2 s).
 const Seconds longestWait = EditorSessionTimings{}.registerBankTransferLimit;
-constexpr Seconds longestSilentWait = EditorSessionPacing::describedValuesLongestWait;
+const Seconds longestSilentWait =
+    std::max(EditorSessionPacing::describedValuesLongestWait,
+             EditorSessionTimings{}.registerBankInitialResponseTimeout +
+                 EditorSessionTimings{}.registerBankTransferTimeout +
+                 EditorSessionPacing::bankTransferWatchIntervalCeiling);
 
 // The algorithms whose parameters the program knows without the device map.
 constexpr std::array<uint8_t, 5> knownAlgorithms{0, 1, 2, 5, 7};
