@@ -49,13 +49,15 @@ constexpr std::array<const char*, 10> storedNames{"Hall A",  "Big Plate", "Room 
 
 // The words with which the session tells the user that the device does not hold the sound shown,
 // or that what it holds is not known.
-constexpr std::array<const char*, 26> soundNotInDevice{
+constexpr std::array<const char*, 28> soundNotInDevice{
     "could not send", "send failed", "synchronization failed", "restored the editor locally",
     "not known",         "did not take",       "not accepted",      "could not be sent", "refused",
     "rejected",          "stay in the editor", "stays in the editor", "not received",    "does not hold",
     "has not received",  "cannot tell",        "stopped at the last", "holds the values from before",
     "not in the PCM",    "not the edited sound", "awaits Send",     "waits for Send",    "was not sent",
-    "could not be selected", "not been sent",
+    "could not be selected", "not been sent", "was not confirmed as sent",
+    // The route was lost: the sound stays in the editor, to be compared once the device is back.
+    "the editor keeps the edited sound",
     // Load in PCM: the device plays a program the editor leaves to Read PCM.
     "Press Read PCM"};
 
