@@ -7,8 +7,7 @@
 namespace ostrel {
 
 std::optional<std::string> wholeSoundForAlgorithm(const std::optional<PCMEffect>& held, const PCMEffect& target,
-                                                  const std::string& location, bool selected,
-                                                  const std::string& sound)
+                                                  const std::string& location, bool selected, const std::string& sound)
 {
     if (!held)
         return "the editor does not know which algorithm " + location + " holds";
@@ -29,7 +28,8 @@ std::optional<std::string> wholeSoundForValues(const PCMEffect& held, const PCME
             !goes(PCMParameterType::patchable, int(i), target.type1Parameters[i].tempoMode))
             note(PCMParameterType::patchable, i);
     for (size_t i = 0; i < held.type2Parameters.size() && i < target.type2Parameters.size(); ++i)
-        if (held.type2Parameters[i] != target.type2Parameters[i] && !goes(PCMParameterType::nonPatchable, int(i), false))
+        if (held.type2Parameters[i] != target.type2Parameters[i] &&
+            !goes(PCMParameterType::nonPatchable, int(i), false))
             note(PCMParameterType::nonPatchable, i);
     if (left.empty())
         return std::nullopt;

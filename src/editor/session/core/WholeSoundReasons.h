@@ -18,8 +18,7 @@ namespace ostrel {
 // `selected` is false when the sound goes onto the program the device plays already. `sound`
 // names what is sent ("the Snapshot").
 std::optional<std::string> wholeSoundForAlgorithm(const std::optional<PCMEffect>& held, const PCMEffect& target,
-                                                  const std::string& location, bool selected,
-                                                  const std::string& sound);
+                                                  const std::string& location, bool selected, const std::string& sound);
 
 // Whether a single message may carry this value of `target` (`tempo`: linked to the tempo).
 using GoesSingly = std::function<bool(PCMParameterType type, int offset, bool tempo)>;

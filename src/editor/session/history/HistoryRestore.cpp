@@ -328,8 +328,7 @@ void HistoryRestore::upload(const PCMEffect& sound, const std::string& label, co
 }
 
 void HistoryRestore::uploadDidComplete(const UUID& id, const std::string& label, const std::string& completionStatus,
-                                       bool refreshesMetadata, const std::optional<std::string>& ontoProgram,
-                                       bool sent)
+                                       bool refreshesMetadata, const std::optional<std::string>& ontoProgram, bool sent)
 {
     if (uploadID_ != id)
         return; // a newer restore owns the device
@@ -491,14 +490,15 @@ void HistoryRestore::uploadOntoProgram(const UUID& id, const std::string& why)
         const PendingHistoryHardwareRestore done = *recall_;
         recall_.reset();
         // The device now plays the restored sound's algorithm: it describes that one's parameters.
-        upload(*done.state.effect, done.label, done.label + " restored " + location + " with its whole sound and no readback.",
-               link_.hasSource(), why);
+        upload(*done.state.effect, done.label,
+               done.label + " restored " + location + " with its whole sound and no readback.", link_.hasSource(), why);
     };
     // The device takes no write until the Program Change has settled.
     const double wait = link_.writesWaitFor();
     if (wait <= 0)
         return send();
-    context_.log(fmt::format("{} · waiting {:.2f} s until the PCM accepts writes after the Program Change", label, wait));
+    context_.log(
+        fmt::format("{} · waiting {:.2f} s until the PCM accepts writes after the Program Change", label, wait));
     context_.after(wait, send);
 }
 

@@ -19,7 +19,8 @@ namespace ostrel {
 class UndoRedoFade;
 class EditHistory;
 
-// A recorded state on another program: the device is sent there, then gets every saved value.
+// A recorded state on another program: the device is sent there, then gets every saved value, or
+// the whole sound when the program is not known to hold the state's algorithm.
 struct PendingHistoryHardwareRestore {
     UUID id;
     HistoryHardwareRestorePhase phase = HistoryHardwareRestorePhase::selectingProgram;
@@ -42,6 +43,8 @@ struct PendingHistoryHardwareRestore {
 // The device's part, one at a time:
 //   idle -> uploading the whole buffer -> (sent: settling until `uploadSettlesAt`) -> idle
 //   idle -> selecting the program -> settling the program -> applying saved scalars -> idle
+//   (onto a program not known to hold the state's algorithm: ... -> settling the program ->
+//   waiting for writes -> uploading the whole buffer -> idle)
 // Each may fail back to idle with the editor restored and the device left as it was; a newer
 // restore or a superseding read (`abandon`) ends the one running, and its late completions
 // change nothing.

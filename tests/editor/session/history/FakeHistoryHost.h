@@ -7,8 +7,8 @@
 #include <fmt/format.h>
 
 #include <functional>
-#include <set>
 #include <optional>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>

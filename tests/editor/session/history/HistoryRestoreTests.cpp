@@ -182,9 +182,11 @@ TEST(HistoryRestore, OntoAProgramNotKnownToHoldItsAlgorithmTheWholeSoundGoesInst
         std::optional<std::string> why; // none: the saved values go
     };
     const Case cases[] = {
-        {"nothing is known of the program", [](Fixture&) {},
-         "the editor does not know which algorithm P0 1.1 holds"},
-        {"the program holds another algorithm", [](Fixture& f) { f.editor.stored[{0, 11}] = sound("Hall", 3); },
+        {"nothing is known of the program", [](Fixture&) {}, "the editor does not know which algorithm P0 1.1 holds"},
+        {"the program holds another algorithm",
+         [](Fixture& f) {
+             f.editor.stored[{0, 11}] = sound("Hall", 3);
+         },
          "P0 1.1 holds another algorithm than the restored sound"},
         {"a value known to differ cannot go singly",
          [](Fixture& f) {
@@ -216,8 +218,8 @@ TEST(HistoryRestore, OntoAProgramNotKnownToHoldItsAlgorithmTheWholeSoundGoesInst
                 continue;
             }
             EXPECT_TRUE(f.logged("Undo Load · whole Current Edit Buffer because " + *c.why));
-            EXPECT_EQ(f.context.statuses.back(),
-                      "Undo Load · sending the whole sound to P0 1.1: " + *c.why + "; no Current Edit Buffer readback…");
+            EXPECT_EQ(f.context.statuses.back(), "Undo Load · sending the whole sound to P0 1.1: " + *c.why +
+                                                     "; no Current Edit Buffer readback…");
             EXPECT_TRUE(f.editor.uploads.empty()) << "the device takes no write before the Program Change settled";
             EXPECT_TRUE(f.restore.ownsDevice());
             EXPECT_FALSE(f.restore.giveWayToARead(false)) << "no values wait for a description";
@@ -234,10 +236,10 @@ TEST(HistoryRestore, OntoAProgramNotKnownToHoldItsAlgorithmTheWholeSoundGoesInst
                 EXPECT_FALSE(f.editor.soundAwaitsSend);
                 continue;
             }
-            EXPECT_EQ(f.context.statuses.back(), "Undo Load restored the editor, but the PCM did not take it: " +
-                                                     *c.why +
-                                                     ", and its whole sound was not sent. Send to PCM puts the whole "
-                                                     "sound into the PCM.");
+            EXPECT_EQ(f.context.statuses.back(),
+                      "Undo Load restored the editor, but the PCM did not take it: " + *c.why +
+                          ", and its whole sound was not sent. Send to PCM puts the whole "
+                          "sound into the PCM.");
             EXPECT_EQ(f.context.errors.back(), "Undo Load is restored locally, but its Current Edit Buffer was not "
                                                "confirmed as sent to this hardware route.");
             EXPECT_TRUE(f.editor.soundAwaitsSend);

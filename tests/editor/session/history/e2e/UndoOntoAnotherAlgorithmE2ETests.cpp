@@ -17,6 +17,8 @@ using namespace e2e;
 // algorithm's slot. So the edited Hall goes whole into the Current Edit Buffer, and the device
 // plays what the editor shows. An output that fails the upload leaves the sound awaiting Send to
 // PCM, and says so; a device that hears late still gets the program first and the sound after it.
+// Redo onto a factory program, whose algorithm the editor cannot know without a device map, sends
+// the whole sound too.
 TEST(UndoOntoAnotherAlgorithm, TheRestoredSoundGoesWholeNotAsValuesOntoTheOtherAlgorithm)
 {
     enum class Fault { none, outputFailsTheUpload, deviceHearsLate };
@@ -88,6 +90,24 @@ TEST(UndoOntoAnotherAlgorithm, TheRestoredSoundGoesWholeNotAsValuesOntoTheOtherA
             EXPECT_EQ(v.readStatus(), label + " restored R0 0.5 with its whole sound and no readback.");
             EXPECT_FALSE(v.offlineSoundAwaitsSend());
         }
+        expectDevicePlaysTheSoundShown(h);
+        if (fault != Fault::none)
+            continue;
+
+        // Redo goes back to P0 0.6, a factory program of which the editor knows nothing without a
+        // device map: Plate goes whole too.
+        const size_t redone = h.device.received.size();
+        const std::string redo = "Redo " + v.redoActionName();
+        v.redo();
+        ASSERT_TRUE(h.advanceUntil([&] { return v.canUndo() && v.readStatus() != redo; }, 30)) << logText(h);
+        h.advance(3);
+        EXPECT_EQ(programSelections(h, redone), (std::vector<std::pair<int, int>>{{0, 6}}));
+        EXPECT_TRUE(valueWritesHeard(h, redone).empty());
+        EXPECT_EQ(heardWithID(h, redone, PCM91SysEx::singleEffectMessageID), 1u);
+        EXPECT_TRUE(h.logged(redo + " · whole Current Edit Buffer because the editor does not know which algorithm "
+                                    "P0 0.6 holds"));
+        EXPECT_EQ(v.readStatus(), redo + " restored P0 0.6 with its whole sound and no readback.");
+        EXPECT_EQ(v.effect()->name, "Plate");
         expectDevicePlaysTheSoundShown(h);
     }
 }
