@@ -49,29 +49,44 @@ IRPreviewClip::Opened::Opened(IRPreviewAudioFile audio, double sampleRate, int64
                       ? size_t(fileFrames)
                       : IRPreviewRateConverter::outputFrames(audio_.sampleRate(), sampleRate, size_t(fileFrames)))
 {
-    if (audio_.sampleRate() != sampleRate)
-        converter_ = std::async(std::launch::async, [from = audio_.sampleRate(), sampleRate] {
-                         return std::make_shared<const IRPreviewRateConverter>(from, sampleRate);
-                     }).share();
+    if (audio_.sampleRate() != sampleRate) {
+        converter_ = std::make_shared<IRPreviewRateConverter>(audio_.sampleRate(), sampleRate,
+                                                              IRPreviewRateConverter::WithoutBank{});
+        bankMade_ = std::async(std::launch::async, [converter = converter_] { converter->makeBank(); }).share();
+    }
 }
 
 IRPreviewClip IRPreviewClip::Opened::decode() const
 {
     const int64_t frames = fileFrames_;
-    auto decoded = audio_.read(frames);
-    // One channel feeds both sides; of more, the first two are the stereo pair.
-    decoded.resize(2, decoded.front());
-
     IRPreviewClip clip;
     clip.sampleRate = sampleRate_;
-    if (audio_.sampleRate() == sampleRate_) {
-        clip.channels = std::move(decoded);
+    const auto bankMade = [this] { bankMade_.wait(); };
+    if (converter_ && audio_.readsInto() && audio_.channelCount() <= 2 &&
+        converter_->convertsReading(size_t(frames))) {
+        // Decoded straight into the converter's rows, a part of the file on each of its threads.
+        const auto& audio = audio_;
+        clip.channels = converter_->convertReading(
+            size_t(audio.channelCount()), size_t(frames),
+            [&audio](size_t from, size_t to, float* const* into, size_t stride) {
+                audio.readInto(from, to, {into, size_t(audio.channelCount())}, stride);
+            },
+            bankMade);
+        // One channel feeds both sides.
+        if (clip.channels.size() == 1)
+            clip.channels.push_back(IRPreviewBuffers::copyOf(clip.channels[0].data(),
+                                                             clip.channels[0].data() + clip.channels[0].size()));
     } else {
-        const auto& converter = *converter_.get();
-        clip.channels.resize(decoded.size());
-        forEachChannel(decoded.size(), decoded.front().size(),
-                       [&](size_t c) { clip.channels[c] = converter.convert(decoded[c]); });
-        IRPreviewBuffers::give(std::move(decoded));
+        auto decoded = audio_.read(frames);
+        // One channel feeds both sides; of more, the first two are the stereo pair.
+        decoded.resize(2, decoded.front());
+        if (!converter_) {
+            clip.channels = std::move(decoded);
+        } else {
+            bankMade();
+            clip.channels = converter_->convert(decoded);
+            IRPreviewBuffers::give(std::move(decoded));
+        }
     }
 
     if (frames < audio_.frameCount()) {
