@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <future>
+#include <mutex>
 
 namespace ostrel {
 
@@ -43,6 +44,42 @@ IRPreviewClip::Opened IRPreviewClip::open(const std::filesystem::path& file, dou
     return Opened(std::move(audio), sampleRate, frames);
 }
 
+namespace {
+
+// The converters of the last few pairs of rates, each with the making of its filter: a user's
+// samples come at a handful of rates, and every preview of one at the same rate uses the same
+// filter. The first preview at a pair of rates makes it on a thread of its own while its file decodes.
+struct KeptConverter {
+    double from = 0, to = 0;
+    std::shared_ptr<IRPreviewRateConverter> converter;
+    std::shared_future<void> bankMade;
+};
+
+KeptConverter keptConverter(double from, double to)
+{
+    constexpr size_t mostKept = 4;
+    static std::mutex mutex;
+    // Never destroyed: previews may still run on other threads as the program ends.
+    static auto& kept = *new std::vector<KeptConverter>;
+    const std::lock_guard lock(mutex);
+    const auto found = std::find_if(kept.begin(), kept.end(), [&](const auto& k) { return k.from == from && k.to == to; });
+    if (found != kept.end()) {
+        auto converter = *found;
+        kept.erase(found);
+        kept.push_back(converter); // the most recently used last
+        return converter;
+    }
+    KeptConverter made{from, to,
+                       std::make_shared<IRPreviewRateConverter>(from, to, IRPreviewRateConverter::WithoutBank{}), {}};
+    made.bankMade = std::async(std::launch::async, [converter = made.converter] { converter->makeBank(); }).share();
+    if (kept.size() == mostKept)
+        kept.erase(kept.begin());
+    kept.push_back(made);
+    return made;
+}
+
+} // namespace
+
 IRPreviewClip::Opened::Opened(IRPreviewAudioFile audio, double sampleRate, int64_t fileFrames)
     : audio_(std::move(audio)), sampleRate_(sampleRate), fileFrames_(fileFrames),
       clipFrames_(audio_.sampleRate() == sampleRate
@@ -50,9 +87,9 @@ IRPreviewClip::Opened::Opened(IRPreviewAudioFile audio, double sampleRate, int64
                       : IRPreviewRateConverter::outputFrames(audio_.sampleRate(), sampleRate, size_t(fileFrames)))
 {
     if (audio_.sampleRate() != sampleRate) {
-        converter_ = std::make_shared<IRPreviewRateConverter>(audio_.sampleRate(), sampleRate,
-                                                              IRPreviewRateConverter::WithoutBank{});
-        bankMade_ = std::async(std::launch::async, [converter = converter_] { converter->makeBank(); }).share();
+        auto kept = keptConverter(audio_.sampleRate(), sampleRate);
+        converter_ = std::move(kept.converter);
+        bankMade_ = std::move(kept.bankMade);
     }
 }
 
@@ -61,7 +98,8 @@ IRPreviewClip IRPreviewClip::Opened::decode() const
     const int64_t frames = fileFrames_;
     IRPreviewClip clip;
     clip.sampleRate = sampleRate_;
-    const auto bankMade = [this] { bankMade_.wait(); };
+    // Each part's thread waits on a copy of its own.
+    const auto bankMade = [this] { std::shared_future<void>(bankMade_).get(); };
     if (converter_ && audio_.readsInto() && audio_.channelCount() <= 2 &&
         converter_->convertsReading(size_t(frames))) {
         // Decoded straight into the converter's rows, a part of the file on each of its threads.
