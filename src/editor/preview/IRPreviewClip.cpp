@@ -62,7 +62,8 @@ KeptConverter keptConverter(double from, double to)
     // Never destroyed: previews may still run on other threads as the program ends.
     static auto& kept = *new std::vector<KeptConverter>;
     const std::lock_guard lock(mutex);
-    const auto found = std::find_if(kept.begin(), kept.end(), [&](const auto& k) { return k.from == from && k.to == to; });
+    const auto found =
+        std::find_if(kept.begin(), kept.end(), [&](const auto& k) { return k.from == from && k.to == to; });
     if (found != kept.end()) {
         auto converter = *found;
         kept.erase(found);

@@ -53,7 +53,8 @@ using Float8 = float __attribute__((vector_size(32)));
 
 // Frames [0, count) of every lane, `Lanes` frames at once: lane j's frame q is output frame
 // j × laneFrames + q (those below `frames`), its input frames are
-// rows[(centre + 1 + t - firstRow) × lanes + j] for tap t (`rows` starts at row `firstRow`), and its taps are the phase's row of the bank. Each lane sums exactly as dot() does: tap t goes to
+// rows[(centre + 1 + t - firstRow) × lanes + j] for tap t (`rows` starts at row `firstRow`), and
+// its taps are the phase's row of the bank. Each lane sums exactly as dot() does: tap t goes to
 // accumulator t mod 16 in the order of t, then accumulators k, k + 4, k + 8 and k + 12 are added
 // pairwise for k = 0...3, and those four pairwise again. Taps from `used` on (Used when it is not
 // zero, known to the compiler, so that the loops unroll) are zero in every row: their products
@@ -242,8 +243,6 @@ std::vector<float> IRPreviewRateConverter::convert(const std::vector<float>& inp
     if (evaluation == Evaluation::eightSideBySide && !hasAVX2())
         evaluation = Evaluation::fourSideBySide;
     const size_t lanes = evaluation == Evaluation::eightSideBySide ? 8 : 4;
-    // Side by side, each lane computes a whole number of phase cycles, the last lane's partly past
-    // the end: worth it once that is a small part of the work.
     if (evaluation != Evaluation::oneFrameAtATime && sideBySide(frames, lanes))
         return std::move(convertSideBySide(1, input.size(), copying({&input}), {}, lanes).front());
     std::vector<float> output = IRPreviewBuffers::take(frames);
@@ -301,7 +300,8 @@ std::vector<float> IRPreviewRateConverter::convert(const std::vector<float>& inp
 std::vector<std::vector<float>> IRPreviewRateConverter::convert(const std::vector<std::vector<float>>& inputs) const
 {
     const size_t length = inputs.empty() ? 0 : inputs.front().size();
-    const bool even = std::all_of(inputs.begin(), inputs.end(), [&](const auto& input) { return input.size() == length; });
+    const bool even =
+        std::all_of(inputs.begin(), inputs.end(), [&](const auto& input) { return input.size() == length; });
     std::vector<const std::vector<float>*> sources;
     for (const auto& input : inputs)
         sources.push_back(&input);
