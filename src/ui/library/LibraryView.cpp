@@ -166,7 +166,7 @@ LibraryView::LibraryView(std::shared_ptr<EditorSessionView> session, std::shared
     noMatch_.setMinimumHorizontalScale(1.0f);
     noMatchClear_.onClick = [this] { clearSearch(); };
 
-    listModel_ = std::make_unique<RowComponentListModel<Row>>([this] { return int(items_.size()); },
+    listModel_ = std::make_unique<RowComponentListModel<Row>>([this] { return lineCount_; },
                                                               [this] { return std::make_unique<Row>(*this); },
                                                               [this] {
                                                                   if (!renamingPresetID_)
@@ -325,9 +325,8 @@ void LibraryView::setSelectedRowID(std::optional<std::string> rowID)
     selectedRowID_ = std::move(rowID);
     refresh();
     if (selectedRowID_)
-        for (size_t i = 0; i < items_.size(); ++i)
-            if (items_[i].rowID == *selectedRowID_)
-                list_->scrollToEnsureRowIsOnscreen(int(i));
+        if (const auto at = lineOf(*selectedRowID_))
+            list_->scrollToEnsureRowIsOnscreen(*at);
     followSelectionWithInfo();
 }
 
@@ -454,10 +453,11 @@ void LibraryView::cycleScope()
 std::vector<std::string> LibraryView::sectionHeaders() const
 {
     std::vector<std::string> headers;
-    for (const auto& item : items_)
-        if (item.kind == Item::Kind::nativeHeader || item.kind == Item::Kind::bankHeader)
-            headers.push_back(item.title + " | " + item.detail + " | " + item.trailing +
-                              (item.notice.empty() ? "" : " | " + item.notice));
+    for (const auto& section : sections_) {
+        const auto& item = section.header;
+        headers.push_back(item.title + " | " + item.detail + " | " + item.trailing +
+                          (item.notice.empty() ? "" : " | " + item.notice));
+    }
     return headers;
 }
 
@@ -545,22 +545,31 @@ void LibraryView::pageDisappeared()
 void LibraryView::rebuildItems()
 {
     const auto& m = *shown_;
-    items_.clear();
-    const auto groups = m.visibleNativeGroups();
+    sections_.clear();
+    listedFiles_ = m.inputs().nativeFiles;
+    int lines = 0;
+    const auto add = [&](Section section) {
+        section.firstLine = lines;
+        lines += section.lines();
+        sections_.push_back(std::move(section));
+    };
+    auto groups = m.visibleNativeGroups();
     // A large first listing reads on its own thread: the page says how far it has come.
     std::string listingNotice;
     if (const auto listing = common_.library().nativePresetListing())
         listingNotice = nativePresetListingText(*listing);
     if (!listingNotice.empty() && (groups.empty() || !groups.front().first.empty())) {
-        Item header;
+        Section section;
+        auto& header = section.header;
         header.kind = Item::Kind::nativeHeader;
         header.title = "Native Presets";
         header.detail = "Documents/Ostrel/Native Presets \u00B7 files, not PCM registers";
         header.notice = listingNotice;
-        items_.push_back(std::move(header));
+        add(std::move(section));
     }
-    for (const auto& [folder, files] : groups) {
-        Item header;
+    for (auto& [folder, files] : groups) {
+        Section section;
+        auto& header = section.header;
         header.kind = Item::Kind::nativeHeader;
         header.title = folder.empty() ? "Native Presets" : "Native Presets \u00B7 " + nativePresetFolderTitle(folder);
         header.detail =
@@ -570,27 +579,15 @@ void LibraryView::rebuildItems()
             header.notice = nativePresetPendingDownloadText(session_->nativePresetsDownloading());
         else if (folder.empty())
             header.notice = listingNotice;
-        items_.push_back(std::move(header));
-        for (size_t i = 0; i < files.size(); ++i) {
-            // Each row's ID is made from its file's path, and the files lie apart in memory: the
-            // ones a few rows on are asked for early, the file first and then its path's characters.
-            if (i + 8 < files.size())
-                __builtin_prefetch(&files[i + 8]->url);
-            if (i + 4 < files.size())
-                __builtin_prefetch(files[i + 4]->url.native().data());
-            const auto* file = files[i];
-            Item row;
-            row.kind = Item::Kind::native;
-            row.rowID = LibraryStoredLists::nativeRowID(file->url.string());
-            row.native = m.inputs().nativeFiles.share(*file);
-            items_.push_back(std::move(row));
-        }
+        section.files = std::move(files);
+        add(std::move(section));
     }
     for (const auto& bank : common_.library().libraryBanks()) {
-        const auto presets = m.visiblePresets(bank.id);
+        auto presets = m.visiblePresets(bank.id);
         if (presets.empty())
             continue;
-        Item header;
+        Section section;
+        auto& header = section.header;
         header.kind = Item::Kind::bankHeader;
         header.title = PCMLibraryPreset::bankLabel(bank.id);
         header.detail = bank.isReadOnly ? "Factory" : "User";
@@ -600,15 +597,50 @@ void LibraryView::rebuildItems()
             header.notice = "\u26A0 names not loaded";
             header.warning = true;
         }
-        items_.push_back(std::move(header));
-        for (const auto& preset : presets) {
-            Item row;
-            row.kind = Item::Kind::preset;
-            row.rowID = LibraryStoredLists::presetRowID(preset.bank, preset.program);
-            row.preset = preset;
-            items_.push_back(std::move(row));
-        }
+        section.presets = std::move(presets);
+        add(std::move(section));
     }
+    lineCount_ = lines;
+}
+
+LibraryView::Item LibraryView::line(int index) const
+{
+    const auto section = std::prev(std::ranges::upper_bound(sections_, index, {}, &Section::firstLine));
+    const int row = index - section->firstLine - 1;
+    if (row < 0)
+        return section->header;
+    Item item;
+    if (section->header.kind == Item::Kind::nativeHeader) {
+        const auto* file = section->files[size_t(row)];
+        item.kind = Item::Kind::native;
+        item.rowID = LibraryStoredLists::nativeRowID(file->url.string());
+        item.native = listedFiles_.share(*file);
+    } else {
+        const auto& preset = section->presets[size_t(row)];
+        item.kind = Item::Kind::preset;
+        item.rowID = LibraryStoredLists::presetRowID(preset.bank, preset.program);
+        item.preset = preset;
+    }
+    return item;
+}
+
+std::optional<int> LibraryView::lineOf(const std::string& rowID) const
+{
+    // A header has no row ID of its own.
+    if (rowID.empty())
+        return sections_.empty() ? std::nullopt : std::optional<int>(0);
+    const auto native = LibraryStoredLists::nativeRowID("");
+    const bool nativeRow = rowID.starts_with(native);
+    const auto path = std::string_view(rowID).substr(nativeRow ? native.size() : 0);
+    for (const auto& section : sections_) {
+        for (size_t i = 0; nativeRow && i < section.files.size(); ++i)
+            if (section.files[i]->url.native() == path)
+                return section.firstLine + 1 + int(i);
+        for (size_t i = 0; !nativeRow && i < section.presets.size(); ++i)
+            if (LibraryStoredLists::presetRowID(section.presets[i].bank, section.presets[i].program) == rowID)
+                return section.firstLine + 1 + int(i);
+    }
+    return std::nullopt;
 }
 
 void LibraryView::refresh()
@@ -697,7 +729,7 @@ void LibraryView::refresh()
 
     rebuildItems();
     list_->updateContent();
-    for (int i = 0; i < int(items_.size()); ++i)
+    for (int i = 0; i < lineCount_; ++i)
         if (auto* row = dynamic_cast<Row*>(list_->getComponentForRowNumber(i)))
             row->show(i);
     resized();
@@ -706,12 +738,11 @@ void LibraryView::refresh()
 
 juce::Component* LibraryView::rowComponent(const std::string& rowID)
 {
-    for (size_t i = 0; i < items_.size(); ++i)
-        if (items_[i].rowID == rowID) {
-            list_->scrollToEnsureRowIsOnscreen(int(i));
-            return list_->getComponentForRowNumber(int(i));
-        }
-    return nullptr;
+    const auto at = lineOf(rowID);
+    if (!at)
+        return nullptr;
+    list_->scrollToEnsureRowIsOnscreen(*at);
+    return list_->getComponentForRowNumber(*at);
 }
 
 void LibraryView::paint(juce::Graphics& g)

@@ -43,6 +43,19 @@ struct LibraryView::Item {
     bool warning = false;
 };
 
+// One section of the list: its header line, then its rows, which become Items only when a row
+// component shows one. A Native Presets folder can hold 50,000 files: an Item for each (a quarter
+// of a kilobyte and an ID made from the path) would be built, and its memory touched, at every
+// refresh, for the few dozen rows on screen.
+struct LibraryView::Section {
+    Item header;
+    int firstLine = 0;                                 // the header's
+    std::vector<const NativePresetLibraryItem*> files; // a Native Presets folder's rows
+    std::vector<PCMLibraryPreset> presets;             // a bank's rows
+
+    int lines() const { return 1 + int(files.size() + presets.size()); }
+};
+
 // The five scopes as one segmented row.
 class LibraryView::ScopePicker final : public juce::Component {
 public:
@@ -97,7 +110,7 @@ public:
 
     void show(int index)
     {
-        index_ = index;
+        item_ = owner_.line(index);
         const auto& it = item();
         const bool presetRow = it.kind == Item::Kind::preset;
         load_.setVisible(presetRow);
@@ -148,7 +161,7 @@ public:
         repaint();
     }
 
-    const Item& item() const { return owner_.items_[size_t(index_)]; }
+    const Item& item() const { return item_; }
 
     void resized() override
     {
@@ -291,7 +304,7 @@ private:
     static juce::Font monospaced() { return juce::Font(juce::Font::getDefaultMonospacedFontName(), 13.0f, 0); }
 
     LibraryView& owner_;
-    int index_ = 0;
+    Item item_; // the line shown, as the last show() made it
     juce::Component buttons_;
     juce::TextButton load_;
     juce::TextButton store_;
