@@ -1,7 +1,7 @@
 #pragma once
 
-// The Library page's list as LibraryView.cpp builds it, and only there: the list's items, the
-// scope picker, the rows and the list whose keys go to the page first.
+// The Library page's list as LibraryView.cpp builds it, and only there: the scope picker, the
+// rows and the list whose keys go to the page first.
 
 #include "editor/presentation/LibraryScope.h"
 #include "editor/session/EditorSessionLibraryView.h"
@@ -10,6 +10,7 @@
 #include "ui/controls/PCM91Theme.h"
 #include "ui/library/LibraryLook.h"
 #include "ui/library/LibraryView.h"
+#include "ui/library/LibraryViewLines.h"
 #include "ui/library/PCM91InlineNameField.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -31,30 +32,6 @@ const juce::Colour storeSelectionFill = listBackground.overlaidWith(librarylook:
 const juce::Colour nativeFill = listBackground.overlaidWith(juce::Colours::yellow.withAlpha(0.08f));
 
 } // namespace
-
-// One line of the list: a section header or a row.
-struct LibraryView::Item {
-    enum class Kind { nativeHeader, native, bankHeader, preset };
-    Kind kind = Kind::preset;
-    std::string rowID;
-    PCMLibraryPreset preset;
-    std::shared_ptr<const NativePresetLibraryItem> native; // one of the shared list's files
-    std::string title, detail, trailing, notice;
-    bool warning = false;
-};
-
-// One section of the list: its header line, then its rows, which become Items only when a row
-// component shows one. A Native Presets folder can hold 50,000 files: an Item for each (a quarter
-// of a kilobyte and an ID made from the path) would be built, and its memory touched, at every
-// refresh, for the few dozen rows on screen.
-struct LibraryView::Section {
-    Item header;
-    int firstLine = 0;                                 // the header's
-    std::vector<const NativePresetLibraryItem*> files; // a Native Presets folder's rows
-    std::vector<PCMLibraryPreset> presets;             // a bank's rows
-
-    int lines() const { return 1 + int(files.size() + presets.size()); }
-};
 
 // The five scopes as one segmented row.
 class LibraryView::ScopePicker final : public juce::Component {
