@@ -46,6 +46,8 @@ void HistoryRestore::moveTo(int position)
     const auto steps = history_.stepsTo(position);
     if (!steps)
         return;
+    if (history_.queuedSteps().empty() && !ownsDevice())
+        wholeSoundThisMove_ = false;
     for (int i = 0; i < steps->count; ++i)
         enqueue(steps->isUndo);
     history_.setQueueDeadline(context_.now() + steps->count * EditorSessionPacing::historyStepDeadline +
@@ -60,11 +62,14 @@ void HistoryRestore::drainQueue()
         applyStep(history_.takeQueuedStep());
         if (!history_.queuedSteps().empty())
             scheduleDrain();
+        else if (!ownsDevice())
+            wholeSoundThisMove_ = false;
         return;
     }
-    if (context_.now() > history_.queueDeadline())
+    if (context_.now() > history_.queueDeadline()) {
         history_.dropQueuedSteps();
-    else
+        wholeSoundThisMove_ = false;
+    } else
         scheduleDrain();
 }
 
@@ -148,6 +153,7 @@ void HistoryRestore::recordAndApplySound(const std::optional<PCMEffect>& sound, 
 
 void HistoryRestore::abandon()
 {
+    wholeSoundThisMove_ = false;
     if (recall_)
         host_.cancelKnownScalarTransition();
     recall_.reset();
@@ -188,6 +194,8 @@ void HistoryRestore::synchronizeDevice(const EditorHistoryState& state, HistoryS
         return;
     case HistoryScope::parametersOnly:
         if (previous && previous->algorithmID == target.algorithmID) {
+            if (const auto why = valuesCannotFollowWholeSound(*previous, target))
+                return uploadAfterWholeSound(target, label, refreshesMetadata, *why);
             fade_.startUndoRedoFade(*previous, target, label, host_.scalarDifferenceCount(*previous, target),
                                     whenRefused());
             return;
@@ -199,6 +207,8 @@ void HistoryRestore::synchronizeDevice(const EditorHistoryState& state, HistoryS
         if (!previous)
             return upload(label);
         if (const auto reason = scalarRestoreRefusal(*previous, target)) {
+            if (wholeSoundThisMove_)
+                return uploadAfterWholeSound(target, label, refreshesMetadata, *reason);
             context_.log(label + " · whole Current Edit Buffer because " + *reason);
             return upload(label);
         }
@@ -233,6 +243,27 @@ void HistoryRestore::restoreScalars(const PCMEffect& from, const PCMEffect& to, 
         return;
     if (!fade_.startUndoRedoFade(from, to, label, count, whenRefused()))
         uploadEffect(to, label, label, refreshesMetadata);
+}
+
+std::optional<std::string> HistoryRestore::valuesCannotFollowWholeSound(const PCMEffect& from,
+                                                                        const PCMEffect& to) const
+{
+    // The device holds the whole sound a step before this one put there, and is still
+    // describing its parameters: a value the editor cannot yet write singly would be counted
+    // but never sent, so the device would keep the sound the editor just left.
+    if (!wholeSoundThisMove_)
+        return std::nullopt;
+    return scalarRestoreRefusal(from, to);
+}
+
+void HistoryRestore::uploadAfterWholeSound(const PCMEffect& target, const std::string& label, bool refreshesMetadata,
+                                           const std::string& why)
+{
+    const std::string reason = "a whole sound went into the PCM earlier in this move and " + why;
+    context_.log(label + " · whole Current Edit Buffer because " + reason);
+    context_.showStatus(label + " · sending the whole sound: " + reason + "; no Current Edit Buffer readback…");
+    upload(target, label, label + " restored the PCM with its whole sound and no readback.", refreshesMetadata,
+           reason);
 }
 
 std::function<void()> HistoryRestore::whenRefused() const
@@ -347,6 +378,9 @@ void HistoryRestore::uploadDidComplete(const UUID& id, const std::string& label,
         return;
     }
     uploadSettlesAt_ = context_.now() + context_.timings().historyUploadSettleDelay;
+    // The steps still queued in this move start from the sound the device now holds whole.
+    if (!history_.queuedSteps().empty())
+        wholeSoundThisMove_ = true;
     context_.showStatus(completionStatus);
     context_.deviceBusyChanged();
     if (refreshesMetadata)

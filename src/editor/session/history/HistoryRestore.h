@@ -117,9 +117,17 @@ private:
     // What happens to the step being applied when the device refuses one of its values: it goes
     // back to its list, or (a step recorded for this restore) it is gone.
     std::function<void()> whenRefused() const;
+    // Why a step of a move cannot send its values singly onto the whole sound an earlier step of
+    // the move put into the device; none when it can, or when no whole sound went.
+    std::optional<std::string> valuesCannotFollowWholeSound(const PCMEffect& from, const PCMEffect& to) const;
+    // Sends the step's sound whole instead, saying why; the output failing it leaves the sound
+    // shown awaiting Send.
+    void uploadAfterWholeSound(const PCMEffect& target, const std::string& label, bool refreshesMetadata,
+                               const std::string& why);
     void extendUnsolicitedEffectGuard();
-    // `ontoProgram`: why the whole sound follows a program recall; an upload the output does not
-    // take then leaves the device playing that program, and the sound shown awaits Send.
+    // `ontoProgram`: why the whole sound goes where values would (after a program recall, or onto a
+    // whole sound an earlier step of the move sent); an upload the output does not take then
+    // leaves the device playing another sound, and the sound shown awaits Send.
     void upload(const PCMEffect& sound, const std::string& label, const std::string& completionStatus,
                 bool refreshesMetadata, const std::optional<std::string>& ontoProgram);
     void uploadDidComplete(const UUID& uploadID, const std::string& label, const std::string& completionStatus,
@@ -153,6 +161,8 @@ private:
     std::optional<std::pair<std::optional<PCMEffect>, std::optional<PCMEffect>>> applyingRecorded_;
     Seconds uploadSettlesAt_ = -1e300;
     bool drainScheduled_ = false;
+    // A step of the queued move put a whole sound into the device, and steps of that move remain.
+    bool wholeSoundThisMove_ = false;
 };
 
 } // namespace ostrel
