@@ -185,7 +185,7 @@ bool LiveEdits::failureReplyArrived(PCMProductID product, bool addressesUs)
     } else if (!draggedNames.empty()) {
         const std::string all = joinedNames(draggedNames);
         context_.showError("PCM refused a value of " + all +
-                           " during the drag; the drag's last value goes to the PCM when it ends.");
+                           " during the drag; the value the drag ends with goes to the PCM at its end.");
         context_.log("PCM refused a drag preview of " + all);
     }
     reverted.insert(reverted.end(), dragged.begin(), dragged.end());
