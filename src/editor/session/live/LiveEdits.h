@@ -32,10 +32,11 @@ class LiveHost;
 //   displays: a written value settles before its text is asked for, and while a drag settles
 //     only the moved parameters' dependent displays ask; a blocked display request is retried
 //     a bounded number of times;
-//   refusals: a value written (a parameter or a control) may be refused by the device until the
-//     reply lane's quiet interval after its send; a refusal puts the editor back to the value the
-//     device kept (sending the values back first when several were open and the refused one
-//     cannot be told), and says so.
+//   refusals: a value written (a parameter, a control or a drag's preview) may be refused by the
+//     device until the reply lane's quiet interval after its send; a refusal puts the editor back
+//     to the value the device kept (sending the values back first when several were open and the
+//     refused one cannot be told), and says so. A drag's previews leave the editor's value alone:
+//     a refused one sets what the device holds, from which the drag's end writes its value again.
 // Called by the session's edit commands, Undo/Redo restores, Snapshot recalls, ingress (ADJUST
 // echoes) and the parameter display lanes; main thread only.
 class LiveEdits {
