@@ -151,7 +151,6 @@ bool LiveEdits::failureReplyArrived(PCMProductID product, bool addressesUs)
     std::vector<std::string> draggedNames;
     for (const auto& value : dragged)
         draggedNames.push_back(valueName(value.key));
-    const std::string joined = joinedNames(names);
     // The editor takes what the device kept, where it still shows the value that went; where the
     // editor moved on, its newer value goes to the device anyway.
     std::vector<SentValue> reverted;
