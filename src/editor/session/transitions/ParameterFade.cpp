@@ -1,6 +1,7 @@
 #include "editor/session/transitions/ParameterFade.h"
 
 #include "editor/session/core/EditorSessionTimings.h"
+#include "editor/session/transitions/KnownScalarTransitions.h"
 #include "editor/session/transitions/ScalarFades.h"
 #include "editor/session/transitions/ScalarFrameSender.h"
 #include "editor/session/transitions/TransitionsHost.h"
@@ -8,13 +9,15 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <exception>
 #include <utility>
 
 namespace ostrel {
 
 ParameterFade::ParameterFade(SessionContext& context, DeviceLink& link, TransitionsHost& host, ScalarFades& fades,
-                             ScalarFrameSender& frames)
-    : context_(context), link_(link), host_(host), fades_(fades), frames_(frames), refusals_(context, fades, frames)
+                             ScalarFrameSender& frames, KnownScalarTransitions& whole)
+    : context_(context), link_(link), host_(host), fades_(fades), frames_(frames), whole_(whole),
+      refusals_(context, fades, frames)
 {
 }
 
@@ -51,6 +54,8 @@ bool ParameterFade::start(ParameterFadeWork work, const PCMEffect& start, const 
     const int n = scalarDifferenceCount(start, target, allowed);
     if (n < 1)
         return false;
+    if (const int left = valuesNotWritableSingly(start, target, products, allowed, n); left > 0)
+        return sendOnceDescribed(start, target, label, products, fadeDuration, left, n);
     const ScalarFadeTiming timing = fades_.timing(n * int(products.size()), fadeDuration);
     const Seconds now = context_.now();
     const UUID id = context_.makeToken();
@@ -66,6 +71,53 @@ bool ParameterFade::start(ParameterFadeWork work, const PCMEffect& start, const 
         sendFrame(id, start, start, 1);
     else
         context_.after(delay, [this, id, start] { sendFrame(id, start, start, 1); });
+    return true;
+}
+
+int ParameterFade::valuesNotWritableSingly(const PCMEffect& start, const PCMEffect& target,
+                                           const std::vector<PCMProductID>& products, const ParameterKeySet& allowed,
+                                           int n)
+{
+    try {
+        // One message carries one value to one product; a value the device has not described has none.
+        const auto messages = host_.frameMessages(start, target, products, allowed, false, false);
+        return std::max(n - int(messages.size() / std::max<size_t>(products.size(), 1)), 0);
+    } catch (const std::exception&) {
+        return 0; // the first frame meets the same error and ends the fade with it
+    }
+}
+
+bool ParameterFade::sendOnceDescribed(const PCMEffect& start, const PCMEffect& target, const std::string& label,
+                                      std::vector<PCMProductID> products, double fadeDuration, int left, int n)
+{
+    // Counting values that never went would leave the device on another sound than the editor
+    // shows: they wait for the device to describe its parameters, or for Send to PCM.
+    context_.log(fmt::format("{}: {} of {} parameter values cannot go singly before the PCM describes its parameters",
+                             label, left, n));
+    WholeScalarSend send;
+    send.subject = label;
+    send.inEditor = label + " is in the editor";
+    // Other values in the editor end the wait; the sound then stays waiting for Send.
+    send.isCurrent = [this, target] {
+        const auto& shown = context_.effect();
+        return !pending_ && shown && shown->algorithmID == target.algorithmID &&
+               shown->type1Parameters == target.type1Parameters && shown->type2Parameters == target.type2Parameters;
+    };
+    send.finished = [this, label](const ScalarFadeTiming&, int count) {
+        context_.showStatus(fmt::format("{} · {} parameter values complete once the PCM had described its "
+                                        "parameters; preset unchanged.",
+                                        label, count));
+        context_.log(label + ": the PCM took the values it had not described before");
+    };
+    send.failed = [this, label](const std::string& error) {
+        host_.soundAwaitsSend();
+        context_.showError(label + " is in the editor, but its scalar synchronization failed: " + error);
+    };
+    if (whole_.startWhole(label, start, target, std::move(products), false, false, fadeDuration, std::move(send)))
+        return true;
+    host_.soundAwaitsSend();
+    context_.showStatus(label + " is in the editor, but the PCM did not take it: its values could not be sent. Send "
+                                "to PCM puts the whole sound into the PCM.");
     return true;
 }
 

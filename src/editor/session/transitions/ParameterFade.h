@@ -15,6 +15,7 @@
 
 namespace ostrel {
 
+class KnownScalarTransitions;
 class ScalarFrameSender;
 class ScalarFades;
 class TransitionsHost;
@@ -59,14 +60,16 @@ struct PendingRandomParameterTransition {
 // a recorded state (Revert, the end of a Creative action that failed); main thread only.
 class ParameterFade final : public UndoRedoFade {
 public:
-    // All three outlive the fade (the session owns them).
+    // All of them outlive the fade (the session owns them).
     ParameterFade(SessionContext& context, DeviceLink& link, TransitionsHost& host, ScalarFades& fades,
-                  ScalarFrameSender& frames);
+                  ScalarFrameSender& frames, KnownScalarTransitions& whole);
     ParameterFade(const ParameterFade&) = delete;
     ParameterFade& operator=(const ParameterFade&) = delete;
 
     // Starts fading from `start` to `target` for `work`, `changedCount` values as the user counts
-    // them, over `fadeDuration` seconds; false when nothing goes to the device.
+    // them, over `fadeDuration` seconds; false when nothing goes to the device. When the device
+    // cannot yet take every value singly (it is still describing its parameters), the values go
+    // as one whole send that waits for the description, or the sound waits for Send to PCM.
     // `refused` runs when the device refused one of the values and holds `start` again.
     bool start(ParameterFadeWork work, const PCMEffect& start, const PCMEffect& target, const std::string& label,
                int changedCount, double fadeDuration, std::function<void()> refused = {});
@@ -86,6 +89,11 @@ public:
 
 private:
     bool isCurrent(const UUID& id) const;
+    // How many of the `n` values from `start` to `target` no single message can carry yet.
+    int valuesNotWritableSingly(const PCMEffect& start, const PCMEffect& target,
+                                const std::vector<PCMProductID>& products, const ParameterKeySet& allowed, int n);
+    bool sendOnceDescribed(const PCMEffect& start, const PCMEffect& target, const std::string& label,
+                           std::vector<PCMProductID> products, double fadeDuration, int left, int n);
     void showStartStatus(const std::string& label, int count, const ScalarFadeTiming& timing);
     void sendFrame(const UUID& id, const PCMEffect& start, const PCMEffect& previous, int frame);
     void frameSent(const UUID& id, const PCMEffect& start, int frame, const PCMEffect& frameEffect, Seconds frameStart,
@@ -101,6 +109,7 @@ private:
     TransitionsHost& host_;
     ScalarFades& fades_;
     ScalarFrameSender& frames_;
+    KnownScalarTransitions& whole_;
     std::optional<PendingRandomParameterTransition> pending_;
     ScalarRefusals refusals_;
 };

@@ -10,15 +10,16 @@ namespace ostrel {
 struct Transitions::Members {
     Members(SessionContext& context, DeviceLink& link, TransitionsHost& host)
         : scalarFades(context, host), pacedScalarSend(context, host, scalarFades),
-          parameterFade(context, link, host, scalarFades, pacedScalarSend),
-          knownScalarTransitions(context, link, host, scalarFades, pacedScalarSend)
+          knownScalarTransitions(context, link, host, scalarFades, pacedScalarSend),
+          parameterFade(context, link, host, scalarFades, pacedScalarSend, knownScalarTransitions)
     {
     }
 
     ScalarFades scalarFades;
     PacedScalarSend pacedScalarSend;
-    ParameterFade parameterFade;
+    // The fade hands values the device cannot yet take singly to a whole known-scalar send.
     KnownScalarTransitions knownScalarTransitions;
+    ParameterFade parameterFade;
 };
 
 Transitions::Transitions(SessionContext& context, DeviceLink& link, TransitionsHost& host)

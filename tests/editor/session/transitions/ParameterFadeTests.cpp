@@ -1,5 +1,7 @@
 #include "editor/session/transitions/ParameterFade.h"
 
+#include "editor/session/transitions/KnownScalarTransitions.h"
+
 #include "../FakeSessionContext.h"
 #include "FakeTransitionsHost.h"
 #include "editor/session/transitions/ScalarFades.h"
@@ -24,7 +26,11 @@ struct Fixture {
     FakeTransitionsHost link;
     ScalarFades fades{context, link};
     FakeTransitionsHost editor;
-    ParameterFade fade{context, editor, editor, fades, editor};
+    KnownScalarTransitions whole{context, editor, editor, fades, editor};
+    ParameterFade fade{context, editor, editor, fades, editor, whole};
+
+    // The device has described both values: each has its message.
+    Fixture() { editor.messages = {FakeTransitionsHost::valueMessage(0, 1), FakeTransitionsHost::valueMessage(1, 1)}; }
 
     // The last frame sent goes out whole and the device holds it.
     void finishFrame()
@@ -69,6 +75,20 @@ TEST(ParameterFade, NothingGoesWithoutADestinationAChangeOrARouteForTheAlgorithm
             EXPECT_TRUE(f.context.statuses.empty()) << c.what;
         }
     }
+}
+
+// A value the device has not described yet has no message: the fade does not count it as sent,
+// the values go as one whole send that waits for the description.
+TEST(ParameterFade, ValuesWithoutAMessageGoAsAWholeSendNotAsAFade)
+{
+    Fixture f;
+    f.editor.messages.resize(1);
+    ASSERT_TRUE(f.fade.start(ParameterFadeWork::undoRedo, sound(0, 2), sound(100, 7), "Undo Random Parameters", 2, 0));
+    EXPECT_FALSE(f.fade.isRunning());
+    EXPECT_TRUE(f.whole.isRunning());
+    EXPECT_EQ(f.context.logLines.back(),
+              "Undo Random Parameters: 1 of 2 parameter values cannot go singly before the PCM describes its "
+              "parameters");
 }
 
 TEST(ParameterFade, EachFrameGoesAfterThePreviousAtItsMomentAndTheEndAsksForTheDisplays)
