@@ -72,14 +72,20 @@ std::vector<juce::RectangleList<int>> clipsOf(juce::Rectangle<int> area)
 }
 
 // Every step the look's renderer does itself, and those it leaves to the toolkit, on a clip of
-// rectangles and on a path's clip: opaque, translucent and replacing fills, fills under a layer's
-// opacity, linear gradients in every direction over rectangles and shapes and round ones, and
+// rectangles and on a path's clip: opaque, translucent and replacing fills, shapes in colours,
+// fills under a layer's opacity, linear gradients in every direction over rectangles and shapes and round ones, and
 // text in several fonts at fractional positions, scaled and rotated.
 TEST(WindowRenderer, DrawsEachStepAsTheToolkitDoes)
 {
     const juce::Rectangle<int> size(0, 0, 300, 220);
     const auto draw = [](juce::Graphics& g) {
         g.fillAll(juce::Colour(0xff10141c));
+        {
+            const juce::Graphics::ScopedSaveState saved(g);
+            g.reduceClipRegion(0, 0, 300, 8);
+            g.setGradientFill(juce::ColourGradient::horizontal(juce::Colours::black, 0.0f, juce::Colours::blue, 300.0f));
+            g.fillAll(); // over the whole clip, as a bar fills itself
+        }
         g.setColour(juce::Colour(0xff2a3b4c));
         g.fillRect(juce::Rectangle<int>(-10, 20, 400, 30)); // beyond the edges
         g.setColour(juce::Colour(0x802a90ff));
@@ -126,10 +132,17 @@ TEST(WindowRenderer, DrawsEachStepAsTheToolkitDoes)
         g.fillRect(juce::Rectangle<int>(30, 180, 170, 12));
         g.setGradientFill(juce::ColourGradient(juce::Colours::white, 240.0f, 170.0f, juce::Colours::black, 290.0f, 210.0f, true));
         g.fillEllipse(230.0f, 160.0f, 60.0f, 50.0f);
-        g.setGradientFill(juce::ColourGradient::horizontal(juce::Colours::black, 0.0f, juce::Colours::blue, 300.0f));
-        g.fillAll(); // over the whole clip, as a bar fills itself
-        g.setColour(juce::Colour(0xff10141c));
-        g.fillRect(juce::Rectangle<int>(0, 0, 300, 5));
+        // Shapes in colours, translucent and opaque, filled and stroked, as a snapshot card draws them.
+        for (const auto& [colour, x] : {std::pair{juce::Colour(0x9e2a4058), 8.0f}, std::pair{juce::Colour(0xb8ff8c00), 60.3f},
+                                        std::pair{juce::Colour(0xff1d3557), 112.6f}}) {
+            const juce::Rectangle<float> card(x, 96.0f, 48.0f, 30.5f);
+            g.setColour(colour);
+            g.fillRoundedRectangle(card, 8.0f);
+            g.setColour(juce::Colours::cyan.withAlpha(0.8f));
+            g.drawRoundedRectangle(card.reduced(0.5f), 8.0f, 1.0f);
+            g.setColour(juce::Colours::white.withAlpha(0.55f));
+            g.fillEllipse(card.getRight() - 12.0f, card.getY() + 3.0f, 7.0f, 7.0f);
+        }
         {
             const juce::Graphics::ScopedSaveState saved(g);
             g.addTransform(juce::AffineTransform::scale(1.3f, 0.9f).translated(3.5f, 0.0f));
