@@ -158,6 +158,7 @@ void Ostrel91Automation::apply(int index, double value)
             return;
         const double fade = defaults_ ? SnapshotFadeDuration::current(*defaults_).seconds() : 0.5;
         session_->recallComparisonSnapshot(slot, fade);
+        hostRecall_ = n;
         if (developerOutput) {
             const auto active = session_->activeComparisonSnapshotSlot();
             developerOutput(fmt::format("Ostrel 91 automation: Snapshot {} → active slot {}, status: {}, error: {}", n,
@@ -258,8 +259,12 @@ void Ostrel91Automation::syncHostParameters()
             report(index, hasSynced_, normalised);
     };
     const int snapshot = activeSnapshotNumber();
-    const bool snapshotChanged = lastSeenSnapshot_ != snapshot;
+    bool snapshotChanged = lastSeenSnapshot_ != snapshot;
     lastSeenSnapshot_ = snapshot;
+    if (snapshotChanged && hostRecall_) {
+        snapshotChanged = snapshot != *hostRecall_;
+        hostRecall_.reset();
+    }
     if (snapshotChanged || pending_[0])
         agree(0, snapshot, double(snapshot) / snapshotCount);
     for (int index = 1; index < parameterCount; ++index)
@@ -304,6 +309,7 @@ void Ostrel91Automation::forgetHostValues()
     hostValues_.fill(std::nullopt);
     pending_.fill(false);
     lastSeenSnapshot_.reset();
+    hostRecall_.reset();
     hasSynced_ = false;
 }
 

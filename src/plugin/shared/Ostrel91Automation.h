@@ -102,6 +102,10 @@ private:
     // of the Snapshot only when that changes, so a host's Off, or the Snapshot a project saved,
     // stays on the host while the same Snapshot stays active.
     std::optional<int> lastSeenSnapshot_;
+    // The Snapshot a host move recalled (its number), until the active Snapshot next changes:
+    // when that change is this recall arriving, it is the host's own doing, and the host may have
+    // moved on since to a slot that recalls nothing.
+    std::optional<int> hostRecall_;
     bool hasSynced_ = false;
 };
 

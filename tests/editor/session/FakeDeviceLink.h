@@ -4,8 +4,9 @@
 
 #include <algorithm>
 #include <functional>
-#include <stdexcept>
+#include <map>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
@@ -41,6 +42,13 @@ public:
     bool vor91 = false;
     // The factory sound the device is known to hold at every slot; none unless set.
     std::optional<PCMEffect> provenFactory;
+    // What the device map or the register dumps say a program holds, by bank and program.
+    std::map<std::pair<uint8_t, uint8_t>, PCMEffect> stored;
+    std::optional<PCMEffect> storedSound(uint8_t bank, uint8_t program) const
+    {
+        const auto found = stored.find({bank, program});
+        return found == stored.end() ? std::nullopt : std::optional<PCMEffect>(found->second);
+    }
     // The moment the device's own reports of its values stop being echoes; none until asked.
     std::optional<Seconds> feedbackIgnoredUntil;
     // The longest late single-effect replies were to be ignored for.
@@ -99,6 +107,10 @@ public:
     // ---- The device's settings and the ingress's view of it
     bool isVOR91Proven() const override { return vor91; }
     std::optional<PCMEffect> provenFactorySound(uint8_t, uint8_t) const override { return provenFactory; }
+    std::optional<PCMEffect> knownProgramSound(uint8_t bank, uint8_t program) const override
+    {
+        return storedSound(bank, program);
+    }
     void ignoreHardwareFeedbackUntil(Seconds until) override { feedbackIgnoredUntil = until; }
     void extendHardwareFeedbackIgnore(Seconds until) override
     {

@@ -297,6 +297,44 @@ TEST(PluginInstanceE2E, TheSnapshotParameterRecallsASnapshotAndTheHostFollowsThe
     EXPECT_TRUE(side.parameterChanges.back().notifyHost);
 }
 
+TEST(PluginInstanceE2E, ASnapshotTheHostRecalledIsNotReportedBackOnceTheHostMovedOnToAnEmptySlot)
+{
+    PluginOnEmulator world;
+    void* handle = openAndRead(world);
+    world.queue.advance(2);
+    ostrel91_instance_set_program(handle, 12);
+    world.advanceUntil([&] { return ostrel91_instance_current_program(handle) == 12; }, 5);
+    world.queue.advance(3);
+    for (int slot : {11, 2})
+        world.view(0).captureComparisonSnapshot(slot);
+    ASSERT_EQ(world.view(0).activeComparisonSnapshotSlot(), 2);
+    world.queue.advance(1.5);
+    auto& side = world.side(0);
+    side.parameterChanges.clear();
+
+    // The host's automation steps from Snapshot 12 on to slot 13, which holds nothing, before the
+    // host sync that follows the recall of 12.
+    ostrel91_instance_apply_parameter(handle, 0, 12.0 / 24);
+    ostrel91_instance_apply_parameter(handle, 0, 13.0 / 24);
+    EXPECT_TRUE(world.advanceUntil([&] { return world.view(0).activeComparisonSnapshotSlot() == 11; }, 5))
+        << "snapshot 12 is recalled";
+    world.queue.advance(1.5);
+    // The host asked for 12 itself and has moved on since: it keeps 13, and so does the project.
+    for (const auto& change : side.parameterChanges)
+        EXPECT_NE(change.index, 0) << "the host is told of Snapshot " << change.value * 24;
+    const auto saved = Ostrel91PluginState::decode(PluginOnEmulator::copyState(handle));
+    ASSERT_TRUE(saved.hostParameters.has_value());
+    EXPECT_EQ(saved.hostParameters->at(0), 13.0 / 24);
+
+    // What the editor recalls afterwards still reaches the host.
+    world.view(0).recallComparisonSnapshot(2, 0);
+    world.queue.advance(1.5);
+    ASSERT_FALSE(side.parameterChanges.empty());
+    EXPECT_EQ(side.parameterChanges.back().index, 0);
+    EXPECT_DOUBLE_EQ(side.parameterChanges.back().value, 3.0 / 24);
+    EXPECT_TRUE(side.parameterChanges.back().notifyHost);
+}
+
 TEST(PluginInstanceE2E, AFastHostRampSendsAtMostOneValueEvery40Milliseconds)
 {
     PluginOnEmulator world;

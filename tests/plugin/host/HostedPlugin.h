@@ -1,5 +1,7 @@
 #pragma once
 
+#include "MessageLoop.h"
+
 #include <gtest/gtest.h>
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -7,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unistd.h>
 
@@ -89,11 +92,43 @@ protected:
         ASSERT_EQ(pluginBundle().filename(), "Ostrel 91.vst3");
         format.findAllTypesForFile(types, pluginBundle().string());
         ASSERT_EQ(types.size(), 1) << "plug-in classes found in " << pluginBundle();
-        juce::String error;
-        instance = format.createInstanceFromDescription(*types[0], 48000.0, 512, error);
-        ASSERT_NE(instance, nullptr) << error;
+        instance = load();
+        ASSERT_NE(instance, nullptr);
     }
     void TearDown() override { instance.reset(); }
+
+    // Whether an instance has started on the plug-in's message thread: from then on it has a
+    // state of its own to save.
+    static bool hasStarted(juce::AudioPluginInstance& plugin)
+    {
+        juce::MemoryBlock state;
+        plugin.getStateInformation(state);
+        return !pluginRecord(state).empty();
+    }
+
+    // Another instance of the plug-in, as the host loads one, once it has started. `session` is
+    // a last session for it to start with, the way the simulated device's test switch gives it
+    // one; without `simulatedDevice` it opens the system's MIDI. The instance reads these switches
+    // when it starts on the plug-in's message thread, and the host's call may return before that:
+    // they go back only after it started, so that neither it nor the next instance starts with
+    // the other's.
+    std::unique_ptr<juce::AudioPluginInstance> load(const std::optional<std::filesystem::path>& session = {},
+                                                   bool simulatedDevice = true)
+    {
+        if (session)
+            ::setenv("OSTREL91_FAKE_SESSION", session->c_str(), 1);
+        if (!simulatedDevice)
+            ::unsetenv("OSTREL91_FAKE_TRANSPORT");
+        juce::String error;
+        auto loaded = format.createInstanceFromDescription(*types[0], 48000.0, 512, error);
+        EXPECT_NE(loaded, nullptr) << error;
+        if (loaded) {
+            EXPECT_TRUE(test::runMessageLoopUntil([&] { return hasStarted(*loaded); }, 10)) << "the instance starts";
+        }
+        ::unsetenv("OSTREL91_FAKE_SESSION");
+        ::setenv("OSTREL91_FAKE_TRANSPORT", "1", 1);
+        return loaded;
+    }
 
     juce::VST3PluginFormat format;
     juce::OwnedArray<juce::PluginDescription> types;

@@ -44,23 +44,6 @@ std::vector<std::optional<double>> savedValues(const std::string& record)
 
 class HostedPluginState : public HostedPlugin {
 protected:
-    // Another instance of the plug-in, as the host loads one; `session` is a last session for it
-    // to start with, the way the simulated device's test switch gives it one.
-    std::unique_ptr<juce::AudioPluginInstance> load(const std::optional<std::filesystem::path>& session = {},
-                                                   bool simulatedDevice = true)
-    {
-        if (session)
-            ::setenv("OSTREL91_FAKE_SESSION", session->c_str(), 1);
-        if (!simulatedDevice)
-            ::unsetenv("OSTREL91_FAKE_TRANSPORT");
-        juce::String error;
-        auto loaded = format.createInstanceFromDescription(*types[0], 48000.0, 512, error);
-        ::unsetenv("OSTREL91_FAKE_SESSION");
-        ::setenv("OSTREL91_FAKE_TRANSPORT", "1", 1);
-        EXPECT_NE(loaded, nullptr) << error;
-        return loaded;
-    }
-
     // A complete editing session with a Snapshot, whose sound comes from factory preset P1 0.2.
     // Written afresh each time: the plug-in may rewrite the file it started from.
     std::filesystem::path sessionWithASound()

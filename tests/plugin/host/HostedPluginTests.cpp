@@ -339,17 +339,14 @@ TEST_F(HostedPlugin, WithoutTheSystemsMIDIItStaysUsableOfflineAndSaysWhy)
     // What the host's standard error receives while the instance starts: its log says why, in
     // words, and libasound's own line goes there, not to the host's stream.
     std::optional<testsupport::OutputCapture> errors(std::in_place, STDERR_FILENO);
-    ::unsetenv("OSTREL91_FAKE_TRANSPORT");
-    juce::String error;
-    auto loaded = format.createInstanceFromDescription(*types[0], 48000.0, 512, error);
-    ::setenv("OSTREL91_FAKE_TRANSPORT", "1", 1);
+    auto loaded = load(std::nullopt, false);
     const bool told = runMessageLoopUntil([] {
         return pluginLog().find("MIDI: The system's MIDI (the ALSA sequencer) could not be opened: MIDI client "
                                 "creation failed") != std::string::npos;
     }, 5);
     const auto written = errors->text();
     errors.reset();
-    ASSERT_NE(loaded, nullptr) << error;
+    ASSERT_NE(loaded, nullptr);
     EXPECT_TRUE(told) << pluginLog();
     EXPECT_EQ(written.find("ALSA lib"), std::string::npos) << written;
 
@@ -379,11 +376,8 @@ TEST_F(HostedPlugin, WhileTheApplicationRunsThePluginStepsBackAndWaitsForConnect
     // The lock the running application holds.
     auto application = SingleInstanceLock::acquire(SingleInstanceLock::defaultPath(AppPaths::fromEnvironment()));
     ASSERT_TRUE(application.has_value());
-    ::unsetenv("OSTREL91_FAKE_TRANSPORT"); // the fake transport writes no log
-    juce::String error;
-    auto loaded = format.createInstanceFromDescription(*types[0], 48000.0, 512, error);
-    ::setenv("OSTREL91_FAKE_TRANSPORT", "1", 1);
-    ASSERT_NE(loaded, nullptr) << error;
+    auto loaded = load(std::nullopt, false); // the simulated device writes no log
+    ASSERT_NE(loaded, nullptr);
     const auto logged = [](const std::string& text) {
         return [text] { return pluginLog().find(text) != std::string::npos; };
     };

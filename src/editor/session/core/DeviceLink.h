@@ -83,6 +83,10 @@ public:
     // The factory sound at that slot as the device map holds it, once a VOR 91 is proven: only then
     // is the map's factory content what the device plays.
     virtual std::optional<PCMEffect> provenFactorySound(uint8_t bank, uint8_t program) const = 0;
+    // What the program at `bank`/`program` holds as far as the editor knows: the device map's
+    // factory sound, or the register as the device last dumped it or took a write into it; none
+    // when the editor does not know.
+    virtual std::optional<PCMEffect> knownProgramSound(uint8_t bank, uint8_t program) const = 0;
     // The device's own reports of its values are echoes until `until`, and no longer.
     virtual void ignoreHardwareFeedbackUntil(Seconds until) = 0;
     // The same, or later if they already were.

@@ -1,5 +1,6 @@
 #include "editor/session/history/HistoryRestore.h"
 
+#include "editor/session/core/WholeSoundReasons.h"
 #include "editor/session/history/EditHistory.h"
 #include "editor/session/history/HistoryHost.h"
 #include "editor/session/transitions/UndoRedoFade.h"
@@ -155,7 +156,8 @@ void HistoryRestore::abandon()
 
 bool HistoryRestore::giveWayToARead(bool valuesOnTheWire)
 {
-    if (!recall_ || recall_->phase != HistoryHardwareRestorePhase::applyingSavedScalars || valuesOnTheWire)
+    if (!recall_ || recall_->phase != HistoryHardwareRestorePhase::applyingSavedScalars || recall_->sendsWhole ||
+        valuesOnTheWire)
         return false;
     const PendingHistoryHardwareRestore done = *recall_;
     recall_.reset();
@@ -309,24 +311,35 @@ void HistoryRestore::extendUnsolicitedEffectGuard()
 void HistoryRestore::uploadEffect(const PCMEffect& sound, const std::string& label, const std::string& completionStatus,
                                   bool refreshesMetadata)
 {
+    upload(sound, label, completionStatus, refreshesMetadata, std::nullopt);
+}
+
+void HistoryRestore::upload(const PCMEffect& sound, const std::string& label, const std::string& completionStatus,
+                            bool refreshesMetadata, const std::optional<std::string>& ontoProgram)
+{
     const UUID id = context_.makeToken();
     uploadID_ = id;
     context_.deviceBusyChanged();
     extendUnsolicitedEffectGuard();
     link_.uploadWholeSound(sound, label + " · Current Edit Buffer",
-                            [this, id, label, completionStatus, refreshesMetadata](bool sent) {
-                                uploadDidComplete(id, label, completionStatus, refreshesMetadata, sent);
-                            });
+                           [this, id, label, completionStatus, refreshesMetadata, ontoProgram](bool sent) {
+                               uploadDidComplete(id, label, completionStatus, refreshesMetadata, ontoProgram, sent);
+                           });
 }
 
 void HistoryRestore::uploadDidComplete(const UUID& id, const std::string& label, const std::string& completionStatus,
-                                       bool refreshesMetadata, bool sent)
+                                       bool refreshesMetadata, const std::optional<std::string>& ontoProgram, bool sent)
 {
     if (uploadID_ != id)
         return; // a newer restore owns the device
     extendUnsolicitedEffectGuard();
     uploadID_.reset();
     if (!sent) {
+        if (ontoProgram) {
+            context_.showStatus(label + " restored the editor, but the PCM did not take it: " + *ontoProgram +
+                                ", and its whole sound was not sent. Send to PCM puts the whole sound into the PCM.");
+            soundAwaitsSend();
+        }
         context_.showError(label +
                            " is restored locally, but its Current Edit Buffer was not confirmed as sent to this "
                            "hardware route.");
@@ -422,6 +435,8 @@ void HistoryRestore::programDidSettle(const UUID& id)
             stored && stored->algorithmID == target.algorithmID)
             factory = std::move(stored);
     const PCMEffect start = factory ? *factory : recall_->startingEffect;
+    if (const auto why = wholeSoundReason(start, target))
+        return uploadOntoProgram(id, *why);
     context_.showStatus(factory ? label + " · applying the saved changes to " + location +
                                       "; no Current Edit Buffer readback…"
                                 : label + " · applying every saved Type 1/Type 2 value; no Current Edit Buffer "
@@ -436,6 +451,55 @@ void HistoryRestore::programDidSettle(const UUID& id)
         [this, id, target] { programRecallWasCancelled(id, target); });
     if (!started)
         failProgramRecall(id, "The saved scalar transition could not be started.");
+}
+
+std::optional<std::string> HistoryRestore::wholeSoundReason(const PCMEffect& start, const PCMEffect& target) const
+{
+    // A saved value lands in the slot of the algorithm the program holds: the values go singly
+    // only onto a program known to hold the saved sound's algorithm, the whole sound otherwise.
+    const PCMLibraryPreset& preset = recall_->preset;
+    const auto held = link_.knownProgramSound(preset.bank, preset.program);
+    if (auto why = wholeSoundForAlgorithm(held, target, PCMLibraryPreset::locationLabel(preset.bank, preset.program),
+                                          true, "the restored sound"))
+        return why;
+    // A value no single message may carry stays as the program holds it. While the editor's
+    // descriptions are another algorithm's, a value of the transition goes once the device has
+    // described it.
+    const bool describesThisAlgorithm = recall_->startingEffect.algorithmID == target.algorithmID;
+    return wholeSoundForValues(*held, target, [&](PCMParameterType type, int offset, bool tempo) {
+        if (!host_.transitionWrites(start, target, type, offset))
+            return false;
+        if (!describesThisAlgorithm)
+            return true;
+        const auto write = host_.scalarWriteMetadata(target.algorithmID, type, offset);
+        return write && write->active && (!tempo || (write->flags & EditorParameterMetadata::tempoLinkableFlag));
+    });
+}
+
+void HistoryRestore::uploadOntoProgram(const UUID& id, const std::string& why)
+{
+    recall_->sendsWhole = true;
+    const std::string label = recall_->label;
+    const std::string location = PCMLibraryPreset::locationLabel(recall_->preset.bank, recall_->preset.program);
+    context_.log(label + " · whole Current Edit Buffer because " + why);
+    context_.showStatus(label + " · sending the whole sound to " + location + ": " + why +
+                        "; no Current Edit Buffer readback…");
+    const auto send = [this, id, why, location] {
+        if (!isRecall(id, HistoryHardwareRestorePhase::applyingSavedScalars))
+            return;
+        const PendingHistoryHardwareRestore done = *recall_;
+        recall_.reset();
+        // The device now plays the restored sound's algorithm: it describes that one's parameters.
+        upload(*done.state.effect, done.label,
+               done.label + " restored " + location + " with its whole sound and no readback.", link_.hasSource(), why);
+    };
+    // The device takes no write until the Program Change has settled.
+    const double wait = link_.writesWaitFor();
+    if (wait <= 0)
+        return send();
+    context_.log(
+        fmt::format("{} · waiting {:.2f} s until the PCM accepts writes after the Program Change", label, wait));
+    context_.after(wait, send);
 }
 
 void HistoryRestore::programRecallWasCancelled(const UUID& id, const PCMEffect& target)
@@ -496,12 +560,16 @@ void HistoryRestore::failProgramRecall(const UUID& id, const std::string& messag
     context_.showStatus("Undo/Redo restored the editor locally, but hardware scalar synchronization failed.");
     context_.showError(message);
     context_.log("Undo/Redo hardware restore failed: " + message);
-    if (selected && restored) {
-        link_.setOfflineSoundAwaitsSend(true);
-        context_.log("The PCM plays the selected program with values the editor does not know; the sound shown "
-                     "awaits Send to PCM");
-    }
+    if (selected && restored)
+        soundAwaitsSend();
     context_.deviceBusyChanged();
+}
+
+void HistoryRestore::soundAwaitsSend()
+{
+    link_.setOfflineSoundAwaitsSend(true);
+    context_.log("The PCM plays the selected program with values the editor does not know; the sound shown awaits "
+                 "Send to PCM");
 }
 
 } // namespace ostrel

@@ -19,7 +19,8 @@ namespace ostrel {
 class UndoRedoFade;
 class EditHistory;
 
-// A recorded state on another program: the device is sent there, then gets every saved value.
+// A recorded state on another program: the device is sent there, then gets every saved value, or
+// the whole sound when the program is not known to hold the state's algorithm.
 struct PendingHistoryHardwareRestore {
     UUID id;
     HistoryHardwareRestorePhase phase = HistoryHardwareRestorePhase::selectingProgram;
@@ -29,6 +30,8 @@ struct PendingHistoryHardwareRestore {
     std::string label;
     std::vector<PCMProductID> wireProducts;
     bool confirmRegisterAuthority = false;
+    // The program is not known to hold the state's algorithm: its whole sound goes, no value singly.
+    bool sendsWhole = false;
     friend bool operator==(const PendingHistoryHardwareRestore&, const PendingHistoryHardwareRestore&) = default;
 };
 
@@ -40,6 +43,8 @@ struct PendingHistoryHardwareRestore {
 // The device's part, one at a time:
 //   idle -> uploading the whole buffer -> (sent: settling until `uploadSettlesAt`) -> idle
 //   idle -> selecting the program -> settling the program -> applying saved scalars -> idle
+//   (onto a program not known to hold the state's algorithm: ... -> settling the program ->
+//   waiting for writes -> uploading the whole buffer -> idle)
 // Each may fail back to idle with the editor restored and the device left as it was; a newer
 // restore or a superseding read (`abandon`) ends the one running, and its late completions
 // change nothing.
@@ -113,17 +118,26 @@ private:
     // back to its list, or (a step recorded for this restore) it is gone.
     std::function<void()> whenRefused() const;
     void extendUnsolicitedEffectGuard();
+    // `ontoProgram`: why the whole sound follows a program recall; an upload the output does not
+    // take then leaves the device playing that program, and the sound shown awaits Send.
+    void upload(const PCMEffect& sound, const std::string& label, const std::string& completionStatus,
+                bool refreshesMetadata, const std::optional<std::string>& ontoProgram);
     void uploadDidComplete(const UUID& uploadID, const std::string& label, const std::string& completionStatus,
-                           bool refreshesMetadata, bool sent);
+                           bool refreshesMetadata, const std::optional<std::string>& ontoProgram, bool sent);
     void startProgramRecall(const EditorHistoryState& state, const PCMEffect& startingEffect,
                             const PCMLibraryPreset& preset, const std::string& label);
     bool isRecall(const UUID& id, HistoryHardwareRestorePhase phase) const;
     void programDidSelect(const UUID& id, const std::optional<std::string>& error);
     void programDidSettle(const UUID& id);
+    // Why the saved values cannot bring the program just selected to `target`; none when they can.
+    std::optional<std::string> wholeSoundReason(const PCMEffect& start, const PCMEffect& target) const;
+    void uploadOntoProgram(const UUID& id, const std::string& why);
     void programRecallDidFinish(const UUID& id, int count);
     void programRecallLeftValues(const UUID& id);
     void programRecallWasCancelled(const UUID& id, const PCMEffect& target);
     void failProgramRecall(const UUID& id, const std::string& message);
+    // The device plays the program selected with values the editor does not know.
+    void soundAwaitsSend();
     void drainQueue();
     void scheduleDrain();
 

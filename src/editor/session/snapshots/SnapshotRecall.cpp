@@ -1,6 +1,7 @@
 #include "editor/session/snapshots/SnapshotRecall.h"
 
 #include "editor/catalog/ParameterCatalog.h"
+#include "editor/session/core/WholeSoundReasons.h"
 #include "editor/session/snapshots/SnapshotsHost.h"
 #include "editor/session/transitions/KnownScalarTransitions.h"
 #include "editor/session/transitions/ScalarFades.h"
@@ -31,25 +32,6 @@ std::string recallName(const PendingComparisonSnapshotRecall& recall)
 int recallSlot(const PendingComparisonSnapshotRecall& recall)
 {
     return recall.snapshot ? int(recall.snapshot->slot) : 0;
-}
-
-// The values in which `target` differs from `held` that no single message may carry, as the
-// device names them ("Type 1 #12"); `goes` tells whether one may.
-std::vector<std::string> valuesThatCannotGoSingly(const PCMEffect& held, const PCMEffect& target,
-                                                  const std::function<bool(PCMParameterType, int, bool)>& goes)
-{
-    std::vector<std::string> left;
-    const auto note = [&](PCMParameterType type, size_t offset) {
-        left.push_back(fmt::format("Type {} #{}", rawValue(type), offset));
-    };
-    for (size_t i = 0; i < held.type1Parameters.size() && i < target.type1Parameters.size(); ++i)
-        if (held.type1Parameters[i] != target.type1Parameters[i] &&
-            !goes(PCMParameterType::patchable, int(i), target.type1Parameters[i].tempoMode))
-            note(PCMParameterType::patchable, i);
-    for (size_t i = 0; i < held.type2Parameters.size() && i < target.type2Parameters.size(); ++i)
-        if (held.type2Parameters[i] != target.type2Parameters[i] && !goes(PCMParameterType::nonPatchable, int(i), false))
-            note(PCMParameterType::nonPatchable, i);
-    return left;
 }
 
 } // namespace
@@ -265,15 +247,11 @@ void SnapshotRecall::morph(const UUID& id, std::optional<uint8_t> wireBank)
     // A scalar value lands in the slot of the algorithm the device plays: the values go singly
     // only onto a sound known to be of the snapshot's algorithm, the whole sound otherwise.
     const std::string location = PCMLibraryPreset::locationLabel(recall.base.bank, recall.base.program);
-    const std::optional<PCMEffect> held =
-        !recall.requiresBaseChange ? std::optional<PCMEffect>(recall.startingEffect)
-                                   : (factoryBase ? factory : host_.registerSound(recall.base.bank, recall.base.program));
-    if (!held)
-        return sendWhole(id, wireBank, target, "the editor does not know which algorithm " + location + " holds");
-    if (held->algorithmID != target.algorithmID)
-        return sendWhole(id, wireBank, target,
-                         recall.requiresBaseChange ? location + " holds another algorithm than the Snapshot"
-                                                   : "the PCM plays another algorithm than the Snapshot");
+    const std::optional<PCMEffect> held = !recall.requiresBaseChange
+                                              ? std::optional<PCMEffect>(recall.startingEffect)
+                                              : link_.knownProgramSound(recall.base.bank, recall.base.program);
+    if (const auto why = wholeSoundForAlgorithm(held, target, location, recall.requiresBaseChange, "the Snapshot"))
+        return sendWhole(id, wireBank, target, *why);
     if (!recall.requiresBaseChange) {
         // The Soft Row is not a scalar value: the device keeps the one it has.
         target.softRowAssignments = recall.startingEffect.softRowAssignments;
@@ -294,11 +272,8 @@ void SnapshotRecall::morph(const UUID& id, std::optional<uint8_t> wireBank)
         return recall.allowedParameterKeys.count({rawValue(type), offset}) &&
                (!describesThisAlgorithm || host_.goesSingly(target.algorithmID, type, offset, tempo));
     };
-    if (const auto left = valuesThatCannotGoSingly(*held, target, goes); !left.empty())
-        return sendWhole(id, wireBank, target,
-                         left.size() == 1 ? left.front() + " cannot go singly"
-                                          : fmt::format("{} and {} other values cannot go singly", left.front(),
-                                                        left.size() - 1));
+    if (const auto why = wholeSoundForValues(*held, target, goes))
+        return sendWhole(id, wireBank, target, *why);
     recall.appliedEffect = target;
     const bool forceAll = recall.requiresBaseChange && !known;
     // After a base change without its stored values known, the device's values before are not:

@@ -43,9 +43,6 @@ public:
     virtual bool metadataContextIsCurrent() const = 0;
     // The device map's factory sound at `bank`/`program` (a proven VOR 91 holds exactly that).
     virtual std::optional<PCMEffect> factorySound(uint8_t bank, uint8_t program) const = 0;
-    // What the register at `bank`/`program` holds as the device last dumped it or took a write
-    // into it; none when the editor does not know.
-    virtual std::optional<PCMEffect> registerSound(uint8_t bank, uint8_t program) const = 0;
     // A single message may carry this value of a parameter of `algorithmID` (`tempo`: a value
     // linked to the tempo).
     virtual bool goesSingly(uint8_t algorithmID, PCMParameterType type, int offset, bool tempo) const = 0;

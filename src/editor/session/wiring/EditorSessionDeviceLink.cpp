@@ -1,5 +1,6 @@
 #include "editor/session/wiring/EditorSessionDeviceLink.h"
 
+#include "devicemap/DeviceMap.h"
 #include "editor/session/EditorSession.h"
 #include "editor/session/EditorSessionWhileAlive.h"
 #include "editor/session/RouteUnavailableReason.h"
@@ -17,6 +18,7 @@
 #include "editor/session/link/SysExIngress.h"
 #include "editor/session/library/Library.h"
 #include "editor/session/library/LibraryPresetLoads.h"
+#include "editor/session/library/RegisterBankCache.h"
 #include "editor/session/link/VerboseMode.h"
 #include "editor/session/live/Live.h"
 #include "editor/session/live/LiveEdits.h"
@@ -137,6 +139,14 @@ bool EditorSessionDeviceLink::isVOR91Proven() const
 std::optional<PCMEffect> EditorSessionDeviceLink::provenFactorySound(uint8_t bank, uint8_t program) const
 {
     return parts_.link.productProof().provenFactorySound(bank, program);
+}
+
+std::optional<PCMEffect> EditorSessionDeviceLink::knownProgramSound(uint8_t bank, uint8_t program) const
+{
+    if (isRegisterBank(bank))
+        return parts_.library.bankCache().dumpedEffect(bank, program);
+    const auto map = session_.deviceMap();
+    return map ? map->factoryEffect(bank, program) : std::nullopt;
 }
 
 void EditorSessionDeviceLink::ignoreHardwareFeedbackUntil(Seconds until)

@@ -35,6 +35,7 @@ public:
     // ---- The device's settings and the ingress's view of it
     bool isVOR91Proven() const override;
     std::optional<PCMEffect> provenFactorySound(uint8_t bank, uint8_t program) const override;
+    std::optional<PCMEffect> knownProgramSound(uint8_t bank, uint8_t program) const override;
     void ignoreHardwareFeedbackUntil(Seconds until) override;
     void extendHardwareFeedbackIgnore(Seconds until) override;
     void ignoreUnsolicitedEffectsFor(Seconds duration) override;

@@ -89,11 +89,6 @@ std::optional<PCMEffect> EditorSessionSnapshotsHost::factorySound(uint8_t bank, 
     return map ? map->factoryEffect(bank, program) : std::nullopt;
 }
 
-std::optional<PCMEffect> EditorSessionSnapshotsHost::registerSound(uint8_t bank, uint8_t program) const
-{
-    return parts_.library.bankCache().dumpedEffect(bank, program);
-}
-
 bool EditorSessionSnapshotsHost::goesSingly(uint8_t algorithmID, PCMParameterType type, int offset, bool tempo) const
 {
     const auto write = scalarWriteMetadata(algorithmID, rawValue(type), offset, session_.effect(),

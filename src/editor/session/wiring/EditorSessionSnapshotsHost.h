@@ -23,7 +23,6 @@ public:
     bool hasRegisterBank(uint8_t bank) const override;
     bool metadataContextIsCurrent() const override;
     std::optional<PCMEffect> factorySound(uint8_t bank, uint8_t program) const override;
-    std::optional<PCMEffect> registerSound(uint8_t bank, uint8_t program) const override;
     bool goesSingly(uint8_t algorithmID, PCMParameterType type, int offset, bool tempo) const override;
     double fadeSeconds() const override;
 

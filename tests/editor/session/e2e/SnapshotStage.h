@@ -10,7 +10,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -44,6 +46,64 @@ inline size_t programChangesHeard(const EmulatorSession& h, size_t from = 0)
     for (size_t i = from; i < h.device.received.size(); ++i)
         count += (h.device.received[i][0] & 0xF0) == 0xC0;
     return count;
+}
+
+// Every message the device heard since `from` with this message ID.
+inline size_t heardWithID(const EmulatorSession& h, size_t from, uint8_t messageID)
+{
+    size_t count = 0;
+    for (size_t i = from; i < h.device.received.size(); ++i) {
+        const auto& m = h.device.received[i];
+        count += m.size() > 5 && m[0] == 0xF0 && m[4] == messageID;
+    }
+    return count;
+}
+
+// Waits until the Library has read R0 and R1 whole from the device.
+inline bool readRegisterBanks(EmulatorSession& h)
+{
+    const auto dumpsOfR1 = [&] {
+        const auto& lines = h.view().eventLogBuffer();
+        return std::count_if(lines.begin(), lines.end(), [](const std::string& line) {
+            return line.find("Received R1 bank 10") != std::string::npos;
+        });
+    };
+    const auto before = dumpsOfR1();
+    h.library().readLibrary(true);
+    return h.advanceUntil(
+        [&] {
+            return dumpsOfR1() > before && !h.library().isScanningLibrary() &&
+                   !h.library().registerBankReceivePercent();
+        },
+        120);
+}
+
+// A single effect dump (0x01), as the whole Current Edit Buffer goes.
+inline bool isSingleEffectDump(const std::vector<uint8_t>& m)
+{
+    return m.size() > 4 && m[0] == 0xF0 && m[4] == PCM91SysEx::singleEffectMessageID;
+}
+
+// When the device first heard a message since `from` that `matches`; none if it did not.
+inline std::optional<Seconds> firstArrival(const EmulatorSession& h, size_t from,
+                                           const std::function<bool(const std::vector<uint8_t>&)>& matches)
+{
+    for (size_t i = from; i < h.device.received.size(); ++i)
+        if (matches(h.device.received[i]))
+            return h.device.receivedAt[i];
+    return std::nullopt;
+}
+
+// The device's edit buffer holds the sound the editor shows: its algorithm and every value.
+inline void expectDevicePlaysTheSoundShown(const EmulatorSession& h)
+{
+    ASSERT_TRUE(h.view().effect());
+    const PCMEffect& device = h.device.currentEditBuffer;
+    const PCMEffect& shown = *h.view().effect();
+    EXPECT_EQ(device.algorithmID, shown.algorithmID);
+    EXPECT_EQ(device.type1Parameters, shown.type1Parameters);
+    EXPECT_EQ(device.type2Parameters, shown.type2Parameters);
+    EXPECT_EQ(device.customControls, shown.customControls);
 }
 
 // The device holds the map's factory content in every program the map knows.

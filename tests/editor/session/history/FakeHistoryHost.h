@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <optional>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -74,9 +75,11 @@ public:
         return count;
     }
     bool transitionWrites(const PCMEffect&, const PCMEffect&, PCMParameterType, int) const override { return true; }
-    std::optional<ScalarWriteMetadata> scalarWriteMetadata(uint8_t, PCMParameterType, int) const override
+    // Type 1 offsets the device calls inactive: no single message may carry them.
+    std::set<int> inactiveType1;
+    std::optional<ScalarWriteMetadata> scalarWriteMetadata(uint8_t, PCMParameterType type, int offset) const override
     {
-        return ScalarWriteMetadata{true, 0};
+        return ScalarWriteMetadata{type != PCMParameterType::patchable || !inactiveType1.count(offset), 0};
     }
 
     void sendChangedCustomControlNames(const PCMEffect&, const PCMEffect&, const std::string&) override {}

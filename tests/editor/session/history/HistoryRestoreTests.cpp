@@ -118,6 +118,7 @@ TEST(HistoryRestore, AProgramRecallSelectsLetsTheProgramSettleThenWritesEverySav
 {
     Fixture f;
     f.context.record.restorable = hallOnP0;
+    f.editor.stored[{0, 11}] = sound("Hall", 2); // the program holds the restored sound's algorithm
     f.restore.apply(stateOf(sound("B", 2)), HistoryScope::fullContext, "Undo Load");
     ASSERT_EQ(f.editor.selections.size(), 1u);
     EXPECT_TRUE(f.restore.ownsDevice());
@@ -141,6 +142,7 @@ TEST(HistoryRestore, ARecallWhoseValuesDidNotAllGoEndsWithoutClaimingAnExactDevi
 {
     Fixture f;
     f.context.record.restorable = hallOnP0;
+    f.editor.stored[{0, 11}] = sound("Hall", 2); // the program holds the restored sound's algorithm
     f.restore.apply(stateOf(sound("B", 2)), HistoryScope::fullContext, "Undo Load");
     f.editor.selections[0](std::nullopt);
     f.context.advance(1.0);
@@ -162,10 +164,86 @@ TEST(HistoryRestore, AMapThatKnowsTheFactoryProgramLetsOnlyTheSavedChangesGo)
     Fixture f;
     f.context.record.restorable = hallOnP0;
     f.editor.provenFactory = sound("Hall", 2);
+    f.editor.stored[{0, 11}] = sound("Hall", 2);
     f.restore.apply(stateOf(sound("B", 2)), HistoryScope::fullContext, "Undo Load");
     f.editor.selections[0](std::nullopt);
     f.context.advance(1.0);
     EXPECT_EQ(f.editor.calls.back(), "transition Undo Load Hall -> B");
+}
+
+// A saved value lands in the slot of the algorithm the program holds: onto a program not known to
+// hold the restored sound's algorithm, or differing from it in a value no single message may
+// carry, the whole sound goes once the device takes writes, and no value singly.
+TEST(HistoryRestore, OntoAProgramNotKnownToHoldItsAlgorithmTheWholeSoundGoesInsteadOfValues)
+{
+    struct Case {
+        const char* what;
+        std::function<void(Fixture&)> setUp;
+        std::optional<std::string> why; // none: the saved values go
+    };
+    const Case cases[] = {
+        {"nothing is known of the program", [](Fixture&) {}, "the editor does not know which algorithm P0 1.1 holds"},
+        {"the program holds another algorithm",
+         [](Fixture& f) {
+             f.editor.stored[{0, 11}] = sound("Hall", 3);
+         },
+         "P0 1.1 holds another algorithm than the restored sound"},
+        {"a value known to differ cannot go singly",
+         [](Fixture& f) {
+             f.editor.stored[{0, 11}] = sound("Hall", 2, {10, 21, 31});
+             f.editor.inactiveType1 = {1, 2};
+         },
+         "Type 1 #1 and 1 other values cannot go singly"},
+        {"only values that go singly differ",
+         [](Fixture& f) {
+             f.editor.stored[{0, 11}] = sound("Hall", 2, {10, 20, 31});
+             f.editor.inactiveType1 = {1};
+         },
+         std::nullopt},
+    };
+    for (const auto& c : cases)
+        for (const bool taken : {true, false}) {
+            SCOPED_TRACE(std::string(c.what) + (taken ? "" : ", the output fails the upload"));
+            Fixture f;
+            f.context.record.restorable = hallOnP0;
+            f.context.sound = sound("A", 2);
+            f.editor.writesWait = 1.5;
+            c.setUp(f);
+            f.restore.apply(stateOf(sound("B", 2)), HistoryScope::fullContext, "Undo Load");
+            f.editor.selections[0](std::nullopt);
+            f.context.advance(1.0);
+            if (!c.why) {
+                EXPECT_EQ(f.editor.calls.back(), "transition Undo Load A -> B (every value)");
+                EXPECT_TRUE(f.editor.uploads.empty());
+                continue;
+            }
+            EXPECT_TRUE(f.logged("Undo Load · whole Current Edit Buffer because " + *c.why));
+            EXPECT_EQ(f.context.statuses.back(), "Undo Load · sending the whole sound to P0 1.1: " + *c.why +
+                                                     "; no Current Edit Buffer readback…");
+            EXPECT_TRUE(f.editor.uploads.empty()) << "the device takes no write before the Program Change settled";
+            EXPECT_TRUE(f.restore.ownsDevice());
+            EXPECT_FALSE(f.restore.giveWayToARead(false)) << "no values wait for a description";
+            f.context.advance(1.5);
+            ASSERT_EQ(f.editor.uploads.size(), 1u);
+            EXPECT_EQ(f.editor.calls.back(), "upload Undo Load · Current Edit Buffer B");
+            EXPECT_FALSE(f.restore.programRecall());
+            EXPECT_TRUE(f.restore.ownsDevice()) << "the upload owns the device until it completes";
+            f.editor.uploads[0].done(taken);
+            EXPECT_FALSE(f.restore.ownsDevice());
+            EXPECT_EQ(f.context.sound, sound("B", 2));
+            if (taken) {
+                EXPECT_EQ(f.context.statuses.back(), "Undo Load restored P0 1.1 with its whole sound and no readback.");
+                EXPECT_FALSE(f.editor.soundAwaitsSend);
+                continue;
+            }
+            EXPECT_EQ(f.context.statuses.back(),
+                      "Undo Load restored the editor, but the PCM did not take it: " + *c.why +
+                          ", and its whole sound was not sent. Send to PCM puts the whole "
+                          "sound into the PCM.");
+            EXPECT_EQ(f.context.errors.back(), "Undo Load is restored locally, but its Current Edit Buffer was not "
+                                               "confirmed as sent to this hardware route.");
+            EXPECT_TRUE(f.editor.soundAwaitsSend);
+        }
 }
 
 TEST(HistoryRestore, ARecallThatEndedIgnoresItsLateCompletions)

@@ -51,13 +51,6 @@ public:
     bool settling = false;
     bool recall = false;
     std::set<uint8_t> registerBanks;
-    // What the device map or the register dumps say a program holds, by bank and program.
-    std::map<std::pair<uint8_t, uint8_t>, PCMEffect> stored;
-    std::optional<PCMEffect> storedSound(uint8_t bank, uint8_t program) const
-    {
-        const auto found = stored.find({bank, program});
-        return found == stored.end() ? std::nullopt : std::optional<PCMEffect>(found->second);
-    }
     // The route takes the program's bank (a Program Change's bank byte is the bank plus the offset).
     bool provenRoute = true;
     uint8_t wireBankOffset = 0;
@@ -89,10 +82,6 @@ public:
     std::optional<PCMEffect> factorySound(uint8_t bank, uint8_t program) const override
     {
         return bank < 9 ? storedSound(bank, program) : std::nullopt;
-    }
-    std::optional<PCMEffect> registerSound(uint8_t bank, uint8_t program) const override
-    {
-        return bank >= 9 ? storedSound(bank, program) : std::nullopt;
     }
     bool goesSingly(uint8_t, PCMParameterType, int, bool) const override { return true; }
     double fadeSeconds() const override { return 0; }

@@ -13,24 +13,11 @@ namespace ostrel {
 namespace {
 using namespace e2e;
 
-bool isSingleEffectDump(const std::vector<uint8_t>& m)
-{
-    return m.size() > 4 && m[0] == 0xF0 && m[4] == PCM91SysEx::singleEffectMessageID;
-}
-
-std::optional<Seconds> firstArrival(const EmulatorSession& h, size_t from,
-                                    const std::function<bool(const std::vector<uint8_t>&)>& matches)
-{
-    for (size_t i = from; i < h.device.received.size(); ++i)
-        if (matches(h.device.received[i]))
-            return h.device.receivedAt[i];
-    return std::nullopt;
-}
-
 TEST(UndoAcrossALoad, SelectsTheProgramAgainAndWritesTheSavedValuesAfterItSettles)
 {
     // With the device map's factory content the device is known to hold after the Program
-    // Change, only the edit goes; without it, every value.
+    // Change, only the edit goes. Without it the editor does not know which algorithm P0 0.5
+    // holds, and a single value might land in another algorithm's slot: the whole sound goes.
     for (const bool withMap : {false, true}) {
         SCOPED_TRACE(withMap);
         SnapshotStage stage(withMap ? testsupport::sharedCompleteMap() : nullptr);
@@ -44,42 +31,37 @@ TEST(UndoAcrossALoad, SelectsTheProgramAgainAndWritesTheSavedValuesAfterItSettle
         stage.load(1, 7);
         ASSERT_EQ(h.device.currentEditBuffer.name, "Room");
         const size_t heard = h.device.received.size();
+        const std::string label = "Undo " + h.view().undoActionName();
 
         h.view().undo();
         EXPECT_EQ(*s.effect(), edited) << "the editor is restored at once";
         EXPECT_FALSE(h.view().canRedo()) << "Redo waits until the device has the restored sound";
-        // Without the map, values the device never described cannot go: it is asked to describe
-        // them first, and the restore ends telling what went; then Redo is offered.
         ASSERT_TRUE(h.advanceUntil([&] { return h.view().canRedo(); }, 60));
 
         EXPECT_EQ(programSelections(h, heard), (std::vector<std::pair<int, int>>{{0, 5}}));
         const auto selected = firstArrival(h, heard, [](const auto& m) { return (m[0] & 0xF0) == 0xC0; });
         const auto writes = stage.valueWrites(heard);
+        const auto dumpAt = firstArrival(h, heard, isSingleEffectDump);
         ASSERT_TRUE(selected);
-        ASSERT_FALSE(writes.empty());
-        EXPECT_GE(writes.front().first - *selected, 0.75 - 1e-9) << "the saved values wait for the program to settle";
-        const bool unchangedValueWritten =
-            std::any_of(writes.begin(), writes.end(), [](const auto& write) { return write.second.offset == 1; });
-        if (withMap) {
-            ASSERT_EQ(writes.size(), 1u);
-            EXPECT_EQ(writes[0].second.offset, 0);
-        } else {
-            EXPECT_TRUE(unchangedValueWritten) << "without known content every value goes";
-        }
         EXPECT_EQ(h.device.currentEditBuffer.type1Parameters, edited.type1Parameters);
         EXPECT_EQ(h.device.currentEditBuffer.type2Parameters, edited.type2Parameters);
-        if (withMap) {
-            EXPECT_TRUE(h.logged(" restored P0 0.5 with "));
-        } else {
-            const std::string status = s.readStatus().value_or("");
-            // The 3 values described, and every control and ADJUST.
-            EXPECT_NE(status.find(" restored the editor, but the PCM did not take it: sent 8 of "), std::string::npos)
-                << status;
-            EXPECT_TRUE(s.isDirty()) << "the device is not in step until Send to PCM";
+        if (!withMap) {
+            EXPECT_TRUE(writes.empty()) << "no single value goes onto a program of an algorithm not known";
+            ASSERT_TRUE(dumpAt);
+            EXPECT_GE(*dumpAt - *selected, 0.75 - 1e-9) << "the sound waits for the program to settle";
+            EXPECT_TRUE(h.logged(label + " · waiting ")) << "and until the device takes writes";
+            EXPECT_EQ(heardWithID(h, heard, PCM91SysEx::singleEffectMessageID), 1u);
+            EXPECT_EQ(s.readStatus(), label + " restored P0 0.5 with its whole sound and no readback.");
+            EXPECT_TRUE(h.logged(label + " · whole Current Edit Buffer because the editor does not know which "
+                                         "algorithm P0 0.5 holds"))
+                << logText(h);
+            continue;
         }
-        EXPECT_TRUE(
-            std::none_of(h.device.received.begin() + ptrdiff_t(heard), h.device.received.end(), isSingleEffectDump))
-            << "no whole buffer goes: the program and its values bring the sound back";
+        ASSERT_EQ(writes.size(), 1u);
+        EXPECT_EQ(writes[0].second.offset, 0);
+        EXPECT_GE(writes.front().first - *selected, 0.75 - 1e-9) << "the saved values wait for the program to settle";
+        EXPECT_TRUE(h.logged(" restored P0 0.5 with "));
+        EXPECT_FALSE(dumpAt) << "no whole buffer goes: the program and its values bring the sound back";
     }
 }
 
@@ -302,9 +284,9 @@ using namespace e2e;
 // which does not hold it, is not the sound shown as if it did.
 TEST(UndoAcrossALoad, ARefusedValueLeavesTheEditorAtTheUndoneStateAndSaysTheDeviceDidNotTakeIt)
 {
-    for (const bool withMap : {false, true}) {
-        SCOPED_TRACE(withMap);
-        SnapshotStage stage(withMap ? testsupport::sharedCompleteMap() : nullptr);
+    // With the device map the device is known to hold P0 0.5's algorithm, so its values go singly.
+    {
+        SnapshotStage stage(testsupport::sharedCompleteMap());
         auto& v = stage.v;
         auto& h = stage.h;
         stage.edit(0, 90);
@@ -351,15 +333,17 @@ using namespace e2e;
 // that wait is not refused: it ends the wait, saying so, and reads the device's edit buffer.
 TEST(UndoAcrossALoad, ReadPCMWhileItsValuesWaitForTheDevicesDescriptionsEndsTheWaitAndReads)
 {
+    // The Library has read R0, so the editor knows that R0 0.5 holds Hall's algorithm.
     EmulatorSession h;
     const PCMEffect hall = VOR91Emulator::makeEffect("Hall", 0);
     const PCMEffect plate = VOR91Emulator::makeEffect("Plate", 1);
-    h.device.programs[{0, 5}] = hall;
+    h.device.programs[{9, 5}] = hall;
     h.device.programs[{0, 6}] = plate;
     describeEveryParameterOfItsAlgorithm(h.device, hall);
     describeEveryParameterOfItsAlgorithm(h.device, plate);
     openAndRead(h);
-    ASSERT_TRUE(loadForEditing(h, 0, 5));
+    ASSERT_TRUE(readRegisterBanks(h)) << logText(h);
+    ASSERT_TRUE(loadForEditing(h, 9, 5));
     auto& v = h.view();
     v.setType1Value(0, plain(77));
     h.advance(1);

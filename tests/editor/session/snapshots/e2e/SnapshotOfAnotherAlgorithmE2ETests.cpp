@@ -14,36 +14,6 @@ namespace ostrel {
 namespace {
 using namespace e2e;
 
-// Every message the device heard since `from` with this message ID.
-size_t heardWithID(const EmulatorSession& h, size_t from, uint8_t messageID)
-{
-    size_t count = 0;
-    for (size_t i = from; i < h.device.received.size(); ++i) {
-        const auto& m = h.device.received[i];
-        count += m.size() > 5 && m[0] == 0xF0 && m[4] == messageID;
-    }
-    return count;
-}
-
-// Waits until the Library has read R0 and R1 whole from the device.
-bool readRegisterBanks(EmulatorSession& h)
-{
-    const auto dumpsOfR1 = [&] {
-        const auto& lines = h.view().eventLogBuffer();
-        return std::count_if(lines.begin(), lines.end(), [](const std::string& line) {
-            return line.find("Received R1 bank 10") != std::string::npos;
-        });
-    };
-    const auto before = dumpsOfR1();
-    h.library().readLibrary(true);
-    return h.advanceUntil(
-        [&] {
-            return dumpsOfR1() > before && !h.library().isScanningLibrary() &&
-                   !h.library().registerBankReceivePercent();
-        },
-        120);
-}
-
 // Snapshot 01 holds R0 0.5 "Hall" (Random Hall), whose bank the Library has read, with its Mix and
 // its Reflect A level moved; then the user loads P0 0.6 "Plate" of another algorithm, whose
 // parameters the device describes, and recalls the snapshot. The device selects Hall again; what
@@ -163,12 +133,8 @@ TEST(SnapshotOfAnotherAlgorithm, ARegisterOverwrittenSinceTheCaptureGetsTheWhole
             EXPECT_FALSE(v.offlineSoundAwaitsSend());
             EXPECT_FALSE(v.isDirty());
             EXPECT_EQ(v.activeComparisonSnapshotSlot(), 0);
-            const PCMEffect& device = h.device.currentEditBuffer;
-            EXPECT_EQ(device.algorithmID, v.effect()->algorithmID);
-            EXPECT_EQ(device.type1Parameters, v.effect()->type1Parameters);
-            EXPECT_EQ(device.type2Parameters, v.effect()->type2Parameters);
-            EXPECT_EQ(device.softRowAssignments, v.effect()->softRowAssignments);
-            EXPECT_EQ(device.customControls, v.effect()->customControls);
+            expectDevicePlaysTheSoundShown(h);
+            EXPECT_EQ(h.device.currentEditBuffer.softRowAssignments, v.effect()->softRowAssignments);
             continue;
         }
         EXPECT_EQ(h.device.currentEditBuffer.algorithmID, gate.algorithmID) << "the device plays the register";
@@ -231,11 +197,7 @@ TEST(NativePresetOfAnotherAlgorithm, GoesWholeOntoAFactoryBaseOfAnotherAlgorithm
             EXPECT_TRUE(h.logged("Applied Native Preset Warm as a whole sound"));
             EXPECT_FALSE(v.offlineSoundAwaitsSend());
             EXPECT_FALSE(v.isDirty());
-            const PCMEffect& device = h.device.currentEditBuffer;
-            EXPECT_EQ(device.algorithmID, v.effect()->algorithmID);
-            EXPECT_EQ(device.type1Parameters, v.effect()->type1Parameters);
-            EXPECT_EQ(device.type2Parameters, v.effect()->type2Parameters);
-            EXPECT_EQ(device.customControls, v.effect()->customControls);
+            expectDevicePlaysTheSoundShown(h);
             continue;
         }
         EXPECT_EQ(h.device.currentEditBuffer.algorithmID, factory.algorithmID) << "the device plays the factory program";

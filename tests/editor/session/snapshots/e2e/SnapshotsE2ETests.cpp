@@ -617,16 +617,19 @@ TEST(KnownScalarSend, RightAfterStartUpTheDeviceEndsAtTheSoundAndTheStatusCounts
     const Case cases[] = {
         {"Undo across a load",
          [&](NativePresetStage& stage) {
-             loadProgram(stage, 0, 5);
+             // The Library has read R0, so the editor knows which algorithm R0 0.5 holds.
+             stage.h.device.programs[{9, 5}] = stage.h.device.programs.at({0, 5});
+             ASSERT_TRUE(readRegisterBanks(stage.h));
+             loadProgram(stage, 9, 5);
              PCMEffect room = VOR91Emulator::makeEffect("Room");
              room.type1Parameters[0] = plain(44);
              stage.h.device.programs[{1, 7}] = room;
              loadProgram(stage, 1, 7);
              // The stored program no longer holds the sound the editor had: its values must go.
-             stage.h.device.programs[{0, 5}].type1Parameters[0] = plain(66);
+             stage.h.device.programs[{9, 5}].type1Parameters[0] = plain(66);
              stage.v.undo();
          },
-         [](NativePresetStage& stage) { return !stage.v.canRedo(); }, " restored P0 0.5 with ",
+         [](NativePresetStage& stage) { return !stage.v.canRedo(); }, " restored R0 0.5 with ",
          " exact scalar values and no readback.", true},
         {"Wild FX", [](NativePresetStage& stage) { stage.v.wildFX(0); },
          [](NativePresetStage& stage) { return stage.v.isCreativeRandomBusy(); }, " Sent ", " changed values", false},
