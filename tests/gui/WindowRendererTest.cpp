@@ -243,7 +243,8 @@ TEST_F(WindowRendererWindow, PaintsTheWindowAsTheToolkitsRendererDoes)
         return look.createGraphicsContext(image, origin, clip);
     };
     const auto paint = [&](juce::Graphics& g) { window.paintEntireComponent(g, true); };
-    for (const auto& [width, height] : {std::pair{1440, 900}, std::pair{1620, 970}, std::pair{990, 685}}) {
+    for (const auto& size : {std::pair{1440, 900}, std::pair{1620, 970}, std::pair{990, 685}}) {
+        const int width = size.first, height = size.second;
         window.setSize(width, height);
         runMessageLoopUntil([&] { return window.getWidth() == width && window.getHeight() == height; }, 2.0);
         for (const float scale : {1.0f, 2.0f})
