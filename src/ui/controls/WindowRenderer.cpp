@@ -93,65 +93,6 @@ private:
     std::vector<PixelARGB> columns_;
 };
 
-// The toolkit's filler of a colour (blended in at each pixel's coverage, set where it covers a
-// pixel whole and opaque), its runs of pixels in one plain loop the compiler can widen.
-struct SolidFill {
-    SolidFill(const juce::Image::BitmapData& destination, PixelARGB colour) : destination_(destination), colour_(colour)
-    {
-    }
-
-    forcedinline void setEdgeTableYPos(int y) noexcept
-    {
-        line_ = reinterpret_cast<PixelARGB*>(destination_.getLinePointer(y));
-    }
-
-    forcedinline void handleEdgeTablePixel(int x, int alphaLevel) const noexcept
-    {
-        line_[x].blend(colour_, uint32_t(alphaLevel));
-    }
-
-    forcedinline void handleEdgeTablePixelFull(int x) const noexcept { line_[x].blend(colour_); }
-
-    void handleEdgeTableLine(int x, int width, int alphaLevel) const noexcept
-    {
-        auto colour = colour_;
-        colour.multiplyAlpha(alphaLevel);
-        fillRun(line_ + x, colour, width);
-    }
-
-    void handleEdgeTableLineFull(int x, int width) const noexcept { fillRun(line_ + x, colour_, width); }
-
-    void handleEdgeTableRectangle(int x, int y, int width, int height, int alphaLevel) noexcept
-    {
-        auto colour = colour_;
-        colour.multiplyAlpha(alphaLevel);
-        while (--height >= 0) {
-            setEdgeTableYPos(y++);
-            fillRun(line_ + x, colour, width);
-        }
-    }
-
-    void handleEdgeTableRectangleFull(int x, int y, int width, int height) noexcept
-    {
-        handleEdgeTableRectangle(x, y, width, height, 255);
-    }
-
-private:
-    static void fillRun(PixelARGB* run, PixelARGB colour, int width) noexcept
-    {
-        if (colour.getAlpha() >= 0xff) {
-            std::fill_n(run, width, colour);
-            return;
-        }
-        for (int i = 0; i < width; ++i)
-            run[i].blend(colour);
-    }
-
-    const juce::Image::BitmapData& destination_;
-    PixelARGB colour_;
-    PixelARGB* line_ = nullptr;
-};
-
 } // namespace
 
 const WindowGlyphs::Glyph& WindowGlyphs::find(const juce::Font& font, int glyphNumber)
@@ -200,7 +141,7 @@ void WindowRenderer::fillRect(const juce::Rectangle<int>& area, bool replaceExis
         // The toolkit's steps for a gradient over whole pixels: the area within the clip's bounds.
         const auto clipped = state.clip->getClipBounds().getIntersection(state.transform.translated(area));
         if (!clipped.isEmpty())
-            fillShape(*new Regions::RectangleListRegion(clipped));
+            fillWithGradient(*new Regions::RectangleListRegion(clipped));
         return;
     }
     juce::LowLevelGraphicsSoftwareRenderer::fillRect(area, replaceExistingContents);
@@ -209,7 +150,7 @@ void WindowRenderer::fillRect(const juce::Rectangle<int>& area, bool replaceExis
 void WindowRenderer::fillPath(const juce::Path& path, const juce::AffineTransform& transform)
 {
     auto& state = *stack;
-    if (state.clip == nullptr || !(state.fillType.isGradient() || state.fillType.isColour())) {
+    if (state.clip == nullptr || !state.fillType.isGradient()) {
         juce::LowLevelGraphicsSoftwareRenderer::fillPath(path, transform);
         return;
     }
@@ -217,38 +158,15 @@ void WindowRenderer::fillPath(const juce::Path& path, const juce::AffineTransfor
     const auto placed = state.transform.getTransformWith(transform);
     const auto bounds = state.clip->getClipBounds();
     if (path.getBoundsTransformed(placed).getSmallestIntegerContainer().intersects(bounds))
-        fillShape(*new Regions::EdgeTableRegion(bounds, path, placed));
+        fillWithGradient(*new Regions::EdgeTableRegion(bounds, path, placed));
 }
 
-void WindowRenderer::fillShape(Regions::Base::Ptr shape)
+void WindowRenderer::fillWithGradient(Regions::Base::Ptr shape)
 {
     auto& state = *stack;
     shape = state.clip->applyClipTo(shape);
     if (shape == nullptr)
         return;
-    if (state.fillType.isGradient()) {
-        fillWithGradient(shape);
-        return;
-    }
-    const auto colour = state.fillType.colour.getPixelARGB();
-    auto* edgeTable = dynamic_cast<Regions::EdgeTableRegion*>(shape.get());
-    auto* rectangles = dynamic_cast<Regions::RectangleListRegion*>(shape.get());
-    const juce::Image::BitmapData pixels(state.image, juce::Image::BitmapData::readWrite);
-    if (pixels.pixelFormat != juce::Image::ARGB || pixels.pixelStride != int(sizeof(PixelARGB)) ||
-        (edgeTable == nullptr && rectangles == nullptr)) {
-        shape->fillAllWithColour(state, colour, false);
-        return;
-    }
-    SolidFill fill(pixels, colour);
-    if (edgeTable != nullptr)
-        edgeTable->edgeTable.iterate(fill);
-    else
-        rectangles->iterate(fill);
-}
-
-void WindowRenderer::fillWithGradient(const Regions::Base::Ptr& shape)
-{
-    auto& state = *stack;
     auto gradient = *state.fillType.gradient;
     gradient.multiplyOpacity(state.fillType.getOpacity());
     auto transform = state.transform.getTransformWith(state.fillType.transform).translated(-0.5f, -0.5f);

@@ -35,13 +35,11 @@ private:
     size_t count_ = 0;
 };
 
-// The toolkit's software renderer for a window's frames, with the same pixels, three of its steps
-// done with less work: a shape filled in a colour (a card, its outline) blends its runs of pixels
-// in a loop the compiler widens, where the toolkit steps pixel by pixel; a linear gradient (the
-// preset header's, the connection bar's) looks its colours up once per column or row instead of
-// once per pixel, and copies them where they cover a pixel whole and opaque, which is what
-// blending them would give; and glyphs come from `WindowGlyphs`. Every other case is the
-// toolkit's own.
+// The toolkit's software renderer for a window's frames, with the same pixels, two of its steps
+// done with less work: a linear gradient (the preset header's, the connection bar's) looks its
+// colours up once per column or row instead of once per pixel, and copies them where they cover a
+// pixel whole and opaque, which is what blending them would give; and glyphs come from
+// `WindowGlyphs`. Every other case is the toolkit's own.
 class WindowRenderer final : public juce::LowLevelGraphicsSoftwareRenderer {
 public:
     WindowRenderer(const juce::Image& image, juce::Point<int> origin, const juce::RectangleList<int>& clip,
@@ -55,10 +53,8 @@ public:
 private:
     using State = juce::RenderingHelpers::SoftwareRendererSavedState;
     using Regions = juce::RenderingHelpers::ClipRegions<State>;
-    // The toolkit's last steps of a fill of `shape` in the current colour or gradient: clipped,
-    // then filled.
-    void fillShape(Regions::Base::Ptr shape);
-    void fillWithGradient(const Regions::Base::Ptr& clippedShape);
+    // The toolkit's last step of a fill of `shape` in the current gradient.
+    void fillWithGradient(Regions::Base::Ptr shape);
 
     WindowGlyphs& glyphs_;
 };
