@@ -418,6 +418,7 @@ TEST_F(EditPageWindow, TheCompactRowsNativePresetsOpenTheChosenPresetAndResetThe
 TEST_F(EditPageWindow, ANativePresetChosenOnlineRightAfterStartUpBringsTheDeviceToItsSavedValues)
 {
     // Saved over the factory program 0.02 and chosen before the discovery after start-up has ended.
+    // The device ends at its saved values: without a device map they go as one whole sound.
     PCM91NativePreset preset;
     preset.name = "Bright";
     preset.baseFactoryBank = 0;
@@ -446,8 +447,9 @@ TEST_F(EditPageWindow, ANativePresetChosenOnlineRightAfterStartUpBringsTheDevice
         << session().readStatus().value_or("") << " | " << session().errorText().value_or("");
     EXPECT_EQ(device->currentEditBuffer.type1Parameters, preset.effect.type1Parameters);
     const std::string status = session().readStatus().value_or("");
-    EXPECT_EQ(status.rfind("Loaded Native Preset Bright from P0 0.2 · sent all ", 0), 0u) << status;
-    EXPECT_EQ(status.find("sent all 0 "), std::string::npos) << status;
+    // Without a device map the editor cannot know the factory program's algorithm: the preset went whole.
+    EXPECT_EQ(status, "Loaded Native Preset Bright from P0 0.2 · the editor does not know which algorithm P0 0.2 "
+                      "holds, so its whole sound went to the PCM.");
     EXPECT_EQ(session().effect()->name, "Bright");
     EXPECT_EQ(shell->content().pageTitle(), "Edit");
 }

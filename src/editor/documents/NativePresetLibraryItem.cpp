@@ -169,7 +169,7 @@ NativePresetLibraryItem::Looked lookAtEntry(int fd, const char* name, const std:
 
 std::vector<NativePresetLibraryItem::FoundFile>
 NativePresetLibraryItem::find(const fs::path& folder, const Entering& entering, std::vector<PassedOver>* passedOver,
-                              const std::string& relative, size_t atMost)
+                              const std::string& relative, size_t atMost, const std::atomic<bool>* stop)
 {
     std::vector<FoundFile> found;
     try {
@@ -180,6 +180,8 @@ NativePresetLibraryItem::find(const fs::path& folder, const Entering& entering, 
         };
         walk(folder, relative, enter,
              [&](int fd, const char* name, const std::string& path, const std::string& inner, bool isFolder) {
+                 if (stop && stop->load(std::memory_order_relaxed))
+                     return false;
                  if (!type.matches(fs::path(name)))
                      return true;
                  auto looked = lookAtEntry(fd, name, path, inner, isFolder);
@@ -195,6 +197,25 @@ NativePresetLibraryItem::find(const fs::path& folder, const Entering& entering, 
         // A file system that fails in an unforeseen way ends the walk with what it found.
     }
     return found;
+}
+
+bool NativePresetLibraryItem::namesMoreThan(const fs::path& folder, size_t atMost)
+{
+    size_t named = 0;
+    try {
+        const auto& type = LibraryFileType::nativePreset();
+        walk(folder, {}, [](const std::string&, const std::string&) {},
+             [&](int, const char* name, const std::string&, const std::string&, bool) {
+                 if (type.matches(fs::path(name)))
+                     ++named;
+                 return named <= atMost;
+             });
+    } catch (const std::bad_alloc&) {
+        throw;
+    } catch (const std::exception&) {
+        // A file system that fails in an unforeseen way: what was counted.
+    }
+    return named > atMost;
 }
 
 NativePresetLibraryItem::Looked NativePresetLibraryItem::lookAt(const fs::path& entry, const std::string& relative)

@@ -2,6 +2,7 @@
 
 #include "editor/documents/NativePresetFileDocument.h"
 
+#include <atomic>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -49,11 +50,18 @@ struct NativePresetLibraryItem {
     // in "/") and its path relative to the scanned folder before the folder is listed; `relative`
     // is `folder`'s own, for a walk of one of the scanned folder's sub-folders; `passedOver`, when
     // given, gets the entries named as presets that are not regular files. The walk ends once it
-    // found more than `atMost` files (the result then holds atMost + 1). Never throws.
+    // found more than `atMost` files (the result then holds atMost + 1), or at the next entry once
+    // `stop` is set (what it found so far). Never throws.
     using Entering = std::function<void(const std::string& folder, const std::string& relative)>;
     static std::vector<FoundFile> find(const std::filesystem::path& folder, const Entering& entering = {},
                                        std::vector<PassedOver>* passedOver = nullptr,
-                                       const std::string& relative = {}, size_t atMost = SIZE_MAX);
+                                       const std::string& relative = {}, size_t atMost = SIZE_MAX,
+                                       const std::atomic<bool>* stop = nullptr);
+    // Whether more than `atMost` entries under `folder` are named as native presets, the walk's
+    // folders and rules, from the folders' listings alone: no entry's status is asked for, so a
+    // folder too large to walk at once is told apart for the cost of reading a few hundred names.
+    // An entry so named that is no file counts too. Never throws.
+    static bool namesMoreThan(const std::filesystem::path& folder, size_t atMost);
     // One entry named as a native preset looked at again, its folder being `relative`: the file
     // the scan would read, or why it is no file to read; neither when nothing is there.
     struct Looked {

@@ -17,6 +17,7 @@
 #include <limits>
 #include <optional>
 #include <string_view>
+#include <type_traits>
 
 #include <fmt/format.h>
 #include <mpg123.h>
@@ -464,55 +465,70 @@ float sampleAt(const uint8_t* p, int bytes, Encoding encoding, bool bigEndian)
     return float(double(value) / scale);
 }
 
-// Splits `frames` interleaved frames at `p` into the channels from frame `start`, each sample
-// through `decode`.
-template <class Decode>
-void deinterleave(const uint8_t* p, size_t frames, size_t start, int bytes,
-                  std::vector<std::vector<float>>& channels, Decode decode)
+// Where decoded frames go: channel c's frame i (counted from the block's first) to
+// channels[c][i × stride]. A plain channel has stride 1; the rate converter's rows interleave lanes.
+struct Destination {
+    float* const* channels;
+    size_t stride;
+};
+
+// Splits `frames` interleaved frames at `p` of `count` channels into `to`, each sample through
+// `decode`; `step` is the destination's stride, known to the compiler for plain channels.
+template <class Step, class Decode>
+void deinterleave(const uint8_t* p, size_t frames, int bytes, size_t count, float* const* to, Step step,
+                  Decode decode)
 {
-    const size_t count = channels.size();
+    const size_t stride = step;
     if (count == 2) { // the usual stereo file: both channels in one pass
-        float* left = channels[0].data() + start;
-        float* right = channels[1].data() + start;
+        float* left = to[0];
+        float* right = to[1];
         for (size_t frame = 0; frame < frames; ++frame, p += 2 * bytes) {
-            left[frame] = decode(p);
-            right[frame] = decode(p + bytes);
+            left[frame * stride] = decode(p);
+            right[frame * stride] = decode(p + bytes);
         }
         return;
     }
     for (size_t frame = 0; frame < frames; ++frame)
         for (size_t channel = 0; channel < count; ++channel, p += bytes)
-            channels[channel][start + frame] = decode(p);
+            to[channel][frame * stride] = decode(p);
+}
+
+template <class Decode>
+void deinterleave(const uint8_t* p, size_t frames, int bytes, size_t count, Destination to, Decode decode)
+{
+    if (to.stride == 1)
+        return deinterleave(p, frames, bytes, count, to.channels, std::integral_constant<size_t, 1>{}, decode);
+    deinterleave(p, frames, bytes, count, to.channels, to.stride, decode);
 }
 
 // The common little-endian encodings decode without the general byte shuffle; every result equals
 // sampleAt's (the scales are powers of two, so one rounding either way).
-void decodeBlock(const uint8_t* p, size_t frames, size_t start, int bytes, Encoding encoding, bool bigEndian,
-                 std::vector<std::vector<float>>& channels)
+void decodeBlock(const uint8_t* p, size_t frames, size_t count, int bytes, Encoding encoding, bool bigEndian,
+                 Destination to)
 {
     if (!bigEndian && encoding == Encoding::signedInteger && bytes == 2)
-        return deinterleave(p, frames, start, 2, channels, [](const uint8_t* q) {
+        return deinterleave(p, frames, 2, count, to, [](const uint8_t* q) {
             return float(int16_t(uint16_t(q[0] | q[1] << 8))) * 0x1p-15f;
         });
     if (!bigEndian && encoding == Encoding::signedInteger && bytes == 3)
-        return deinterleave(p, frames, start, 3, channels, [](const uint8_t* q) {
+        return deinterleave(p, frames, 3, count, to, [](const uint8_t* q) {
             const auto raw = uint32_t(q[0]) << 8 | uint32_t(q[1]) << 16 | uint32_t(q[2]) << 24;
             return float(int32_t(raw) >> 8) * 0x1p-23f;
         });
     constexpr bool littleHost = std::endian::native == std::endian::little;
     if (littleHost && !bigEndian && encoding == Encoding::signedInteger && bytes == 4)
-        return deinterleave(p, frames, start, 4, channels, [](const uint8_t* q) {
+        return deinterleave(p, frames, 4, count, to, [](const uint8_t* q) {
             int32_t value;
             std::memcpy(&value, q, 4);
             return float(value) * 0x1p-31f;
         });
     if (littleHost && !bigEndian && encoding == Encoding::floatingPoint && bytes == 4)
-        return deinterleave(p, frames, start, 4, channels, [](const uint8_t* q) {
+        return deinterleave(p, frames, 4, count, to, [](const uint8_t* q) {
             float value;
             std::memcpy(&value, q, 4);
             return std::fabs(value) <= std::numeric_limits<float>::max() ? value : 0.0f;
         });
-    deinterleave(p, frames, start, bytes, channels,
+    deinterleave(p, frames, bytes, count, to,
                  [&](const uint8_t* q) { return sampleAt(q, bytes, encoding, bigEndian); });
 }
 
@@ -602,18 +618,14 @@ std::vector<std::vector<float>> IRPreviewAudioFile::read(int64_t count) const
         return readMPEGAudio(frames);
     // Every frame is decoded, or the reading fails.
     auto channels = channelsOf(size_t(channels_), frames, true);
-    const size_t frameBytes = size_t(channels_) * size_t(bytesPerSample_);
-    // Frames [from, to) in blocks of a size that stays in the cache.
+    std::vector<float*> starts;
+    for (auto& channel : channels)
+        starts.push_back(channel.data());
     const auto decodeRange = [&](size_t from, size_t to) {
-        constexpr size_t blockFrames = 16384;
-        std::vector<uint8_t> block;
-        for (size_t start = from; start < to; start += blockFrames) {
-            const size_t n = std::min(blockFrames, to - start);
-            block.resize(n * frameBytes);
-            if (source_->readAt(dataOffset_ + uint64_t(start) * frameBytes, block) != block.size())
-                throw IRPreviewError(fmt::format("“{}” ended before its audio data did.", source_->name()));
-            decodeBlock(block.data(), n, start, bytesPerSample_, encoding_, bigEndian_, channels);
-        }
+        std::vector<float*> at;
+        for (float* start : starts)
+            at.push_back(start + from);
+        readInto(from, to, at, 1);
     };
     // A long file decodes its second half on another thread: the user waits for half the reading.
     constexpr size_t worthAThread = size_t(1) << 18;
@@ -631,6 +643,29 @@ std::vector<std::vector<float>> IRPreviewAudioFile::read(int64_t count) const
     }
     second.get();
     return channels;
+}
+
+bool IRPreviewAudioFile::readsInto() const
+{
+    return encoding_ != Encoding::mpegAudio;
+}
+
+void IRPreviewAudioFile::readInto(size_t from, size_t to, std::span<float* const> into, size_t stride) const
+{
+    const size_t frameBytes = size_t(channels_) * size_t(bytesPerSample_);
+    // In blocks of a size that stays in the cache.
+    constexpr size_t blockFrames = 16384;
+    std::vector<uint8_t> block;
+    std::vector<float*> at(into.begin(), into.end());
+    for (size_t start = from; start < to; start += blockFrames) {
+        const size_t n = std::min(blockFrames, to - start);
+        block.resize(n * frameBytes);
+        if (source_->readAt(dataOffset_ + uint64_t(start) * frameBytes, block) != block.size())
+            throw IRPreviewError(fmt::format("“{}” ended before its audio data did.", source_->name()));
+        decodeBlock(block.data(), n, size_t(channels_), bytesPerSample_, encoding_, bigEndian_, {at.data(), stride});
+        for (float*& channel : at)
+            channel += n * stride;
+    }
 }
 
 std::vector<std::vector<float>> IRPreviewAudioFile::readMPEGAudio(size_t frames) const

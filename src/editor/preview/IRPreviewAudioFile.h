@@ -29,6 +29,13 @@ public:
     // The first `count` frames (at most frameCount()), one list of samples per channel, full scale
     // ±1. A sample that is not a number reads as silence.
     std::vector<std::vector<float>> read(int64_t count) const;
+    // Whether readInto() can decode this file's encoding (every one but MPEG audio, which decodes
+    // only in order).
+    bool readsInto() const;
+    // Frames [from, to) (within frameCount()) as read() gives them, channel c's frame from + i
+    // written to into[c][i × stride]; `into` has one destination for each of the file's channels.
+    // Safe to call on several threads at once for different frames.
+    void readInto(size_t from, size_t to, std::span<float* const> into, size_t stride) const;
 
     enum class Encoding { signedInteger, unsignedInteger, floatingPoint, mpegAudio };
     class Source;

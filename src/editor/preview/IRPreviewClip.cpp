@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <future>
+#include <mutex>
 
 namespace ostrel {
 
@@ -43,35 +44,88 @@ IRPreviewClip::Opened IRPreviewClip::open(const std::filesystem::path& file, dou
     return Opened(std::move(audio), sampleRate, frames);
 }
 
+namespace {
+
+// The converters of the last few pairs of rates, each with the making of its filter: a user's
+// samples come at a handful of rates, and every preview of one at the same rate uses the same
+// filter. The first preview at a pair of rates makes it on a thread of its own while its file decodes.
+struct KeptConverter {
+    double from = 0, to = 0;
+    std::shared_ptr<IRPreviewRateConverter> converter;
+    std::shared_future<void> bankMade;
+};
+
+KeptConverter keptConverter(double from, double to)
+{
+    constexpr size_t mostKept = 4;
+    static std::mutex mutex;
+    // Never destroyed: previews may still run on other threads as the program ends.
+    static auto& kept = *new std::vector<KeptConverter>;
+    const std::lock_guard lock(mutex);
+    const auto found =
+        std::find_if(kept.begin(), kept.end(), [&](const auto& k) { return k.from == from && k.to == to; });
+    if (found != kept.end()) {
+        auto converter = *found;
+        kept.erase(found);
+        kept.push_back(converter); // the most recently used last
+        return converter;
+    }
+    KeptConverter made{from, to,
+                       std::make_shared<IRPreviewRateConverter>(from, to, IRPreviewRateConverter::WithoutBank{}), {}};
+    made.bankMade = std::async(std::launch::async, [converter = made.converter] { converter->makeBank(); }).share();
+    if (kept.size() == mostKept)
+        kept.erase(kept.begin());
+    kept.push_back(made);
+    return made;
+}
+
+} // namespace
+
 IRPreviewClip::Opened::Opened(IRPreviewAudioFile audio, double sampleRate, int64_t fileFrames)
     : audio_(std::move(audio)), sampleRate_(sampleRate), fileFrames_(fileFrames),
       clipFrames_(audio_.sampleRate() == sampleRate
                       ? size_t(fileFrames)
                       : IRPreviewRateConverter::outputFrames(audio_.sampleRate(), sampleRate, size_t(fileFrames)))
 {
-    if (audio_.sampleRate() != sampleRate)
-        converter_ = std::async(std::launch::async, [from = audio_.sampleRate(), sampleRate] {
-                         return std::make_shared<const IRPreviewRateConverter>(from, sampleRate);
-                     }).share();
+    if (audio_.sampleRate() != sampleRate) {
+        auto kept = keptConverter(audio_.sampleRate(), sampleRate);
+        converter_ = std::move(kept.converter);
+        bankMade_ = std::move(kept.bankMade);
+    }
 }
 
 IRPreviewClip IRPreviewClip::Opened::decode() const
 {
     const int64_t frames = fileFrames_;
-    auto decoded = audio_.read(frames);
-    // One channel feeds both sides; of more, the first two are the stereo pair.
-    decoded.resize(2, decoded.front());
-
     IRPreviewClip clip;
     clip.sampleRate = sampleRate_;
-    if (audio_.sampleRate() == sampleRate_) {
-        clip.channels = std::move(decoded);
+    // Each part's thread waits on a copy of its own.
+    const auto bankMade = [this] { std::shared_future<void>(bankMade_).get(); };
+    if (converter_ && audio_.readsInto() && audio_.channelCount() <= 2 &&
+        converter_->convertsReading(size_t(frames))) {
+        // Decoded straight into the converter's rows, a part of the file on each of its threads.
+        const auto& audio = audio_;
+        clip.channels = converter_->convertReading(
+            size_t(audio.channelCount()), size_t(frames),
+            [&audio](size_t from, size_t to, float* const* into, size_t stride) {
+                audio.readInto(from, to, {into, size_t(audio.channelCount())}, stride);
+            },
+            bankMade);
+        // One channel feeds both sides.
+        if (clip.channels.size() == 1)
+            clip.channels.push_back(IRPreviewBuffers::copyOf(clip.channels[0].data(),
+                                                             clip.channels[0].data() + clip.channels[0].size()));
     } else {
-        const auto& converter = *converter_.get();
-        clip.channels.resize(decoded.size());
-        forEachChannel(decoded.size(), decoded.front().size(),
-                       [&](size_t c) { clip.channels[c] = converter.convert(decoded[c]); });
-        IRPreviewBuffers::give(std::move(decoded));
+        auto decoded = audio_.read(frames);
+        // One channel feeds both sides; of more, the first two are the stereo pair.
+        decoded.resize(2, decoded.front());
+        if (!converter_) {
+            clip.channels = std::move(decoded);
+        } else {
+            bankMade();
+            clip.channels = converter_->convert(decoded);
+            IRPreviewBuffers::give(std::move(decoded));
+        }
     }
 
     if (frames < audio_.frameCount()) {

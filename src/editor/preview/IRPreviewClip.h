@@ -46,9 +46,10 @@ struct IRPreviewClip {
         double sampleRate_;
         int64_t fileFrames_; // what is decoded, of the file's own frames
         size_t clipFrames_;
-        // For a file at another rate: the converter's filter, made on a thread of its own while the
-        // file decodes.
-        std::shared_future<std::shared_ptr<const IRPreviewRateConverter>> converter_;
+        // For a file at another rate: the converter, whose filter is made on a thread of its own
+        // while the first file at that rate decodes, and kept for the next.
+        std::shared_ptr<const IRPreviewRateConverter> converter_;
+        std::shared_future<void> bankMade_;
     };
     // Throws IRPreviewError.
     static Opened open(const std::filesystem::path& file, double sampleRate,

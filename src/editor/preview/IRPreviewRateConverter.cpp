@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <exception>
+#include <future>
 #include <numbers>
 #include <numeric>
 
@@ -50,23 +52,24 @@ float dot(const float* x, const float* w, size_t count)
 using Float8 = float __attribute__((vector_size(32)));
 
 // Frames [0, count) of every lane, `Lanes` frames at once: lane j's frame q is output frame
-// j × laneFrames + q (those below `frames`), its input frames are rows[(centre + 1 + t) × lanes + j]
-// for tap t, and its taps are the phase's row of the bank. Each lane sums exactly as dot() does: tap t goes to
+// j × laneFrames + q (those below `frames`), its input frames are
+// rows[(centre + 1 + t - firstRow) × lanes + j] for tap t (`rows` starts at row `firstRow`), and
+// its taps are the phase's row of the bank. Each lane sums exactly as dot() does: tap t goes to
 // accumulator t mod 16 in the order of t, then accumulators k, k + 4, k + 8 and k + 12 are added
 // pairwise for k = 0...3, and those four pairwise again. Taps from `used` on (Used when it is not
 // zero, known to the compiler, so that the loops unroll) are zero in every row: their products
 // would be zeros, and adding zero to a sum that started at +0 never changes it.
 template <class Lanes, size_t Used>
-__attribute__((always_inline)) inline void convertLanes(const float* rows, const float* bank, size_t taps,
-                                                        size_t used, size_t count, const int64_t* centres,
-                                                        const uint32_t* phases, float* output, size_t laneFrames,
-                                                        size_t frames)
+__attribute__((always_inline)) inline void convertLanes(const float* rows, int64_t firstRow, const float* bank,
+                                                        size_t taps, size_t used, size_t count,
+                                                        const int64_t* centres, const uint32_t* phases, float* output,
+                                                        size_t laneFrames, size_t frames)
 {
     constexpr size_t lanes = sizeof(Lanes) / sizeof(float);
     if constexpr (Used != 0)
         used = Used;
     for (size_t q = 0; q < count; ++q) {
-        const float* x = rows + size_t(centres[q] + 1) * lanes;
+        const float* x = rows + size_t(centres[q] + 1 - firstRow) * lanes;
         const float* w = bank + size_t(phases[q]) * taps;
         Lanes quarter[4];
         for (size_t k = 0; k < 4; ++k) {
@@ -97,13 +100,14 @@ __attribute__((always_inline)) inline void convertLanes(const float* rows, const
 // The evaluation for `used` taps: the usual filters' counts known to the compiler, rounded up to
 // whole groups of four taps (the taps added are zero), any other count as it is.
 template <class Lanes>
-__attribute__((always_inline)) inline void convertLanes(const float* rows, const float* bank, size_t taps,
-                                                        size_t used, size_t count, const int64_t* centres,
-                                                        const uint32_t* phases, float* output, size_t laneFrames,
-                                                        size_t frames)
+__attribute__((always_inline)) inline void convertLanes(const float* rows, int64_t firstRow, const float* bank,
+                                                        size_t taps, size_t used, size_t count,
+                                                        const int64_t* centres, const uint32_t* phases, float* output,
+                                                        size_t laneFrames, size_t frames)
 {
     const auto run = [&]<size_t Used>() {
-        convertLanes<Lanes, Used>(rows, bank, taps, used, count, centres, phases, output, laneFrames, frames);
+        convertLanes<Lanes, Used>(rows, firstRow, bank, taps, used, count, centres, phases, output, laneFrames,
+                                  frames);
     };
     const size_t rounded = (used + 3) / 4 * 4;
     if (rounded > taps || rounded > 64)
@@ -118,19 +122,20 @@ __attribute__((always_inline)) inline void convertLanes(const float* rows, const
     }
 }
 
-void convertFour(const float* rows, const float* bank, size_t taps, size_t used, size_t count,
+void convertFour(const float* rows, int64_t firstRow, const float* bank, size_t taps, size_t used, size_t count,
                  const int64_t* centres, const uint32_t* phases, float* output, size_t laneFrames, size_t frames)
 {
-    convertLanes<Float4>(rows, bank, taps, used, count, centres, phases, output, laneFrames, frames);
+    convertLanes<Float4>(rows, firstRow, bank, taps, used, count, centres, phases, output, laneFrames, frames);
 }
 
 // The same arithmetic, eight lanes wide. AVX2 only, without fused multiply-adds, which would round
 // differently.
-__attribute__((target("avx2"))) void convertEight(const float* rows, const float* bank, size_t taps, size_t used,
-                                                  size_t count, const int64_t* centres, const uint32_t* phases,
-                                                  float* output, size_t laneFrames, size_t frames)
+__attribute__((target("avx2"))) void convertEight(const float* rows, int64_t firstRow, const float* bank,
+                                                  size_t taps, size_t used, size_t count, const int64_t* centres,
+                                                  const uint32_t* phases, float* output, size_t laneFrames,
+                                                  size_t frames)
 {
-    convertLanes<Float8>(rows, bank, taps, used, count, centres, phases, output, laneFrames, frames);
+    convertLanes<Float8>(rows, firstRow, bank, taps, used, count, centres, phases, output, laneFrames, frames);
 }
 
 bool hasAVX2()
@@ -150,7 +155,7 @@ bool wholeRate(double rate, uint64_t& out)
 
 } // namespace
 
-IRPreviewRateConverter::IRPreviewRateConverter(double fromRate, double toRate)
+IRPreviewRateConverter::IRPreviewRateConverter(double fromRate, double toRate, WithoutBank)
     : ratio_(fromRate / toRate), cutoff_(passBand * std::min(1.0, toRate / fromRate)),
       halfWidth_(zeroCrossings / cutoff_), reach_(int64_t(std::ceil(halfWidth_)))
 {
@@ -166,7 +171,16 @@ IRPreviewRateConverter::IRPreviewRateConverter(double fromRate, double toRate)
     }
     if (!exact_)
         phases_ = interpolatedPhases;
+}
 
+IRPreviewRateConverter::IRPreviewRateConverter(double fromRate, double toRate)
+    : IRPreviewRateConverter(fromRate, toRate, WithoutBank{})
+{
+    makeBank();
+}
+
+void IRPreviewRateConverter::makeBank()
+{
     // Row p holds the taps for an output frame p / phases_ of an input frame past the frame at
     // its centre: the tap of input frame centre - reach + 1 + t sits t - reach + 1 - p / phases_ away.
     const size_t rows = exact_ ? phases_ : phases_ + 1;
@@ -229,10 +243,8 @@ std::vector<float> IRPreviewRateConverter::convert(const std::vector<float>& inp
     if (evaluation == Evaluation::eightSideBySide && !hasAVX2())
         evaluation = Evaluation::fourSideBySide;
     const size_t lanes = evaluation == Evaluation::eightSideBySide ? 8 : 4;
-    // Side by side, each lane computes a whole number of phase cycles, the last lane's partly past
-    // the end: worth it once that is a small part of the work.
-    if (exact_ && evaluation != Evaluation::oneFrameAtATime && frames >= 8 * lanes * phases_)
-        return convertSideBySide(input, frames, lanes);
+    if (evaluation != Evaluation::oneFrameAtATime && sideBySide(frames, lanes))
+        return std::move(convertSideBySide(1, input.size(), copying({&input}), {}, lanes).front());
     std::vector<float> output = IRPreviewBuffers::take(frames);
     if (input.empty())
         return output;
@@ -285,12 +297,61 @@ std::vector<float> IRPreviewRateConverter::convert(const std::vector<float>& inp
     return output;
 }
 
-std::vector<float> IRPreviewRateConverter::convertSideBySide(const std::vector<float>& input, size_t frames,
-                                                             size_t lanes) const
+std::vector<std::vector<float>> IRPreviewRateConverter::convert(const std::vector<std::vector<float>>& inputs) const
+{
+    const size_t length = inputs.empty() ? 0 : inputs.front().size();
+    const bool even =
+        std::all_of(inputs.begin(), inputs.end(), [&](const auto& input) { return input.size() == length; });
+    std::vector<const std::vector<float>*> sources;
+    for (const auto& input : inputs)
+        sources.push_back(&input);
+    if (even && !inputs.empty() && convertsReading(length))
+        return convertReading(inputs.size(), length, copying(sources), {});
+    std::vector<std::vector<float>> outputs(inputs.size());
+    forEachChannel(inputs.size(), length, [&](size_t c) { outputs[c] = convert(inputs[c]); });
+    return outputs;
+}
+
+IRPreviewRateConverter::Read IRPreviewRateConverter::copying(std::vector<const std::vector<float>*> inputs)
+{
+    return [inputs = std::move(inputs)](size_t from, size_t to, float* const* into, size_t stride) {
+        for (size_t c = 0; c < inputs.size(); ++c) {
+            const float* in = inputs[c]->data();
+            float* at = into[c];
+            for (size_t i = from; i < to; ++i, at += stride)
+                *at = in[i];
+        }
+    };
+}
+
+bool IRPreviewRateConverter::sideBySide(size_t frames, size_t lanes) const
+{
+    // Side by side, each lane computes a whole number of phase cycles, the last lane's partly past
+    // the end: worth it once that is a small part of the work.
+    return exact_ && frames >= 8 * lanes * phases_;
+}
+
+bool IRPreviewRateConverter::convertsReading(size_t inputFrames) const
+{
+    return sideBySide(outputFrames(inputFrames), hasAVX2() ? 8 : 4);
+}
+
+std::vector<std::vector<float>> IRPreviewRateConverter::convertReading(size_t channels, size_t inputFrames,
+                                                                       const Read& read,
+                                                                       const std::function<void()>& bankMade) const
+{
+    return convertSideBySide(channels, inputFrames, read, bankMade, hasAVX2() ? 8 : 4);
+}
+
+std::vector<std::vector<float>> IRPreviewRateConverter::convertSideBySide(size_t channels, size_t inputFrames,
+                                                                          const Read& read,
+                                                                          const std::function<void()>& bankMade,
+                                                                          size_t lanes) const
 {
     // Lane j computes output frames [j × perLane, (j + 1) × perLane). perLane is whole phase
     // cycles, so that every lane is at the same phase at once, and lane j's input starts
     // j × stride frames on.
+    const size_t frames = outputFrames(inputFrames);
     const size_t cycles = (frames + lanes * phases_ - 1) / (lanes * phases_);
     const size_t perLane = cycles * phases_;
     const size_t stride = cycles * size_t(step_);
@@ -312,52 +373,89 @@ std::vector<float> IRPreviewRateConverter::convertSideBySide(const std::vector<f
         centres[q] = centre;
         phases[q] = uint32_t(phase);
     }
+    std::vector<std::vector<float>> outputs;
+    for (size_t c = 0; c < channels; ++c)
+        outputs.push_back(IRPreviewBuffers::overwritten(frames));
+
     // Row i of the lanes holds, for each lane, what the padded input of dot() holds at i: silence
-    // before and after the input.
+    // before and after the input. A long input is read and converted in parts on threads of their
+    // own, each part into rows of its own: those its frames read, a few rows more than its share.
     const auto lead = int64_t(reach_);
-    const size_t rowCount = size_t(centres.back() + 1) + taps_;
-    // Each row on a boundary of its own size, so that no load of one straddles two cache lines.
-    std::vector<float> storage = IRPreviewBuffers::overwritten(rowCount * lanes + lanes);
+    const auto length = int64_t(inputFrames);
     const size_t rowBytes = lanes * sizeof(float);
-    const size_t misalignment = reinterpret_cast<uintptr_t>(storage.data()) % rowBytes;
-    float* const rows = storage.data() + (misalignment == 0 ? 0 : (rowBytes - misalignment) / sizeof(float));
-    // In blocks of rows that stay in the cache, each lane's stretch read in order. A long input
-    // is laid out, and then converted, in two halves on two threads.
-    const auto length = int64_t(input.size());
-    constexpr size_t blockRows = 512;
-    const auto layOut = [&](size_t fromRow, size_t toRow) {
-        for (size_t from = fromRow; from < toRow; from += blockRows) {
-            const size_t to = std::min(toRow, from + blockRows);
+    const auto convertPart = [&](size_t fromFrame, size_t toFrame) {
+        const int64_t firstRow = centres[fromFrame] + 1;
+        const size_t rowCount = size_t(centres[toFrame - 1] + 1 - firstRow) + taps_;
+        std::vector<std::vector<float>> storage;
+        std::vector<float*> rows;
+        for (size_t c = 0; c < channels; ++c) {
+            // Each row on a boundary of its own size, so that no load of one straddles two cache lines.
+            storage.push_back(IRPreviewBuffers::overwritten(rowCount * lanes + lanes));
+            const size_t misalignment = reinterpret_cast<uintptr_t>(storage.back().data()) % rowBytes;
+            rows.push_back(storage.back().data() +
+                           (misalignment == 0 ? 0 : (rowBytes - misalignment) / sizeof(float)));
+        }
+        // In blocks of rows that stay in the cache, each lane's stretch read in order.
+        constexpr size_t blockRows = 4096;
+        std::vector<float*> into(channels);
+        for (size_t from = 0; from < rowCount; from += blockRows) {
+            const size_t to = std::min(rowCount, from + blockRows);
             for (size_t j = 0; j < lanes; ++j) {
-                const int64_t first = int64_t(j * stride) - lead; // the input frame of row 0
-                float* column = rows + j;
-                if (first + int64_t(from) >= 0 && first + int64_t(to) <= length) {
-                    const float* in = input.data() + (first + int64_t(from));
-                    for (size_t i = from; i < to; ++i)
-                        column[i * lanes] = *in++;
-                    continue;
+                // The input frame of this part's row i.
+                const int64_t first = int64_t(j * stride) - lead + firstRow;
+                const int64_t low = first + int64_t(from), high = first + int64_t(to);
+                const int64_t readFrom = std::clamp(low, int64_t(0), length);
+                const int64_t readTo = std::clamp(high, int64_t(0), length);
+                for (size_t c = 0; c < channels; ++c) {
+                    float* column = rows[c] + j;
+                    const auto silent = [&](int64_t fromInput, int64_t toInput) {
+                        for (int64_t k = fromInput; k < toInput; ++k)
+                            column[size_t(k - first) * lanes] = 0.0f;
+                    };
+                    silent(low, std::min(readFrom, high));
+                    silent(std::max(readTo, low), high);
+                    into[c] = readFrom < readTo ? column + size_t(readFrom - first) * lanes : column;
                 }
-                for (size_t i = from; i < to; ++i) {
-                    const int64_t k = first + int64_t(i);
-                    column[i * lanes] = k >= 0 && k < length ? input[size_t(k)] : 0.0f;
-                }
+                if (readFrom < readTo)
+                    read(size_t(readFrom), size_t(readTo), into.data(), lanes);
             }
         }
+        if (bankMade)
+            bankMade();
+        for (size_t c = 0; c < channels; ++c)
+            (lanes == 8 ? convertEight : convertFour)(rows[c], firstRow, bank_.data(), taps_, usedTaps_,
+                                                      toFrame - fromFrame, centres.data() + fromFrame,
+                                                      phases.data() + fromFrame, outputs[c].data() + fromFrame,
+                                                      perLane, frames - std::min(frames, fromFrame));
+        IRPreviewBuffers::give(std::move(storage));
     };
-    std::vector<float> output = IRPreviewBuffers::overwritten(frames);
-    const auto convertFrames = [&](size_t from, size_t to) {
-        (lanes == 8 ? convertEight : convertFour)(rows, bank_.data(), taps_, usedTaps_, to - from,
-                                                  centres.data() + from, phases.data() + from, output.data() + from,
-                                                  perLane, frames - std::min(frames, from));
-    };
-    const size_t half = perLane / 2;
-    forEachChannel(2, frames, [&](size_t part) {
-        // The rows of the first half's frames, and of the second's.
-        part == 0 ? layOut(0, size_t(centres[half] + 1)) : layOut(size_t(centres[half] + 1), rowCount);
-    });
-    forEachChannel(2, frames, [&](size_t part) { part == 0 ? convertFrames(0, half) : convertFrames(half, perLane); });
-    IRPreviewBuffers::give(std::move(storage));
-    return output;
+    // Parts of whole frames of every lane; the user waits for one part's reading and converting.
+    constexpr size_t framesWorthAPart = size_t(1) << 17;
+    const size_t parts = std::clamp<size_t>(frames * channels / framesWorthAPart, 1, 4);
+    std::vector<std::future<void>> others;
+    const auto partStart = [&](size_t part) { return perLane * part / parts; };
+    for (size_t part = 1; part < parts; ++part)
+        others.push_back(
+            std::async(std::launch::async, [&, part] { convertPart(partStart(part), partStart(part + 1)); }));
+    std::exception_ptr failure;
+    try {
+        convertPart(0, partStart(1));
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    for (auto& other : others) {
+        try {
+            other.get();
+        } catch (...) {
+            if (!failure)
+                failure = std::current_exception();
+        }
+    }
+    if (failure) {
+        IRPreviewBuffers::give(std::move(outputs));
+        std::rethrow_exception(failure);
+    }
+    return outputs;
 }
 
 } // namespace ostrel

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 namespace ostrel {
@@ -13,6 +14,12 @@ namespace ostrel {
 class IRPreviewRateConverter {
 public:
     IRPreviewRateConverter(double fromRate, double toRate);
+    // Without its filter, which makeBank() makes; until it has, only outputFrames() and
+    // convertsReading() may be called. Making the filter is most of a converter's making: it can run
+    // on a thread of its own while the input is still being read.
+    struct WithoutBank {};
+    IRPreviewRateConverter(double fromRate, double toRate, WithoutBank);
+    void makeBank();
 
     // The number of frames `inputFrames` input frames become.
     size_t outputFrames(size_t inputFrames) const;
@@ -27,8 +34,28 @@ public:
     static bool canEvaluate(Evaluation evaluation);
     std::vector<float> convert(const std::vector<float>& input, Evaluation evaluation = Evaluation::fastest) const;
 
+    // Decodes frames [from, to) of the input (within its length) of every channel, channel c's frame
+    // from + i to into[c][i × stride]. Called on several threads at once for different frames.
+    using Read = std::function<void(size_t from, size_t to, float* const* into, size_t stride)>;
+    // Whether convertReading() serves an input of `inputFrames` frames.
+    bool convertsReading(size_t inputFrames) const;
+    // convert() of each of `channels` channels of `inputFrames` frames, which `read` decodes
+    // straight into the rows the evaluation side by side reads: no copy of the input is made.
+    // `bankMade()` returns once the filter is made (when the converter was made without it);
+    // `read`'s exceptions pass through.
+    std::vector<std::vector<float>> convertReading(size_t channels, size_t inputFrames, const Read& read,
+                                                   const std::function<void()>& bankMade) const;
+
+    // convert() of each input, on shared threads: side by side, inputs of one length are read and
+    // converted together, a part of each on each thread.
+    std::vector<std::vector<float>> convert(const std::vector<std::vector<float>>& inputs) const;
+
 private:
-    std::vector<float> convertSideBySide(const std::vector<float>& input, size_t frames, size_t lanes) const;
+    // Reads from the inputs.
+    static Read copying(std::vector<const std::vector<float>*> inputs);
+    bool sideBySide(size_t frames, size_t lanes) const;
+    std::vector<std::vector<float>> convertSideBySide(size_t channels, size_t inputFrames, const Read& read,
+                                                      const std::function<void()>& bankMade, size_t lanes) const;
 
     double ratio_;     // input frames per output frame
     double cutoff_;    // of the input's Nyquist frequency

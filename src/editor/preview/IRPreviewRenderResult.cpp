@@ -66,8 +66,17 @@ struct MixedSides {
 
     void make(size_t length, double wetRate, double dryRate, double wetMix)
     {
-        wet = {{IRPreviewBuffers::overwritten(length), IRPreviewBuffers::overwritten(length)}, wetRate};
-        output = {{IRPreviewBuffers::overwritten(length), IRPreviewBuffers::overwritten(length)}, dryRate};
+        // Moved in one by one: a list of channels in braces would copy each into fresh memory.
+        const auto clipOf = [length](double rate) {
+            IRPreviewClip clip;
+            clip.sampleRate = rate;
+            clip.channels.reserve(2);
+            for (size_t c = 0; c < 2; ++c)
+                clip.channels.push_back(IRPreviewBuffers::overwritten(length));
+            return clip;
+        };
+        wet = clipOf(wetRate);
+        output = clipOf(dryRate);
         gains = IRPreviewMixing::gains(wetMix);
     }
     // Frames [from, to) of side c, whose convolution is `side`; the largest magnitude written.

@@ -166,7 +166,7 @@ LibraryView::LibraryView(std::shared_ptr<EditorSessionView> session, std::shared
     noMatch_.setMinimumHorizontalScale(1.0f);
     noMatchClear_.onClick = [this] { clearSearch(); };
 
-    listModel_ = std::make_unique<RowComponentListModel<Row>>([this] { return int(items_.size()); },
+    listModel_ = std::make_unique<RowComponentListModel<Row>>([this] { return lineCount_; },
                                                               [this] { return std::make_unique<Row>(*this); },
                                                               [this] {
                                                                   if (!renamingPresetID_)
@@ -325,9 +325,8 @@ void LibraryView::setSelectedRowID(std::optional<std::string> rowID)
     selectedRowID_ = std::move(rowID);
     refresh();
     if (selectedRowID_)
-        for (size_t i = 0; i < items_.size(); ++i)
-            if (items_[i].rowID == *selectedRowID_)
-                list_->scrollToEnsureRowIsOnscreen(int(i));
+        if (const auto at = lineOf(*selectedRowID_))
+            list_->scrollToEnsureRowIsOnscreen(*at);
     followSelectionWithInfo();
 }
 
@@ -451,16 +450,6 @@ void LibraryView::cycleScope()
 
 // ---- Menus (the row menus and the rename are in LibraryViewMenus.cpp)
 
-std::vector<std::string> LibraryView::sectionHeaders() const
-{
-    std::vector<std::string> headers;
-    for (const auto& item : items_)
-        if (item.kind == Item::Kind::nativeHeader || item.kind == Item::Kind::bankHeader)
-            headers.push_back(item.title + " | " + item.detail + " | " + item.trailing +
-                              (item.notice.empty() ? "" : " | " + item.notice));
-    return headers;
-}
-
 void LibraryView::showHistoryMenu()
 {
     common_.showHistoryMenu(historyButton_, [this](const std::string& entry) {
@@ -540,76 +529,7 @@ void LibraryView::pageDisappeared()
     common_.keyHooks().inlineRenameEscape = nullptr;
 }
 
-// ---- Refresh and layout
-
-void LibraryView::rebuildItems()
-{
-    const auto& m = *shown_;
-    items_.clear();
-    const auto groups = m.visibleNativeGroups();
-    // A large first listing reads on its own thread: the page says how far it has come.
-    std::string listingNotice;
-    if (const auto listing = common_.library().nativePresetListing())
-        listingNotice = nativePresetListingText(*listing);
-    if (!listingNotice.empty() && (groups.empty() || !groups.front().first.empty())) {
-        Item header;
-        header.kind = Item::Kind::nativeHeader;
-        header.title = "Native Presets";
-        header.detail = "Documents/Ostrel/Native Presets \u00B7 files, not PCM registers";
-        header.notice = listingNotice;
-        items_.push_back(std::move(header));
-    }
-    for (const auto& [folder, files] : groups) {
-        Item header;
-        header.kind = Item::Kind::nativeHeader;
-        header.title = folder.empty() ? "Native Presets" : "Native Presets \u00B7 " + nativePresetFolderTitle(folder);
-        header.detail =
-            "Documents/Ostrel/Native Presets" + (folder.empty() ? "" : "/" + folder) + " \u00B7 files, not PCM registers";
-        header.trailing = fmt::format("{} presets", files.size());
-        if (folder.empty() && session_->nativePresetsDownloading() > 0)
-            header.notice = nativePresetPendingDownloadText(session_->nativePresetsDownloading());
-        else if (folder.empty())
-            header.notice = listingNotice;
-        items_.push_back(std::move(header));
-        for (size_t i = 0; i < files.size(); ++i) {
-            // Each row's ID is made from its file's path, and the files lie apart in memory: the
-            // ones a few rows on are asked for early, the file first and then its path's characters.
-            if (i + 8 < files.size())
-                __builtin_prefetch(&files[i + 8]->url);
-            if (i + 4 < files.size())
-                __builtin_prefetch(files[i + 4]->url.native().data());
-            const auto* file = files[i];
-            Item row;
-            row.kind = Item::Kind::native;
-            row.rowID = LibraryStoredLists::nativeRowID(file->url.string());
-            row.native = m.inputs().nativeFiles.share(*file);
-            items_.push_back(std::move(row));
-        }
-    }
-    for (const auto& bank : common_.library().libraryBanks()) {
-        const auto presets = m.visiblePresets(bank.id);
-        if (presets.empty())
-            continue;
-        Item header;
-        header.kind = Item::Kind::bankHeader;
-        header.title = PCMLibraryPreset::bankLabel(bank.id);
-        header.detail = bank.isReadOnly ? "Factory" : "User";
-        header.trailing = fmt::format("{} presets", presets.size());
-        if (!bank.isReadOnly &&
-            std::ranges::all_of(presets, [](const PCMLibraryPreset& p) { return p.name == "Register slot"; })) {
-            header.notice = "\u26A0 names not loaded";
-            header.warning = true;
-        }
-        items_.push_back(std::move(header));
-        for (const auto& preset : presets) {
-            Item row;
-            row.kind = Item::Kind::preset;
-            row.rowID = LibraryStoredLists::presetRowID(preset.bank, preset.program);
-            row.preset = preset;
-            items_.push_back(std::move(row));
-        }
-    }
-}
+// ---- Refresh and layout (the list's lines are made in LibraryViewLines.cpp)
 
 void LibraryView::refresh()
 {
@@ -697,7 +617,7 @@ void LibraryView::refresh()
 
     rebuildItems();
     list_->updateContent();
-    for (int i = 0; i < int(items_.size()); ++i)
+    for (int i = 0; i < lineCount_; ++i)
         if (auto* row = dynamic_cast<Row*>(list_->getComponentForRowNumber(i)))
             row->show(i);
     resized();
@@ -706,12 +626,11 @@ void LibraryView::refresh()
 
 juce::Component* LibraryView::rowComponent(const std::string& rowID)
 {
-    for (size_t i = 0; i < items_.size(); ++i)
-        if (items_[i].rowID == rowID) {
-            list_->scrollToEnsureRowIsOnscreen(int(i));
-            return list_->getComponentForRowNumber(int(i));
-        }
-    return nullptr;
+    const auto at = lineOf(rowID);
+    if (!at)
+        return nullptr;
+    list_->scrollToEnsureRowIsOnscreen(*at);
+    return list_->getComponentForRowNumber(*at);
 }
 
 void LibraryView::paint(juce::Graphics& g)

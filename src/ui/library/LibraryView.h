@@ -116,9 +116,13 @@ private:
     class ScopePicker;
     class KeyedList;
     struct Item;
+    struct Section;
 
     void refresh();
     void rebuildItems();
+    // The list's line `index` (0 ≤ index < lineCount_), and the line showing a row ID.
+    Item line(int index) const;
+    std::optional<int> lineOf(const std::string& rowID) const;
     void layoutRows(juce::Rectangle<int> area);
     LibraryViewCommon::Actions actions();
     void setSearch(const std::string& text);
@@ -198,7 +202,10 @@ private:
     juce::Label noMatch_;
     juce::TextButton noMatchClear_{"Clear Search"};
 
-    std::vector<Item> items_;
+    // The list's sections as the last refresh built them, with the listing their files are of.
+    std::vector<Section> sections_;
+    int lineCount_ = 0;
+    NativePresetFileList listedFiles_;
     // The page's list as the last refresh built it, for the rows to draw from: building it filters
     // every preset, too much to do for each row on each paint.
     std::optional<LibraryPageModel> shown_;

@@ -1,7 +1,7 @@
 #pragma once
 
-// The Library page's list as LibraryView.cpp builds it, and only there: the list's items, the
-// scope picker, the rows and the list whose keys go to the page first.
+// The Library page's list as LibraryView.cpp builds it, and only there: the scope picker, the
+// rows and the list whose keys go to the page first.
 
 #include "editor/presentation/LibraryScope.h"
 #include "editor/session/EditorSessionLibraryView.h"
@@ -10,6 +10,7 @@
 #include "ui/controls/PCM91Theme.h"
 #include "ui/library/LibraryLook.h"
 #include "ui/library/LibraryView.h"
+#include "ui/library/LibraryViewLines.h"
 #include "ui/library/PCM91InlineNameField.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -31,17 +32,6 @@ const juce::Colour storeSelectionFill = listBackground.overlaidWith(librarylook:
 const juce::Colour nativeFill = listBackground.overlaidWith(juce::Colours::yellow.withAlpha(0.08f));
 
 } // namespace
-
-// One line of the list: a section header or a row.
-struct LibraryView::Item {
-    enum class Kind { nativeHeader, native, bankHeader, preset };
-    Kind kind = Kind::preset;
-    std::string rowID;
-    PCMLibraryPreset preset;
-    std::shared_ptr<const NativePresetLibraryItem> native; // one of the shared list's files
-    std::string title, detail, trailing, notice;
-    bool warning = false;
-};
 
 // The five scopes as one segmented row.
 class LibraryView::ScopePicker final : public juce::Component {
@@ -97,7 +87,7 @@ public:
 
     void show(int index)
     {
-        index_ = index;
+        item_ = owner_.line(index);
         const auto& it = item();
         const bool presetRow = it.kind == Item::Kind::preset;
         load_.setVisible(presetRow);
@@ -148,7 +138,7 @@ public:
         repaint();
     }
 
-    const Item& item() const { return owner_.items_[size_t(index_)]; }
+    const Item& item() const { return item_; }
 
     void resized() override
     {
@@ -291,7 +281,7 @@ private:
     static juce::Font monospaced() { return juce::Font(juce::Font::getDefaultMonospacedFontName(), 13.0f, 0); }
 
     LibraryView& owner_;
-    int index_ = 0;
+    Item item_; // the line shown, as the last show() made it
     juce::Component buttons_;
     juce::TextButton load_;
     juce::TextButton store_;

@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
+
 namespace ostrel {
 namespace {
 
@@ -83,6 +86,36 @@ TEST(NativePresetScan, FollowsNoFolderLinksAndResolvesTheScannedFolder)
     // The link back up is not walked into, and a scan through a link names folders the same way.
     EXPECT_EQ(namesAndFolders(NativePresetLibraryItem::scan(native)), (std::vector<std::string>{"Halls|Hall"}));
     EXPECT_EQ(namesAndFolders(NativePresetLibraryItem::scan(folder / "Linked")), (std::vector<std::string>{"Halls|Hall"}));
+}
+
+// A walk ends at the entry after its stop is set: a session closed while a large folder is walked
+// waits for no more of it. Telling a large folder apart counts names only, under the walk's rules.
+TEST(NativePresetScan, AWalkEndsWhenAskedAndAFolderIsSizedByItsNames)
+{
+    TemporaryFolder folder;
+    for (const auto* name : {"a", "b", "c"})
+        writePreset(folder / (std::string(name) + ".pcm91native"), name);
+    writePreset(folder / "Sub/d.pcm91native", "d");
+    writePreset(folder / "Sub/Deeper/e.pcm91native", "e");
+    writePreset(folder / ".Drafts/hidden.pcm91native", "hidden");
+    writeText(folder / "Notes.txt", "notes");
+    fs::create_directories(folder / "Folder.pcm91native");
+    ASSERT_EQ(NativePresetLibraryItem::find(folder.path()).size(), 5u);
+
+    std::atomic<bool> stop{true};
+    EXPECT_TRUE(NativePresetLibraryItem::find(folder.path(), {}, nullptr, {}, SIZE_MAX, &stop).empty());
+    // Stopped as it enters a sub-folder: nothing of it, nor anything after it, is found.
+    stop = false;
+    const auto found = NativePresetLibraryItem::find(
+        folder.path(), [&](const std::string&, const std::string& relative) { stop = stop || !relative.empty(); },
+        nullptr, {}, SIZE_MAX, &stop);
+    EXPECT_TRUE(stop);
+    EXPECT_TRUE(std::ranges::all_of(found, [](const auto& file) { return file.folder.empty(); }));
+
+    // Five files and a folder named as a preset: six names; hidden entries and other names do not count.
+    for (const auto& [atMost, more] : std::vector<std::pair<size_t, bool>>{{0, true}, {5, true}, {6, false}, {50, false}})
+        EXPECT_EQ(NativePresetLibraryItem::namesMoreThan(folder.path(), atMost), more) << atMost;
+    EXPECT_FALSE(NativePresetLibraryItem::namesMoreThan(folder / "Missing", 0));
 }
 
 TEST(NativePresetScan, LibraryOrderRules)

@@ -1,8 +1,10 @@
 #include "editor/preview/IRPreviewClip.h"
 
 #include "devicemap/ScratchFolder.h"
+#include "editor/preview/IRPreviewAudioFile.h"
 #include "editor/preview/IRPreviewError.h"
 #include "editor/preview/IRPreviewFFTPlans.h"
+#include "editor/preview/IRPreviewRateConverter.h"
 #include "platform/FileIO.h"
 #include "preview/PreviewTestSupport.h"
 
@@ -300,6 +302,63 @@ TEST_F(IRPreviewClipRead, ConvertsTheRateKeepingPitchAndLength)
         for (size_t i = 200; i < clip.channels[0].size() - 200; ++i)
             ASSERT_NEAR(clip.channels[0][i], 0.5 * std::sin(2 * std::numbers::pi * tone * double(i) / rate), 2e-3)
                 << rate << " Hz at " << i;
+    }
+}
+
+// Reading a file at another rate decodes it straight into the converter, a part of it on each of
+// several threads; the frames are those of the whole file decoded and then converted one frame at a
+// time, to the last bit: stereo and mono, every integer size and float, big-endian, long enough for
+// four parts and too short for side by side, more than two channels, and a file cut at the limit.
+TEST_F(IRPreviewClipRead, ConvertingWhileDecodingGivesTheDecodedFileConvertedToTheLastBit)
+{
+    using previewtest::SampleFormat;
+    struct Case {
+        const char* name;
+        double rate;
+        size_t channels;
+        double seconds;
+        SampleFormat format;
+        bool aiff;
+    };
+    const Case cases[] = {{"stereo24.wav", 44100, 2, 12.0, SampleFormat::pcm24, false},
+                          {"mono16.wav", 44100, 1, 3.0, SampleFormat::pcm16, false},
+                          {"float.wav", 32000, 2, 2.0, SampleFormat::float32, false},
+                          {"pcm32.wav", 96000, 2, 1.0, SampleFormat::pcm32, false},
+                          {"big.aiff", 22050, 2, 1.0, SampleFormat::pcm16, true},
+                          {"short.wav", 44100, 2, 0.1, SampleFormat::pcm24, false},
+                          {"three.wav", 44100, 3, 1.0, SampleFormat::pcm16, false},
+                          {"cut.wav", 44100, 2, 21.0, SampleFormat::pcm16, false}};
+    std::mt19937 random(11);
+    std::uniform_real_distribution<float> sample(-0.9f, 0.9f);
+    for (const auto& c : cases) {
+        Channels channels(c.channels, std::vector<float>(size_t(c.seconds * c.rate)));
+        for (auto& channel : channels)
+            for (size_t i = 0; i < channel.size(); ++i)
+                channel[i] = (i / 3000) % 4 == 2 ? 0.0f : sample(random); // with stretches of silence
+        const auto file = folder / c.name;
+        previewtest::writeBytes(file, c.aiff ? previewtest::aiffBytes(channels, c.rate, c.format)
+                                             : previewtest::wavBytes(channels, c.rate, c.format));
+
+        const auto audio = IRPreviewAudioFile::open(file);
+        const auto limit = int64_t(20 * c.rate);
+        auto decoded = audio.read(std::min(audio.frameCount(), limit));
+        const IRPreviewRateConverter converter(c.rate, 48000);
+        std::vector<std::vector<float>> expected;
+        for (size_t side = 0; side < 2; ++side)
+            expected.push_back(converter.convert(decoded[std::min(side, decoded.size() - 1)],
+                                                 IRPreviewRateConverter::Evaluation::oneFrameAtATime));
+
+        const auto clip = IRPreviewClip::read(file, 48000, 20.0);
+        ASSERT_EQ(clip.channels.size(), 2u) << c.name;
+        for (size_t side = 0; side < 2; ++side) {
+            auto frames = clip.channels[side];
+            ASSERT_EQ(frames.size(), expected[side].size()) << c.name;
+            if (audio.frameCount() > limit) { // the cut file fades out over its last half second
+                frames.resize(frames.size() - 24000);
+                expected[side].resize(frames.size());
+            }
+            EXPECT_EQ(frames, expected[side]) << c.name << ", side " << side;
+        }
     }
 }
 

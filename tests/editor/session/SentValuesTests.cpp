@@ -132,5 +132,39 @@ TEST(SentValues, LiveValuesChainTheirValuesBefore)
     EXPECT_FALSE(sent.mayBeRefused(0.2, window));
 }
 
+// A value sent twice in a row stays whichever of the two the device refused; a last value that
+// differs from the one before it, or that is alone, does not.
+TEST(SentValues, AValueSentTwiceInARowIsHeldWhicheverWasRefused)
+{
+    const SentValueKey level{Kind::type1, 12};
+    const auto value = [](uint16_t v) { return PCMParameterValue::fromAbsoluteValue(v); };
+    struct Case {
+        const char* name;
+        std::vector<uint16_t> values; // sent 0.1 s apart, each completed at once
+        std::optional<uint16_t> held;
+    };
+    const Case cases[] = {
+        {"one value", {60}, std::nullopt},
+        {"a drag's last preview, then its commit", {50, 55, 60, 60}, 60},
+        {"a value that comes back", {60, 55, 60}, std::nullopt},
+        {"the repeat is not the last", {60, 60, 55}, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SentValues sent;
+        Seconds at = 0;
+        for (const auto v : c.values) {
+            sent.completed(sent.sent({level, value(v)}, value(30), at), at);
+            at += 0.1;
+        }
+        const auto held = sent.heldWhicheverRefused(level, at, window);
+        EXPECT_EQ(held, c.held ? std::optional(value(*c.held)) : std::nullopt);
+        EXPECT_FALSE(sent.heldWhicheverRefused(level, at + 1, window)) << "taken long ago, none is open";
+        sent.sent({{Kind::type1, 20}, value(5)}, value(4), at);
+        sent.forget(level);
+        EXPECT_EQ(sent.sentKeys(), (std::vector<SentValueKey>{{Kind::type1, 20}})) << "the other key stays";
+    }
+}
+
 } // namespace
 } // namespace ostrel

@@ -242,6 +242,29 @@ std::vector<SentValueKey> SentValues::sentKeys() const
     return keys;
 }
 
+std::optional<PCMParameterValue> SentValues::heldWhicheverRefused(const SentValueKey& key, Seconds now,
+                                                                double window) const
+{
+    const Entry* last = nullptr;
+    for (auto e = entries_.rbegin(); e != entries_.rend(); ++e) {
+        if (e->value.key != key || !isOpen(*e, now, window))
+            continue;
+        if (!last) {
+            last = &*e;
+            continue;
+        }
+        if (e->value == last->value)
+            return last->value.value;
+        return std::nullopt;
+    }
+    return std::nullopt;
+}
+
+void SentValues::forget(const SentValueKey& key)
+{
+    std::erase_if(entries_, [&](const Entry& e) { return e.value.key == key; });
+}
+
 std::optional<PCMParameterValue> SentValues::openValue(const SentValueKey& key, Seconds now, double window) const
 {
     for (auto e = entries_.rbegin(); e != entries_.rend(); ++e)

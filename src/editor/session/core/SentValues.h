@@ -89,6 +89,12 @@ public:
     std::vector<SentValueKey> unknownBefore(Seconds now, double window) const;
     // Every key a value was sent for since `begin`, in key order.
     std::vector<SentValueKey> sentKeys() const;
+    // For a sender of one product form: what `key` holds whichever one open value was refused, when
+    // that can be told. Its last two open values are the same value sent twice, so one of them was
+    // taken. None otherwise.
+    std::optional<PCMParameterValue> heldWhicheverRefused(const SentValueKey& key, Seconds now, double window) const;
+    // The values of `key` are forgotten: what it holds is known otherwise.
+    void forget(const SentValueKey& key);
     // The latest value of `key` still open; none when it has none.
     std::optional<PCMParameterValue> openValue(const SentValueKey& key, Seconds now, double window) const;
     // The sound the device holds if it took every value: the held sound with each value applied.

@@ -1,5 +1,7 @@
 #include "editor/session/core/WholeSoundReasons.h"
 
+#include "editor/catalog/EditorParameterMetadata.h"
+
 #include <fmt/format.h>
 
 #include <vector>
@@ -36,6 +38,35 @@ std::optional<std::string> wholeSoundForValues(const PCMEffect& held, const PCME
     if (left.size() == 1)
         return left.front() + " cannot go singly";
     return fmt::format("{} and {} other values cannot go singly", left.front(), left.size() - 1);
+}
+
+std::optional<std::string> wholeSoundReason(const std::optional<PCMEffect>& held, const PCMEffect& target,
+                                            const std::string& location, bool selected, const std::string& sound,
+                                            const GoesSingly& goes)
+{
+    if (auto why = wholeSoundForAlgorithm(held, target, location, selected, sound))
+        return why;
+    return wholeSoundForValues(*held, target, goes);
+}
+
+bool singleMessageCarries(const std::optional<ScalarWriteMetadata>& write, bool tempo)
+{
+    return write && write->active && (!tempo || (write->flags & EditorParameterMetadata::tempoLinkableFlag));
+}
+
+GoesSingly transitionGoesSingly(std::function<bool(PCMParameterType type, int offset)> written,
+                                bool describesThisAlgorithm, GoesSingly described)
+{
+    return [written = std::move(written), describesThisAlgorithm,
+            described = std::move(described)](PCMParameterType type, int offset, bool tempo) {
+        return written(type, offset) && (!describesThisAlgorithm || described(type, offset, tempo));
+    };
+}
+
+std::string wholeSoundNotTaken(const std::string& inEditor, const std::string& why)
+{
+    return inEditor + ", but the PCM did not take it: " + why +
+           ", and its whole sound was not sent. Send to PCM puts the whole sound into the PCM.";
 }
 
 } // namespace ostrel

@@ -21,6 +21,15 @@ void OfflineMode::switchOn()
     context_.log("Offline mode on");
 }
 
+void OfflineMode::deviceChangedProgram(const std::string& description)
+{
+    if (!isOn() || !soundPCMHeld_)
+        return;
+    soundPCMHeld_.reset();
+    context_.log("Offline mode: the PCM selected another program (" + description +
+                 "); the sound it held when the editor went offline is no longer its own");
+}
+
 void OfflineMode::soundBecameEditorOnly()
 {
     if (!context_.effect())

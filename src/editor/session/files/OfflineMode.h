@@ -46,6 +46,9 @@ public:
     const bool& changesAwaitCompare() const { return changesAwaitCompare_; }
     const std::optional<PCMEffect>& soundPCMHeldWhenGoingOffline() const { return soundPCMHeld_; }
 
+    // The device selected a program on its own while offline: the sound it held then is gone, so
+    // coming back online keeps the editor's sound for Send to PCM or the compare.
+    void deviceChangedProgram(const std::string& description);
     // The editor now holds a sound the device does not (when it holds one): live edits wait for
     // Send to PCM; its names and Soft Row come from the device map.
     void soundBecameEditorOnly();

@@ -336,8 +336,7 @@ void HistoryRestore::uploadDidComplete(const UUID& id, const std::string& label,
     uploadID_.reset();
     if (!sent) {
         if (ontoProgram) {
-            context_.showStatus(label + " restored the editor, but the PCM did not take it: " + *ontoProgram +
-                                ", and its whole sound was not sent. Send to PCM puts the whole sound into the PCM.");
+            context_.showStatus(wholeSoundNotTaken(label + " restored the editor", *ontoProgram));
             soundAwaitsSend();
         }
         context_.showError(label +
@@ -459,21 +458,16 @@ std::optional<std::string> HistoryRestore::wholeSoundReason(const PCMEffect& sta
     // only onto a program known to hold the saved sound's algorithm, the whole sound otherwise.
     const PCMLibraryPreset& preset = recall_->preset;
     const auto held = link_.knownProgramSound(preset.bank, preset.program);
-    if (auto why = wholeSoundForAlgorithm(held, target, PCMLibraryPreset::locationLabel(preset.bank, preset.program),
-                                          true, "the restored sound"))
-        return why;
-    // A value no single message may carry stays as the program holds it. While the editor's
-    // descriptions are another algorithm's, a value of the transition goes once the device has
-    // described it.
+    // A value no single message may carry stays as the program holds it.
     const bool describesThisAlgorithm = recall_->startingEffect.algorithmID == target.algorithmID;
-    return wholeSoundForValues(*held, target, [&](PCMParameterType type, int offset, bool tempo) {
-        if (!host_.transitionWrites(start, target, type, offset))
-            return false;
-        if (!describesThisAlgorithm)
-            return true;
-        const auto write = host_.scalarWriteMetadata(target.algorithmID, type, offset);
-        return write && write->active && (!tempo || (write->flags & EditorParameterMetadata::tempoLinkableFlag));
-    });
+    return ostrel::wholeSoundReason(
+        held, target, PCMLibraryPreset::locationLabel(preset.bank, preset.program), true, "the restored sound",
+        transitionGoesSingly(
+            [&](PCMParameterType type, int offset) { return host_.transitionWrites(start, target, type, offset); },
+            describesThisAlgorithm,
+            [&](PCMParameterType type, int offset, bool tempo) {
+                return singleMessageCarries(host_.scalarWriteMetadata(target.algorithmID, type, offset), tempo);
+            }));
 }
 
 void HistoryRestore::uploadOntoProgram(const UUID& id, const std::string& why)

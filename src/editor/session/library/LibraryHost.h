@@ -49,6 +49,9 @@ public:
     // The write no longer holds the wire, whatever its outcome: what stopped for it resumes (a
     // scan, a bank request or a load ends on the device link, `unkeyedRequestEnded`).
     virtual void writeEnded() = 0;
+    // The scan no longer waits for the System Configuration: the device's next Failure answers
+    // the walk's first request, not it.
+    virtual void configurationWentUnanswered() = 0;
     // The preset operations in flight end.
     virtual void supersedePresetOperations() = 0;
     // The start-up read ends for `reason`; true when one was running.

@@ -142,15 +142,17 @@ void LibraryScans::sendConfigurationRequest(const UUID& token, const std::vector
     on.failed = [this, token](int, DeviceRequestLane::Failure failure, const std::string& detail) {
         if (token_ != token)
             return;
-        if (failure == DeviceRequestLane::Failure::responseTimedOut)
+        if (failure == DeviceRequestLane::Failure::responseTimedOut) {
+            host_.configurationWentUnanswered();
             beginWalk(token, PCMLibraryBank::all());
-        else
+        } else
             stop(token, detail);
     };
     on.unconfirmed = [this, token](int) {
         if (token_ != token)
             return;
         context_.log("System Configuration send completion timed out; continuing with the built-in bank catalog");
+        host_.configurationWentUnanswered();
         beginWalk(token, PCMLibraryBank::all());
     };
     lane_.start(request,

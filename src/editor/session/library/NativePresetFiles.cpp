@@ -196,11 +196,15 @@ bool NativePresetFiles::lookAtEverything(const std::filesystem::path& folder, Lo
     watch_->restart();
     folders_.clear();
     watchedFolder_ = folder;
+    // The listing's thread walks a larger folder whole, with watches of its own: the names tell
+    // it apart before any file is looked at here.
+    if (NativePresetLibraryItem::namesMoreThan(folder, filesWalkedAtOnce))
+        return false;
     std::vector<NativePresetLibraryItem::PassedOver> passedOver;
     auto found =
         NativePresetLibraryItem::find(folder, watching(*watch_, folders_), &passedOver, {}, filesWalkedAtOnce);
     if (found.size() > filesWalkedAtOnce)
-        return false; // the listing's thread walks it whole, with watches of its own
+        return false; // it grew since its names were read
     notePassedOver(std::move(passedOver), std::exchange(passedOver_, {}));
     look = compared(std::move(found), known_);
     return true;
@@ -401,7 +405,8 @@ void NativePresetFiles::start(std::shared_ptr<Job> job)
         if (!job->walk.empty()) {
             job->watch = std::make_unique<FolderChangeWatch>();
             job->look = compared(
-                NativePresetLibraryItem::find(job->walk, watching(*job->watch, job->folders), &job->passedOver),
+                NativePresetLibraryItem::find(job->walk, watching(*job->watch, job->folders), &job->passedOver, {},
+                                              SIZE_MAX, &stopping_),
                 job->known);
             const int found = int(job->look.toRead.size());
             queue_.async([this, job, found, alive] {

@@ -145,7 +145,10 @@ void RegisterBankReads::watchTransfer(const UUID& token, const std::string& labe
             const int percent = receivePercentSince(baseline);
             scans_.status().setIfChanged(fmt::format("Receiving {} bank from VOR 91 · {} %", label, percent));
             receivePercent_.setIfChanged(percent);
-            const bool active = total > lastTotal || host_.inputIsBusy();
+            // Only bytes on the wire are progress: a dump cut short leaves its first part buffered,
+            // a message still arriving for as long as no other begins, and it would hold the
+            // Library for the whole transfer limit.
+            const bool active = total > lastTotal;
             const Seconds now = context_.now();
             bool givesUp = now - start >= timings.registerBankTransferLimit;
             if (!givesUp) {

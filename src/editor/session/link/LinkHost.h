@@ -87,6 +87,9 @@ public:
     virtual void adjustReceived(uint8_t value) = 0;
     virtual void frontPanelProgramChange(uint8_t bank, uint8_t program, const std::string& description) = 0;
     virtual void programChangeWithoutBank(uint8_t program) = 0;
+    // Offline, the device reported a program chosen on its own (its front panel, a footswitch):
+    // it no longer plays what it held when the editor went offline.
+    virtual void programChangedWhileOffline(const std::string& description) = 0;
 
     // ---- Where the dispatch hands the decoded messages
     // The tail of an expired read completed while a read runs.

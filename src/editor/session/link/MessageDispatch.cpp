@@ -48,8 +48,18 @@ bool MessageDispatch::followsEcho() const
 void MessageDispatch::dispatch(const PCM91Message& message, size_t byteCount,
                                const ReceivedSysExCorrelation& correlation)
 {
-    if (link_.isOffline())
+    if (link_.isOffline()) {
+        // Nothing is taken from the device offline, but a program it selected on its own means
+        // it no longer plays the sound it held when the editor went offline.
+        if (const auto* change = std::get_if<PCMProgramChange>(&message)) {
+            const auto configured = uint8_t(std::clamp(context_.deviceID(), 0, 255));
+            const uint8_t id = change->header.deviceID;
+            if (configured == 127 || id == 127 || configured == id)
+                host_.programChangedWhileOffline(
+                    fmt::format("0x15 bank {} program {}", change->bank, change->program));
+        }
         return;
+    }
     if (ingress_.liftQuarantine()) {
         const auto* dump = std::get_if<PCMSingleEffectDump>(&message);
         if (dump && dump->isCurrentEditBuffer()) {

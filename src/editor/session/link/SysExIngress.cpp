@@ -89,10 +89,15 @@ bool SysExIngress::discardStalledMessage(Seconds silence)
 
 void SysExIngress::channelMessage(const std::vector<uint8_t>& bytes)
 {
-    if (link_.isOffline() || bytes.empty())
+    if (bytes.empty())
         return;
     const uint8_t status = bytes[0];
     const int channel = (status & 0x0F) + 1;
+    if (link_.isOffline()) {
+        if ((status & 0xF0) == 0xC0 && bytes.size() == 2 && channel == context_.midiChannel())
+            host_.programChangedWhileOffline(fmt::format("Program Change {:02X} {:02X}", status, bytes[1]));
+        return;
+    }
     if (channel != context_.midiChannel()) {
         context_.log(
             fmt::format("Ignored channel MIDI on channel {}; editor listens on {}", channel, context_.midiChannel()));

@@ -32,10 +32,11 @@ class LiveHost;
 //   displays: a written value settles before its text is asked for, and while a drag settles
 //     only the moved parameters' dependent displays ask; a blocked display request is retried
 //     a bounded number of times;
-//   refusals: a value written (a parameter or a control) may be refused by the device until the
-//     reply lane's quiet interval after its send; a refusal puts the editor back to the value the
-//     device kept (sending the values back first when several were open and the refused one
-//     cannot be told), and says so.
+//   refusals: a value written (a parameter, a control or a drag's preview) may be refused by the
+//     device until the reply lane's quiet interval after its send; a refusal puts the editor back
+//     to the value the device kept (sending the values back first when several were open and the
+//     refused one cannot be told), and says so. A drag's previews leave the editor's value alone:
+//     a refused one sets what the device holds, from which the drag's end writes its value again.
 // Called by the session's edit commands, Undo/Redo restores, Snapshot recalls, ingress (ADJUST
 // echoes) and the parameter display lanes; main thread only.
 class LiveEdits {
@@ -67,6 +68,7 @@ public:
     {
         state_.lastLiveParameterWrites.clear();
         controlsBefore_.clear();
+        heldAfterPreviews_.clear();
     }
     // A drag's preview of `value` went out; the final write of the same value is a repeat.
     void notePreviewSent(const PCMParameterKey& key, const PCMParameterValue& value);
@@ -84,6 +86,13 @@ public:
     void soundChanged();
     // The drag's newest value: it goes now, or once the preview interval since the last has passed.
     void previewValue(const PCMParameterKey& key, const PCMParameterValue& value);
+    // Puts a drag's preview of `value` on the wire as `message`. The device may refuse it like any
+    // value written; `done` gets the output's error, or none.
+    void sendPreviewValue(std::vector<uint8_t> message, const PCMParameterKey& key, const PCMParameterValue& value,
+                          std::function<void(const std::optional<std::string>& error)> done);
+    // What the device holds of `key` after the previews of its drag, which the write at the drag's
+    // end then replaces; none when no preview went since the last such write.
+    std::optional<PCMParameterValue> takeHeldAfterPreviews(const PCMParameterKey& key);
 
     // ---- Control values
     // Queues `value` on the control's lane; the newest value waiting wins.
@@ -171,6 +180,8 @@ private:
     std::map<int, uint8_t> controlsBefore_;
     // The value a parameter held before the first of its held-back writes.
     std::map<std::pair<uint8_t, int>, PCMParameterValue> deferredBefore_;
+    // What the device holds of each key a drag previewed, until the write at the drag's end.
+    std::map<std::pair<uint8_t, int>, PCMParameterValue> heldAfterPreviews_;
     // Values sent back after a refusal: on the wire, and until when one may still be refused.
     int valuesGoingBack_ = 0;
     Seconds valuesBackOpenUntil_ = -1e300;

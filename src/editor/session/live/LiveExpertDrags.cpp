@@ -3,6 +3,7 @@
 #include "editor/session/live/LiveHost.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace ostrel {
 
@@ -51,6 +52,8 @@ void LiveEdits::soundChanged()
     state_.expertParameterPreviewValues.clear();
     state_.expertParameterPreviewLastSentAt.clear();
     state_.expertParameterGestures.clear();
+    // The device now holds what the new sound gave it, not what the previews left.
+    heldAfterPreviews_.clear();
 }
 
 void LiveEdits::previewValue(const PCMParameterKey& key, const PCMParameterValue& value)
@@ -87,6 +90,51 @@ void LiveEdits::sendPreviewNow(const PCMParameterKey& key)
     const Seconds now = context_.now();
     if (host_.sendPreview(key, value))
         l.expertParameterPreviewLastSentAt[key] = now;
+}
+
+void LiveEdits::sendPreviewValue(std::vector<uint8_t> message, const PCMParameterKey& key,
+                                 const PCMParameterValue& value,
+                                 std::function<void(const std::optional<std::string>& error)> done)
+{
+    const auto slot = std::pair(key.type, key.offset);
+    std::optional<PCMParameterValue> before;
+    if (const auto held = heldAfterPreviews_.find(slot); held != heldAfterPreviews_.end())
+        before = held->second;
+    // A preview is a value like any other: the device may refuse it, and then holds what it held.
+    std::optional<SentValues::Number> number;
+    if (const auto sent = SentValues::decode(message); sent && !link_.isOffline()) {
+        if (!before && context_.effect())
+            before = SentValues::valueIn(*context_.effect(), sent->key);
+        sentValues_.forgetTaken(context_.now(), refusalWindow());
+        number = sentValues_.sent(*sent, before.value_or(sent->value), context_.now());
+    }
+    heldAfterPreviews_[slot] = value;
+    host_.sendPreviewMessage(std::move(message), [this, number, slot, before, value,
+                                                  done = std::move(done)](const std::optional<std::string>& error) {
+        if (number) {
+            if (error)
+                sentValues_.unsent(*number);
+            else
+                sentValues_.completed(*number, context_.now());
+        }
+        // The output did not take it: the device never heard it.
+        if (const auto held = heldAfterPreviews_.find(slot);
+            error && held != heldAfterPreviews_.end() && held->second == value) {
+            if (before)
+                held->second = *before;
+            else
+                heldAfterPreviews_.erase(held);
+        }
+        if (done)
+            done(error);
+    });
+}
+
+std::optional<PCMParameterValue> LiveEdits::takeHeldAfterPreviews(const PCMParameterKey& key)
+{
+    if (auto held = heldAfterPreviews_.extract(std::pair(key.type, key.offset)))
+        return held.mapped();
+    return std::nullopt;
 }
 
 void LiveEdits::cancelPreview(const PCMParameterKey& key)

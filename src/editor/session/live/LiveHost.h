@@ -63,7 +63,8 @@ public:
     virtual void valuesRefused(const PCMEffect& shown, const PCMEffect& held) = 0;
     // Sends a drag's preview of `value`; false when the editor does not take it now.
     virtual bool sendPreview(const PCMParameterKey& key, const PCMParameterValue& value) = 0;
-    // Puts a drag's preview on the wire; `done` gets the output's error, or none, on a later turn.
+    // Puts a drag's preview on the wire, where a Failure may answer it as any value; `done` gets the
+    // output's error, or none, on a later turn.
     virtual void sendPreviewMessage(std::vector<uint8_t> message,
                                     std::function<void(const std::optional<std::string>& error)> done) = 0;
 };

@@ -113,6 +113,8 @@ void LiveEdits::writeParameter(PCMParameterType type, int offset, const PCMParam
         now - last->second.sentAt < EditorSessionPacing::parameterWriteRepeatWindow)
         return;
     l.lastLiveParameterWrites[key] = {*validated, now};
+    // This value replaces whatever a drag's previews left on the device.
+    heldAfterPreviews_.erase(std::pair(key.type, key.offset));
     // The device's display of this value settles before its text is asked for.
     noteValueWritten(key);
     reportingFailure(context_, "Live parameter",
@@ -172,6 +174,7 @@ void LiveEdits::programSelected()
     ++l.programChangeWriteGeneration;
     l.lastLiveParameterWrites.clear();
     deferredBefore_.clear();
+    heldAfterPreviews_.clear();
     if (!l.deferredParameterWrites.empty()) {
         context_.log(fmt::format("Dropped {} deferred live edit(s): another program was selected",
                                  l.deferredParameterWrites.size()));

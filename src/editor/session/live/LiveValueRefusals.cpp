@@ -14,6 +14,29 @@
 
 namespace ostrel {
 
+namespace {
+
+std::string joinedNames(const std::vector<std::string>& names)
+{
+    std::string joined;
+    for (size_t i = 0; i < names.size(); ++i)
+        joined += (i ? ", " : "") + names[i];
+    return joined;
+}
+
+// The parameter a value sets; none for a control.
+std::optional<PCMParameterKey> parameterKey(const SentValueKey& key)
+{
+    switch (key.kind) {
+    case SentValueKey::Kind::type1: return PCMParameterKey{rawValue(PCMParameterType::patchable), key.index};
+    case SentValueKey::Kind::type2: return PCMParameterKey{rawValue(PCMParameterType::nonPatchable), key.index};
+    case SentValueKey::Kind::control: break;
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
 double LiveEdits::refusalWindow() const
 {
     return metadataReplyQuietInterval(context_.timings());
@@ -92,20 +115,42 @@ bool LiveEdits::failureReplyArrived(PCMProductID product, bool addressesUs)
         context_.log("Live value write: the PCM refused a value sent back too; its sound is not known");
         return true;
     }
+    // A value that went twice in a row stays whichever of the two was refused: the other was taken.
+    std::vector<std::string> heldAnyway;
+    for (const auto& key : sentValues_.sentKeys())
+        if (sentValues_.heldWhicheverRefused(key, now, window)) {
+            heldAnyway.push_back(valueName(key));
+            sentValues_.forget(key);
+        }
+    if (!heldAnyway.empty() && !sentValues_.mayBeRefused(now, window)) {
+        sentValues_.clear();
+        context_.log("PCM refused one of two equal values of " + joinedNames(heldAnyway) +
+                     "; it holds that value either way");
+        return true;
+    }
     const bool known = sentValues_.refusedValueIsKnown(now, window);
     const std::vector<SentValue> back = sentValues_.valuesBefore(now, window);
     std::vector<std::pair<SentValue, PCMParameterValue>> shownAs; // each value back, and the value it went as
-    for (const auto& value : back)
-        if (const auto open = sentValues_.openValue(value.key, now, window))
+    // Values back of a parameter being dragged: the editor shows its value from before the drag,
+    // and the drag's end writes its last value again.
+    std::vector<SentValue> dragged;
+    for (const auto& value : back) {
+        if (const auto key = parameterKey(value.key); key && hasCurrentGesture(*key))
+            dragged.push_back(value);
+        else if (const auto open = sentValues_.openValue(value.key, now, window))
             shownAs.emplace_back(value, *open);
+    }
     sentValues_.clear();
     forgetLastWrites();
+    for (const auto& value : dragged)
+        if (const auto key = parameterKey(value.key))
+            heldAfterPreviews_[std::pair(key->type, key->offset)] = value.value;
     std::vector<std::string> names;
     for (const auto& [value, open] : shownAs)
         names.push_back(valueName(value.key));
-    std::string joined;
-    for (size_t i = 0; i < names.size(); ++i)
-        joined += (i ? ", " : "") + names[i];
+    std::vector<std::string> draggedNames;
+    for (const auto& value : dragged)
+        draggedNames.push_back(valueName(value.key));
     // The editor takes what the device kept, where it still shows the value that went; where the
     // editor moved on, its newer value goes to the device anyway.
     std::vector<SentValue> reverted;
@@ -120,21 +165,29 @@ bool LiveEdits::failureReplyArrived(PCMProductID product, bool addressesUs)
             const PCMEffect before = *shown;
             host_.valuesRefused(before, held);
             for (const auto& value : reverted)
-                if (value.key.kind != SentValueKey::Kind::control)
-                    host_.refreshDisplay({value.key.kind == SentValueKey::Kind::type1
-                                              ? rawValue(PCMParameterType::patchable)
-                                              : rawValue(PCMParameterType::nonPatchable),
-                                          value.key.index},
-                                         value.value);
+                if (const auto key = parameterKey(value.key))
+                    host_.refreshDisplay(*key, value.value);
         }
     }
-    if (names.size() == 1) {
-        context_.showError("PCM refused the new value of " + joined + "; the editor shows the value the PCM kept.");
-    } else {
-        context_.showError("PCM refused one of the new values of " + joined +
-                           "; the editor shows the values the PCM holds.");
+    if (!names.empty()) {
+        const std::string all = joinedNames([&] {
+            auto every = names;
+            every.insert(every.end(), draggedNames.begin(), draggedNames.end());
+            return every;
+        }());
+        if (names.size() + draggedNames.size() == 1)
+            context_.showError("PCM refused the new value of " + all + "; the editor shows the value the PCM kept.");
+        else
+            context_.showError("PCM refused one of the new values of " + all +
+                               "; the editor shows the values the PCM holds.");
+        context_.log("PCM refused a live value write of " + all);
+    } else if (!draggedNames.empty()) {
+        const std::string all = joinedNames(draggedNames);
+        context_.showError("PCM refused a value of " + all +
+                           " during the drag; the value the drag ends with goes to the PCM at its end.");
+        context_.log("PCM refused a drag preview of " + all);
     }
-    context_.log("PCM refused a live value write of " + joined);
+    reverted.insert(reverted.end(), dragged.begin(), dragged.end());
     if (known)
         return true;
     // Which of several values was refused cannot be told: each goes back to the value the device

@@ -70,12 +70,12 @@ std::optional<ParameterEdit> parameterEdit(LiveEdits& live, SessionContext& cont
     return ParameterEdit{*validated, *old, std::move(*changed)};
 }
 
-// Writes the edited value to the device, which held the value of `before`, and shows the text of
-// the value the sound now stores.
+// Writes the edited value to the device, which held `held` for it, and shows the text of the value
+// the sound now stores.
 void writeAndShow(LiveEdits& live, SessionContext& context, LiveHost& host, PCMParameterType type, int offset,
-                  const PCMParameterValue& value, const PCMEffect& before)
+                  const PCMParameterValue& value, std::optional<PCMParameterValue> held)
 {
-    live.writeParameter(type, offset, value, storedValue(before, type, offset));
+    live.writeParameter(type, offset, value, held);
     if (const auto& now = context.effect())
         if (const auto stored = storedValue(*now, type, offset))
             host.refreshDisplay(keyOf(type, offset), *stored);
@@ -141,7 +141,7 @@ void SoundEdits::setParameter(PCMParameterType type, int offset, const PCMParame
         return;
     if (!live_.writesGoLive())
         return;
-    writeAndShow(live_, context_, host_, type, offset, edit->value, edit->before);
+    writeAndShow(live_, context_, host_, type, offset, edit->value, storedValue(edit->before, type, offset));
 }
 
 void SoundEdits::applyEchoedValue(PCMParameterType type, int offset, const PCMParameterValue& value)
@@ -336,15 +336,15 @@ bool SoundEdits::sendDragPreview(const PCMParameterKey& key, const PCMParameterV
     }
     // A final write of this same value right after the drag is a repeat.
     live_.notePreviewSent(key, *validated);
-    host_.sendPreviewMessage(std::move(message),
-                             [this, key, sent = *validated](const std::optional<std::string>& error) {
-                                 if (error) {
-                                     context_.showError("Live parameter preview: " + *error);
-                                     return;
-                                 }
-                                 if (live_.hasCurrentGesture(key))
-                                     host_.refreshDisplay(key, sent);
-                             });
+    live_.sendPreviewValue(std::move(message), key, *validated,
+                           [this, key, sent = *validated](const std::optional<std::string>& error) {
+                               if (error) {
+                                   context_.showError("Live parameter preview: " + *error);
+                                   return;
+                               }
+                               if (live_.hasCurrentGesture(key))
+                                   host_.refreshDisplay(key, sent);
+                           });
     return true;
 }
 
@@ -354,6 +354,8 @@ void SoundEdits::commitDrag(PCMParameterType type, int offset, const PCMParamete
     live_.endGesture(gesture);
     if (!current || !context_.canEditParameters())
         return;
+    // The device holds the drag's last preview it took, not the value the editor held before.
+    const auto held = live_.takeHeldAfterPreviews(keyOf(type, offset));
     const auto edit = parameterEdit(live_, context_, type, offset, value);
     if (!edit)
         return;
@@ -363,7 +365,8 @@ void SoundEdits::commitDrag(PCMParameterType type, int offset, const PCMParamete
     if (!live_.controlsGoLive())
         return;
     link_.extendHardwareFeedbackIgnore(context_.now() + EditorSessionPacing::finalWriteFeedbackGuard);
-    writeAndShow(live_, context_, host_, type, offset, edit->value, edit->before);
+    writeAndShow(live_, context_, host_, type, offset, edit->value,
+                 held ? held : storedValue(edit->before, type, offset));
 }
 
 void SoundEdits::endDrag(const UUID& gesture, bool commit)
@@ -377,7 +380,8 @@ void SoundEdits::endDrag(const UUID& gesture, bool commit)
     if (!value || !live_.controlsGoLive())
         return;
     link_.extendHardwareFeedbackIgnore(context_.now() + EditorSessionPacing::finalWriteFeedbackGuard);
-    live_.writeParameter(type, drag->key.offset, *value);
+    // The device holds what the previews left; this puts the editor's value back.
+    live_.writeParameter(type, drag->key.offset, *value, live_.takeHeldAfterPreviews(drag->key));
     host_.refreshDisplay(drag->key, *value);
 }
 

@@ -61,9 +61,15 @@ void MetadataResets::forgetPresetSoftRows()
     // A 0x12 or 0x1C request of the old preset may still be answered: that answer is discarded.
     const auto& softRows = passes_.softRows;
     const auto& names = passes_.customNames;
-    if (softRows.isRunning() || names.isRunning() || softRows.lane().isOpen() || names.laneIsOpen() ||
-        !softRows.lateRequests().empty() || !names.lateRequests().empty())
+    const bool passRuns = softRows.isRunning() || names.isRunning();
+    if (passRuns || softRows.lane().isOpen() || names.laneIsOpen() || !softRows.lateRequests().empty() ||
+        !names.lateRequests().empty())
         passes_.quarantine.arm();
+    // A discovery reading the old preset's Soft Row or control names would wait for the pass
+    // closed here for ever: it ends, and the new sound's refresh reads them afresh.
+    if (passRuns)
+        endRunningDiscovery("Ended the metadata discovery of the replaced preset; the new sound's Soft Row and "
+                            "control names are read afresh");
     forgetPresetSoftRowsOnly(true);
 }
 

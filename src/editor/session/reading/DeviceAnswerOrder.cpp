@@ -83,6 +83,11 @@ void DeviceAnswerOrder::settle(AnswerLane lane)
     std::erase_if(open_, [lane](const Request& request) { return request.lane == lane; });
 }
 
+void DeviceAnswerOrder::stopWaiting(uint8_t answerID)
+{
+    std::erase_if(open_, [answerID](const Request& request) { return request.answerID == answerID; });
+}
+
 void DeviceAnswerOrder::replyArrived(uint8_t messageID, Ticket sentAtArrival)
 {
     dropExpired();

@@ -56,6 +56,9 @@ public:
     void keepUntil(Ticket ticket, Seconds until);
     // Every open request of `lane` is over by the lane's own rules: no answer is its any more.
     void settle(AnswerLane lane);
+    // The lane that asked for a message of `answerID` waits for it no longer: a Failure that comes
+    // now answers a later request (a device may ignore a request in another model's form).
+    void stopWaiting(uint8_t answerID);
 
     // A reply of `messageID` arrived: it answers the oldest open request that awaits it, and every
     // request before that one has been passed.

@@ -1,5 +1,6 @@
 #include "editor/session/snapshots/NativePresetRecall.h"
 
+#include "editor/session/core/WholeSoundReasons.h"
 #include "editor/session/snapshots/SnapshotsHost.h"
 
 #include <fmt/format.h>
@@ -75,23 +76,33 @@ void NativePresetRecall::applyScalars(const NativePresetRecallRequest& request)
     if (!isCurrent(request))
         return;
     const PCMEffect& target = request.effect;
-    const std::string location = PCMLibraryPreset::locationLabel(request.base.bank, request.base.program);
-    // A single value lands in the slot of the algorithm the base plays: onto a factory program the
-    // device map knows as another algorithm's, the whole sound goes instead.
-    if (!isRegisterBank(request.base.bank))
-        if (const auto stored = host_.factorySound(request.base.bank, request.base.program);
-            stored && stored->algorithmID != target.algorithmID)
-            return sendWhole(request, location + " holds another algorithm than the Native Preset");
+    const PCMLibraryPreset& base = request.base;
+    const std::string location = PCMLibraryPreset::locationLabel(base.bank, base.program);
+    // Only a proven VOR 91 plays the device map's factory content: from it only the changes go.
     std::optional<PCMEffect> known;
-    if (!isRegisterBank(request.base.bank))
-        if (auto factory = link_.provenFactorySound(request.base.bank, request.base.program);
-            factory && factory->algorithmID == target.algorithmID)
-            known = std::move(factory);
+    if (auto factory = link_.provenFactorySound(base.bank, base.program);
+        factory && factory->algorithmID == target.algorithmID)
+        known = std::move(factory);
+    const PCMEffect start = known ? *known : request.previousEffect.value_or(target);
+    // A single value lands in the slot of the algorithm the base plays, and one no single message
+    // may carry stays as the base holds it: the values go singly only onto a base known to hold
+    // the preset's algorithm and to differ from it only where they can, the whole sound otherwise.
+    const ParameterKeySet allowed = context_.transitionAllowedKeys(start, target);
+    const bool describesThisAlgorithm =
+        request.previousEffect && request.previousEffect->algorithmID == target.algorithmID;
+    const auto goes = transitionGoesSingly(
+        [&](PCMParameterType type, int offset) { return allowed.count({rawValue(type), offset}) > 0; },
+        describesThisAlgorithm,
+        [&](PCMParameterType type, int offset, bool tempo) {
+            return host_.goesSingly(target.algorithmID, type, offset, tempo);
+        });
+    if (const auto why = wholeSoundReason(link_.knownProgramSound(base.bank, base.program), target, location, true,
+                                          "the Native Preset", goes))
+        return sendWhole(request, *why);
     context_.showStatus(known ? "Applying the Native Preset's changes to " + location +
                                     " with Fade; no Current Edit Buffer read or upload…"
                               : std::string("Applying all Native Preset scalar values with Fade; no Current Edit "
                                             "Buffer read or upload…"));
-    const PCMEffect start = known ? *known : request.previousEffect.value_or(target);
     const bool knownStart = known.has_value();
     WholeScalarSend send;
     send.subject = "Native Preset " + request.preset.name;
@@ -133,7 +144,10 @@ void NativePresetRecall::wholeSent(const NativePresetRecallRequest& request, boo
     if (!isCurrent(request))
         return;
     if (!sent)
-        return failed("its whole sound was not sent", request);
+        return leaveAwaitingSend(request,
+                                 wholeSoundNotTaken("Native Preset " + request.preset.name + " is in the editor", why),
+                                 "Native Preset is open in the editor, but PCM synchronization failed: its Current "
+                                 "Edit Buffer was not confirmed as sent to this hardware route.");
     forget();
     host_.adoptSound(request.effect);
     context_.showStatus("Loaded Native Preset " + request.preset.name + " from " +
@@ -170,15 +184,23 @@ void NativePresetRecall::failed(const std::string& error, const NativePresetReca
 {
     if (!isCurrent(request))
         return;
+    leaveAwaitingSend(request,
+                      "Native Preset " + request.preset.name +
+                          " is in the editor; the PCM does not hold it, so it awaits Send to PCM.",
+                      "Native Preset is open in the editor, but its scalar synchronization failed: " + error);
+}
+
+void NativePresetRecall::leaveAwaitingSend(const NativePresetRecallRequest& request, const std::string& status,
+                                           const std::string& error)
+{
     forget();
     context_.setEffect(request.effect);
-    // The device plays the base with values the editor does not know: the preset shown is not in
-    // it, so edits stay in the editor until Send to PCM or Read PCM.
+    // The device plays the base, perhaps with values the editor does not know: the preset shown is
+    // not in it, so edits stay in the editor until Send to PCM or Read PCM.
     host_.soundAwaitsSend();
     context_.editedSoundChanged();
-    context_.showStatus("Native Preset " + request.preset.name +
-                        " is in the editor; the PCM does not hold it, so it awaits Send to PCM.");
-    context_.showError("Native Preset is open in the editor, but its scalar synchronization failed: " + error);
+    context_.showStatus(status);
+    context_.showError(error);
     context_.deviceBusyChanged();
 }
 

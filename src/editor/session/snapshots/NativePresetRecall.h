@@ -16,12 +16,15 @@ namespace ostrel {
 class SnapshotsHost;
 
 // An opened Native Preset on the device: its factory base is selected, settles, and the saved
-// values go as a whole known-scalar send from the base's content, or every value when that content
-// is not known, over the user's Snapshot Fade.
+// values go as a whole known-scalar send from the base's content (every value when a proven VOR 91
+// does not vouch for that content), over the user's Snapshot Fade. Onto a base not known to hold
+// the preset's algorithm (without the device map, or of another algorithm), or one that differs
+// in a value no single message may carry, the preset goes whole as one Current Edit Buffer.
 //
 // Phases of one recall, the preset's open holding the device from its start: selecting the base
-// -> settling -> sending the values -> idle, ended loaded, failed, or left in the editor (offline,
-// no route, values the device did not take). A read or a load that supersedes it forgets it.
+// -> settling -> sending the values (or the whole sound, once the device accepts writes) -> idle, ended loaded, failed,
+// or left in the editor (offline, no route, values the device did not take). A read or a load that supersedes it
+// forgets it.
 //
 // Called by the opening of a Native Preset, by supersession and by the edit gates; main thread
 // only.
@@ -52,6 +55,9 @@ private:
     void wholeSent(const NativePresetRecallRequest& request, bool sent, const std::string& why);
     void finished(const ScalarFadeTiming& timing, int count, const NativePresetRecallRequest& request, bool knownStart);
     void failed(const std::string& error, const NativePresetRecallRequest& request);
+    // Ends the recall with the preset in the editor alone, awaiting Send to PCM.
+    void leaveAwaitingSend(const NativePresetRecallRequest& request, const std::string& status,
+                           const std::string& error);
 
     SessionContext& context_;
     DeviceLink& link_;

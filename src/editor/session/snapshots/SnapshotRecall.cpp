@@ -268,10 +268,14 @@ void SnapshotRecall::morph(const UUID& id, std::optional<uint8_t> wireBank)
     // editor's descriptions are another algorithm's, a value of the transition goes once the
     // device has described it (see `complete`).
     const bool describesThisAlgorithm = recall.startingEffect.algorithmID == target.algorithmID;
-    const auto goes = [&](PCMParameterType type, int offset, bool tempo) {
-        return recall.allowedParameterKeys.count({rawValue(type), offset}) &&
-               (!describesThisAlgorithm || host_.goesSingly(target.algorithmID, type, offset, tempo));
-    };
+    const auto goes = transitionGoesSingly(
+        [&](PCMParameterType type, int offset) {
+            return recall.allowedParameterKeys.count({rawValue(type), offset}) > 0;
+        },
+        describesThisAlgorithm,
+        [&](PCMParameterType type, int offset, bool tempo) {
+            return host_.goesSingly(target.algorithmID, type, offset, tempo);
+        });
     if (const auto why = wholeSoundForValues(*held, target, goes))
         return sendWhole(id, wireBank, target, *why);
     recall.appliedEffect = target;
@@ -363,8 +367,7 @@ void SnapshotRecall::wholeSent(const UUID& id, bool sent, const std::string& why
         forgetBeliefs();
         // The device plays the base, or what the upload left of it: the Snapshot is the editor's alone.
         host_.soundAwaitsSend();
-        context_.showStatus("Snapshot " + name + " is in the editor, but the PCM did not take it: " + why +
-                            ", and its whole sound was not sent. Send to PCM puts the whole sound into the PCM.");
+        context_.showStatus(wholeSoundNotTaken("Snapshot " + name + " is in the editor", why));
         context_.log(fmt::format("Failed while applying comparison Snapshot {}", slot + 1));
         return;
     }

@@ -46,6 +46,7 @@
 #include <fmt/format.h>
 
 #include <utility>
+#include "protocol/PCM91SysEx.h"
 
 namespace ostrel {
 
@@ -130,6 +131,11 @@ void EditorSessionLibraryHost::writeEnded()
     // Confirmed by silence or refused: no later Failure answers the write.
     parts_.reading.answerOrder().settle(AnswerLane::registerWrite);
     parts_.metadata.replyLane().resumeAfterUnkeyedRequest();
+}
+
+void EditorSessionLibraryHost::configurationWentUnanswered()
+{
+    parts_.reading.answerOrder().stopWaiting(PCM91SysEx::systemConfigurationMessageID);
 }
 
 void EditorSessionLibraryHost::setAsideCreativeWork()

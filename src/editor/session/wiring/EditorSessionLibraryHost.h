@@ -25,6 +25,7 @@ public:
     void quietDeviceForLoad() override;
     void stopMetadataForWrite() override;
     void writeEnded() override;
+    void configurationWentUnanswered() override;
     void supersedePresetOperations() override;
     bool retireStartupRead(const std::string& reason, bool showsStatus) override;
     void setAsideCreativeWork() override;

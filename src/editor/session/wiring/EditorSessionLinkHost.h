@@ -44,6 +44,7 @@ public:
     void adjustReceived(uint8_t value) override;
     void frontPanelProgramChange(uint8_t bank, uint8_t program, const std::string& description) override;
     void programChangeWithoutBank(uint8_t program) override;
+    void programChangedWhileOffline(const std::string& description) override;
 
     // ---- Where the dispatch hands the decoded messages
     void staleCurrentEditBufferArrived() override;

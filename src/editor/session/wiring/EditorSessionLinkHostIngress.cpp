@@ -6,6 +6,7 @@
 #include "editor/session/creative/CreativeProductProbe.h"
 #include "editor/session/files/DeviceSettings.h"
 #include "editor/session/files/Files.h"
+#include "editor/session/files/OfflineMode.h"
 #include "editor/session/identity/Identity.h"
 #include "editor/session/identity/SoundIdentity.h"
 #include "editor/session/library/Library.h"
@@ -177,6 +178,11 @@ void EditorSessionLinkHost::frontPanelProgramChange(uint8_t bank, uint8_t progra
 {
     parts_.link.programSelection().frontPanelChanged(bank, program, bank, bank == 5 || bank == 6, std::nullopt,
                                                      std::nullopt, description);
+}
+
+void EditorSessionLinkHost::programChangedWhileOffline(const std::string& description)
+{
+    parts_.files.offline().deviceChangedProgram(description);
 }
 
 void EditorSessionLinkHost::programChangeWithoutBank(uint8_t program)

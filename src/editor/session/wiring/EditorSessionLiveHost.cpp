@@ -125,14 +125,23 @@ void EditorSessionLiveHost::previewMovedDisplay(uint8_t algorithm, const PCMPara
 void EditorSessionLiveHost::sendPreviewMessage(std::vector<uint8_t> message,
                                                std::function<void(const std::optional<std::string>& error)> done)
 {
+    // A preview is a value the device answers only when it refuses it, as every live value.
+    auto& order = parts_.reading.answerOrder();
+    const auto& timings = session_.timings();
+    const auto ticket = order.sentSilent(AnswerLane::scalarValues, session_.mainQueue().now() +
+                                                                       timings.scalarMessageCompletionTimeout +
+                                                                       metadataReplyQuietInterval(timings));
     // The answer is taken on a later turn of the main queue, as the output may answer at once.
-    session_.transport().send(
-        std::move(message), [weak = session_.weak_from_this(), done = std::move(done)](const MIDISendResult& result) {
-            if (auto self = weak.lock())
-                self->asyncOnMain([done, result](EditorSession&) {
-                    done(result.succeeded() ? std::nullopt : std::optional(result.errorDescription()));
-                });
-        });
+    // The host lives as long as the session the completion holds.
+    session_.transport().send(std::move(message), [this, weak = session_.weak_from_this(), ticket,
+                                                   done = std::move(done)](const MIDISendResult& result) {
+        if (auto self = weak.lock())
+            self->asyncOnMain([this, done, result, ticket](EditorSession& session) {
+                parts_.reading.answerOrder().keepUntil(
+                    ticket, session.mainQueue().now() + metadataReplyQuietInterval(session.timings()));
+                done(result.succeeded() ? std::nullopt : std::optional(result.errorDescription()));
+            });
+    });
 }
 
 std::optional<PCMLibraryPreset> EditorSessionLiveHost::soundPreset() const

@@ -4,6 +4,7 @@
 #include "editor/documents/SnapshotFadeDuration.h"
 #include "editor/session/EditorSession.h"
 #include "editor/session/EditorSessionWhileAlive.h"
+#include "editor/session/core/WholeSoundReasons.h"
 #include "editor/session/creative/Creative.h"
 #include "editor/session/creative/CreativeActions.h"
 #include "editor/session/files/Files.h"
@@ -93,7 +94,7 @@ bool EditorSessionSnapshotsHost::goesSingly(uint8_t algorithmID, PCMParameterTyp
 {
     const auto write = scalarWriteMetadata(algorithmID, rawValue(type), offset, session_.effect(),
                                            session_.editorMetadata(), session_.deviceMap().get());
-    return write && write->active && (!tempo || (write->flags & EditorParameterMetadata::tempoLinkableFlag));
+    return singleMessageCarries(write, tempo);
 }
 
 double EditorSessionSnapshotsHost::fadeSeconds() const

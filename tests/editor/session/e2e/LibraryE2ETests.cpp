@@ -106,6 +106,64 @@ TEST(LibraryBanks, EachModelsRegisterBanksAreListedAsR0AndR1AndSelectedByItsOwnN
     }
 }
 
+// A VOR 91 does not answer the Library's System Configuration request in the PCM 90's form, and the
+// walk of names starts without it. The device's refusal of the R0 bank that follows the names is
+// then the bank's own: told at once, in its own words, and R1 is not asked for.
+TEST(LibraryBanks, ABankTheDeviceRefusesAfterTheNamesIsToldAsRefusedAtOnce)
+{
+    EmulatorSession h;
+    // R0 0.0 is empty: the walk's first answer is a Failure.
+    h.device.programs[{9, 1}] = VOR91Emulator::makeEffect("First User", 2);
+    h.device.programs[{10, 3}] = VOR91Emulator::makeEffect("Second User", 3);
+    openReadAndDiscover(h);
+    h.device.refusesBankDumps = true;
+
+    h.library().readLibrary(true);
+    ASSERT_TRUE(h.advanceUntil([&] { return h.logged("Sent Request R0 Effect Bank (12 bytes)"); }, 120));
+    EXPECT_TRUE(h.logged("Library scan finished: 452 PCM replies, 98 empty slots"));
+    ASSERT_TRUE(h.advanceUntil([&] { return h.s().errorText().has_value(); }, 1));
+    EXPECT_EQ(h.s().errorText(), "VOR 91 returned Failure for the Effect Bank request.");
+    EXPECT_EQ(h.library().libraryStatus(), "PCM rejected the complete R0/R1 bank request");
+    h.advance(60);
+    EXPECT_EQ(h.requestsFor(PCM91SysEx::effectBankMessageID).size(), 1u);
+    EXPECT_FALSE(h.logged("PCM started sending the R0 bank"));
+    EXPECT_FALSE(h.logged("Ignored a Failure that answers a Effect Information request which has ended"));
+    EXPECT_EQ(h.s().errorText(), "VOR 91 returned Failure for the Effect Bank request.");
+    EXPECT_FALSE(h.library().isScanningLibrary());
+}
+
+// A bank dump cut short on the wire leaves its first part in the input, never completed. The
+// silence after it is the transfer's stall: the read gives up once no byte has come for the
+// transfer's time-out, not after the whole transfer limit, and says why.
+TEST(LibraryBanks, ABankDumpCutShortIsGivenUpAfterTheSilenceNotTheTransferLimit)
+{
+    EmulatorSession h;
+    h.device.programs[{9, 1}] = VOR91Emulator::makeEffect("First User", 2);
+    openReadAndDiscover(h);
+
+    h.library().readLibrary(true);
+    ASSERT_TRUE(h.advanceUntil([&] { return h.logged("Library scan finished: 451 PCM replies, 99 empty slots"); }, 120));
+    h.device.truncateNextReplies(1);
+    ASSERT_TRUE(h.advanceUntil([&] { return h.logged("Sent Request R0 Effect Bank (12 bytes)"); }, 5));
+    const Seconds sent = h.queue.now();
+    ASSERT_TRUE(h.advanceUntil([&] { return h.s().errorText().has_value(); }, 60)) << h.library().libraryStatus();
+    EXPECT_LT(h.queue.now() - sent, 40);
+    EXPECT_EQ(h.s().errorText(), "PCM started the R0 bank dump, but no complete compatible Effect Bank Dump arrived "
+                                 "before the transfer deadline.");
+    EXPECT_EQ(h.library().libraryStatus(), "The R0 bank transfer did not finish");
+    EXPECT_TRUE(h.logged("PCM started sending the R0 bank"));
+    EXPECT_GT(h.s().transport().bufferedSysExByteCount(), 0); // the dump's first half, still waiting
+    // R1 is not asked for, and the device's registers are not taken as read.
+    h.advance(30);
+    EXPECT_EQ(h.requestsFor(PCM91SysEx::effectBankMessageID).size(), 1u);
+    EXPECT_FALSE(h.library().registerSlotHasDumpedEffect(9, 1));
+
+    // The next read of the device goes on from a fresh message.
+    h.view().readPCM();
+    ASSERT_TRUE(h.advanceUntil([&] { return !h.s().isReadingCurrentBuffer(); }, 15));
+    EXPECT_EQ(h.s().effect()->name, h.device.currentEditBuffer.name);
+}
+
 TEST(StoreInRegister, TheDevicesSilenceConfirmsTheStore)
 {
     EmulatorSession h;

@@ -32,9 +32,14 @@ namespace fs = std::filesystem;
 
 // The longest any lane may take while the device keeps answering: a whole register bank's
 // transfer. And the longest a lane may wait with nothing moving on the wire: a send of values
-// waiting for the device's descriptions of them.
+// waiting for the device's descriptions of them, or a bank dump cut short as it began (the wait
+// for the dump to start, then its silence, looked at every 2 s).
 const Seconds longestWait = EditorSessionTimings{}.registerBankTransferLimit;
-constexpr Seconds longestSilentWait = EditorSessionPacing::describedValuesLongestWait;
+const Seconds longestSilentWait =
+    std::max(EditorSessionPacing::describedValuesLongestWait,
+             EditorSessionTimings{}.registerBankInitialResponseTimeout +
+                 EditorSessionTimings{}.registerBankTransferTimeout +
+                 EditorSessionPacing::bankTransferWatchIntervalCeiling);
 
 // The algorithms whose parameters the program knows without the device map.
 constexpr std::array<uint8_t, 5> knownAlgorithms{0, 1, 2, 5, 7};
@@ -44,13 +49,15 @@ constexpr std::array<const char*, 10> storedNames{"Hall A",  "Big Plate", "Room 
 
 // The words with which the session tells the user that the device does not hold the sound shown,
 // or that what it holds is not known.
-constexpr std::array<const char*, 26> soundNotInDevice{
+constexpr std::array<const char*, 28> soundNotInDevice{
     "could not send", "send failed", "synchronization failed", "restored the editor locally",
     "not known",         "did not take",       "not accepted",      "could not be sent", "refused",
     "rejected",          "stay in the editor", "stays in the editor", "not received",    "does not hold",
     "has not received",  "cannot tell",        "stopped at the last", "holds the values from before",
     "not in the PCM",    "not the edited sound", "awaits Send",     "waits for Send",    "was not sent",
-    "could not be selected", "not been sent",
+    "could not be selected", "not been sent", "was not confirmed as sent",
+    // The route was lost: the sound stays in the editor, to be compared once the device is back.
+    "the editor keeps the edited sound",
     // Load in PCM: the device plays a program the editor leaves to Read PCM.
     "Press Read PCM"};
 

@@ -155,3 +155,65 @@ TEST(LoadInPCME2E, RefusalsSendNothing)
 
 } // namespace
 } // namespace ostrel
+
+namespace ostrel {
+namespace {
+using namespace e2e;
+
+// The device's user selects another program while the editor is offline: the device no longer
+// plays the sound it held when the editor went offline, so coming back keeps the editor's sound
+// for Send to PCM (or the compare) instead of taking it for the device's. However the selection
+// is announced, or when nothing was selected, the status says which.
+TEST(OfflineModeE2E, AProgramSelectedOnTheDeviceWhileOfflineLeavesTheSoundAwaitingSend)
+{
+    struct Case {
+        const char* announced;
+        bool selects, sysEx, channel;
+    };
+    const Case cases[] = {
+        {"by 0x15", true, true, false},
+        {"by channel messages", true, false, true},
+        {"both ways", true, true, true},
+        {"nothing selected", false, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.announced);
+        EmulatorSession h;
+        h.device.programs[{3, 12}] = VOR91Emulator::makeEffect("Front Panel", 5);
+        openReadAndDiscover(h);
+        const PCMEffect sound = *h.s().effect();
+        h.view().setOfflineMode(true);
+        const size_t heard = h.heard().size();
+        if (c.selects)
+            h.device.selectFromFrontPanel(3, 12, c.sysEx, c.channel);
+        h.advance(1);
+        h.view().setOfflineMode(false);
+        h.advance(0.01);
+
+        EXPECT_EQ(h.heard().size(), heard); // offline, nothing went to the device
+        EXPECT_EQ(h.s().effect(), sound);
+        if (!c.selects) {
+            EXPECT_FALSE(h.view().offlineSoundAwaitsSend());
+            EXPECT_EQ(h.s().readStatus(), "Online.");
+            continue;
+        }
+        EXPECT_EQ(h.device.currentEditBuffer.name, "Front Panel");
+        EXPECT_TRUE(h.view().offlineSoundAwaitsSend());
+        EXPECT_EQ(h.s().readStatus(),
+                  "Online. The editor keeps its sound; Send puts it into the PCM, Read PCM replaces it.");
+        EXPECT_TRUE(h.logged("Offline mode: the PCM selected another program"));
+        // The route is ready: the read that follows compares, and offers the kept sound back,
+        // which then goes into the device.
+        ASSERT_TRUE(h.advanceUntil([&] { return h.view().pendingPCMStateRecovery().has_value(); }, 10));
+        const PCMStateRecovery recovery = *h.view().pendingPCMStateRecovery();
+        EXPECT_EQ(recovery.reason, PCMStateRecovery::Reason::offlineSound);
+        EXPECT_EQ(recovery.effect, sound);
+        h.view().restoreEditedSoundToPCM(recovery);
+        h.advance(10);
+        EXPECT_EQ(h.view().comparableEffect(h.device.currentEditBuffer), h.view().comparableEffect(sound));
+        EXPECT_EQ(h.view().comparableEffect(*h.s().effect()), h.view().comparableEffect(sound));
+    }
+}
+
+} // namespace
+} // namespace ostrel

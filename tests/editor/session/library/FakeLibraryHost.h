@@ -64,6 +64,7 @@ public:
     int quietings = 0;
     int metadataStops = 0;
     int writeEnds = 0;
+    int unansweredConfigurations = 0;
     int reads = 0;                  // reads of the Current Edit Buffer
     std::vector<std::string> calls; // what a load asked, in order
     bool startupReadRuns = false;
@@ -119,6 +120,7 @@ public:
     void quietDeviceForLoad() override { calls.push_back("quiet"); }
     void stopMetadataForWrite() override { ++metadataStops; }
     void writeEnded() override { ++writeEnds; }
+    void configurationWentUnanswered() override { ++unansweredConfigurations; }
     void supersedePresetOperations() override { calls.push_back("supersede"); }
     bool retireStartupRead(const std::string& reason, bool) override
     {

@@ -223,6 +223,24 @@ TEST(NativePresetFiles, LaterListingsFollowWhatChangedInTheFolders)
     EXPECT_EQ(f.listed(), (std::vector<std::string>{":Top Again", "Halls:Cold", "Halls:Hall", "Halls/Inner:Inner"}));
 }
 
+// Up to the files walked at once the folder is walked on the caller's thread, so the total to read
+// is known at once; one name more and the listing's own thread walks it, before its total is known.
+// Either way every file is listed.
+TEST(NativePresetFiles, AFolderOfMoreNamesThanAreWalkedAtOnceIsWalkedOnTheListingsThread)
+{
+    for (const size_t count : {NativePresetFiles::filesWalkedAtOnce, NativePresetFiles::filesWalkedAtOnce + 1}) {
+        Fixture f;
+        for (size_t i = 0; i < count; ++i)
+            f.writeInPlace("Hall " + std::to_string(i), (i % 2 ? "Set/" : "") + std::string("Hall ") + std::to_string(i));
+        f.writeInPlace("Hidden", ".Drafts/Hidden");
+        f.files.scan();
+        ASSERT_TRUE(f.files.listing().get().has_value()) << count;
+        EXPECT_EQ(f.files.listing().get()->total, count > NativePresetFiles::filesWalkedAtOnce ? 0 : int(count)) << count;
+        ASSERT_TRUE(f.runUntil([&] { return !f.files.listing().get(); })) << count;
+        EXPECT_EQ(f.files.list().size(), count);
+    }
+}
+
 // A folder too large to walk at once is walked on the listing's own thread, the page told that
 // files are being read before their number is known. Files saved, saved again and removed while
 // that walk runs (another program at work, or the user saving a preset) end up right in the list

@@ -119,6 +119,10 @@ public:
     {
         programChanges.push_back(std::to_string(bank) + ":" + std::to_string(program));
     }
+    void programChangedWhileOffline(const std::string& description) override
+    {
+        programChanges.push_back("offline " + description);
+    }
     void programChangeWithoutBank(uint8_t program) override
     {
         programChanges.push_back("?:" + std::to_string(program));

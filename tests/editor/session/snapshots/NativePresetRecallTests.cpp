@@ -29,6 +29,8 @@ struct Fixture {
         request.base = PCMLibraryPreset{2, 15, "Bright Hall", "Halls"};
         request.effect = sound(10, 20);
         request.previousEffect = sound(0, 0);
+        // The device map knows the base, of the preset's algorithm.
+        editor.stored[{2, 15}] = sound(0, 0);
         recall.own(request.recallID);
     }
     // The base's Program Change went, and the device has settled on it.
@@ -120,6 +122,65 @@ TEST(NativePresetRecall, TheBaseIsSelectedThenTheSavedValuesGoAndTheSoundIsTheEd
         EXPECT_EQ(f.context.logLines.back(), "Applied Native Preset Warm as scalar values");
         f.context.advance(0.35);
         EXPECT_EQ(f.editor.descriptions.size(), 1u);
+    }
+}
+
+TEST(NativePresetRecall, OntoABaseNotKnownToHoldItsAlgorithmTheWholeSoundGoesInsteadOfValues)
+{
+    struct Case {
+        std::string what;
+        std::function<void(Fixture&)> arrange;
+        std::string why;
+    };
+    const Case cases[] = {
+        {"a base the device map does not know", [](Fixture& f) { f.editor.stored.clear(); },
+         "the editor does not know which algorithm P2 1.5 holds"},
+        {"a base of another algorithm", [](Fixture& f) { f.editor.stored[{2, 15}].algorithmID = 3; },
+         "P2 1.5 holds another algorithm than the Native Preset"},
+        {"a base differing in a value that no single message may carry",
+         [](Fixture& f) {
+             // The transition writes only the first two Type 2 values.
+             f.editor.stored[{2, 15}].type2Parameters.push_back(9);
+             f.request.effect.type2Parameters.push_back(4);
+         },
+         "Type 2 #2 cannot go singly"},
+    };
+    for (const auto& c : cases) {
+        for (const bool taken : {true, false}) {
+            SCOPED_TRACE(c.what + (taken ? ", taken" : ", not taken"));
+            Fixture f;
+            c.arrange(f);
+            f.editor.writesWait = 0.5;
+            f.recall.recall(f.request);
+            f.selectBase();
+            EXPECT_TRUE(f.transitionEditor.frames.empty()) << "no single value goes";
+            EXPECT_EQ(f.context.statuses.back(), "Sending Native Preset Warm to the PCM whole: " + c.why + "…");
+            EXPECT_EQ(f.context.logLines.back(),
+                      "Native Preset Warm: " + c.why + "; its whole sound goes as one Current Edit Buffer");
+            EXPECT_TRUE(f.editor.uploads.empty()) << "the device takes no write until the Program Change settled";
+            f.context.advance(f.editor.writesWait);
+            ASSERT_EQ(f.editor.uploads.size(), 1u);
+            EXPECT_EQ(f.editor.uploads[0].sound, f.request.effect);
+            EXPECT_TRUE(f.recall.isRunning()) << "the recall owns the device until the upload has gone";
+            f.editor.uploads[0].done(taken);
+            EXPECT_FALSE(f.recall.isRunning());
+            if (taken) {
+                EXPECT_EQ(f.editor.adoptedSound, f.request.effect);
+                EXPECT_EQ(f.editor.awaitingSends, 0);
+                EXPECT_EQ(f.context.statuses.back(),
+                          "Loaded Native Preset Warm from P2 1.5 · " + c.why + ", so its whole sound went to the PCM.");
+                EXPECT_EQ(f.context.alert, std::nullopt);
+            } else {
+                EXPECT_FALSE(f.editor.adoptedSound);
+                EXPECT_EQ(f.editor.awaitingSends, 1);
+                EXPECT_EQ(f.context.soundsSet, std::vector<PCMEffect>{f.request.effect});
+                EXPECT_EQ(f.context.statuses.back(),
+                          "Native Preset Warm is in the editor, but the PCM did not take it: " + c.why +
+                              ", and its whole sound was not sent. Send to PCM puts the whole sound into the PCM.");
+                EXPECT_EQ(f.context.alert, "Native Preset is open in the editor, but PCM synchronization failed: its "
+                                           "Current Edit Buffer was not confirmed as sent to this hardware route.");
+            }
+        }
     }
 }
 

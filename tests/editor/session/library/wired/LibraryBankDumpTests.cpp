@@ -179,10 +179,11 @@ TEST(RegisterBankDump, AnUnfinishedTransferEndsAndWritesWaitForTheRestOfIt)
     EXPECT_EQ(partsOf(h.s()).library.bankReads().receivedPercent(), 25);
     h.advance(2);
     EXPECT_EQ(partsOf(h.s()).library.scans().statusLine(), "Receiving R0 bank from VOR 91 · 25 %");
-    // The dump never completes: the transfer ends 360 s after it started.
-    h.advance(360 - 2 - 0.2);
+    // The dump never completes: its first part stays in the input, and the transfer ends once no
+    // byte has come for 15 s (the watch looks every 2 s from the transfer's start at 15.1 s).
+    h.advance(13.6);
     EXPECT_TRUE(read->completions.empty());
-    h.advance(2);
+    h.advance(0.5);
     EXPECT_EQ(read->completions, std::vector<bool>{false});
     EXPECT_EQ(partsOf(h.s()).library.scans().statusLine(), "The R0 bank transfer did not finish");
     EXPECT_EQ(h.s().errorText(), "PCM started the R0 bank dump, but no complete compatible Effect Bank Dump arrived "

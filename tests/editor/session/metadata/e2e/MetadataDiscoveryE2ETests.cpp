@@ -154,6 +154,53 @@ TEST(MetadataDiscovery, AfterTheStartupReadEveryParameterEndsWithTheDevicesOwnTe
     EXPECT_EQ(progress.back(), 1.0);
 }
 
+// The device sends the edit buffer it sent for Read PCM once more, late, while the discovery after
+// that read asks for the sound's Soft Row assignments. The repeat is taken as the sound again, and
+// its Soft Row metadata starts afresh: the discovery that was reading it ends, and the one after
+// the repeat reads every slot to the end. Before, the first one waited for ever on its closed
+// Soft Row pass, the second never began, and no display text was asked for again.
+TEST(MetadataDiscovery, AnEditBufferRepeatedDuringTheSoftRowReadIsReadAfreshToTheEnd)
+{
+    DescribingDevice h;
+    openReadAndDiscover(h);
+    const int confirmed = h.loggedCount("Confirmed 10 live Soft Row assignments");
+    const int received = h.loggedCount("Received Current Edit Buffer");
+    const size_t slotsBefore = h.requests(softRowAssignmentID);
+    const size_t namesBefore = h.requests(customNameID);
+    // The Soft Row slots are asked for from 0.96 s after Read PCM, one every 0.07 s.
+    h.device.repeatNextReply(1.2);
+    h.view().readPCM();
+    ASSERT_TRUE(h.advanceUntil([&] { return h.loggedCount("Received Current Edit Buffer") == received + 2; }, 5));
+    const size_t slotsAtRepeat = h.requests(softRowAssignmentID) - slotsBefore;
+    ASSERT_GT(slotsAtRepeat, 0u);
+    ASSERT_LT(slotsAtRepeat, 10u);
+
+    ASSERT_TRUE(h.advanceUntil([&] { return h.loggedCount("Confirmed 10 live Soft Row assignments") > confirmed; }, 10));
+    ASSERT_TRUE(h.advanceUntil([&] { return !h.discovering(); }, 10));
+    // The wire: the slots asked before the repeat, then all ten and both control names again.
+    EXPECT_EQ(h.requests(softRowAssignmentID), slotsBefore + slotsAtRepeat + 10);
+    EXPECT_EQ(h.requests(customNameID), namesBefore + 2);
+    EXPECT_EQ(h.s().metadataStatus(), "PCM ranges retained · 2 confirmed occupied Soft Row slot(s) refreshed");
+    EXPECT_EQ(h.s().softRowPresentation().customControlNames.get(),
+              (std::map<uint8_t, std::string>{{0, "Swell"}, {2, "Bloom"}}));
+    EXPECT_EQ(h.s().effect(), h.device.currentEditBuffer);
+
+    // Nothing holds the wire any more: an edit's text is asked of the device.
+    h.advance(2);
+    const PCMParameterKey key = h.keys.front();
+    const uint16_t edited = uint16_t(DescribingDevice::value(h.device.currentEditBuffer, key) == 0 ? 1 : 0);
+    const size_t displaysBefore = h.requests(displayID);
+    const auto value = PCMParameterValue::fromAbsoluteValue(edited);
+    if (key.type == rawValue(PCMParameterType::patchable))
+        h.view().setType1Value(key.offset, value);
+    else
+        h.view().setType2Value(key.offset, value);
+    h.advance(3);
+    ASSERT_GT(h.requests(displayID), displaysBefore);
+    const auto asked = h.requestsFor(displayID).back();
+    EXPECT_EQ((std::pair<int, int>{asked[0], asked[1]}), (std::pair<int, int>{key.type, key.offset}));
+}
+
 TEST(MetadataDiscovery, AnUnansweredRangeIsReportedAndMakesTheNextRefreshAFullPass)
 {
     DescribingDevice h;

@@ -202,15 +202,100 @@ TEST(NativePresetOfAnotherAlgorithm, GoesWholeOntoAFactoryBaseOfAnotherAlgorithm
         }
         EXPECT_EQ(h.device.currentEditBuffer.algorithmID, factory.algorithmID) << "the device plays the factory program";
         EXPECT_TRUE(v.offlineSoundAwaitsSend());
-        EXPECT_EQ(v.readStatus(), "Native Preset Warm is in the editor; the PCM does not hold it, so it awaits Send to "
-                                  "PCM.");
-        EXPECT_EQ(v.errorText(), "Native Preset is open in the editor, but its scalar synchronization failed: its "
-                                 "whole sound was not sent");
+        EXPECT_EQ(v.readStatus(), "Native Preset Warm is in the editor, but the PCM did not take it: P0 0.0 holds "
+                                  "another algorithm than the Native Preset, and its whole sound was not sent. Send "
+                                  "to PCM puts the whole sound into the PCM.");
+        EXPECT_EQ(v.errorText(), "Native Preset is open in the editor, but PCM synchronization failed: its Current "
+                                 "Edit Buffer was not confirmed as sent to this hardware route.");
         v.sendToPCM();
         ASSERT_TRUE(h.advanceUntil([&] { return !v.offlineSoundAwaitsSend(); }, 10)) << v.readStatus().value_or("");
         h.advance(1);
         EXPECT_EQ(h.device.currentEditBuffer.algorithmID, preset.effect.algorithmID);
         EXPECT_EQ(h.device.currentEditBuffer.type1Parameters, preset.effect.type1Parameters);
+    }
+}
+
+// Without a device map the editor cannot know what a factory program holds: P0 0.0 holds "Gate"
+// here, of another algorithm than the Native Preset "Warm" saved on it. Once the base is selected
+// a single value would land in Gate's slots, so the preset goes whole into the Current Edit
+// Buffer after the Program Change, and the device plays what the editor shows. An output that
+// fails the upload leaves the preset awaiting Send to PCM, and says so; a device that hears late
+// still gets the program first and the sound after it.
+TEST(NativePresetOfAnotherAlgorithm, WithoutTheDeviceMapItGoesWholeOntoItsFactoryBase)
+{
+    enum class Fault { none, outputFailsTheUpload, deviceHearsLate };
+    for (const Fault fault : {Fault::none, Fault::outputFailsTheUpload, Fault::deviceHearsLate}) {
+        SCOPED_TRACE(int(fault));
+        EmulatorSession h;
+        const PCMEffect gate = VOR91Emulator::makeEffect("Gate", 2);
+        h.device.programs[{0, 0}] = gate;
+        PCM91NativePreset preset;
+        preset.name = "Warm";
+        preset.baseFactoryBank = 0;
+        preset.baseFactoryProgram = 0;
+        preset.baseFactoryName = gate.name;
+        preset.sourceProduct = PCMProductID::pcm91;
+        preset.effect = VOR91Emulator::makeEffect("Warm", 0);
+        preset.effect.type1Parameters[0] = plain(77);
+        describeEveryParameterOfItsAlgorithm(h.device, preset.effect);
+        openReadAndDiscover(h);
+        auto& v = h.view();
+        if (fault == Fault::outputFailsTheUpload)
+            h.midiSystem->holdsSysEx = isSingleEffectDump;
+        if (fault == Fault::deviceHearsLate)
+            h.device.holdNextHeard(4.0);
+        const size_t heard = h.device.received.size();
+
+        v.openNativePreset(preset, {});
+        if (fault == Fault::outputFailsTheUpload) {
+            ASSERT_TRUE(h.advanceUntil([&] { return !h.midiSystem->pending.empty(); }, 10)) << logText(h);
+            while (!h.midiSystem->pending.empty())
+                h.midiSystem->completeSysEx(MidiSystemError{-5, "Input/output error"});
+            h.midiSystem->holdsSysEx = nullptr;
+        }
+        ASSERT_TRUE(h.advanceUntil([&] { return v.canCaptureComparisonSnapshot(); }, 30)) << logText(h);
+        h.advance(3);
+
+        const std::string why = "the editor does not know which algorithm P0 0.0 holds";
+        EXPECT_EQ(programSelections(h, heard), (std::vector<std::pair<int, int>>{{0, 0}}));
+        EXPECT_TRUE(valueWritesHeard(h, heard).empty()) << "no single value lands on Gate's algorithm";
+        EXPECT_EQ(heardWithID(h, heard, PCM91SysEx::customControlValueMessageID), 0u);
+        EXPECT_TRUE(h.logged("Native Preset Warm: " + why + "; its whole sound goes as one Current Edit Buffer"))
+            << logText(h);
+        ASSERT_TRUE(v.effect());
+        EXPECT_EQ(v.effect()->algorithmID, preset.effect.algorithmID);
+        EXPECT_EQ(v.effect()->type1Parameters, preset.effect.type1Parameters);
+        if (fault == Fault::outputFailsTheUpload) {
+            EXPECT_EQ(heardWithID(h, heard, PCM91SysEx::singleEffectMessageID), 0u);
+            EXPECT_EQ(h.device.currentEditBuffer.algorithmID, gate.algorithmID) << "the device plays the factory base";
+            EXPECT_EQ(v.readStatus(), "Native Preset Warm is in the editor, but the PCM did not take it: " + why +
+                                          ", and its whole sound was not sent. Send to PCM puts the whole sound "
+                                          "into the PCM.");
+            EXPECT_EQ(v.errorText(), "Native Preset is open in the editor, but PCM synchronization failed: its "
+                                     "Current Edit Buffer was not confirmed as sent to this hardware route.");
+            EXPECT_TRUE(v.offlineSoundAwaitsSend());
+            EXPECT_FALSE(h.logged("Applied Native Preset Warm"));
+            const size_t edited = h.device.received.size();
+            v.setType1Value(2, plain(55));
+            h.advance(2);
+            EXPECT_TRUE(valueWritesHeard(h, edited).empty()) << "an edit of a preset not in the device stays in the editor";
+            v.sendToPCM();
+            ASSERT_TRUE(h.advanceUntil([&] { return !v.offlineSoundAwaitsSend(); }, 10)) << logText(h);
+            h.advance(1);
+        } else {
+            EXPECT_EQ(heardWithID(h, heard, PCM91SysEx::singleEffectMessageID), 1u);
+            const auto selectedAt = firstArrival(h, heard, [](const auto& m) { return (m[0] & 0xF0) == 0xC0; });
+            const auto dumpAt = firstArrival(h, heard, isSingleEffectDump);
+            ASSERT_TRUE(selectedAt && dumpAt);
+            EXPECT_GE(*dumpAt, *selectedAt) << "the sound goes into the program selected, not before it";
+            EXPECT_EQ(v.readStatus(), "Loaded Native Preset Warm from P0 0.0 · " + why +
+                                          ", so its whole sound went to the PCM.");
+            EXPECT_TRUE(h.logged("Applied Native Preset Warm as a whole sound"));
+            EXPECT_EQ(v.errorText(), std::nullopt);
+            EXPECT_FALSE(v.offlineSoundAwaitsSend());
+            EXPECT_FALSE(v.isDirty());
+        }
+        expectDevicePlaysTheSoundShown(h);
     }
 }
 

@@ -1,6 +1,7 @@
 #include "SnapshotRecallPending.h"
 #include "SnapshotStage.h"
 
+#include "devicemap/SyntheticDeviceMap.h"
 #include "emulator/DescribedParameters.h"
 
 #include "editor/documents/SnapshotFadeDuration.h"
@@ -357,26 +358,38 @@ TEST(Undo, BringsTheDeviceBackOneStepAtATime)
     EXPECT_EQ(stage.valueWrites(heard).size(), 1u);
 }
 
-// A device that describes every parameter of its algorithms, as the discovery asks it to.
+// A device that describes every parameter of its algorithms, as the discovery asks it to. With
+// the device map (the Native Presets' own stage) the map tells what the factory base P0 0.5
+// holds, so the preset's values may go singly; without it P0 0.5 holds "Hall".
 struct NativePresetStage {
+    std::shared_ptr<const DeviceMap> map;
     EmulatorSession h;
     EditorSession& s = h.s();
     EditorSessionView& v = h.view();
     PCM91NativePreset preset;
 
-    explicit NativePresetStage(bool describes = true)
+    explicit NativePresetStage(bool describes = true,
+                               std::shared_ptr<const DeviceMap> deviceMap = testsupport::sharedCompleteMap())
+        : map(std::move(deviceMap)), h(EmulatorSession::Route::usbInterface, map)
     {
-        PCMEffect hall = VOR91Emulator::makeEffect("Hall");
-        hall.type1Parameters[0] = plain(10);
-        hall.type1Parameters[1] = plain(20);
-        h.device.programs[{0, 5}] = hall;
+        if (map) {
+            holdFactoryPrograms(h, *map);
+            // The device starts on a sound of the base's algorithm.
+            h.device.currentEditBuffer = VOR91Emulator::makeEffect("Deep Blue", h.device.programs.at({0, 5}).algorithmID);
+        } else {
+            PCMEffect hall = VOR91Emulator::makeEffect("Hall");
+            hall.type1Parameters[0] = plain(10);
+            hall.type1Parameters[1] = plain(20);
+            h.device.programs[{0, 5}] = hall;
+        }
+        const PCMEffect hall = h.device.programs.at({0, 5});
         if (describes)
-            describeEveryParameter(h.device, h.device.programs.at({0, 5}));
+            describeEveryParameter(h.device, hall);
         h.defaults->set(SnapshotFadeDuration::defaultsKey, 0.0);
         preset.name = "Warm";
         preset.baseFactoryBank = 0;
         preset.baseFactoryProgram = 5;
-        preset.baseFactoryName = "Hall";
+        preset.baseFactoryName = hall.name;
         preset.sourceProduct = PCMProductID::pcm91;
         preset.effect = hall;
         preset.effect.type1Parameters[0] = plain(77);
@@ -468,7 +481,10 @@ TEST(NativePresetRecall, ARefusedValueLeavesThePresetInTheEditorAwaitingSend)
     EXPECT_EQ(h.device.currentEditBuffer.type1Parameters, v.effect()->type1Parameters);
 }
 
-TEST(NativePresetRecall, OpenedBeforeTheDeviceHasDescribedItsParametersItsValuesGoOnceDescribed)
+// Right after start-up the device has described none of its parameters; the device map speaks for
+// those of the base's algorithm, so the preset's values go at once, and only those that differ
+// from the factory content the map and the proven VOR 91 vouch for.
+TEST(NativePresetRecall, OpenedBeforeTheDeviceHasDescribedItsParametersItsValuesGoAsTheDeviceMapDescribesThem)
 {
     for (const bool early : {true, false}) {
         SCOPED_TRACE(early ? "during the discovery after start-up" : "after the discovery");
@@ -493,16 +509,15 @@ TEST(NativePresetRecall, OpenedBeforeTheDeviceHasDescribedItsParametersItsValues
                 return !stage.recalling();
             },
             120));
-        EXPECT_EQ(asked, early);
+        EXPECT_FALSE(asked);
         EXPECT_EQ(stage.h.device.currentEditBuffer.type1Parameters, stage.preset.effect.type1Parameters);
         EXPECT_EQ(stage.h.device.currentEditBuffer.type2Parameters, stage.preset.effect.type2Parameters);
-        // The count told is what went: every value the device took, each key once at least, and
-        // every control and ADJUST.
+        // The count told is what went: Mix and Delay, the two values that differ from the base.
         const auto written = stage.writtenKeys(heard);
-        ASSERT_FALSE(written.empty());
-        EXPECT_EQ(s.readStatus(), fmt::format("Loaded Native Preset Warm from P0 0.5 · sent all {} scalar values, "
+        EXPECT_EQ(written, (std::set<std::pair<int, int>>{{1, 0}, {1, 1}}));
+        EXPECT_EQ(s.readStatus(), fmt::format("Loaded Native Preset Warm from P0 0.5 · sent {} scalar values, "
                                               "no readback.",
-                                              written.size() + stage.controlsAndADJUST()));
+                                              written.size()));
         EXPECT_FALSE(s.isDirty());
     }
 }
@@ -553,42 +568,39 @@ TEST(NativePresetRecall, AFirstPassDuringADiscoveryTakesNoDeclineOfTheDiscoveryF
         } else {
             EXPECT_EQ(s.errorText(), std::nullopt);
             EXPECT_EQ(h.device.currentEditBuffer.type1Parameters, stage.preset.effect.type1Parameters);
-            EXPECT_EQ(s.readStatus(), fmt::format("Loaded Native Preset Warm from P0 0.5 · sent all {} scalar values, "
+            EXPECT_EQ(s.readStatus(), fmt::format("Loaded Native Preset Warm from P0 0.5 · sent {} scalar values, "
                                                   "no readback.",
-                                                  stage.writtenKeys(heard).size() + stage.controlsAndADJUST()));
+                                                  stage.writtenKeys(heard).size()));
         }
     }
 }
 
-TEST(NativePresetRecall, ValuesTheDeviceNeverDescribesAreReportedNotSentAndTheSoundAwaitsSend)
+// The preset differs from its base in a value that neither the device nor the device map
+// describes, so no single message may carry it: its values would leave that one as the base holds
+// it. The preset goes whole into the Current Edit Buffer instead, and the device plays it.
+TEST(NativePresetRecall, AValueNeitherTheDeviceNorTheMapDescribesSendsThePresetWhole)
 {
     NativePresetStage stage(false);
     auto& s = stage.s;
+    constexpr int unrecorded = 20; // past the parameters the map records of the algorithm
+    auto& value = stage.preset.effect.type1Parameters[unrecorded];
+    value = plain(uint16_t(value.absoluteValue() + 4));
     openReadAndDiscover(stage.h);
     const size_t heard = stage.h.device.received.size();
 
     stage.v.openNativePreset(stage.preset, {});
     ASSERT_TRUE(stage.h.advanceUntil([&] { return !stage.recalling(); }, 120));
-    EXPECT_TRUE(stage.writtenKeys(heard).empty());
-    EXPECT_EQ(stage.h.device.currentEditBuffer.type1Parameters[0], plain(10)) << "the base's value stays";
-    const std::string status = s.readStatus().value_or("");
-    // Only the controls and ADJUST, which need no description, went.
-    EXPECT_EQ(status.rfind(fmt::format("Native Preset Warm is in the editor, but the PCM did not take it: sent {} of ",
-                                       stage.controlsAndADJUST()),
-                           0),
-              0u)
-        << status;
-    EXPECT_NE(status.find("Send to PCM puts the whole sound into the PCM."), std::string::npos) << status;
-    EXPECT_TRUE(stage.h.logged("scalar values were not sent"));
-    EXPECT_FALSE(stage.h.logged("Applied Native Preset Warm"));
-    EXPECT_TRUE(s.isDirty());
-    EXPECT_EQ(s.effect()->type1Parameters[0], plain(77)) << "the editor keeps the saved sound";
-
-    // Send to PCM then puts it there whole.
-    stage.v.sendToPCM();
     stage.h.advance(3);
-    EXPECT_EQ(stage.h.device.currentEditBuffer.type1Parameters, stage.preset.effect.type1Parameters);
+    const std::string why = fmt::format("Type 1 #{} cannot go singly", unrecorded);
+    EXPECT_EQ(programChangesHeard(stage.h, heard), 1u);
+    EXPECT_TRUE(stage.writtenKeys(heard).empty());
+    EXPECT_EQ(heardWithID(stage.h, heard, PCM91SysEx::singleEffectMessageID), 1u);
+    EXPECT_TRUE(stage.h.logged("Native Preset Warm: " + why + "; its whole sound goes as one Current Edit Buffer"))
+        << logText(stage.h);
+    EXPECT_EQ(s.readStatus(), "Loaded Native Preset Warm from P0 0.5 · " + why + ", so its whole sound went to the PCM.");
     EXPECT_FALSE(s.isDirty());
+    EXPECT_FALSE(stage.v.offlineSoundAwaitsSend());
+    expectDevicePlaysTheSoundShown(stage.h);
 }
 
 // Right after start-up the device has described none of its parameters; the values an Undo
@@ -636,7 +648,7 @@ TEST(KnownScalarSend, RightAfterStartUpTheDeviceEndsAtTheSoundAndTheStatusCounts
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        NativePresetStage stage;
+        NativePresetStage stage(true, nullptr);
         auto& s = stage.s;
         openAndRead(stage.h);
         const size_t heard = stage.h.device.received.size();
