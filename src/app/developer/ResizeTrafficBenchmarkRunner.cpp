@@ -39,10 +39,40 @@ std::string publishIntervalsLine(std::vector<Seconds> durations)
                        durations.size(), durations[durations.size() / 2] * 1000.0, durations.back() * 1000.0);
 }
 
+// The fixed page's title, or "Rotating" for the pages in turn.
+std::string pageLabel(std::optional<AppSection> page)
+{
+    return page ? std::string(rawValue(*page)) : "Rotating";
+}
+
 std::string realWindowName(Tier tier, std::optional<AppSection> page)
 {
-    return tierName(tier) + " real window " + (page ? std::string(rawValue(*page)) : "Rotating");
+    return tierName(tier) + " real window " + pageLabel(page);
 }
+
+// The pages in turn, a new one every five seconds of a run; with a fixed page, that page throughout.
+class PageRotation {
+public:
+    explicit PageRotation(std::optional<AppSection> page)
+        : next_(page ? std::numeric_limits<double>::infinity() : 5.0)
+    {
+    }
+
+    // Shows the next page once its time has come (`now`: seconds since the run's start); whether it did.
+    bool turn(BenchmarkEditorHost& host, double now)
+    {
+        if (now < next_)
+            return false;
+        index_ = (index_ + 1) % rotation().size();
+        host.content().state().select(rotation()[index_]);
+        next_ += 5.0;
+        return true;
+    }
+
+private:
+    double next_;
+    size_t index_ = 0;
+};
 
 struct Run {
     std::ostream& out;
@@ -83,10 +113,9 @@ struct Run {
         const auto start = Clock::now();
         const double period = 0.1 * double(trajectory(tier).size());
         double nextTick = 0; // seconds since start, on the burst grid
-        double nextRotation = settings.section ? std::numeric_limits<double>::infinity() : 5.0;
+        PageRotation pages(settings.section);
         double nextProgress = 15.0;
         double tickAt = 0.1;
-        size_t rotationIndex = 0;
         int skip = 0;
         std::optional<double> completedAt;
         std::vector<double> samples;
@@ -95,10 +124,7 @@ struct Run {
             const double now = secondsSince(start);
             if (now >= settings.cap)
                 break;
-            if (now >= nextRotation) {
-                rotationIndex = (rotationIndex + 1) % rotation().size();
-                host.content().state().select(rotation()[rotationIndex]);
-                nextRotation += 5.0;
+            if (pages.turn(host, now)) {
                 skip = 1; // the first frame of a new page is its first layout, not a resize
                 tickAt = now + 0.05;
                 continue;
@@ -136,7 +162,7 @@ struct Run {
 
         Measurement m;
         m.tier = tier;
-        m.pageLabel = settings.section ? std::string(rawValue(*settings.section)) : "Rotating";
+        m.pageLabel = pageLabel(settings.section);
         m.hasTraffic = replay != nullptr;
         m.elapsed = secondsSince(start);
         m.samples = std::move(samples);
@@ -181,8 +207,8 @@ struct Run {
         const auto start = Clock::now();
         const auto& sizes = trajectory(tier);
         double nextTick = realWindowFramePeriodSeconds;
-        double nextRotation = page ? std::numeric_limits<double>::infinity() : 5.0;
-        size_t rotationIndex = 0, step = 0;
+        PageRotation pages(page);
+        size_t step = 0;
         bool skip = false;
         std::optional<double> completedAt;
         Measurement m;
@@ -195,10 +221,7 @@ struct Run {
             const double now = secondsSince(start);
             if (now >= settings.cap)
                 break;
-            if (now >= nextRotation) {
-                rotationIndex = (rotationIndex + 1) % rotation().size();
-                host.content().state().select(rotation()[rotationIndex]);
-                nextRotation += 5.0;
+            if (pages.turn(host, now)) {
                 skip = true; // the first frame of a new page is its first layout, not a resize
                 views.probe(); // a new page, new cards
             }
@@ -225,7 +248,7 @@ struct Run {
                 break;
         }
         m.tier = tier;
-        m.pageLabel = page ? std::string(rawValue(*page)) : "Rotating";
+        m.pageLabel = pageLabel(page);
         m.hasTraffic = true;
         m.realWindow = true;
         m.elapsed = secondsSince(start);

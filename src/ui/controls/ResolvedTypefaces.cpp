@@ -441,4 +441,11 @@ juce::Typeface::Ptr ResolvedTypefaceLook::getTypefaceForFont(const juce::Font& f
     return juce::LookAndFeel_V4::getTypefaceForFont(font);
 }
 
+std::unique_ptr<juce::LowLevelGraphicsContext>
+ResolvedTypefaceLook::createGraphicsContext(const juce::Image& image, juce::Point<int> origin,
+                                            const juce::RectangleList<int>& clip)
+{
+    return std::make_unique<WindowRenderer>(image, origin, clip, glyphs_);
+}
+
 } // namespace ostrel

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/controls/WindowRenderer.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <thread>
@@ -25,6 +27,7 @@ juce::Typeface::Ptr find(const juce::Font& font);
 // Made, it starts finding the default typefaces on a thread of its own, so that the first text
 // measured does not wait for all of it. Make it after juce::Desktop: the toolkit forks child
 // processes when it first meets the display, which must not happen while this thread allocates.
+// A window of this look draws its frames through `WindowRenderer`, with the glyphs it keeps.
 class ResolvedTypefaceLook final : public juce::LookAndFeel_V4 {
 public:
     ResolvedTypefaceLook();
@@ -33,9 +36,13 @@ public:
     ResolvedTypefaceLook& operator=(const ResolvedTypefaceLook&) = delete;
 
     juce::Typeface::Ptr getTypefaceForFont(const juce::Font& font) override;
+    std::unique_ptr<juce::LowLevelGraphicsContext> createGraphicsContext(const juce::Image& image,
+                                                                        juce::Point<int> origin,
+                                                                        const juce::RectangleList<int>& clip) override;
 
 private:
     std::thread preparing_;
+    WindowGlyphs glyphs_;
 };
 
 } // namespace ostrel
