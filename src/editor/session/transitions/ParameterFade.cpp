@@ -97,25 +97,27 @@ bool ParameterFade::sendOnceDescribed(const PCMEffect& start, const PCMEffect& t
     WholeScalarSend send;
     send.subject = label;
     send.inEditor = label + " is in the editor";
-    // Other values in the editor end the wait; the sound then stays waiting for Send.
+    // Other values in the editor end the wait; the sound then keeps waiting for Send.
     send.isCurrent = [this, target] {
         const auto& shown = context_.effect();
         return !pending_ && shown && shown->algorithmID == target.algorithmID &&
                shown->type1Parameters == target.type1Parameters && shown->type2Parameters == target.type2Parameters;
     };
     send.finished = [this, label](const ScalarFadeTiming&, int count) {
+        host_.soundReachedDevice();
         context_.showStatus(fmt::format("{} · {} parameter values complete once the PCM had described its "
                                         "parameters; preset unchanged.",
                                         label, count));
         context_.log(label + ": the PCM took the values it had not described before");
     };
     send.failed = [this, label](const std::string& error) {
-        host_.soundAwaitsSend();
         context_.showError(label + " is in the editor, but its scalar synchronization failed: " + error);
     };
+    // Until they go the device plays another sound than the editor shows: edits and restores
+    // meanwhile stay in the editor, and the sound waits for Send to PCM.
+    host_.soundAwaitsSend();
     if (whole_.startWhole(label, start, target, std::move(products), false, false, fadeDuration, std::move(send)))
         return true;
-    host_.soundAwaitsSend();
     context_.showStatus(label + " is in the editor, but the PCM did not take it: its values could not be sent. Send "
                                 "to PCM puts the whole sound into the PCM.");
     return true;

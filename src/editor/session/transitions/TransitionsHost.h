@@ -52,6 +52,8 @@ public:
     virtual void refreshDisplays(const std::vector<PCMParameterKey>& keys) = 0;
     // The device plays something between the sound before and the editor's: it waits for Send.
     virtual void soundAwaitsSend() = 0;
+    // The device holds the editor's sound again: it no longer waits for Send.
+    virtual void soundReachedDevice() = 0;
 
     // ---- The device's description of its parameters (a whole send whose values could not go)
     // A discovery of the device's parameters runs, or its replies are still arriving.

@@ -113,6 +113,12 @@ void EditorSessionTransitionsHost::soundAwaitsSend()
     parts_.files.offline().setSoundAwaitsSend(true);
 }
 
+void EditorSessionTransitionsHost::soundReachedDevice()
+{
+    parts_.files.offline().soundReachedDevice();
+    parts_.context.editedSoundChanged();
+}
+
 // ---- The device's description of its parameters
 
 bool EditorSessionTransitionsHost::discoveryIsBusy() const

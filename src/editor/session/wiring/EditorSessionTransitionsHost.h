@@ -30,6 +30,7 @@ public:
     void refreshChangedDisplays(const PCMEffect& from, const PCMEffect& to, const ParameterKeySet& allowed) override;
     void refreshDisplays(const std::vector<PCMParameterKey>& keys) override;
     void soundAwaitsSend() override;
+    void soundReachedDevice() override;
 
     bool discoveryIsBusy() const override;
 

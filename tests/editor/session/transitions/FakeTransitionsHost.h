@@ -104,6 +104,8 @@ public:
     }
     void refreshDisplays(const std::vector<PCMParameterKey>& keys) override { refreshed.push_back(keys); }
     void soundAwaitsSend() override { ++awaitingSend; }
+    int reachedDevice = 0;
+    void soundReachedDevice() override { ++reachedDevice; }
 
     bool discoveryIsBusy() const override { return discoveryBusy; }
 

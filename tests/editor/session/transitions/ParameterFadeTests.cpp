@@ -86,6 +86,7 @@ TEST(ParameterFade, ValuesWithoutAMessageGoAsAWholeSendNotAsAFade)
     ASSERT_TRUE(f.fade.start(ParameterFadeWork::undoRedo, sound(0, 2), sound(100, 7), "Undo Random Parameters", 2, 0));
     EXPECT_FALSE(f.fade.isRunning());
     EXPECT_TRUE(f.whole.isRunning());
+    EXPECT_EQ(f.editor.awaitingSend, 1) << "until they go, the device plays another sound";
     EXPECT_EQ(f.context.logLines.back(),
               "Undo Random Parameters: 1 of 2 parameter values cannot go singly before the PCM describes its "
               "parameters");
