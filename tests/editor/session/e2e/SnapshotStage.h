@@ -94,6 +94,44 @@ inline std::optional<Seconds> firstArrival(const EmulatorSession& h, size_t from
     return std::nullopt;
 }
 
+// What goes wrong with a whole-sound upload: nothing, the output fails it, or the device hears it late.
+enum class UploadFault { none, outputFailsTheUpload, deviceHearsLate };
+inline constexpr UploadFault allUploadFaults[] = {UploadFault::none, UploadFault::outputFailsTheUpload,
+                                                  UploadFault::deviceHearsLate};
+
+// Arms the fault before the action that uploads: the output holds the next dump for the test to
+// fail, or the device hears the next message 4 s late.
+inline void armUploadFault(EmulatorSession& h, UploadFault fault)
+{
+    if (fault == UploadFault::outputFailsTheUpload)
+        h.midiSystem->holdsSysEx = isSingleEffectDump;
+    if (fault == UploadFault::deviceHearsLate)
+        h.device.holdNextHeard(4.0);
+}
+
+// Fails every dump the output holds, once one is held, and lets later ones through; false when none
+// came within 10 s.
+[[nodiscard]] inline bool failTheHeldUpload(EmulatorSession& h)
+{
+    if (!h.advanceUntil([&] { return !h.midiSystem->pending.empty(); }, 10))
+        return false;
+    while (!h.midiSystem->pending.empty())
+        h.midiSystem->completeSysEx(MidiSystemError{-5, "Input/output error"});
+    h.midiSystem->holdsSysEx = nullptr;
+    return true;
+}
+
+// Since `from` the whole sound went once, as one dump, and only after the program it goes into was
+// selected.
+inline void expectOneWholeSoundAfterTheSelection(const EmulatorSession& h, size_t from)
+{
+    EXPECT_EQ(heardWithID(h, from, PCM91SysEx::singleEffectMessageID), 1u);
+    const auto selectedAt = firstArrival(h, from, [](const auto& m) { return (m[0] & 0xF0) == 0xC0; });
+    const auto dumpAt = firstArrival(h, from, isSingleEffectDump);
+    ASSERT_TRUE(selectedAt && dumpAt);
+    EXPECT_GE(*dumpAt, *selectedAt) << "the sound goes into the program selected, not before it";
+}
+
 // The device's edit buffer holds the sound the editor shows: its algorithm and every value.
 inline void expectDevicePlaysTheSoundShown(const EmulatorSession& h)
 {

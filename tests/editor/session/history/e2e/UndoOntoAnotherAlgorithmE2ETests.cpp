@@ -21,8 +21,7 @@ using namespace e2e;
 // the whole sound too.
 TEST(UndoOntoAnotherAlgorithm, TheRestoredSoundGoesWholeNotAsValuesOntoTheOtherAlgorithm)
 {
-    enum class Fault { none, outputFailsTheUpload, deviceHearsLate };
-    for (const Fault fault : {Fault::none, Fault::outputFailsTheUpload, Fault::deviceHearsLate}) {
+    for (const UploadFault fault : allUploadFaults) {
         SCOPED_TRACE(int(fault));
         EmulatorSession h;
         const PCMEffect hall = VOR91Emulator::makeEffect("Hall", 0);
@@ -43,21 +42,14 @@ TEST(UndoOntoAnotherAlgorithm, TheRestoredSoundGoesWholeNotAsValuesOntoTheOtherA
         h.device.programs[{9, 5}] = gate;
         ASSERT_TRUE(readRegisterBanks(h)) << logText(h);
         ASSERT_EQ(h.device.currentEditBuffer.name, "Plate");
-        if (fault == Fault::outputFailsTheUpload)
-            h.midiSystem->holdsSysEx = isSingleEffectDump;
-        if (fault == Fault::deviceHearsLate)
-            h.device.holdNextHeard(4.0);
+        armUploadFault(h, fault);
         const size_t heard = h.device.received.size();
 
         const std::string label = "Undo " + v.undoActionName();
         v.undo();
         EXPECT_EQ(v.effect(), edited) << "the editor is restored at once";
-        if (fault == Fault::outputFailsTheUpload) {
-            ASSERT_TRUE(h.advanceUntil([&] { return !h.midiSystem->pending.empty(); }, 10)) << logText(h);
-            while (!h.midiSystem->pending.empty())
-                h.midiSystem->completeSysEx(MidiSystemError{-5, "Input/output error"});
-            h.midiSystem->holdsSysEx = nullptr;
-        }
+        if (fault == UploadFault::outputFailsTheUpload)
+            ASSERT_TRUE(failTheHeldUpload(h)) << logText(h);
         ASSERT_TRUE(h.advanceUntil([&] { return v.canRedo(); }, 30)) << logText(h);
         h.advance(3);
 
@@ -68,7 +60,7 @@ TEST(UndoOntoAnotherAlgorithm, TheRestoredSoundGoesWholeNotAsValuesOntoTheOtherA
                                      "restored sound"))
             << logText(h);
         EXPECT_EQ(v.effect(), edited);
-        if (fault == Fault::outputFailsTheUpload) {
+        if (fault == UploadFault::outputFailsTheUpload) {
             EXPECT_EQ(heardWithID(h, heard, PCM91SysEx::singleEffectMessageID), 0u);
             EXPECT_EQ(h.device.currentEditBuffer.algorithmID, gate.algorithmID) << "the device plays the register";
             EXPECT_EQ(v.readStatus(), label + " restored the editor, but the PCM did not take it: R0 0.5 holds "
@@ -82,16 +74,12 @@ TEST(UndoOntoAnotherAlgorithm, TheRestoredSoundGoesWholeNotAsValuesOntoTheOtherA
             ASSERT_TRUE(h.advanceUntil([&] { return !v.offlineSoundAwaitsSend(); }, 10)) << logText(h);
             h.advance(1);
         } else {
-            EXPECT_EQ(heardWithID(h, heard, PCM91SysEx::singleEffectMessageID), 1u);
-            const auto selectedAt = firstArrival(h, heard, [](const auto& m) { return (m[0] & 0xF0) == 0xC0; });
-            const auto dumpAt = firstArrival(h, heard, isSingleEffectDump);
-            ASSERT_TRUE(selectedAt && dumpAt);
-            EXPECT_GE(*dumpAt, *selectedAt) << "the sound goes into the program selected, not before it";
+            expectOneWholeSoundAfterTheSelection(h, heard);
             EXPECT_EQ(v.readStatus(), label + " restored R0 0.5 with its whole sound and no readback.");
             EXPECT_FALSE(v.offlineSoundAwaitsSend());
         }
         expectDevicePlaysTheSoundShown(h);
-        if (fault != Fault::none)
+        if (fault != UploadFault::none)
             continue;
 
         // Redo goes back to P0 0.6, a factory program of which the editor knows nothing without a

@@ -223,8 +223,7 @@ TEST(NativePresetOfAnotherAlgorithm, GoesWholeOntoAFactoryBaseOfAnotherAlgorithm
 // still gets the program first and the sound after it.
 TEST(NativePresetOfAnotherAlgorithm, WithoutTheDeviceMapItGoesWholeOntoItsFactoryBase)
 {
-    enum class Fault { none, outputFailsTheUpload, deviceHearsLate };
-    for (const Fault fault : {Fault::none, Fault::outputFailsTheUpload, Fault::deviceHearsLate}) {
+    for (const UploadFault fault : allUploadFaults) {
         SCOPED_TRACE(int(fault));
         EmulatorSession h;
         const PCMEffect gate = VOR91Emulator::makeEffect("Gate", 2);
@@ -240,19 +239,12 @@ TEST(NativePresetOfAnotherAlgorithm, WithoutTheDeviceMapItGoesWholeOntoItsFactor
         describeEveryParameterOfItsAlgorithm(h.device, preset.effect);
         openReadAndDiscover(h);
         auto& v = h.view();
-        if (fault == Fault::outputFailsTheUpload)
-            h.midiSystem->holdsSysEx = isSingleEffectDump;
-        if (fault == Fault::deviceHearsLate)
-            h.device.holdNextHeard(4.0);
+        armUploadFault(h, fault);
         const size_t heard = h.device.received.size();
 
         v.openNativePreset(preset, {});
-        if (fault == Fault::outputFailsTheUpload) {
-            ASSERT_TRUE(h.advanceUntil([&] { return !h.midiSystem->pending.empty(); }, 10)) << logText(h);
-            while (!h.midiSystem->pending.empty())
-                h.midiSystem->completeSysEx(MidiSystemError{-5, "Input/output error"});
-            h.midiSystem->holdsSysEx = nullptr;
-        }
+        if (fault == UploadFault::outputFailsTheUpload)
+            ASSERT_TRUE(failTheHeldUpload(h)) << logText(h);
         ASSERT_TRUE(h.advanceUntil([&] { return v.canCaptureComparisonSnapshot(); }, 30)) << logText(h);
         h.advance(3);
 
@@ -265,7 +257,7 @@ TEST(NativePresetOfAnotherAlgorithm, WithoutTheDeviceMapItGoesWholeOntoItsFactor
         ASSERT_TRUE(v.effect());
         EXPECT_EQ(v.effect()->algorithmID, preset.effect.algorithmID);
         EXPECT_EQ(v.effect()->type1Parameters, preset.effect.type1Parameters);
-        if (fault == Fault::outputFailsTheUpload) {
+        if (fault == UploadFault::outputFailsTheUpload) {
             EXPECT_EQ(heardWithID(h, heard, PCM91SysEx::singleEffectMessageID), 0u);
             EXPECT_EQ(h.device.currentEditBuffer.algorithmID, gate.algorithmID) << "the device plays the factory base";
             EXPECT_EQ(v.readStatus(), "Native Preset Warm is in the editor, but the PCM did not take it: " + why +
@@ -283,11 +275,7 @@ TEST(NativePresetOfAnotherAlgorithm, WithoutTheDeviceMapItGoesWholeOntoItsFactor
             ASSERT_TRUE(h.advanceUntil([&] { return !v.offlineSoundAwaitsSend(); }, 10)) << logText(h);
             h.advance(1);
         } else {
-            EXPECT_EQ(heardWithID(h, heard, PCM91SysEx::singleEffectMessageID), 1u);
-            const auto selectedAt = firstArrival(h, heard, [](const auto& m) { return (m[0] & 0xF0) == 0xC0; });
-            const auto dumpAt = firstArrival(h, heard, isSingleEffectDump);
-            ASSERT_TRUE(selectedAt && dumpAt);
-            EXPECT_GE(*dumpAt, *selectedAt) << "the sound goes into the program selected, not before it";
+            expectOneWholeSoundAfterTheSelection(h, heard);
             EXPECT_EQ(v.readStatus(), "Loaded Native Preset Warm from P0 0.0 · " + why +
                                           ", so its whole sound went to the PCM.");
             EXPECT_TRUE(h.logged("Applied Native Preset Warm as a whole sound"));
