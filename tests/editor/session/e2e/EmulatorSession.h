@@ -204,6 +204,21 @@ inline void openAndRead(EmulatorSession& h)
     h.advanceUntil([&] { return h.s().effect().has_value() && !h.s().isReadingCurrentBuffer(); }, 15);
 }
 
+// A Read PCM whose one request never reaches the device: the route is no longer proven. False when
+// the read did not end within 20 s.
+[[nodiscard]] inline bool readPCMLosingItsRequest(EmulatorSession& h)
+{
+    auto& v = h.view();
+    h.device.losesHeard = [lost = false](const Bytes& m) mutable {
+        return !lost && (lost = m.size() > 5 && m[4] == PCM91SysEx::dataRequestMessageID);
+    };
+    v.readPCM();
+    const bool ended = h.advanceUntil([&] { return !v.isReadingCurrentBuffer() && !v.isRoutingReady(); }, 20);
+    h.advance(5);
+    h.device.losesHeard = nullptr;
+    return ended;
+}
+
 // A metadata discovery holds the device: its verbose display traffic is off. After a read, a load
 // or the window's Refresh labels nothing else holds it once their own reads have ended.
 inline bool discoveryHoldsTheDevice(const EmulatorSession& h)

@@ -237,13 +237,7 @@ TEST(RandomParametersE2E, OnARouteNoLongerProvenTheValuesStayInTheEditorAndSaySo
     openAndRead(h);
     h.library().loadPresetInPCM(*libraryEntry(h, 0, 7));
     h.advance(3);
-    h.device.losesHeard = [lost = false](const Bytes& m) mutable {
-        return !lost && (lost = m.size() > 5 && m[4] == PCM91SysEx::dataRequestMessageID);
-    };
-    view.readPCM();
-    ASSERT_TRUE(h.advanceUntil([&] { return !view.isReadingCurrentBuffer() && !view.isRoutingReady(); }, 20))
-        << logText(h);
-    h.advance(5);
+    ASSERT_TRUE(readPCMLosingItsRequest(h)) << logText(h);
     // The next Read PCM gets its answer: the editor holds what the device plays.
     view.readPCM();
     ASSERT_TRUE(h.advanceUntil([&] { return view.effect() && view.effect()->name == "Played"; }, 20))

@@ -1,6 +1,4 @@
-#include "SnapshotStage.h"
-
-#include "emulator/DescribedParameters.h"
+#include "EditorOnlyRandomStage.h"
 
 #include <gtest/gtest.h>
 
@@ -10,8 +8,6 @@
 namespace ostrel {
 namespace {
 using namespace e2e;
-
-using Intensity = ParameterRandomizationIntensity;
 
 // The user edits factory P2 0.3 "Start" and, on a route no longer proven, randomizes it in the
 // editor only: the device keeps Start. A load of P3 0.4 of another algorithm then proves the
@@ -28,41 +24,10 @@ TEST(MoveAfterWholeSound, AnEditorOnlyStepUndoneAfterAWholeSoundBringsTheDeviceT
         SCOPED_TRACE(int(fault));
         EmulatorSession h;
         auto& v = h.view();
-        const PCMEffect start = VOR91Emulator::makeEffect("Start", 1);
-        const PCMEffect other = VOR91Emulator::makeEffect("Other", 2);
-        h.device.programs[{2, 3}] = start;
-        h.device.programs[{3, 4}] = other;
-        for (const auto& sound : {start, other})
-            describeEveryParameterOfItsAlgorithm(h.device, sound);
-        openAndRead(h);
-        h.library().loadPresetInPCM(*libraryEntry(h, 2, 3));
-        h.advance(3);
-
-        // The route loses one read request and is no longer proven: the random sound stays in
-        // the editor.
-        h.device.losesHeard = [lost = false](const Bytes& m) mutable {
-            return !lost && (lost = m.size() > 5 && m[4] == PCM91SysEx::dataRequestMessageID);
-        };
-        v.readPCM();
-        ASSERT_TRUE(h.advanceUntil([&] { return !v.isReadingCurrentBuffer() && !v.isRoutingReady(); }, 20))
-            << logText(h);
-        h.advance(5);
-        h.device.losesHeard = nullptr;
-        // The next Read PCM gets its answer: the editor holds what the device plays.
-        v.readPCM();
-        ASSERT_TRUE(h.advanceUntil([&] { return v.effect() && v.effect()->name == "Start"; }, 20)) << logText(h);
-        h.advance(5);
-        ASSERT_FALSE(v.isRoutingReady());
-        const PCMEffect before = *v.effect();
-        v.randomParameters(Intensity::medium, 0);
-        h.advance(2);
-        ASSERT_NE(v.effect()->type1Parameters, before.type1Parameters);
-        ASSERT_NE(v.readStatus().value_or("").find("in the editor only"), std::string::npos) << logText(h);
-        const PCMEffect random = *v.effect();
-        ASSERT_EQ(h.device.currentEditBuffer.type1Parameters, start.type1Parameters) << "nothing went";
-
-        ASSERT_TRUE(loadForEditing(h, 3, 4)) << logText(h);
-        ASSERT_EQ(h.device.currentEditBuffer.name, "Other");
+        EditorOnlyRandomStage stage;
+        ASSERT_TRUE(stage.arrange(h));
+        const PCMEffect& before = stage.before;
+        const PCMEffect& random = stage.random;
         const auto steps = v.editHistorySteps();
         ASSERT_GE(steps.size(), 2u);
         const std::string undoLoad = "Undo " + v.undoActionName();

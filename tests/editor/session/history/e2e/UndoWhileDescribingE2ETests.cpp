@@ -1,6 +1,4 @@
-#include "SnapshotStage.h"
-
-#include "emulator/DescribedParameters.h"
+#include "EditorOnlyRandomStage.h"
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>
@@ -11,8 +9,6 @@
 namespace ostrel {
 namespace {
 using namespace e2e;
-
-using Intensity = ParameterRandomizationIntensity;
 
 // As in a history move after a whole sound: factory P2 0.3 "Start" randomized in the editor only,
 // then P3 0.4 "Other" of another algorithm loaded. Here the user presses Undo twice. The first
@@ -29,36 +25,11 @@ TEST(UndoWhileDescribing, ItsValuesGoOnceTheDeviceDescribesThemOrTheSoundWaitsFo
         const bool describes = device != Device::describesNothing;
         EmulatorSession h;
         auto& v = h.view();
-        const PCMEffect start = VOR91Emulator::makeEffect("Start", 1);
-        const PCMEffect other = VOR91Emulator::makeEffect("Other", 2);
-        h.device.programs[{2, 3}] = start;
-        h.device.programs[{3, 4}] = other;
-        for (const auto& sound : {start, other})
-            describeEveryParameterOfItsAlgorithm(h.device, sound);
-        openAndRead(h);
-        h.library().loadPresetInPCM(*libraryEntry(h, 2, 3));
-        h.advance(3);
-
-        // The route loses one read request and is no longer proven: the random sound stays in
-        // the editor.
-        h.device.losesHeard = [lost = false](const Bytes& m) mutable {
-            return !lost && (lost = m.size() > 5 && m[4] == PCM91SysEx::dataRequestMessageID);
-        };
-        v.readPCM();
-        ASSERT_TRUE(h.advanceUntil([&] { return !v.isReadingCurrentBuffer() && !v.isRoutingReady(); }, 20))
-            << logText(h);
-        h.advance(5);
-        h.device.losesHeard = nullptr;
-        v.readPCM();
-        ASSERT_TRUE(h.advanceUntil([&] { return v.effect() && v.effect()->name == "Start"; }, 20)) << logText(h);
-        h.advance(5);
-        const PCMEffect before = *v.effect();
-        v.randomParameters(Intensity::medium, 0);
-        h.advance(2);
-        ASSERT_NE(v.effect()->type1Parameters, before.type1Parameters);
-        const PCMEffect random = *v.effect();
-        ASSERT_TRUE(loadForEditing(h, 3, 4)) << logText(h);
-        ASSERT_EQ(h.device.currentEditBuffer.name, "Other");
+        EditorOnlyRandomStage stage;
+        ASSERT_TRUE(stage.arrange(h));
+        const PCMEffect& start = stage.start;
+        const PCMEffect& before = stage.before;
+        const PCMEffect& random = stage.random;
         if (!describes)
             h.device.algorithmParameterSpecifications[start.algorithmID].clear();
         const std::string undoRandom = "Undo Random Parameters · Medium";

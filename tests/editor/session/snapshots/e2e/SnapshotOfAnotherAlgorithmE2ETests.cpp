@@ -14,6 +14,21 @@ namespace ostrel {
 namespace {
 using namespace e2e;
 
+// The user loads R0 0.5 for editing, sets its first value to 77 and captures the result in the
+// first Snapshot; none if the load or the capture did not happen.
+std::optional<PCMEffect> captureAnEditOfR0_0_5(EmulatorSession& h)
+{
+    auto& v = h.view();
+    if (!loadForEditing(h, 9, 5))
+        return std::nullopt;
+    v.setType1Value(0, plain(77));
+    h.advance(1);
+    v.captureComparisonSnapshot(0);
+    if (!v.comparisonSnapshots()[0])
+        return std::nullopt;
+    return v.comparisonSnapshots()[0]->effect;
+}
+
 // Snapshot 01 holds R0 0.5 "Hall" (Random Hall), whose bank the Library has read, with its Mix and
 // its Reflect A level moved; then the user loads P0 0.6 "Plate" of another algorithm, whose
 // parameters the device describes, and recalls the snapshot. The device selects Hall again; what
@@ -99,13 +114,10 @@ TEST(SnapshotOfAnotherAlgorithm, ARegisterOverwrittenSinceTheCaptureGetsTheWhole
         for (const auto& sound : {hall, gate, h.device.programs[{0, 6}]})
             describeEveryParameterOfItsAlgorithm(h.device, sound);
         openAndRead(h);
-        ASSERT_TRUE(loadForEditing(h, 9, 5)) << logText(h);
+        const auto captured = captureAnEditOfR0_0_5(h);
+        ASSERT_TRUE(captured) << logText(h);
+        const PCMEffect snapshot = *captured;
         auto& v = h.view();
-        v.setType1Value(0, plain(77));
-        h.advance(1);
-        v.captureComparisonSnapshot(0);
-        ASSERT_TRUE(v.comparisonSnapshots()[0]) << v.errorText().value_or("");
-        const PCMEffect snapshot = v.comparisonSnapshots()[0]->effect;
         h.device.programs[{9, 5}] = gate;
         ASSERT_TRUE(loadForEditing(h, 0, 6));
         const size_t heard = h.device.received.size();
@@ -306,13 +318,10 @@ TEST(SnapshotOfAnotherAlgorithm, AKnownValueThatCannotGoSinglySendsTheSnapshotWh
     described[{PCMParameterType::nonPatchable, inactive}].flags |= EditorParameterMetadata::inactiveFlag;
     openAndRead(h);
     ASSERT_TRUE(readRegisterBanks(h)) << logText(h);
-    ASSERT_TRUE(loadForEditing(h, 9, 5)) << logText(h);
+    const auto captured = captureAnEditOfR0_0_5(h);
+    ASSERT_TRUE(captured) << logText(h);
+    const PCMEffect snapshot = *captured;
     auto& v = h.view();
-    v.setType1Value(0, plain(77));
-    h.advance(1);
-    v.captureComparisonSnapshot(0);
-    ASSERT_TRUE(v.comparisonSnapshots()[0]) << v.errorText().value_or("");
-    const PCMEffect snapshot = v.comparisonSnapshots()[0]->effect;
     PCMEffect stored = hall;
     stored.type2Parameters[size_t(inactive)] = uint16_t(snapshot.type2Parameters[size_t(inactive)] + 1);
     h.device.programs[{9, 5}] = stored;
